@@ -3,6 +3,7 @@
 #include "AdminWindows.h"
 #include "BookkeepingWindows.h"
 #include "ClinicWindows.h"
+#include "GspRegisterWindows.h"
 #include "InventoryWindows.h"
 #include "MasterDataWindows.h"
 #include "PosWindows.h"
@@ -28,5 +29,6 @@ int main(int argc, char** argv)
     RegisterInventoryWindows();
     RegisterSettlementWindows();
     RegisterBookkeepingWindows();
+    RegisterGspRegisterWindows();
     return RunMainSequence(argc, argv, QStringLiteral("后台"));
 }

@@ -153,6 +153,10 @@ TEST(Layers, TheDocumentsLayerIncludesOnlyCoreAndNoSubsystemIncludesAnother)
             // includes the inventory.
             if (s.library == QLatin1String("inventory") && lib == QLatin1String("settlement"))
                 continue;
+            // The GSP approval lists stand on the register frame (its list window and description);
+            // the registers never include the approvals.
+            if (s.library == QLatin1String("gsp/approvals") && lib == QLatin1String("gsp/registers"))
+                continue;
             wrong << s.path + QStringLiteral(" includes ") + inc + QStringLiteral(" of ") + lib;
         }
     }

@@ -30,25 +30,8 @@ namespace {
 
 class FirstAssetWalkTest : public newset::WalkTest {};
 
-// Where a key typed into a dialog lands: its focused control (an offscreen dialog opened over
-// another may be active before the application's focus follows it).
-QWidget* focusIn(QWidget* window)
-{
-    QWidget* w = QApplication::focusWidget();
-    if (w && w->window() == window)
-        return w;
-    return window->focusWidget() ? window->focusWidget() : window;
-}
-
-// A dialog opened over the card, brought up before the walk goes on in it.
-bool raised(QWidget* dialog)
-{
-    dialog->activateWindow();
-    const bool active = QTest::qWaitForWindowActive(dialog);
-    // An activation of the window below still on its way arrives now, not in the middle of the walk.
-    QCoreApplication::processEvents();
-    return active && dialog->isActiveWindow();
-}
+using newset::focusIn;
+using newset::raised;
 
 // Into the list's cell of the column on the current row, the text typed and taken by Return.
 // Into the list's cell of the column on the current row, opened as a user opens it, the text

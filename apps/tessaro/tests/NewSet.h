@@ -73,6 +73,26 @@ inline QWidget* Focused(QWidget* fallback)
     return w ? w : fallback;
 }
 
+// Where a key typed into a window lands: its focused control (an offscreen dialog opened over
+// another may be active before the application's focus follows it), else the window.
+inline QWidget* focusIn(QWidget* window)
+{
+    QWidget* w = QApplication::focusWidget();
+    if (w && w->window() == window)
+        return w;
+    return window->focusWidget() ? window->focusWidget() : window;
+}
+
+// A window (a dialog opened over another) brought up before the walk goes on in it.
+inline bool raised(QWidget* window)
+{
+    window->activateWindow();
+    const bool active = QTest::qWaitForWindowActive(window);
+    // An activation of the window below still on its way arrives now, not in the middle of the walk.
+    QCoreApplication::processEvents();
+    return active && window->isActiveWindow();
+}
+
 // Held by a walk through a modal window: whatever fails in the walk, the window goes when the
 // walk ends (its close question answered Yes), so that the menu command's exec() returns.
 struct LeaveModal {

@@ -1,0 +1,697 @@
+#include "RegisterForms.h"
+#include "GspRegisterWindows.h"
+
+#include "base/DateHelpers.h"
+#include "db/Db.h"
+#include "docs/DocumentHelpers.h"  // MovePriorNext
+#include "lists/Pickers.h"
+#include "print/PrintFormatForms.h"
+#include "print/TablePrint.h"
+#include "session/DMForm.h"
+#include "ui/BLL_2.h"
+#include "ui/DataGrid.h"
+#include "ui/ExcelExport.h"
+#include "ui/GridSetup.h"
+#include "ui/HotKeys.h"
+#include "ui/WaitCursor.h"
+#include "ui/WindowRegistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleValidator>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace gsp {
+
+namespace {
+const QString kHint = QStringLiteral("提示：");
+const QString kAll = QStringLiteral("%");
+
+QPushButton* toolButton(QWidget* parent, QHBoxLayout* bar, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setAutoDefault(false);
+    b->setMinimumWidth(75);
+    bar->addWidget(b);
+    return b;
+}
+
+QDateEdit* datePicker(QWidget* parent, const QDate& date)
+{
+    auto* p = new QDateEdit(parent);
+    p->setCalendarPopup(true);
+    p->setDisplayFormat(QStringLiteral("yyyy'年'M'月'd'日'"));
+    p->setDate(date);
+    return p;
+}
+
+QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+}  // namespace
+
+// ---- The list ---------------------------------------------------------------------------------
+
+TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d)
+    : TChildForm(owner, d.listName(), d.caption), dm_(dm), d_(d), rows_(dm.MainConnection),
+      departments_(dm.MainConnection)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    tbHZ = toolButton(this, bar, QStringLiteral("汇总[&H]"));
+    tbTJ = toolButton(this, bar, QStringLiteral("条件[&T]"));
+    tbAdd = toolButton(this, bar, QStringLiteral("新增[&A]"));
+    tbEdit = toolButton(this, bar, QStringLiteral("编辑[&M]"));
+    tbDelete = toolButton(this, bar, QStringLiteral("删除[&D]"));
+    tbDC = toolButton(this, bar, QStringLiteral("导出[&O]"));
+    tbPrint = toolButton(this, bar, QStringLiteral("打印[&P]"));
+    tbPrintFormat = toolButton(this, bar, QStringLiteral("格式[&G]"));
+    tbSZBL = toolButton(this, bar, QStringLiteral("表栏[&B]"));
+    tbExit = toolButton(this, bar, QStringLiteral("退出[&E]"));
+    bar->addStretch();
+    layout->addLayout(bar);
+
+    auto* period = new QHBoxLayout;
+    lbDate = new QLabel(d.dateLabel, this);
+    DateTimePicker1 = datePicker(this, dm.SessionDate);
+    DateTimePicker2 = datePicker(this, dm.SessionDate);
+    ComboBox_sd = new QComboBox(this);
+    DateHelpers::FillDatePresets(ComboBox_sd);
+    // Only the listed keys: no typed text can stand for a department the operator may not see.
+    DBLookupComboboxEh_BM = new QComboBox(this);
+    DBLookupComboboxEh_BM->setEditable(false);
+    DBLookupComboboxEh_BM->setMinimumWidth(160);
+    period->addWidget(lbDate);
+    period->addWidget(DateTimePicker1);
+    period->addWidget(new QLabel(QStringLiteral("至"), this));
+    period->addWidget(DateTimePicker2);
+    period->addWidget(ComboBox_sd);
+    period->addWidget(new QLabel(QStringLiteral("部门："), this));
+    period->addWidget(DBLookupComboboxEh_BM);
+    period->addStretch();
+    layout->addLayout(period);
+    if (d.dateColumn.isEmpty())
+        for (QWidget* w : {static_cast<QWidget*>(lbDate), static_cast<QWidget*>(DateTimePicker1),
+                           static_cast<QWidget*>(DateTimePicker2), static_cast<QWidget*>(ComboBox_sd)})
+            w->hide();
+
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    layout->addWidget(DBGridEh1, 1);
+
+    // The grid's columns before anything is queried: the description's, typed as the catalogue
+    // has them, so the operator's layout applies from the start.
+    QHash<QString, QPair<QString, int>> types;
+    {
+        db::Query q(dm.MainConnection, QStringLiteral("select MC, LX, XSW from GG_TB_MX where TableName=:t"));
+        q.bind(QStringLiteral("t"), d.table.text()).exec();
+        while (q.next())
+            types.insert(q.value(0).toString().toUpper(), {q.value(1).toString(), q.value(2).toInt()});
+    }
+    auto addColumn = [&](const QString& name) {
+        RowSet::Column c;
+        c.name = name;
+        const auto t = types.value(name.toUpper(), {QStringLiteral("varchar"), 0});
+        c.LX = t.first;
+        c.XSW = t.second;
+        rows_.AddColumn(c);
+    };
+    for (const RegisterColumn& c : d.columns)
+        addColumn(c.field.text());
+    addColumn(QStringLiteral("ID"));
+    model_ = std::make_unique<RowSetModel>(rows_);
+    DBGridEh1->setModel(model_.get());
+    showColumns();
+    SetupGridColumns(dm, *DBGridEh1, d.listName(), QString());
+
+    lookUpFormat();
+    LoadDepartmentLookup(dm, departments_, !d.withClinics, true, QStringLiteral("ALL"));
+    for (int r = 0; r < departments_.count(); ++r)
+        DBLookupComboboxEh_BM->addItem(departments_.value(r, "MC").toString(), departments_.value(r, "BM"));
+    DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(kAll));
+
+    connect(tbHZ, &QPushButton::clicked, this, &TRegisterListForm::tbHZClick);
+    connect(tbTJ, &QPushButton::clicked, this, &TRegisterListForm::tbTJClick);
+    connect(tbAdd, &QPushButton::clicked, this, &TRegisterListForm::tbAddClick);
+    connect(tbEdit, &QPushButton::clicked, this, &TRegisterListForm::tbEditClick);
+    connect(tbDelete, &QPushButton::clicked, this, &TRegisterListForm::tbDeleteClick);
+    connect(tbDC, &QPushButton::clicked, this, &TRegisterListForm::tbDCClick);
+    connect(tbPrint, &QPushButton::clicked, this, &TRegisterListForm::tbPrintClick);
+    connect(tbPrintFormat, &QPushButton::clicked, this, &TRegisterListForm::tbPrintFormatClick);
+    connect(tbSZBL, &QPushButton::clicked, this, &TRegisterListForm::tbSZBLClick);
+    connect(tbExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(ComboBox_sd, &QComboBox::activated, this, &TRegisterListForm::ComboBox_sdChange);
+    if (d.listExtras)
+        d.listExtras(*this);
+}
+
+TRegisterListForm::~TRegisterListForm() = default;
+
+void TRegisterListForm::showColumns()
+{
+    QList<GridColumn>& columns = DBGridEh1->columns();
+    const int charWidth = QFontMetrics(DBGridEh1->font()).horizontalAdvance(u'0');
+    for (GridColumn& g : columns) {
+        g.readOnly = true;
+        g.visible = false;
+        for (const RegisterColumn& c : d_.columns)
+            if (c.field.text().compare(g.field, Qt::CaseInsensitive) == 0) {
+                g.title = c.title;
+                g.width = c.width * charWidth + 8;
+                g.visible = !c.hidden;
+            }
+        if (g.field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            g.tag = 1;  // never offered in the layout dialog
+    }
+    DBGridEh1->applyColumns();
+}
+
+void TRegisterListForm::lookUpFormat()
+{
+    const PrintFormats::Lookup format =
+        PrintFormats::LookUp(PrintFormats::ContextOf(dm_), PrintFormats::Family::Gsp, d_.printShortName);
+    FormatFile = format.fileName;
+    PreviewReport = format.preview;
+}
+
+int TRegisterListForm::currentRow() const
+{
+    const QModelIndex i = DBGridEh1->view()->currentIndex();
+    return i.isValid() ? i.row() : (rows_.count() > 0 ? 0 : -1);
+}
+
+void TRegisterListForm::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rows_.count())
+        return;
+    int column = 0;
+    for (int i = 0; i < DBGridEh1->columns().size(); ++i)
+        if (DBGridEh1->columns()[i].visible) {
+            column = i;
+            break;
+        }
+    DBGridEh1->view()->setCurrentIndex(model_->index(row, column));
+}
+
+void TRegisterListForm::tbHZClick()
+{
+    DateFromText = dateText(DateTimePicker1->date()) + QStringLiteral(" 00:00:00");
+    DateToText = dateText(DateTimePicker2->date()) + QStringLiteral(" 23:59:59");
+    WaitCursor wait;
+    RegisterListScope scope;
+    scope.from = DateTimePicker1->date();
+    scope.to = DateTimePicker2->date();
+    scope.department = DBLookupComboboxEh_BM->currentData().toString();
+    scope.conditions = Conditions;
+    queried_ = false;
+    // The rows come by ID again: no sort marker stays.
+    DBGridEh1->view()->horizontalHeader()->setSortIndicatorShown(false);
+    rows_.Close();
+    model_->refresh();
+    ReadRegisterList(dm_, d_, scope, rows_);
+    queried_ = true;
+    model_->refresh();
+    // A reset model shows every column again: the layout goes back on.
+    DBGridEh1->applyColumns();
+    setCurrentRow(0);
+}
+
+void TRegisterListForm::tbTJClick()
+{
+    TFormCX_TJ dialog(dm_, dm_.MainConnection, qApp->activeWindow(), d_.conditionCode);
+    if (dialog.exec() == QDialog::Accepted)
+        Conditions = dialog.Conditions();
+}
+
+TRegisterEditForm* TRegisterListForm::CreateEdit(TRegisterListForm* parent)
+{
+    if (d_.makeEdit)
+        return d_.makeEdit(this, dm_, parent);
+    return new TRegisterEditForm(this, dm_, d_, parent);
+}
+
+void TRegisterListForm::tbAddClick()
+{
+    {
+        std::unique_ptr<TRegisterEditForm> edit(CreateEdit(nullptr));
+        edit->exec();
+    }
+    tbHZClick();
+    setCurrentRow(rows_.count() - 1);
+}
+
+void TRegisterListForm::tbEditClick()
+{
+    if (!hasRows())
+        return;
+    CurrentId = rows_.value(currentRow(), QStringLiteral("ID")).toString();
+    {
+        std::unique_ptr<TRegisterEditForm> edit(CreateEdit(this));
+        edit->exec();
+    }
+    tbHZClick();
+    for (int r = 0; r < rows_.count(); ++r)
+        if (rows_.value(r, QStringLiteral("ID")).toString().compare(CurrentId, Qt::CaseInsensitive) == 0) {
+            setCurrentRow(r);
+            return;
+        }
+    setCurrentRow(0);
+}
+
+void TRegisterListForm::tbDeleteClick()
+{
+    if (!hasRows())
+        return;
+    const int row = currentRow();
+    CurrentId = rows_.value(row, QStringLiteral("ID")).toString();
+    if (MsgBox(this, QStringLiteral("您确信要删除当前行吗?"), kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
+        mb::IdYes)
+        return;
+    try {
+        DeleteRegisterRow(dm_.MainConnection, d_, CurrentId.toLongLong());
+    } catch (const db::DbError& e) {
+        // The row stays in the list, as it stays in the database.
+        MsgBoxWithReason(this, QStringLiteral("删除失败！"), e.message(), kHint, mb::IconWarning);
+        return;
+    }
+    rows_.Remove(row);
+    rows_.MergeChangeLog();
+    model_->refresh();
+    DBGridEh1->applyColumns();
+    setCurrentRow(std::min(row, rows_.count() - 1));
+}
+
+void TRegisterListForm::tbDCClick()
+{
+    if (!hasRows())
+        return;
+    ExcelExportOptions options;
+    options.Title = windowTitle();
+    options.TitleFontName = QStringLiteral("黑体");
+    options.TitleFontSize = 18;
+    options.Columns = VisibleColumns(*DBGridEh1->view());
+    for (int i = 0; i < DBGridEh1->columns().size(); ++i)
+        if (DBGridEh1->columns()[i].decimals >= 0)
+            options.Decimals.insert(i, DBGridEh1->columns()[i].decimals);
+    ExportDataSetToExcel(this, *model_, options);
+}
+
+std::optional<QVariant> TRegisterListForm::reportValue(const QString& name) const
+{
+    if (name == QStringLiteral("起始日期"))
+        return QVariant(DateFromText);
+    if (name == QStringLiteral("截止日期"))
+        return QVariant(DateToText);
+    if (name == QStringLiteral("部门"))
+        return QVariant(DBLookupComboboxEh_BM->currentText());
+    return std::nullopt;
+}
+
+void TRegisterListForm::tbPrintClick()
+{
+    if (!hasRows())
+        return;
+    TablePrintOptions options;
+    options.Title = windowTitle();
+    options.TitleAlign = 1;
+    options.PageHeader = QStringLiteral("日期范围:") + DateFromText + QStringLiteral("至") + DateToText;
+    options.HeaderAlign = 0;
+    options.FooterText = QStringLiteral("制表日期：") + dateText(dm_.GetServerNow().date());
+    options.PaperSize = 9;
+    options.Orientation = 1;
+    const QList<TablePrintColumn> columns = TablePrintColumns(*DBGridEh1);
+    if (FormatFile.isEmpty()) {
+        PrintPreviewDataSet(this, options, *model_, columns);
+        return;
+    }
+    report::ReportData data;
+    data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(*model_, columns));
+    data.datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(rows_));
+    data.variables = [this](const report::VariableRequest& r) { return reportValue(r.name); };
+    const bool printed = PrintWithFormat(dm_, PrintFormats::Family::Gsp, d_.printShortName,
+                                         TablePrintTemplate(options, columns), data);
+    if (printed && !PreviewReport)
+        MsgBox(this, QStringLiteral("打印完成！"), kHint, mb::Ok);
+}
+
+void TRegisterListForm::tbPrintFormatClick()
+{
+    OpenPrintFormatSetup(dm_, QStringLiteral("GSP"), d_.printShortName);
+    lookUpFormat();
+}
+
+void TRegisterListForm::tbSZBLClick() { OpenColumnStyleDialog(*DBGridEh1, d_.listName(), QString()); }
+
+void TRegisterListForm::ComboBox_sdChange()
+{
+    DateHelpers::GetPresetDateRange(ComboBox_sd->currentText(), dm_.SessionDate, DateTimePicker1, DateTimePicker2);
+}
+
+void TRegisterListForm::keyPressEvent(QKeyEvent* event)
+{
+    // Enter moves on; no other key is the window's (Esc closes nothing here).
+    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
+        return;
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    TChildForm::keyPressEvent(event);
+}
+
+// ---- The edit window --------------------------------------------------------------------------
+
+TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d,
+                                     TRegisterListForm* parent)
+    : QDialog(owner), dm_(dm), d_(d), parent_(parent), record_(dm, d), departments_(dm.MainConnection)
+{
+    setObjectName(d.editName());
+    setWindowTitle(d.editCaption + (parent ? QStringLiteral("－编辑") : QStringLiteral("－新增")));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    int line = 0;
+    for (const EditControl& c : d.controls) {
+        grid->addWidget(new QLabel(c.label, this), line, 0);
+        QWidget* w = nullptr;
+        const QString column = c.column.text();
+        switch (c.kind) {
+        case ControlKind::Department: {
+            DBLookupComboboxEh_BM = new QComboBox(this);
+            DBLookupComboboxEh_BM->setEditable(false);
+            Edit_BMMC = new QLineEdit(this);
+            Edit_BMMC->setReadOnly(true);
+            Edit_BMMC->setEnabled(false);
+            Edit_BMMC->setFocusPolicy(Qt::NoFocus);
+            grid->addWidget(DBLookupComboboxEh_BM, line, 1);
+            grid->addWidget(Edit_BMMC, line, 2);
+            connect(DBLookupComboboxEh_BM, &QComboBox::activated, this, [this] {
+                DBLookupComboboxEh_BMKeyValueChanged();
+            });
+            w = DBLookupComboboxEh_BM;
+            break;
+        }
+        case ControlKind::MedicineCode: {
+            medicineEdit_ = new QLineEdit(this);
+            btChoice = new QPushButton(QStringLiteral("..."), this);
+            btChoice->setAutoDefault(false);
+            btChoice->setFocusPolicy(Qt::NoFocus);
+            btChoice->setMaximumWidth(28);
+            auto* row = new QHBoxLayout;
+            row->addWidget(medicineEdit_);
+            row->addWidget(btChoice);
+            grid->addLayout(row, line, 1);
+            connect(medicineEdit_, &QLineEdit::editingFinished, this, [this] { postMedicineCode(); });
+            connect(btChoice, &QPushButton::clicked, this, &TRegisterEditForm::btChoiceClick);
+            w = medicineEdit_;
+            break;
+        }
+        case ControlKind::Text:
+        case ControlKind::Number: {
+            auto* e = new QLineEdit(this);
+            if (c.kind == ControlKind::Number) {
+                auto* v = new QDoubleValidator(e);
+                v->setNotation(QDoubleValidator::StandardNotation);
+                e->setValidator(v);
+            }
+            const bool number = c.kind == ControlKind::Number;
+            connect(e, &QLineEdit::textEdited, this, [this, column, number](const QString& text) {
+                if (number)
+                    record_.trySetValue(db::Name::column(dm_.MainConnection, d_.table, column),
+                                        text.isEmpty() ? QVariant() : QVariant(text));
+                else
+                    record_.setValue(db::Name::column(dm_.MainConnection, d_.table, column), text);
+                changed();
+            });
+            grid->addWidget(e, line, 1, 1, 2);
+            w = e;
+            break;
+        }
+        case ControlKind::Combo: {
+            auto* box = new QComboBox(this);
+            box->setEditable(true);
+            FillDistinctValues(dm.MainConnection, d.table, c.column, box);
+            connect(box, &QComboBox::editTextChanged, this, [this, column](const QString& text) {
+                if (showing_)
+                    return;
+                record_.setValue(db::Name::column(dm_.MainConnection, d_.table, column), text);
+                changed();
+            });
+            grid->addWidget(box, line, 1, 1, 2);
+            w = box;
+            break;
+        }
+        case ControlKind::Date: {
+            auto* p = datePicker(this, dm.SessionDate);
+            connect(p, &QDateEdit::dateChanged, this, [this] {
+                if (!showing_)
+                    changed();
+            });
+            grid->addWidget(p, line, 1, 1, 2);
+            w = p;
+            break;
+        }
+        }
+        w->setProperty("Tag", c.tag);
+        controls_.insert(column.toUpper(), w);
+        ++line;
+    }
+    auto* buttons = new QHBoxLayout;
+    btPrior = new QPushButton(QStringLiteral("上移(&U)"), this);
+    btNext = new QPushButton(QStringLiteral("下移(&D)"), this);
+    btSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    btExit = new QPushButton(QStringLiteral("退出(&E)"), this);
+    for (QPushButton* b : {btPrior, btNext, btSave, btExit}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    connect(btPrior, &QPushButton::clicked, this, &TRegisterEditForm::btPriorClick);
+    connect(btNext, &QPushButton::clicked, this, &TRegisterEditForm::btNextClick);
+    connect(btSave, &QPushButton::clicked, this, &TRegisterEditForm::btSaveClick);
+    connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
+    // Alt and a button's letter act here before any other window's letters.
+    new WindowMnemonics(this);
+
+    std::optional<RowCursor> rows;
+    if (parent_)
+        rows = RowCursor{parent_->currentRow(), parent_->rows().count()};
+    MovePriorNext(btPrior, btNext, rows, QString());
+    LoadDepartmentLookup(dm, departments_, !d.withClinics, true, QString());
+    if (DBLookupComboboxEh_BM)
+        FillLookupBox(DBLookupComboboxEh_BM, departments_, QStringLiteral("BM"), QStringLiteral("MC"));
+    if (d.editExtras)
+        d.editExtras(*this);
+    const qint64 id = parent_ ? parent_->rows().value(parent_->currentRow(), QStringLiteral("ID")).toLongLong() : 0;
+    LoadRecord(id);
+}
+
+TRegisterEditForm::~TRegisterEditForm() = default;
+
+QLineEdit* TRegisterEditForm::edit(const QString& column) const { return qobject_cast<QLineEdit*>(control(column)); }
+
+QDateEdit* TRegisterEditForm::picker(const QString& column) const { return qobject_cast<QDateEdit*>(control(column)); }
+
+void TRegisterEditForm::LoadRecord(qint64 id)
+{
+    record_.Load(id);
+    editing_ = record_.isNew();
+    showing_ = true;
+    for (const db::Name& column : d_.dateColumns()) {
+        const QDate date = record_.value(column).toDate();
+        if (QDateEdit* p = picker(column.text()))
+            p->setDate(record_.isNew() || !date.isValid() ? dm_.SessionDate : date);
+    }
+    showing_ = false;
+    // The box takes the row's department; a listed one writes its plain name and counts as a change.
+    const QString dept = record_.value(d_.departmentColumn).toString();
+    if (DBLookupComboboxEh_BM) {
+        DBLookupComboboxEh_BM->setCurrentIndex(dept.isEmpty() ? -1 : DBLookupComboboxEh_BM->findData(dept));
+        if (!dept.isEmpty()) {
+            DBLookupComboboxEh_BMKeyValueChanged();
+            changed();
+        }
+    }
+    showRow();
+    if (d_.afterLoad)
+        d_.afterLoad(*this);
+}
+
+void TRegisterEditForm::showRow()
+{
+    showing_ = true;
+    for (const EditControl& c : d_.controls) {
+        const QVariant v = record_.value(c.column);
+        QWidget* w = control(c.column.text());
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            QString text = v.toString();
+            if (c.kind == ControlKind::Number && !v.isNull())
+                text = QString::number(v.toDouble(), 'g', 15);
+            e->setText(text);
+        } else if (auto* box = qobject_cast<QComboBox*>(w); box && box->isEditable()) {
+            box->setEditText(v.toString());
+        }
+    }
+    if (Edit_BMMC)
+        Edit_BMMC->setText(record_.value(db::Name("BMMC")).toString());
+    showing_ = false;
+}
+
+void TRegisterEditForm::DBLookupComboboxEh_BMKeyValueChanged()
+{
+    const QString code = DBLookupComboboxEh_BM->currentData().toString();
+    record_.setValue(d_.departmentColumn, code);
+    for (int r = 0; r < departments_.count(); ++r)
+        if (departments_.value(r, "BM").toString() == code) {
+            record_.setValue(db::Name("BMMC"), departments_.value(r, "MZ"));
+            break;
+        }
+    if (Edit_BMMC)
+        Edit_BMMC->setText(record_.value(db::Name("BMMC")).toString());
+    changed();
+}
+
+void TRegisterEditForm::postMedicineCode()
+{
+    if (!medicineEdit_ || showing_)
+        return;
+    const QString text = medicineEdit_->text();
+    const QString stored = record_.value(db::Name("YPBM")).toString();
+    if (text == stored)
+        return;
+    LookupDrug(text, true);
+    showRow();
+}
+
+void TRegisterEditForm::LookupDrug(const QString& text, bool typed)
+{
+    if (text.isEmpty())
+        return;
+    RowSet matches(dm_.MainConnection);
+    record_.FindDrugs(text, typed, matches);
+    if (matches.count() == 0) {
+        MsgBox(this, QStringLiteral("无符合条件的药品！"), kHint, mb::Ok | mb::IconWarning);
+        return;
+    }
+    if (matches.count() > 1 && !Pickers::Require(QStringLiteral("TFormShowYP"), QStringLiteral("药品选择"), this))
+        return;
+    int row = 0;
+    if (PickFromDrugMatches(dm_, matches, QString(), row))
+        return;
+    record_.TakeDrug(matches, std::max(row, 0));
+    changed();
+    showRow();
+}
+
+void TRegisterEditForm::btChoiceClick()
+{
+    if (!Pickers::Require(QStringLiteral("TFormChoiceYP"), QStringLiteral("药品选择"), this))
+        return;
+    QStringList params{QString(), QStringLiteral("0")};
+    if (PickDrug(params) && !params.isEmpty())
+        LookupDrug(params.first(), false);
+    showRow();
+}
+
+void TRegisterEditForm::step(const QString& direction)
+{
+    if (!parent_)
+        return;
+    const int row = MovePriorNext(btPrior, btNext, RowCursor{parent_->currentRow(), parent_->rows().count()}, direction);
+    if (row < 0)
+        return;
+    parent_->setCurrentRow(row);
+    LoadRecord(parent_->rows().value(row, QStringLiteral("ID")).toLongLong());
+}
+
+void TRegisterEditForm::btPriorClick() { step(QStringLiteral("P")); }
+
+void TRegisterEditForm::btNextClick() { step(QStringLiteral("N")); }
+
+void TRegisterEditForm::btSaveClick()
+{
+    postMedicineCode();
+    for (const RequiredCheck& check : d_.checks) {
+        const bool department = check.column == d_.departmentColumn && DBLookupComboboxEh_BM;
+        const QVariant v = department ? DBLookupComboboxEh_BM->currentData() : record_.value(check.column);
+        bool failed = false;
+        switch (check.kind) {
+        case CheckKind::NotChosen:
+            failed = WarnIfNotChosen(this, v.toString(), check.label);
+            break;
+        case CheckKind::Empty:
+            failed = WarnIfEmpty(this, v.toString(), check.label);
+            break;
+        case CheckKind::Zero:
+            failed = WarnIfZero(this, check.label, v.toDouble());
+            break;
+        }
+        if (failed) {
+            if (QWidget* w = control(check.column.text()))
+                w->setFocus();
+            return;
+        }
+    }
+    QList<QPair<db::Name, QDate>> dates;
+    for (const db::Name& column : d_.dateColumns())
+        if (QDateEdit* p = picker(column.text()))
+            dates.append({column, p->date()});
+    try {
+        record_.Save(dm_.OperatorName, dates);
+    } catch (const db::DbError& e) {
+        // Rolled back already; the entries stay for another try.
+        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.message(), kHint, mb::IconWarning);
+        return;
+    }
+    editing_ = false;
+    showRow();
+    MsgBox(this, QStringLiteral("保存成功！"), kHint, mb::Ok);
+}
+
+void TRegisterEditForm::done(int result)
+{
+    if (editing_ && MsgBox(this, QStringLiteral("数据还没有保存，您确信要退出吗？"), QStringLiteral("提示"),
+                           mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return;
+    QDialog::done(result);
+}
+
+void TRegisterEditForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace gsp
+
+// ---- Registration -----------------------------------------------------------------------------
+
+void RegisterGspRegisterWindows()
+{
+    using namespace gsp;
+    for (const RegisterDescription* d : {&DestructionRegister()}) {
+        WindowRegistry::Register(d->listClass(), [d](QWidget* owner, const QStringList&) -> QWidget* {
+            TFormDM& dm = *FormDM;
+            return d->makeList ? d->makeList(owner, dm) : new TRegisterListForm(owner, dm, *d);
+        });
+        // Other windows open an edit window of a register for a new row.
+        WindowRegistry::Register(d->editClass(), [d](QWidget* owner, const QStringList&) -> QWidget* {
+            TFormDM& dm = *FormDM;
+            return d->makeEdit ? d->makeEdit(owner, dm, nullptr) : new TRegisterEditForm(owner, dm, *d, nullptr);
+        });
+    }
+}

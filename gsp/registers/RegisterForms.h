@@ -1,0 +1,154 @@
+// The two windows of every GSP register, driven by its description (RegisterFrame.h): the list
+// tab TFormGSP_<X>_List (period, department, conditions, add, edit, delete, export, print,
+// format, columns) and the modal edit window TFormGSP_<X>_Add of one row (load, defaults,
+// medicine lookup, 上移/下移, checks, save in one transaction, close question).
+#pragma once
+
+#include "RegisterFrame.h"
+
+#include "ui/ChildForm.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class DataGrid;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RowSetModel;
+class TFormDM;
+
+namespace gsp {
+
+class TRegisterListForm : public TChildForm {
+    Q_OBJECT
+public:
+    TRegisterListForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d);
+    ~TRegisterListForm() override;
+
+    void tbHZClick();
+    void tbTJClick();
+    void tbAddClick();
+    void tbEditClick();
+    void tbDeleteClick();
+    void tbDCClick();
+    void tbPrintClick();
+    void tbPrintFormatClick();
+    void tbSZBLClick();
+    void ComboBox_sdChange();
+
+    const RegisterDescription& description() const { return d_; }
+    TFormDM& dm() const { return dm_; }
+    RowSet& rows() { return rows_; }
+    bool queried() const { return queried_; }
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // The report variables the window answers ("起始日期", "截止日期", "部门").
+    std::optional<QVariant> reportValue(const QString& name) const;
+    // The edit window over the list's current row (parent) or a new row (nullptr); the caller
+    // shows it modally. Made through the description's class (the registry's factory).
+    TRegisterEditForm* CreateEdit(TRegisterListForm* parent);
+
+    QPushButton* tbHZ;
+    QPushButton* tbTJ;
+    QPushButton* tbAdd;
+    QPushButton* tbEdit;
+    QPushButton* tbDelete;
+    QPushButton* tbDC;
+    QPushButton* tbPrint;
+    QPushButton* tbPrintFormat;
+    QPushButton* tbSZBL;
+    QPushButton* tbExit;
+    QLabel* lbDate;
+    QDateEdit* DateTimePicker1;
+    QDateEdit* DateTimePicker2;
+    QComboBox* ComboBox_sd;
+    QComboBox* DBLookupComboboxEh_BM;
+    DataGrid* DBGridEh1;
+
+    QString FormatFile;  // the GSP print format's file; empty: the plain table print
+    bool PreviewReport = false;
+    QString DateFromText;
+    QString DateToText;
+    QList<QueryCondition> Conditions;  // held from the conditions dialog
+    QString CurrentId;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void lookUpFormat();
+    void showColumns();
+    bool hasRows() const { return queried_ && rows_.count() > 0; }
+
+    TFormDM& dm_;
+    const RegisterDescription& d_;
+    RowSet rows_;
+    RowSet departments_;
+    std::unique_ptr<RowSetModel> model_;
+    bool queried_ = false;
+};
+
+class TRegisterEditForm : public QDialog {
+    Q_OBJECT
+public:
+    // parent: the list whose current row is edited, or nullptr for a new row.
+    TRegisterEditForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d, TRegisterListForm* parent);
+    ~TRegisterEditForm() override;
+
+    void LoadRecord(qint64 id);
+    // The medicine lookup of a text: typed into the code edit, or the picker's exact code.
+    void LookupDrug(const QString& text, bool typed);
+    void btPriorClick();
+    void btNextClick();
+    void btChoiceClick();
+    void btSaveClick();
+    void DBLookupComboboxEh_BMKeyValueChanged();
+
+    const RegisterDescription& description() const { return d_; }
+    RegisterRecord& record() { return record_; }
+    // The row is being edited (from its load or a change until it is saved): closing asks.
+    bool editing() const { return editing_; }
+    // The control of a column (an edit, combo or picker), null when the window has none.
+    QWidget* control(const QString& column) const { return controls_.value(column.toUpper()); }
+    QLineEdit* edit(const QString& column) const;
+    QDateEdit* picker(const QString& column) const;
+    // Puts the row's values into the controls (after a load, a lookup, an extra's change).
+    void showRow();
+
+    QComboBox* DBLookupComboboxEh_BM = nullptr;
+    QLineEdit* Edit_BMMC = nullptr;
+    QPushButton* btChoice = nullptr;
+    QPushButton* btPrior;
+    QPushButton* btNext;
+    QPushButton* btSave;
+    QPushButton* btExit;
+
+protected:
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void step(const QString& direction);
+    // Text typed into the medicine code edit and not yet looked up.
+    void postMedicineCode();
+    void changed() { editing_ = true; }
+
+    TFormDM& dm_;
+    const RegisterDescription& d_;
+    TRegisterListForm* parent_;
+    RegisterRecord record_;
+    RowSet departments_;
+    QHash<QString, QWidget*> controls_;  // by upper-case column
+    QLineEdit* medicineEdit_ = nullptr;
+    bool editing_ = false;
+    bool showing_ = false;  // controls being filled from the row: not a user's change
+};
+
+}  // namespace gsp

@@ -1,0 +1,158 @@
+#include "RegisterFrame.h"
+
+#include "docs/DocumentHelpers.h"  // SqlDateRange
+#include "lists/ListPaging.h"      // ContainsTextFilter
+#include "report/ReportScope.h"
+#include "session/DMForm.h"
+
+#include <QStringList>
+
+namespace gsp {
+
+const EditControl* RegisterDescription::control(const QString& column) const
+{
+    for (const EditControl& c : controls)
+        if (c.column.text().compare(column, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QList<db::Name> RegisterDescription::dateColumns() const
+{
+    QList<db::Name> out;
+    for (const EditControl& c : controls)
+        if (c.kind == ControlKind::Date)
+            out << c.column;
+    return out;
+}
+
+// ---- The list ---------------------------------------------------------------------------------
+
+RegisterStatement RegisterListStatement(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope)
+{
+    db::Connection& c = dm.MainConnection;
+    const db::Dialect& dialect = c.dialect();
+    QStringList select;
+    for (const RegisterColumn& col : d.columns)
+        select << col.field.sql(dialect);
+    select << QStringLiteral("ID");
+
+    report::ReportScope rs;
+    rs.department = scope.department.isEmpty() ? QStringLiteral("%") : scope.department;
+    report::ScopeColumns columns;
+    columns.department = d.departmentColumn;
+    QStringList where;
+    RegisterStatement out;
+    if (!d.dateColumn.isEmpty()) {
+        if (d.dayBounds) {
+            rs.from = scope.from;
+            rs.to = scope.to;
+            columns.date = d.dateColumn;
+        } else {
+            // A date-only column holds midnight: the bare dates are the days' first moments.
+            const QString midnight = QStringLiteral(" 00:00:00");
+            where << d.dateColumn.sql(dialect) + QStringLiteral(" between :rq1 and :rq2");
+            out.params << qMakePair(QStringLiteral("rq1"), QVariant(scope.from.toString(QStringLiteral("yyyy-MM-dd")) + midnight))
+                       << qMakePair(QStringLiteral("rq2"), QVariant(scope.to.toString(QStringLiteral("yyyy-MM-dd")) + midnight));
+        }
+    }
+    if (!scope.conditions.isEmpty())
+        rs.extra = BuildConditionFilter(c, LoadConditionItems(c, d.conditionCode), scope.conditions);
+    const SqlFilter f = rs.condition(dm, dialect, columns);
+    if (!f.isEmpty()) {
+        where << f.sql;
+        out.params += f.params;
+    }
+    out.sql = QStringLiteral("select ") + select.join(u',') + QStringLiteral(" from ") + d.table.sql(dialect);
+    if (!where.isEmpty())
+        out.sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
+    out.sql += QStringLiteral(" order by ID");
+    return out;
+}
+
+void ReadRegisterList(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope, RowSet& rows)
+{
+    const RegisterStatement s = RegisterListStatement(dm, d, scope);
+    rows.Open(s.sql, s.params);
+}
+
+void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id)
+{
+    db::Transaction t(c);
+    db::exec(c, QStringLiteral("delete from ") + d.table.sql(c.dialect()) + QStringLiteral(" where ID=:id"),
+             {{QStringLiteral("id"), id}});
+    t.commit();
+}
+
+// ---- The record -------------------------------------------------------------------------------
+
+RegisterRecord::RegisterRecord(TFormDM& dm, const RegisterDescription& d) : dm_(dm), d_(d), row_(dm.MainConnection) {}
+
+void RegisterRecord::Load(qint64 id)
+{
+    db::Connection& c = dm_.MainConnection;
+    row_.Open(QStringLiteral("select * from ") + d_.table.sql(c.dialect()) + QStringLiteral(" where ID=:id"),
+              {{QStringLiteral("id"), id}}, d_.table, {QStringLiteral("ID")});
+    if (row_.count() > 0)
+        return;
+    const int r = row_.Append();
+    row_.setValue(r, d_.departmentColumn.text(), dm_.OperatorDept);
+    for (const auto& [column, value] : d_.defaults)
+        row_.setValue(r, column.text(), value);
+}
+
+bool RegisterRecord::isNew() const { return row_.count() > 0 && row_.state(0) == RowSet::State::Inserted; }
+
+qint64 RegisterRecord::id() const { return row_.count() > 0 ? row_.value(0, QStringLiteral("ID")).toLongLong() : 0; }
+
+QVariant RegisterRecord::value(const db::Name& column) const
+{
+    return row_.count() > 0 ? row_.value(0, column.text()) : QVariant();
+}
+
+void RegisterRecord::setValue(const db::Name& column, const QVariant& value)
+{
+    if (row_.count() > 0)
+        row_.setValue(0, column.text(), value);
+}
+
+bool RegisterRecord::trySetValue(const db::Name& column, const QVariant& value)
+{
+    const int col = row_.columnIndex(column.text());
+    return row_.count() > 0 && col >= 0 && row_.TrySetValue(0, col, value);
+}
+
+void RegisterRecord::FindDrugs(const QString& text, bool typed, RowSet& matches) const
+{
+    db::Connection& c = dm_.MainConnection;
+    QString sql = QStringLiteral("select * from BM_YP where BM=:bm");
+    QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), text}};
+    if (typed) {
+        const SqlFilter f = ContainsTextFilter(c.dialect(), {db::Name("JP"), db::Name("MC")}, text);
+        sql += QStringLiteral(" or TM=:tm or ") + f.sql;
+        params.append({QStringLiteral("tm"), text});
+        params += f.params;
+    }
+    matches.Open(sql + QStringLiteral(" order by LB,BM"), params);
+}
+
+void RegisterRecord::TakeDrug(const RowSet& matches, int row)
+{
+    for (const auto& [target, source] : d_.medicineCopy)
+        setValue(target, matches.value(row, source.text()));
+    for (const auto& [column, value] : d_.medicineSets)
+        setValue(column, value);
+}
+
+void RegisterRecord::Save(const QString& operatorName, const QList<QPair<db::Name, QDate>>& dates)
+{
+    for (const db::Name& column : d_.operatorColumns)
+        setValue(column, operatorName);
+    for (const auto& [column, date] : dates)
+        setValue(column, QDateTime(date, QTime(0, 0)));
+    db::Transaction t(dm_.MainConnection);
+    row_.ApplyUpdates();
+    t.commit();
+}
+
+}  // namespace gsp

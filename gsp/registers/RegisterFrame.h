@@ -1,0 +1,180 @@
+// The GSP register books: each is one table GSP_<X> with a list tab and a modal edit window, both
+// driven by one description of the register. This header holds the description and the two
+// GUI-free cores the windows (RegisterForms.h) stand on: the list query and the one-row record.
+//
+// What they promise: every value reaches SQL bound (period, departments, conditions, the row's ID,
+// typed medicine text); table and column names come only from a description, which is code. A
+// row is written in one transaction or not at all, and a failed write leaves the row's entries as
+// the user made them, to be saved again. A delete removes exactly the row of its ID, in one
+// transaction.
+#pragma once
+
+#include "db/RowSet.h"
+#include "db/SqlText.h"
+#include "lists/QueryConditionsForm.h"  // QueryCondition
+#include "session/Rights.h"             // SqlFilter
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class TFormDM;
+
+namespace gsp {
+
+class TRegisterListForm;
+class TRegisterEditForm;
+
+// A column of the list's grid: its field, its title ("A|B": A spans B), its width in characters.
+struct RegisterColumn {
+    db::Name field;
+    QString title;
+    int width = 10;
+    bool centred = false;
+    bool hidden = false;  // fetched (for a template or an extra), never shown, printed or exported
+};
+
+// An entry control of the edit window, in tab order.
+enum class ControlKind {
+    Department,    // the department box over BMBM, the read-only name BMMC beside it
+    MedicineCode,  // the medicine code edit with the lookup, and the picker button
+    Text,
+    Number,
+    Date,          // a picker, loaded from and written to its column by code
+    Combo,         // free text offering every non-empty value already stored in the column
+};
+
+struct EditControl {
+    QString label;
+    db::Name column;
+    ControlKind kind = ControlKind::Text;
+    int tag = 0;  // 8: Enter does not move on from it
+};
+
+enum class CheckKind {
+    NotChosen,  // "请先选择[label]！"
+    Empty,      // "请先填写[label]！"
+    Zero,       // "[label]不能为零！"
+};
+
+// A check on 保存: the value of the column (the department box's text for BMBM); focus goes to
+// the column's control when it fails.
+struct RequiredCheck {
+    db::Name column;
+    QString label;
+    CheckKind kind = CheckKind::Empty;
+};
+
+struct RegisterDescription {
+    QString code;  // "BFYPXHB": the classes are TFormGSP_<code>_List and TFormGSP_<code>_Add
+    QString caption;      // of the list, and the menu's item
+    QString editCaption;  // of the edit window, before "－新增" / "－编辑"
+    db::Name table;
+    db::Name dateColumn;  // of the period; empty: no period bar
+    QString dateLabel;    // "销毁日期："
+    db::Name departmentColumn = "BMBM";
+    bool withClinics = false;  // the department boxes list clinic sections too
+    // The period as whole days (from 00:00:00 to 23:59:59 of the last day), or as the bare dates
+    // (a column that holds dates only, compared from the first day to the last at midnight).
+    bool dayBounds = true;
+    QString printShortName;  // of the GSP print formats
+    QString conditionCode;   // of the conditions dialog (GG_CXXM.BB)
+
+    QList<RegisterColumn> columns;
+    QList<EditControl> controls;
+    // Values a new row starts with besides its department (the operator's) and its dates (the
+    // server date).
+    QList<QPair<db::Name, QVariant>> defaults;
+    // Where a chosen medicine goes: register column <- BM_YP column; then the fixed values.
+    QList<QPair<db::Name, db::Name>> medicineCopy;
+    QList<QPair<db::Name, QVariant>> medicineSets;
+    QList<RequiredCheck> checks;
+    // Columns that take the operator's name on 保存.
+    QList<db::Name> operatorColumns;
+
+    // A register's own additions: buttons or boxes on the list, controls on the edit window, and
+    // what the edit window enables after each load.
+    std::function<void(TRegisterListForm&)> listExtras;
+    std::function<void(TRegisterEditForm&)> editExtras;
+    std::function<void(TRegisterEditForm&)> afterLoad;
+    // The register's own window classes (TFormGSP_<code>_List and _Add); unset: the frame's.
+    std::function<TRegisterListForm*(QWidget* owner, TFormDM& dm)> makeList;
+    std::function<TRegisterEditForm*(QWidget* owner, TFormDM& dm, TRegisterListForm* parent)> makeEdit;
+
+    QString listClass() const { return QStringLiteral("TFormGSP_") + code + QStringLiteral("_List"); }
+    QString editClass() const { return QStringLiteral("TFormGSP_") + code + QStringLiteral("_Add"); }
+    // The list's layout key: the window's component name.
+    QString listName() const { return QStringLiteral("FormGSP_") + code + QStringLiteral("_List"); }
+    QString editName() const { return QStringLiteral("FormGSP_") + code + QStringLiteral("_Add"); }
+    const EditControl* control(const QString& column) const;
+    QList<db::Name> dateColumns() const;  // of the edit window's pickers, in tab order
+};
+
+// ---- The list ---------------------------------------------------------------------------------
+
+// What 汇总 lists: the period, the department box's key ("%": the operator's permitted
+// departments; else it and every department whose code begins with it) and the held conditions.
+struct RegisterListScope {
+    QDate from, to;
+    QString department = QStringLiteral("%");
+    QList<QueryCondition> conditions;
+};
+
+struct RegisterStatement {
+    QString sql;
+    QList<QPair<QString, QVariant>> params;
+};
+
+// The list's select: the grid's columns in order and ID, of the rows in the scope, by ID.
+RegisterStatement RegisterListStatement(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope);
+// Reads the list into rows (read-only: a list never writes through its rows).
+void ReadRegisterList(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope, RowSet& rows);
+// Deletes the row of the ID in one transaction; db::DbError when that fails (nothing deleted).
+void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id);
+
+// ---- The record -------------------------------------------------------------------------------
+
+// One row of a register as the edit window holds it.
+class RegisterRecord {
+public:
+    RegisterRecord(TFormDM& dm, const RegisterDescription& d);
+
+    // The row of the ID, or a new row with the defaults when none has it (0 for a new row).
+    // Unsaved changes of the row held before are dropped.
+    void Load(qint64 id);
+    bool isNew() const;
+    qint64 id() const;
+    RowSet& row() { return row_; }
+    QVariant value(const db::Name& column) const;
+    void setValue(const db::Name& column, const QVariant& value);
+    // As setValue, but a text that is no value of the column is refused (false, nothing changes).
+    bool trySetValue(const db::Name& column, const QVariant& value);
+
+    // The medicines a text names: its exact code, and when typed by the user also its exact
+    // barcode or a pinyin or name containing it; by category, then code.
+    void FindDrugs(const QString& text, bool typed, RowSet& matches) const;
+    // Copies the chosen medicine's columns and the fixed values into the row.
+    void TakeDrug(const RowSet& matches, int row);
+
+    // The operator's name into the operator columns, the pickers' dates into their columns, and
+    // the row written in one transaction. Throws (db::DbError, ValueOutOfRange, ConcurrentChange)
+    // after the rollback; the row then keeps its entries.
+    void Save(const QString& operatorName, const QList<QPair<db::Name, QDate>>& dates);
+
+private:
+    TFormDM& dm_;
+    const RegisterDescription& d_;
+    RowSet row_;
+};
+
+// ---- The registers ----------------------------------------------------------------------------
+
+// The scrapped-drug destruction register (报废药品销毁表).
+const RegisterDescription& DestructionRegister();
+
+}  // namespace gsp
