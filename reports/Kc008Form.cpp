@@ -1,5 +1,6 @@
 #include "Kc008Form.h"
 
+#include "StockRowActions.h"
 #include "base/DateHelpers.h"
 #include "base/Prompter.h"
 #include "base/IniFile.h"
@@ -297,59 +298,13 @@ void TFormKc008::DrillDown(const QString& item)
 
 void TFormKc008::tbTZClick()
 {
-    if (!MenuItemPermitted(dm_, QStringLiteral("KC_TZ")))
-        return;
-    if (!takeCurrentRow())
-        return;
-    const QString ledger = QStringLiteral("TFormCX_TZ");
-    if (!WindowRegistry::Require(ledger, QStringLiteral("药品进销存台帐"), this))
-        return;
-    // The month so far, the row's department, warehouse, medicine and batch; an open ledger is reused.
-    QDate from, to;
-    DateHelpers::PresetRange(QStringLiteral("本月"), dm_.SessionDate, from, to);
-    QWidget* w = WindowRegistry::Create(ledger, dm_.MainForm,
-                                        {SelDept, SelWarehouse, DateHelpers::FormatDateDash(QDateTime(from, {})),
-                                         DateHelpers::FormatDateDash(QDateTime(to, {})), SelDrug, SelBatch});
-    if (!w)
-        return;
-    w->show();
-    dm_.ActivateChildTab(w);
-    QApplication::processEvents();
+    if (MenuItemPermitted(dm_, QStringLiteral("KC_TZ")) && takeCurrentRow())
+        OpenLedgerFor(dm_, this, SelDept, SelWarehouse, SelDrug, SelBatch);
 }
 
-void TFormKc008::tbBHClick()
-{
-    const QString window = QStringLiteral("TFormXS_BHD");
-    if (!WindowRegistry::Require(window, QStringLiteral("销售补货单"), this))
-        return;
-    const QString key = QStringLiteral("ID_BHD");
-    const QString id = dm_.IniDefault->ReadString(QStringLiteral("XSD"), key, QString());
-    QWidget* w = WindowRegistry::Create(window, this, {id, QString()});
-    auto* d = qobject_cast<QDialog*>(w);
-    if (!d) {
-        WindowRegistry::ShowModal(w);
-        return;
-    }
-    d->exec();
-    dm_.IniDefault->WriteString(QStringLiteral("XSD"), key, d->property("CurrentID").toString());
-    delete d;
-}
+void TFormKc008::tbBHClick() { OpenReplenishmentRequest(dm_, this); }
 
-void TFormKc008::tbDeleteClick()
-{
-    if (CheckOtherRight(dm_, this, QStringLiteral("KCTZ")))
-        return;
-    if (MsgBox(this, QStringLiteral("您确信要删除库存数量为零的药品吗?"), kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
-        mb::IdYes)
-        return;
-    try {
-        PurgeEmptyStockRows(dm_.MainConnection, rights_.purgeDepts);
-    } catch (const db::DbError& e) {
-        ShowErrorBox(this, e.message());
-        return;
-    }
-    MsgBox(this, QStringLiteral("删除成功！"), kHint, mb::Ok | mb::IconInformation);
-}
+void TFormKc008::tbDeleteClick() { PurgeEmptyStockAsked(dm_, this, rights_.purgeDepts); }
 
 void TFormKc008::tbPrintClick()
 {
@@ -375,13 +330,7 @@ std::optional<QVariant> TFormKc008::PrintValue(const QString& name) const
         return warehouseName();
     if (name == u"截止日期")
         return DateHelpers::FormatDateDash(QDateTime(dm_.SessionDate, {}));
-    const QPair<const char16_t*, double> totals[] = {
-        {u"库存合计", TotalKCJE}, {u"批发合计", TotalPFJE}, {u"零售合计", TotalLSJE}, {u"会员合计", TotalHYJE}};
-    for (const auto& [n, v] : totals)
-        if (name == text(n))
-            // The value at cost prints for those who may see costs only.
-            return name == QStringLiteral("库存合计") && dm_.Settings.HideCost ? QVariant(QString()) : QVariant(v);
-    return std::nullopt;
+    return StockTotalValue(dm_, name, {TotalKCJE, TotalPFJE, TotalLSJE, TotalHYJE});
 }
 
 void TFormKc008::closeEvent(QCloseEvent* event)
