@@ -8,6 +8,7 @@
 #include "ui/WindowRegistry.h"
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
+#include "FakeWindows.h"
 #include "Modal.h"
 #include "print/PreviewForm.h"
 
@@ -24,26 +25,7 @@
 
 namespace {
 
-// Windows the detail opens, registered for the test's life: each records its arguments.
-struct FakeWindows {
-    explicit FakeWindows(QStringList names) : names_(std::move(names))
-    {
-        for (const QString& n : names_)
-            WindowRegistry::Register(n, [this, n](QWidget*, const QStringList& args) -> QWidget* {
-                opened << n + "(" + args.join(',') + ")";
-                return nullptr;
-            });
-    }
-    ~FakeWindows()
-    {
-        for (const QString& n : names_)
-            WindowRegistry::Unregister(n);
-    }
-    QStringList opened;
-
-private:
-    QStringList names_;
-};
+using testdata::FakeWindows;
 
 // Departments 01 (0101 below it) and 02 with warehouses; Y1 stocked in two batches of 01 and one
 // of 0101, Y2 in 02; an empty row in 02.
