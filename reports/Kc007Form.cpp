@@ -31,6 +31,7 @@ QString code(const QComboBox* box) { return box->currentIndex() < 0 ? kAll : box
 TFormKc007::TFormKc007(QWidget* owner, TFormDM& dm)
     : TPeriodStockReportForm(owner, dm, QStringLiteral("FormKc007"), kCaption, kFormat), categories_(dm.MainConnection)
 {
+    exportBeforePrint();
     frame->addButton(tbPrintFormat);
     addPeriodBoxes();
     addDepartmentBoxes(QStringLiteral("部    门："), QStringLiteral("仓    库："), true);

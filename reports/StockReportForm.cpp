@@ -89,6 +89,16 @@ void TStockReportForm::readOnlyGrid(const QString& codeField)
     });
 }
 
+void TStockReportForm::exportBeforePrint()
+{
+    for (QHBoxLayout* bar : frame->findChildren<QHBoxLayout*>())
+        if (bar->indexOf(tbDC) >= 0 && bar->indexOf(tbPrint) >= 0) {
+            bar->removeWidget(tbDC);
+            bar->insertWidget(bar->indexOf(tbPrint), tbDC);
+            return;
+        }
+}
+
 void TStockReportForm::printAndConfirm()
 {
     if (frame->Print())

@@ -49,6 +49,8 @@ protected:
     QString warehouseName() const;
     // The grid takes no edits; a double click on a row with a code in codeField shows its picture.
     void readOnlyGrid(const QString& codeField);
+    // 导出 moved before 打印, for the reports whose toolbar reads 汇总, 导出, 打印.
+    void exportBeforePrint();
     // The frame's print, and "打印完成！" when a format went straight to the printer.
     void printAndConfirm();
     // After the warehouse box was filled anew for the chosen department.

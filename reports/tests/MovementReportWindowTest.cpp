@@ -9,6 +9,7 @@
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -41,6 +42,15 @@ TEST_P(MovementReportWindowTest, ModesTheCostRightAndTheYearRule)
     TFormKc007 w(nullptr, *dm);
     w.show();
     EXPECT_EQ(w.windowTitle(), "药品增减变动情况表");
+    // The toolbar from the left: 汇总, 导出, 打印, 格式, 退出.
+    const QList<QPushButton*> buttons{w.tbHZ, w.tbDC, w.tbPrint, w.tbPrintFormat, w.tbExit};
+    QHBoxLayout* bar = nullptr;
+    for (QHBoxLayout* l : w.frame->findChildren<QHBoxLayout*>())
+        if (l->indexOf(w.tbHZ) >= 0)
+            bar = l;
+    ASSERT_NE(bar, nullptr);
+    for (int i = 1; i < buttons.size(); ++i)
+        EXPECT_LT(bar->indexOf(buttons[i - 1]), bar->indexOf(buttons[i])) << buttons[i]->text().toStdString();
     w.DateTimePicker1->setDate(QDate(2024, 5, 1));
     w.DateTimePicker2->setDate(QDate(2024, 5, 31));
     w.tbHZ->click();
