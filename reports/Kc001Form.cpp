@@ -1,6 +1,7 @@
 #include "Kc001Form.h"
 
 #include "StockReportFilters.h"
+#include "StockRowActions.h"
 
 #include "session/DMForm.h"
 #include "session/InsuranceModules.h"
@@ -369,54 +370,14 @@ void TFormKc001::DrillDown(const QString& item)
 
 void TFormKc001::tbTZClick()
 {
-    if (!MenuItemPermitted(dm_, QStringLiteral("KC_TZ")))
-        return;
-    if (!takeCurrentRow())
-        return;
-    // The ledger's opener takes the scope, the month so far, the medicine and every batch; an open
-    // ledger is its own to reuse.
-    QDate from, to;
-    DateHelpers::PresetRange(QStringLiteral("本月"), dm_.SessionDate, from, to);
-    QWidget* w = WindowRegistry::Create(QStringLiteral("TFormCX_TZ"), dm_.MainForm,
-                                        {DeptCode, WarehouseCode, DateHelpers::FormatDateDash(QDateTime(from, {})),
-                                         DateHelpers::FormatDateDash(QDateTime(to, {})), CurrentYPBM, QStringLiteral("%")});
-    if (!w)
-        return;
-    w->show();
-    dm_.ActivateChildTab(w);
-    QApplication::processEvents();
+    // The scope, the month so far, the medicine and every batch.
+    if (MenuItemPermitted(dm_, QStringLiteral("KC_TZ")) && takeCurrentRow())
+        OpenLedgerFor(dm_, this, DeptCode, WarehouseCode, CurrentYPBM, QStringLiteral("%"));
 }
 
-void TFormKc001::tbBHClick()
-{
-    const QString key = QStringLiteral("ID_BHD");
-    const QString id = dm_.IniDefault->ReadString(QStringLiteral("XSD"), key, QString());
-    QWidget* w = WindowRegistry::Create(QStringLiteral("TFormXS_BHD"), this, {id, QString()});
-    auto* d = qobject_cast<QDialog*>(w);
-    if (!d) {
-        WindowRegistry::ShowModal(w);
-        return;
-    }
-    d->exec();
-    dm_.IniDefault->WriteString(QStringLiteral("XSD"), key, d->property("CurrentID").toString());
-    delete d;
-}
+void TFormKc001::tbBHClick() { OpenReplenishmentRequest(dm_, this); }
 
-void TFormKc001::tbDeleteClick()
-{
-    if (CheckOtherRight(dm_, this, QStringLiteral("KCTZ")))
-        return;
-    if (MsgBox(this, QStringLiteral("您确信要删除库存数量为零的药品吗?"), kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
-        mb::IdYes)
-        return;
-    try {
-        PurgeEmptyStockRows(dm_.MainConnection, rights_.permittedDepts);
-    } catch (const db::DbError& e) {
-        ShowErrorBox(this, e.message());
-        return;
-    }
-    MsgBox(this, QStringLiteral("删除成功！"), kHint, mb::Ok | mb::IconInformation);
-}
+void TFormKc001::tbDeleteClick() { PurgeEmptyStockAsked(dm_, this, rights_.permittedDepts); }
 
 void TFormKc001::loadPrintFormat()
 {
@@ -454,13 +415,7 @@ std::optional<QVariant> TFormKc001::PrintValue(const QString& name) const
         return DBLookupComboboxEh_CK->currentText();
     if (name == u"截止日期")
         return DateHelpers::FormatDateDash(QDateTime(dm_.SessionDate, {}));
-    const QPair<const char16_t*, double> totals[] = {
-        {u"库存合计", TotalKCJE}, {u"批发合计", TotalPFJE}, {u"零售合计", TotalLSJE}, {u"会员合计", TotalHYJE}};
-    for (const auto& [n, v] : totals)
-        if (name == QString::fromUtf16(n))
-            // The value at cost prints for those who may see costs only.
-            return name == QStringLiteral("库存合计") && dm_.Settings.HideCost ? QVariant(QString()) : QVariant(v);
-    return std::nullopt;
+    return StockTotalValue(dm_, name, {TotalKCJE, TotalPFJE, TotalLSJE, TotalHYJE});
 }
 
 void TFormKc001::btnSyncStoreClick()

@@ -16,6 +16,7 @@
 #include "Kc003Form.h"
 #include "Kc005Form.h"
 #include "Kc007Form.h"
+#include "Kc008Form.h"
 #include "Kc004Form.h"
 #include "Kc006Form.h"
 #include "Kc009Form.h"
@@ -141,6 +142,8 @@ void RegisterReportWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc007(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormCX_FindDJ"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormCX_FindDJ(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKc008"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc008(owner, *FormDM); });
     // The ledger is a tab of the main window, one at a time: the menu opens it bare; a report that
     // opens it on one medicine (department, warehouse, from, to as "yyyy-MM-dd", code, batch)
     // reuses the open one and runs it for that medicine.

@@ -32,14 +32,6 @@ constexpr FieldSource kSources[kMovementFields] = {{2, true},   {5, true},  {6, 
                                                    {3, true},   {4, true},  {8, false},  {9, false}, {14, false},
                                                    {11, false}, {10, false}, {12, false}, {13, false}};
 
-const QStringList& itemColumns()
-{
-    static const QStringList c{QStringLiteral("TM"),   QStringLiteral("MC"),   QStringLiteral("GG"),
-                               QStringLiteral("JXMC"), QStringLiteral("SCCJ"), QStringLiteral("PZWH"),
-                               QStringLiteral("JLDW"), QStringLiteral("LSJ")};
-    return c;
-}
-
 double of(const std::optional<double>& v) { return v.value_or(0); }
 
 double net(const MovementRow& row)
@@ -50,7 +42,7 @@ double net(const MovementRow& row)
     return v;
 }
 
-// The rows by code (letter case ignored); a medicine's columns come from the step that meets it first.
+// The rows by code (letter case ignored); the medicine's own columns are filled once at the end.
 class Rows {
 public:
     MovementRow& at(const report::ItemSums& s)
@@ -60,21 +52,35 @@ public:
         if (it == rows_.end()) {
             MovementRow r;
             r.YPBM = s.item;
-            const auto text = [&](int i) { return s.columns.value(i).toString(); };
-            r.YPTM = text(0);
-            r.YPMC = text(1);
-            r.YPGG = text(2);
-            r.JXMC = text(3);
-            r.SCCJ = text(4);
-            r.PZWH = text(5);
-            r.JLDW = text(6);
-            if (!s.columns.value(7).isNull())
-                r.LSJ = s.columns.value(7).toDouble();
             it = rows_.insert(key, r);
         }
         return *it;
     }
     QMap<QString, MovementRow>& all() { return rows_; }
+
+    // The medicine's columns of every row, read in one statement under the report's condition.
+    void describe(db::Connection& c, const SqlFilter& drugs)
+    {
+        db::Query q(c, QStringLiteral("SELECT Y.BM, Y.TM, Y.MC, Y.GG, Y.JXMC, Y.SCCJ, Y.PZWH, Y.JLDW, Y.LSJ FROM BM_YP Y WHERE ") +
+                           drugs.sql);
+        drugs.bindTo(q);
+        q.exec();
+        while (q.next()) {
+            const auto it = rows_.find(q.value(0).toString().toUpper());
+            if (it == rows_.end())
+                continue;
+            MovementRow& r = *it;
+            r.YPTM = q.value(1).toString();
+            r.YPMC = q.value(2).toString();
+            r.YPGG = q.value(3).toString();
+            r.JXMC = q.value(4).toString();
+            r.SCCJ = q.value(5).toString();
+            r.PZWH = q.value(6).toString();
+            r.JLDW = q.value(7).toString();
+            if (!q.value(8).isNull())
+                r.LSJ = q.value(8).toDouble();
+        }
+    }
 
 private:
     QMap<QString, MovementRow> rows_;
@@ -90,7 +96,7 @@ void accumulate(db::Connection& c, const TFormDM& rights, const report::ReportSc
         if (!bySort.contains(src.sort))
             bySort.insert(src.sort, report::MovementQuery(c, rights, {report::LedgerKind(src.sort)},
                                                           report::Valuation::Cost, scope)
-                                        .sumsByItem(drugs, itemColumns()));
+                                        .sumsByItem(drugs));
         for (const report::ItemSums& s : bySort.value(src.sort)) {
             const double qty = src.in ? s.sums.inQty : s.sums.outQty;
             const double amount = src.in ? s.sums.inAmount : s.sums.outAmount;
@@ -165,7 +171,7 @@ StockMovementResult ReportStockMovements(db::Connection& c, const TFormDM& right
     Rows rows;
     for (const report::ItemSums& s : report::MovementQuery(c, rights, {report::LedgerKind(1)}, report::Valuation::Cost,
                                                            opening)
-                                         .sumsByItem(drugs, itemColumns())) {
+                                         .sumsByItem(drugs)) {
         MovementRow& row = rows.at(s);
         row.QC = of(row.QC) + (r.mode == MovementSumMode::Quantity ? s.sums.inQty : s.sums.inAmount);
     }
@@ -189,6 +195,8 @@ StockMovementResult ReportStockMovements(db::Connection& c, const TFormDM& right
     period.from = r.from;
     period.to = r.to;
     accumulate(c, rights, period, drugs, r.mode, rows, step);
+
+    rows.describe(c, drugs);
 
     MovementRow total;
     total.YPMC = QStringLiteral("合  计");

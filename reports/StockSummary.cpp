@@ -428,9 +428,13 @@ ExactSums sumOnServer(db::Connection& c, const PagedQuery& summary, int priceDec
 StockSummaryTotals SumStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request,
                                    const QString& searchCaption, const QString& searchText)
 {
-    const PagedQuery summary = summaryStatement(c, rights, request, searchCaption, searchText, false);
+    return SumStockRows(c, summaryStatement(c, rights, request, searchCaption, searchText, false), rights.priceDecimals);
+}
+
+StockSummaryTotals SumStockRows(db::Connection& c, const PagedQuery& summary, int priceDecimals)
+{
     if (c.dialect().kind() == db::Kind::PostgreSQL)
-        return sumOnServer(c, summary, rights.priceDecimals).totals();
+        return sumOnServer(c, summary, priceDecimals).totals();
     // Only what the sums need, in any order: the sums are exact.
     db::Query q(c, QStringLiteral("SELECT KCSL, YDSL, JCSL, JRSL, KYSL, KCJE, PFJ, LSJ, HYJ FROM (") + summary.select +
                        QStringLiteral(") pr"));
@@ -442,7 +446,7 @@ StockSummaryTotals SumStockSummary(db::Connection& c, const StockSummaryRights& 
         double stock[6];
         for (int i = 0; i < 6; ++i)
             stock[i] = number(q.value(i));
-        addShownRow(sums, stock, number(q.value(6)), number(q.value(7)), number(q.value(8)), rights.priceDecimals);
+        addShownRow(sums, stock, number(q.value(6)), number(q.value(7)), number(q.value(8)), priceDecimals);
     }
     return sums.totals();
 }

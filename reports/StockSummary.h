@@ -102,6 +102,9 @@ StockSummaryTotals SumStockSummary(const RowSet& rows);
 // row, on SQLite one pass over the grouped rows. With a search, over the medicines it finds.
 StockSummaryTotals SumStockSummary(db::Connection& c, const StockSummaryRights& rights, const StockSummaryRequest& request,
                                    const QString& searchCaption = {}, const QString& searchText = {});
+// The same figures over any statement whose rows carry KCSL, YDSL, JCSL, JRSL, KYSL, KCJE and the
+// prices PFJ, LSJ, HYJ (one row per stock row or per medicine), its values bound.
+StockSummaryTotals SumStockRows(db::Connection& c, const PagedQuery& statement, int priceDecimals);
 // The footer text by field: BM "合  计", MC "共[n]个品种", the quantities at qtyDecimals, the
 // amounts at 2; a sum of 0 is empty.
 QVariantMap StockSummaryFooters(const StockSummaryTotals& totals, int qtyDecimals);

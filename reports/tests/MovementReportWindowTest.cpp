@@ -3,15 +3,32 @@
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
+#include "Modal.h"
 #include "db/Db.h"
+#include "print/PreviewForm.h"
 
 #include <QDateEdit>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 
 namespace {
 
-class MovementReportWindowTest : public testkit::DataModuleTest {};
+class MovementReportWindowTest : public testkit::DataModuleTest {
+protected:
+    // 打印 without a format: the plain table's preview, closed at once; its page header.
+    static QString printedHeader(TFormKc007& w)
+    {
+        bool previewed = false;
+        testkit::onNextModal([&previewed](QWidget* m) {
+            previewed = qobject_cast<report::TFormReportPreview*>(m) != nullptr;
+            static_cast<QDialog*>(m)->reject();
+        });
+        w.tbPrint->click();
+        return previewed ? w.frame->printOptions.PageHeader : QString("no preview");
+    }
+};
 
 TEST_P(MovementReportWindowTest, ModesTheCostRightAndTheYearRule)
 {
@@ -25,6 +42,15 @@ TEST_P(MovementReportWindowTest, ModesTheCostRightAndTheYearRule)
     TFormKc007 w(nullptr, *dm);
     w.show();
     EXPECT_EQ(w.windowTitle(), "药品增减变动情况表");
+    // The toolbar from the left: 汇总, 导出, 打印, 格式, 退出.
+    const QList<QPushButton*> buttons{w.tbHZ, w.tbDC, w.tbPrint, w.tbPrintFormat, w.tbExit};
+    QHBoxLayout* bar = nullptr;
+    for (QHBoxLayout* l : w.frame->findChildren<QHBoxLayout*>())
+        if (l->indexOf(w.tbHZ) >= 0)
+            bar = l;
+    ASSERT_NE(bar, nullptr);
+    for (int i = 1; i < buttons.size(); ++i)
+        EXPECT_LT(bar->indexOf(buttons[i - 1]), bar->indexOf(buttons[i])) << buttons[i]->text().toStdString();
     w.DateTimePicker1->setDate(QDate(2024, 5, 1));
     w.DateTimePicker2->setDate(QDate(2024, 5, 31));
     w.tbHZ->click();
@@ -35,7 +61,7 @@ TEST_P(MovementReportWindowTest, ModesTheCostRightAndTheYearRule)
     EXPECT_EQ(t.value(1, "RK").toDouble(), 3);
     EXPECT_EQ(t.value(1, "QM").toDouble(), 5);
     EXPECT_EQ(w.ProgressBar1->value(), reports::kMovementSteps);
-    EXPECT_EQ(w.frame->printOptions.PageHeader, "日期范围:2024-05-01 00:00:00至2024-05-31 23:59:59");
+    EXPECT_EQ(printedHeader(w), "日期范围:2024-05-01 00:00:00至2024-05-31 23:59:59");
 
     // By amount without the cost right: refused, the last result kept with its titles.
     w.RadioGroup1[1]->click();
@@ -62,6 +88,28 @@ TEST_P(MovementReportWindowTest, ModesTheCostRightAndTheYearRule)
     w.tbHZ->click();
     EXPECT_EQ(prompter.texts(), QStringList{"日期范围不能跨年度！"});
     EXPECT_EQ(t.count(), 0);
+}
+
+// The print tells the period of the last run, a refused one too, and the day it is printed;
+// before any run its header holds no dates.
+TEST_P(MovementReportWindowTest, PrintCarriesTheLastRunsPeriod)
+{
+    dm->SessionDate = QDate(2025, 1, 8);
+    db::exec(conn(), "INSERT INTO QCKCD_ZB (ID, RQ, BMBM, SH) VALUES ('Q1', '2025-01-01 09:00:00', '01', 'T')");
+    testkit::ChildTabs tabs(*dm);
+    TFormKc007 w(nullptr, *dm);
+    EXPECT_EQ(printedHeader(w), "日期范围:至");
+    EXPECT_EQ(w.frame->printOptions.FooterText, "制表日期：2025-01-08");
+    EXPECT_EQ(w.frame->printOptions.Title, "药品增减变动情况表-按数量汇总");
+
+    w.DateTimePicker1->setDate(QDate(2024, 12, 20));
+    w.DateTimePicker2->setDate(QDate(2025, 1, 10));
+    w.RadioGroup1[1]->click();
+    w.tbHZ->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"日期范围不能跨年度！"});
+    EXPECT_EQ(printedHeader(w), "日期范围:2024-12-20 00:00:00至2025-01-10 23:59:59");
+    EXPECT_EQ(w.frame->printOptions.Title, "药品增减变动情况表-按金额汇总");
+    EXPECT_EQ(w.PrintValue("起始日期")->toString(), "2024-12-20 00:00:00");
 }
 
 INSTANTIATE_BOTH_KINDS(MovementReportWindowTest);

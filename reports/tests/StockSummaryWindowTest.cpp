@@ -10,6 +10,7 @@
 #include "ui/XlsxReader.h"
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
+#include "FakeWindows.h"
 #include "FakePickers.h"
 #include "FakeWebPeer.h"
 #include "Modal.h"
@@ -31,26 +32,7 @@
 
 namespace {
 
-// Windows the summary opens, registered for the test's life: each records its arguments.
-struct FakeWindows {
-    explicit FakeWindows(QStringList names) : names_(std::move(names))
-    {
-        for (const QString& n : names_)
-            WindowRegistry::Register(n, [this, n](QWidget*, const QStringList& args) -> QWidget* {
-                opened << n + "(" + args.join(',') + ")";
-                return nullptr;
-            });
-    }
-    ~FakeWindows()
-    {
-        for (const QString& n : names_)
-            WindowRegistry::Unregister(n);
-    }
-    QStringList opened;
-
-private:
-    QStringList names_;
-};
+using testdata::FakeWindows;
 
 // The national module with the stock synchronisation; records the departments sent.
 struct StockSyncModule : InsuranceModule {
