@@ -317,8 +317,11 @@ const UpdateText& updateTextFor(const db::Dialect& d, bool cost, std::size_t mov
 using StockKey = std::tuple<QString, QString, QString, QString, QString>;
 using StockPrefix = std::tuple<QString, QString, QString>;
 // A posting of many lines looks each row up by key: by hash, where a sorted map compares texts.
+// Not noexcept on purpose: the standard library then keeps each entry's hash beside it, and a
+// lookup compares keys only where the hashes agree instead of hashing five texts again at every
+// entry of a bucket (most of a 100,000-line posting's lookups went there).
 struct StockKeyHash {
-    std::size_t operator()(const StockKey& k) const noexcept
+    std::size_t operator()(const StockKey& k) const
     {
         return qHashMulti(0, std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k));
     }
@@ -745,7 +748,10 @@ void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QLi
                                  line.CKMC);
     }
     const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
-    std::stable_sort(all.begin(), all.end(), byKey);
+    // A long document mostly comes in key order already (lines generated from the stock or a
+    // list): one pass tells, where the sort compares every key some seventeen times.
+    if (!std::is_sorted(all.begin(), all.end(), byKey))
+        std::stable_sort(all.begin(), all.end(), byKey);
     all.erase(std::unique(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), all.end());
     // Every missing row is made first, in key order (an insert waits only for rows another posting
     // made in the same order), then all are read for update in the database's key order.
@@ -763,6 +769,28 @@ void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QLi
     for (const StockKey& k : made)
         if (const auto it = ctx.lockedRows->rows.find(k); it != ctx.lockedRows->rows.end())
             it->second.created = true;
+}
+
+std::optional<LockedStockFigures> LockedStockRow(const StockPostingContext& ctx, const StockLine& line,
+                                                 const QString& receiptBatch)
+{
+    if (!ctx.lockedRows || ctx.lockedRows->depth != ctx.connection.transactionDepth())
+        return std::nullopt;
+    const auto it = ctx.lockedRows->rows.find(
+        StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH), keyText(receiptBatch)});
+    if (it == ctx.lockedRows->rows.end())
+        return std::nullopt;
+    const RowFigures& f = it->second;
+    LockedStockFigures out;
+    out.KCSL = f.q[int(StockColumn::KCSL)];
+    out.KYSL = f.q[int(StockColumn::KYSL)];
+    out.YDSL = f.q[int(StockColumn::YDSL)];
+    out.JCSL = f.q[int(StockColumn::JCSL)];
+    out.JRSL = f.q[int(StockColumn::JRSL)];
+    out.KCJE = f.KCJE;
+    out.CBJJ = f.CBJJ;
+    out.ZT = f.ZT;
+    return out;
 }
 
 std::set<QString> StockMarkMayChange(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
