@@ -245,6 +245,20 @@ TEST_P(StockPostingTest, RowsTheLocksMakeKeepTheirKeysAndWarehouseName)
     EXPECT_EQ(stock("Y2"), "2/2/20/10");
     EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where YPBM='Y1' and CKMC='主库'").toInt(), batches.size());
     EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where YPBM='Y2' and CKMC is null").toInt(), 1);
+    // A posting of one key alone takes the statements of a single row: the same keys, the name or none.
+    for (const QString& b : batches) {
+        StockLine one = line("Y3", b, 1, 10);
+        if (b.isEmpty())
+            one.CKMC = QString();
+        auto single = context(conn());
+        db::Transaction alone(conn());
+        LockStockRows(single, PolicyFor(StockKind::StockIn), kApprove, {one});
+        EXPECT_TRUE(PostStockLine(single, PolicyFor(StockKind::StockIn), kApprove, one).created) << b.toStdString();
+        alone.commit();
+        EXPECT_EQ(stock("Y3", b), "1/1/10/10") << b.toStdString();
+    }
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where YPBM='Y3' and CKMC is null").toInt(), 1);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where YPBM='Y3' and CKMC='主库'").toInt(), batches.size() - 1);
 }
 
 // Lines of one posting that write different columns (descriptive ones or none, in another order,
