@@ -5,11 +5,16 @@
 // beside); the near-expiry alarm (each medicine's own days, and a typed 365) and the stock-level
 // alarm over every department (each read whole, as the window holds them); the analysis and the
 // near-expiry alarm with and without the indexes that serve them, in turn; 更新库存 beside a
-// hand-written transaction of its row change (goal: ratio <= 1.5). Goals: the analysis
-// < 10 s whole, each alarm < 1 s. Run by hand: build/bin/bench_stock_analysis (PostgreSQL through
+// hand-written transaction of its row change, and 重摊成本 of a sales delivery's line and of a
+// transfer's beside a hand-written transaction of theirs (bench/ReapportionReference.h; goal:
+// ratio <= 1.5 each); the reapportioning on a small set by both sides, every table compared after
+// each step (BM_SameRowReapportion…, run as a test). Goals: the analysis < 10 s whole, each alarm
+// < 1 s. Run by hand: build/bin/bench_stock_analysis (PostgreSQL through
 // PHARMA_TEST_PG*; PHARMA_BENCH_LINES sets the number of lines).
 #include "Alternating.h"
 #include "PlainDb.h"
+#include "ReapportionReference.h"
+#include "SameRows.h"
 #include "StockData.h"
 #include "StockLedgerCorrections.h"
 #include "Kc002Form.h"
@@ -287,6 +292,179 @@ void overwrite(benchmark::State& state, db::Kind kind)
     }
 }
 
+// 重摊成本 of one line of the set's first sales delivery (kindIndex 0) or first transfer (1), against
+// the hand-written transaction. Each call sets the line's cost price to the other of two prices, so
+// every call moves the line, the header and the stock rows. Afterwards both give the same rows from
+// the same start (the state follows only from the last price asked).
+void reapportionPair(benchmark::State& state, db::Kind kind)
+{
+    bench::StockData* d = open(state, kind);
+    if (!d)
+        return;
+    const bool transfer = state.range(0) == 1;
+    const QString lx = transfer ? QStringLiteral("调拨单") : QStringLiteral("销售出库单");
+    const QString lines = transfer ? QStringLiteral("DBD_MX") : QStringLiteral("XSD_MX");
+    QString id, medicine, batch, receipt;
+    double prices[2] = {0, 0};
+    {
+        // Finished before the runs: a read left open on SQLite would keep its connection on an old snapshot.
+        db::Query q(d->conn, "SELECT ID, YPBM, SCPH, RKPH, CBJJ FROM " + lines + " ORDER BY ID, NB" + d->conn.dialect().limit(1));
+        q.exec();
+        if (!q.next()) {
+            state.SkipWithError("no document line");
+            return;
+        }
+        id = q.value(0).toString();
+        medicine = q.value(1).toString();
+        batch = q.value(2).toString();
+        receipt = q.value(3).toString();
+        prices[0] = q.value(4).toDouble() + 1.25;
+        prices[1] = q.value(4).toDouble() + 2.5;
+    }
+    reports::StockLedgerState ledger;
+    ledger.medicine = medicine;
+    ledger.receiptBatch = receipt;
+    const reports::ReapportionTarget target{lx, id, batch};
+    bench::ReapportionAsk ask{lx.toStdString(), id.toStdString(), medicine.toStdString(), batch.toStdString(),
+                              receipt.toStdString(), 0};
+    const auto project = [&](double price) { reports::ReapportionCost(d->conn, 2, ledger, target, price); };
+    std::unique_ptr<bench::PgReapportion> pg;
+    std::unique_ptr<bench::LiteReapportion> lite;
+    if (kind == db::Kind::PostgreSQL)
+        pg = std::make_unique<bench::PgReapportion>(d->conn.params());
+    else
+        lite = std::make_unique<bench::LiteReapportion>(d->conn.params());
+    const auto reference = [&](double price) {
+        ask.cost = price;
+        if (pg)
+            pg->post(ask);
+        else
+            lite->post(ask);
+    };
+    int calls = 0;
+    bench::Alternating a;
+    try {
+        for (auto _ : state)
+            a.inTurn([&] { project(prices[calls++ % 2]); }, [&] { reference(prices[calls++ % 2]); });
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    a.report(state);
+    // The document's rows and the medicine's stock rows after each side, from the same start.
+    const QString header = transfer ? QStringLiteral("DBD_ZB") : QStringLiteral("XSD_ZB");
+    const auto rows = [&] {
+        QStringList out;
+        for (const QString& sql : {"SELECT * FROM " + header + " WHERE ID=:k", "SELECT * FROM " + lines + " WHERE ID=:k ORDER BY NB",
+                                   QStringLiteral("SELECT * FROM KC_KCDTB WHERE YPBM=:m ORDER BY BMBM, CKBM, SCPH, RKPH")}) {
+            db::Query r(d->conn, sql);
+            if (sql.contains(QStringLiteral(":k")))
+                r.bind(QStringLiteral("k"), id);
+            else
+                r.bind(QStringLiteral("m"), medicine);
+            r.exec();
+            while (r.next())
+                for (int i = 0; i < r.record().count(); ++i)
+                    out << r.value(i).toString();
+        }
+        return out.join(u'|');
+    };
+    project(prices[1]);
+    project(prices[0]);
+    const QString mine = rows();
+    project(prices[1]);
+    reference(prices[0]);
+    if (rows() != mine)
+        state.SkipWithError("the program and the reference leave different rows");
+}
+
+// A small set for both sides: two departments, a medicine with rows in two warehouses, a sale of
+// it from both (and of another medicine), a transfer of it to the second department, an overflow.
+struct ReapportionSet : BenchDatabase {
+    explicit ReapportionSet(db::Kind kind) : BenchDatabase(kind)
+    {
+        if (!ok)
+            return;
+        ok = false;
+        if (!BuildAccountSetTables(conn))
+            return;
+        db::Transaction t(conn);
+        for (const char* sql : {
+                 "insert into BM_YP (BM, MC, QY_FLAG, CB_FLAG) values ('Y1', '甲', 'T', 'M'), ('Y2', '乙', 'T', 'M')",
+                 "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) values "
+                 "('D1', 'K1', '一号库', 'Y1', 'P1', 'R1', 10, 10, 50, 5), ('D1', 'K2', '二号库', 'Y1', 'P2', 'R2', 0, 0, 0.5, NULL), "
+                 "('D2', 'K1', '一号库', 'Y1', 'P1', 'R1', 4, 4, 20, 5), ('D1', 'K1', '一号库', 'Y2', 'P1', 'R1', 3, 3, 9, 3)",
+                 "insert into XSD_ZB (ID, RQ, BMBM, SH, ZCB, ZML) values ('X1', '2026-05-06 00:00:00', 'D1', 'T', 31, 9)",
+                 "insert into XSD_MX (ID, NB, YPBM, SCPH, RKPH, CB, SL, CBJJ, XSCB, XSML, CKBM, CKMC) values "
+                 "('X1', 1, 'Y1', 'P1', 'R1', 'M', 2, 5, 10, 4, 'K1', '一号库'), "
+                 "('X1', 2, 'Y1', 'P2', 'R2', 'M', 3, 5, 15, 3, 'K2', '二号库'), "
+                 "('X1', 3, 'Y2', 'P1', 'R1', 'M', 2, 3, 6, 2, 'K1', '一号库')",
+                 "insert into DBD_ZB (ID, RQ, DCBMBM, DCCKBM, DCCKMC, DRBMBM, DRCKBM, DRCKMC, SH, ZCB, ZCE) values "
+                 "('T1', '2026-05-06 00:00:00', 'D1', 'K1', '一号库', 'D2', 'K1', '一号库', 'T', 20, 0)",
+                 "insert into DBD_MX (ID, NB, YPBM, SCPH, RKPH, CB, SL, CBJJ, DBCB, DBCE) values "
+                 "('T1', 1, 'Y1', 'P1', 'R1', 'M', 4, 5, 20, 0)",
+                 "insert into BYD_ZB (ID, RQ, BMBM, CKBM, CKMC, SH, ZJE) values ('O1', '2026-05-06 00:00:00', 'D1', 'K1', "
+                 "'一号库', 'T', 12)",
+                 "insert into BYD_MX (ID, NB, YPBM, SCPH, RKPH, CB, SL, DJ, JE) values ('O1', 1, 'Y1', 'P1', 'R1', 'M', 2, 6, 12)",
+             })
+            conn.execute(QString::fromUtf8(sql));
+        t.commit();
+        ok = true;
+    }
+};
+
+// Every step on both sets, and every table alike after each: all the medicine's lines of a sale,
+// one batch's, a transfer's sending and receiving rows, an overflow's, and the sale again (its first
+// line already at the price: no difference there).
+void sameRowReapportion(benchmark::State& state, db::Kind kind)
+{
+    struct Step {
+        const char *lx, *id, *batch, *receipt;
+        double cost;
+    };
+    const Step steps[] = {{"销售出库单", "X1", "", "", 5.5},   {"销售出库单", "X1", "P2", "R2", 4.13},
+                          {"调拨单", "T1", "P1", "", 6.2},      {"报溢单", "O1", "P1", "R1", 7},
+                          {"销售出库单", "X1", "", "", 5.5}};
+    for (auto _ : state) {
+        ReapportionSet project(kind), byHand(kind);
+        if (!project.ok || !byHand.ok) {
+            state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+            return;
+        }
+        try {
+            std::unique_ptr<bench::PgReapportion> pg;
+            std::unique_ptr<bench::LiteReapportion> lite;
+            if (kind == db::Kind::PostgreSQL)
+                pg = std::make_unique<bench::PgReapportion>(byHand.conn.params());
+            else
+                lite = std::make_unique<bench::LiteReapportion>(byHand.conn.params());
+            const bench::Masked masked = bench::differing(bench::contents(project.conn), bench::contents(byHand.conn));
+            for (const Step& step : steps) {
+                reports::StockLedgerState ledger;
+                ledger.medicine = QStringLiteral("Y1");
+                ledger.receiptBatch = QString::fromUtf8(step.receipt);
+                reports::ReapportionCost(project.conn, 2, ledger,
+                                         {QString::fromUtf8(step.lx), QString::fromUtf8(step.id), QString::fromUtf8(step.batch)},
+                                         step.cost);
+                const bench::ReapportionAsk ask{step.lx, step.id, "Y1", step.batch, step.receipt, step.cost};
+                if (pg)
+                    pg->post(ask);
+                else
+                    lite->post(ask);
+                const std::string diff =
+                    bench::difference(bench::contents(project.conn), bench::contents(byHand.conn), masked);
+                if (!diff.empty()) {
+                    state.SkipWithError((std::string(step.lx) + " " + step.batch + ": " + diff).c_str());
+                    return;
+                }
+            }
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+}
+
 void expiry(benchmark::State& state, db::Kind kind, std::optional<int> limit)
 {
     bench::StockData* d = open(state, kind);
@@ -323,6 +501,8 @@ void level(benchmark::State& state, db::Kind kind, bool upper)
     void BM_LevelLower##kindName(benchmark::State& s) { level(s, kind, false); }                                    \
     void BM_LevelUpper##kindName(benchmark::State& s) { level(s, kind, true); }                                     \
     void BM_Overwrite##kindName(benchmark::State& s) { overwrite(s, kind); }                                        \
+    void BM_Reapportion##kindName(benchmark::State& s) { reapportionPair(s, kind); }                               \
+    void BM_SameRowReapportion##kindName(benchmark::State& s) { sameRowReapportion(s, kind); }                      \
     void BM_IndexedAnalysis##kindName(benchmark::State& s) { beforeAfter(s, kind, true, std::nullopt); }            \
     void BM_IndexedExpiryOwnDays##kindName(benchmark::State& s) { beforeAfter(s, kind, false, std::nullopt); }      \
     void BM_IndexedExpiry30##kindName(benchmark::State& s) { beforeAfter(s, kind, false, 30); }                     \
@@ -334,6 +514,8 @@ void level(benchmark::State& state, db::Kind kind, bool upper)
     BENCHMARK(BM_LevelLower##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);                 \
     BENCHMARK(BM_LevelUpper##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);                 \
     BENCHMARK(BM_Overwrite##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(40);                 \
+    BENCHMARK(BM_Reapportion##kindName)->Arg(0)->Arg(1)->ArgName("transfer")->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(40); \
+    BENCHMARK(BM_SameRowReapportion##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);         \
     BENCHMARK(BM_IndexedAnalysis##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(4);            \
     BENCHMARK(BM_IndexedExpiryOwnDays##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(6);       \
     BENCHMARK(BM_IndexedExpiry30##kindName)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(6)

@@ -317,8 +317,11 @@ const UpdateText& updateTextFor(const db::Dialect& d, bool cost, std::size_t mov
 using StockKey = std::tuple<QString, QString, QString, QString, QString>;
 using StockPrefix = std::tuple<QString, QString, QString>;
 // A posting of many lines looks each row up by key: by hash, where a sorted map compares texts.
+// Not noexcept on purpose: the standard library then keeps each entry's hash beside it, and a
+// lookup compares keys only where the hashes agree instead of hashing five texts again at every
+// entry of a bucket (most of a 100,000-line posting's lookups went there).
 struct StockKeyHash {
-    std::size_t operator()(const StockKey& k) const noexcept
+    std::size_t operator()(const StockKey& k) const
     {
         return qHashMulti(0, std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k));
     }
@@ -393,17 +396,34 @@ void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKe
         }
         for (QString& p : parts)
             p += u'}';
-        db::Query q(c, QStringLiteral("select K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH, K.KCSL, K.KYSL, K.YDSL, K.JCSL, K.JRSL, "
-                                      "K.KCJE, K.CBJJ, K.ZT from KC_KCDTB K join unnest(CAST(:b AS text[]), CAST(:c AS text[]), "
-                                      "CAST(:y AS text[]), CAST(:s AS text[]), CAST(:r AS text[])) as U(b, c, y, s, r) "
-                                      "on K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r "
-                                      "order by K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH for update of K"));
-        q.bind(QStringLiteral("b"), parts[0])
-            .bind(QStringLiteral("c"), parts[1])
-            .bind(QStringLiteral("y"), parts[2])
-            .bind(QStringLiteral("s"), parts[3])
-            .bind(QStringLiteral("r"), parts[4])
-            .exec();
+        // One key (a one-line posting, a correction) by the key itself: the join on the arrays is
+        // planned afresh at every call, which took more than the lock.
+        static const QString one = QStringLiteral(
+            "select BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT from KC_KCDTB "
+            "where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r for update");
+        static const QString many = QStringLiteral(
+            "select K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH, K.KCSL, K.KYSL, K.YDSL, K.JCSL, K.JRSL, "
+            "K.KCJE, K.CBJJ, K.ZT from KC_KCDTB K join unnest(CAST(:b AS text[]), CAST(:c AS text[]), "
+            "CAST(:y AS text[]), CAST(:s AS text[]), CAST(:r AS text[])) as U(b, c, y, s, r) "
+            "on K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r "
+            "order by K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH for update of K");
+        const bool single = to - from == 1;
+        db::Query q(c, single ? one : many);
+        if (single) {
+            const StockKey& k = keys[from];
+            q.bind(QStringLiteral("b"), std::get<0>(k))
+                .bind(QStringLiteral("c"), std::get<1>(k))
+                .bind(QStringLiteral("y"), std::get<2>(k))
+                .bind(QStringLiteral("s"), std::get<3>(k))
+                .bind(QStringLiteral("r"), std::get<4>(k));
+        } else {
+            q.bind(QStringLiteral("b"), parts[0])
+                .bind(QStringLiteral("c"), parts[1])
+                .bind(QStringLiteral("y"), parts[2])
+                .bind(QStringLiteral("s"), parts[3])
+                .bind(QStringLiteral("r"), parts[4]);
+        }
+        q.exec();
         while (q.next()) {
             RowFigures f;
             for (std::size_t i = 0; i < std::size(kColumnNames); ++i)
@@ -461,14 +481,29 @@ void makeStockRows(db::Connection& c, const std::vector<std::pair<StockKey, QStr
         static const QString missing = QStringLiteral(" where not exists (select 1 from KC_KCDTB K where K.BMBM=U.b and "
                                                       "K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r)");
         static const QString shortText = head + tail, longText = head + missing + tail;
-        db::Query q(c, to - from < kAntiJoinFrom ? shortText : longText);
-        q.bind(QStringLiteral("b"), parts[0])
-            .bind(QStringLiteral("c"), parts[1])
-            .bind(QStringLiteral("y"), parts[2])
-            .bind(QStringLiteral("s"), parts[3])
-            .bind(QStringLiteral("r"), parts[4])
-            .bind(QStringLiteral("n"), parts[5])
-            .exec();
+        // One key by its values, as lockStockKeys reads one.
+        static const QString one = QStringLiteral(
+            "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values (:b, :c, :n, :y, :s, :r) "
+            "on conflict do nothing returning BMBM, CKBM, YPBM, SCPH, RKPH");
+        const bool single = to - from == 1;
+        db::Query q(c, single ? one : to - from < kAntiJoinFrom ? shortText : longText);
+        if (single) {
+            const auto& [k, ckmc] = keys[from];
+            q.bind(QStringLiteral("b"), std::get<0>(k))
+                .bind(QStringLiteral("c"), std::get<1>(k))
+                .bind(QStringLiteral("y"), std::get<2>(k))
+                .bind(QStringLiteral("s"), std::get<3>(k))
+                .bind(QStringLiteral("r"), std::get<4>(k))
+                .bind(QStringLiteral("n"), ckmc);
+        } else {
+            q.bind(QStringLiteral("b"), parts[0])
+                .bind(QStringLiteral("c"), parts[1])
+                .bind(QStringLiteral("y"), parts[2])
+                .bind(QStringLiteral("s"), parts[3])
+                .bind(QStringLiteral("r"), parts[4])
+                .bind(QStringLiteral("n"), parts[5]);
+        }
+        q.exec();
         while (q.next())
             made.insert(keyRead(q));
     }
@@ -747,7 +782,10 @@ void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QLi
                                  line.CKMC);
     }
     const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
-    std::stable_sort(all.begin(), all.end(), byKey);
+    // A long document mostly comes in key order already (lines generated from the stock or a
+    // list): one pass tells, where the sort compares every key some seventeen times.
+    if (!std::is_sorted(all.begin(), all.end(), byKey))
+        std::stable_sort(all.begin(), all.end(), byKey);
     all.erase(std::unique(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), all.end());
     // Every missing row is made first, in key order (an insert waits only for rows another posting
     // made in the same order), then all are read for update in the database's key order.
@@ -765,6 +803,28 @@ void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QLi
     for (const StockKey& k : made)
         if (const auto it = ctx.lockedRows->rows.find(k); it != ctx.lockedRows->rows.end())
             it->second.created = true;
+}
+
+std::optional<LockedStockFigures> LockedStockRow(const StockPostingContext& ctx, const StockLine& line,
+                                                 const QString& receiptBatch)
+{
+    if (!ctx.lockedRows || ctx.lockedRows->depth != ctx.connection.transactionDepth())
+        return std::nullopt;
+    const auto it = ctx.lockedRows->rows.find(
+        StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH), keyText(receiptBatch)});
+    if (it == ctx.lockedRows->rows.end())
+        return std::nullopt;
+    const RowFigures& f = it->second;
+    LockedStockFigures out;
+    out.KCSL = f.q[int(StockColumn::KCSL)];
+    out.KYSL = f.q[int(StockColumn::KYSL)];
+    out.YDSL = f.q[int(StockColumn::YDSL)];
+    out.JCSL = f.q[int(StockColumn::JCSL)];
+    out.JRSL = f.q[int(StockColumn::JRSL)];
+    out.KCJE = f.KCJE;
+    out.CBJJ = f.CBJJ;
+    out.ZT = f.ZT;
+    return out;
 }
 
 std::set<QString> StockMarkMayChange(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,

@@ -26,6 +26,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -200,6 +201,18 @@ void WriteStockRowColumns(StockPostingContext& ctx, const StockLine& line, const
 // the open transaction (std::logic_error otherwise).
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines);
+// A stock row's figures as LockStockRows read them for update, kept current by the lines posted
+// onto the row since.
+struct LockedStockFigures {
+    double KCSL = 0, KYSL = 0, YDSL = 0, JCSL = 0, JRSL = 0, KCJE = 0, CBJJ = 0;
+    int ZT = 0;
+};
+// The figures of the row of the key (the receipt batch as the row has it) that LockStockRows read
+// in the transaction now open on the context's connection: a caller that writes the row itself
+// reads it no more. None where it read none (SQLite, a policy without lock, another transaction
+// depth, a key it was not given).
+std::optional<LockedStockFigures> LockedStockRow(const StockPostingContext& ctx, const StockLine& line,
+                                                 const QString& receiptBatch);
 // One side of a document that moves two kinds of row (a transfer's sending and receiving rows,
 // a split's source and pieces): its policy and its lines.
 struct StockLeg {

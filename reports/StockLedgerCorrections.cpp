@@ -8,6 +8,8 @@
 #include "docs/Rounding.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <iterator>
 
 namespace reports {
 
@@ -128,7 +130,12 @@ QString OverwriteStockRow(db::Connection& c, int priceDecimals, const StockLedge
                                          "coalesce(RKPH, '')=:r");
     double before[7] = {0, 0, 0, 0, 0, 0, 0};  // KCSL YDSL JCSL JRSL KYSL KCJE CBJJ
     bool exists = false;
-    {
+    // Where the locks read the row (and made it when missing), their figures are the row's.
+    if (const auto held = documents::LockedStockRow(ctx, line, line.RKPH)) {
+        exists = true;
+        const double read[7] = {held->KCSL, held->YDSL, held->JCSL, held->JRSL, held->KYSL, held->KCJE, held->CBJJ};
+        std::copy(std::begin(read), std::end(read), before);
+    } else {
         db::Query q(c, QStringLiteral("select KCSL, YDSL, JCSL, JRSL, KYSL, KCJE, CBJJ from KC_KCDTB") + where +
                            c.dialect().forUpdate());
         for (const auto& [name, value] : key)

@@ -181,6 +181,46 @@ TEST_P(StockPostingTest, TheFirstLineOfARowTheLocksMadeIsToldItMadeIt)
     EXPECT_EQ(stock("Y1"), "3/3/30/10");
 }
 
+// The figures the locks read are handed to a caller that writes the row itself, as the lines posted
+// since left them; a row they did not read, or a savepoint opened since, gives none (PostgreSQL
+// alone takes the locks).
+TEST_P(StockPostingTest, TheLockedFiguresFollowTheLinesPostedSince)
+{
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT) "
+                     "values ('01', 'K1', 'Y2', 'B1', '', 4, 2.5, 1, 0.5, 0, 40, 10, 1)");
+    const QList<StockLine> lines = {line("Y1", "B1", 1, 10, "M"), line("Y2", "B1", 2, 30, "M")};
+    auto ctx = context(conn());
+    db::Transaction t(conn());
+    LockStockRows(ctx, PolicyFor(StockKind::StockIn), kApprove, lines);
+    const auto figures = [&](const StockLine& l) {
+        const auto f = LockedStockRow(ctx, l, l.RKPH);
+        return f ? QString("%1/%2/%3/%4/%5/%6/%7/%8")
+                       .arg(f->KCSL)
+                       .arg(f->KYSL)
+                       .arg(f->YDSL)
+                       .arg(f->JCSL)
+                       .arg(f->JRSL)
+                       .arg(f->KCJE)
+                       .arg(f->CBJJ)
+                       .arg(f->ZT)
+                 : QString("none");
+    };
+    if (conn().kind() != db::Kind::PostgreSQL) {
+        EXPECT_EQ(figures(lines[1]), "none");
+        return;
+    }
+    EXPECT_EQ(figures(lines[0]), "0/0/0/0/0/0/0/0") << "made by the locks";
+    EXPECT_EQ(figures(lines[1]), "4/2.5/1/0.5/0/40/10/1");
+    EXPECT_EQ(figures(line("Y3", "B1", 1, 1, "M")), "none");
+    PostStockLine(ctx, PolicyFor(StockKind::StockIn), kApprove, lines[1]);
+    EXPECT_EQ(figures(lines[1]), "6/4.5/1/0.5/0/70/11.67/1");
+    {
+        db::Transaction inner(conn());
+        EXPECT_EQ(figures(lines[1]), "none") << "a savepoint may roll back what they would show";
+    }
+    EXPECT_EQ(figures(lines[1]), "6/4.5/1/0.5/0/70/11.67/1");
+}
+
 // The rows the locks make keep their keys whatever characters a batch holds (the marks of an array
 // literal among them, and a batch named NULL), and the warehouse name, or none when the line has none.
 TEST_P(StockPostingTest, RowsTheLocksMakeKeepTheirKeysAndWarehouseName)
@@ -206,6 +246,20 @@ TEST_P(StockPostingTest, RowsTheLocksMakeKeepTheirKeysAndWarehouseName)
     EXPECT_EQ(stock("Y2"), "2/2/20/10");
     EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where YPBM='Y1' and CKMC='主库'").toInt(), batches.size());
     EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where YPBM='Y2' and CKMC is null").toInt(), 1);
+    // A posting of one key alone takes the statements of a single row: the same keys, the name or none.
+    for (const QString& b : batches) {
+        StockLine one = line("Y3", b, 1, 10);
+        if (b.isEmpty())
+            one.CKMC = QString();
+        auto single = context(conn());
+        db::Transaction alone(conn());
+        LockStockRows(single, PolicyFor(StockKind::StockIn), kApprove, {one});
+        EXPECT_TRUE(PostStockLine(single, PolicyFor(StockKind::StockIn), kApprove, one).created) << b.toStdString();
+        alone.commit();
+        EXPECT_EQ(stock("Y3", b), "1/1/10/10") << b.toStdString();
+    }
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where YPBM='Y3' and CKMC is null").toInt(), 1);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where YPBM='Y3' and CKMC='主库'").toInt(), batches.size() - 1);
 }
 
 // Lines of one posting that write different columns (descriptive ones or none, in another order,
