@@ -125,28 +125,23 @@ void TFormZT_JZ::btnSectionClick(const QString& mode)
     btnCarryClick();
 }
 
-void TFormZT_JZ::btnCarryClick()
+bool TFormZT_JZ::readYear(int* year)
 {
-    int year = 0;
-    const QString bad = yearend::ReadYear(edtYear->text(), &year);
-    if (!bad.isEmpty()) {
-        MsgBox(this, bad, kNotice, mb::IconWarning);
-        edtYear->setFocus();
-        return;
-    }
-    if (MsgBox(this,
-               QStringLiteral("为确保数据安全，在结转前应先备份[") + QString::number(year) +
-                   QStringLiteral("]年帐套，您确信已经备份了吗？"),
-               kAsk, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
-        return;
+    const QString bad = yearend::ReadYear(edtYear->text(), year);
+    if (bad.isEmpty())
+        return true;
+    MsgBox(this, bad, kNotice, mb::IconWarning);
+    edtYear->setFocus();
+    return false;
+}
+
+void TFormZT_JZ::run(const std::function<void()>& work, const QString& success, const QString& failure)
+{
     QString refusal, error;
     {
         WaitCursor wait;
-        yearend::CarryContext ctx{NumberingContext{dm_.MainConnection, dm_.OperatorCode, dm_.OperatorId, dm_.MachineCode,
-                                                   dm_.SessionDate},
-                                  dm_.OperatorName, dm_.Settings.QYBJ};
         try {
-            yearend::CarryForward(ctx, year, CarryMode);
+            work();
         } catch (const yearend::Refused& e) {
             refusal = e.text();
         } catch (const PostingError& e) {
@@ -155,26 +150,39 @@ void TFormZT_JZ::btnCarryClick()
             error = e.message();
         }
     }
-    if (!refusal.isEmpty()) {
+    if (!refusal.isEmpty())
         MsgBox(this, refusal, kNotice, mb::IconWarning);
+    else if (!error.isEmpty())
+        MsgBoxWithReason(this, failure, error, kNotice, mb::IconWarning);
+    else
+        MsgBox(this, success, kNotice, mb::Ok);
+}
+
+void TFormZT_JZ::btnCarryClick()
+{
+    int year = 0;
+    if (!readYear(&year))
         return;
-    }
-    if (!error.isEmpty()) {
-        MsgBoxWithReason(this, QStringLiteral("帐套结转失败！"), error, kNotice, mb::IconWarning);
+    if (MsgBox(this,
+               QStringLiteral("为确保数据安全，在结转前应先备份[") + QString::number(year) +
+                   QStringLiteral("]年帐套，您确信已经备份了吗？"),
+               kAsk, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
         return;
-    }
-    MsgBox(this, QStringLiteral("帐套结转成功！"), kNotice, mb::Ok);
+    run(
+        [&] {
+            yearend::CarryContext ctx{NumberingContext{dm_.MainConnection, dm_.OperatorCode, dm_.OperatorId,
+                                                       dm_.MachineCode, dm_.SessionDate},
+                                      dm_.OperatorName, dm_.Settings.QYBJ};
+            yearend::CarryForward(ctx, year, CarryMode);
+        },
+        QStringLiteral("帐套结转成功！"), QStringLiteral("帐套结转失败！"));
 }
 
 void TFormZT_JZ::btnClearClick()
 {
     int year = 0;
-    const QString bad = yearend::ReadYear(edtYear->text(), &year);
-    if (!bad.isEmpty()) {
-        MsgBox(this, bad, kNotice, mb::IconWarning);
-        edtYear->setFocus();
+    if (!readYear(&year))
         return;
-    }
     yearend::ClearingPlan plan;
     try {
         plan = yearend::PlanClearing(dm_.MainConnection, year);
@@ -188,26 +196,8 @@ void TFormZT_JZ::btnClearClick()
     }
     if (MsgBox(this, yearend::ClearingQuestion(plan), kAsk, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
         return;
-    QString refusal, error;
-    {
-        WaitCursor wait;
-        try {
-            yearend::ClearCarriedYear(dm_.MainConnection, year);
-        } catch (const yearend::Refused& e) {
-            refusal = e.text();
-        } catch (const db::DbError& e) {
-            error = e.message();
-        }
-    }
-    if (!refusal.isEmpty()) {
-        MsgBox(this, refusal, kNotice, mb::IconWarning);
-        return;
-    }
-    if (!error.isEmpty()) {
-        MsgBoxWithReason(this, QStringLiteral("帐套清理失败！"), error, kNotice, mb::IconWarning);
-        return;
-    }
-    MsgBox(this, QStringLiteral("帐套清理成功！"), kNotice, mb::Ok);
+    run([&] { yearend::ClearCarriedYear(dm_.MainConnection, year); }, QStringLiteral("帐套清理成功！"),
+        QStringLiteral("帐套清理失败！"));
 }
 
 void TFormZT_JZ::keyPressEvent(QKeyEvent* event)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QKeyEvent;
 class QLabel;
@@ -45,5 +46,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The year typed, or false after its refusal.
+    bool readYear(int* year);
+    // Runs a step under the wait cursor; then its refusal, its failure with the reason, or success.
+    void run(const std::function<void()>& work, const QString& success, const QString& failure);
     TFormDM& dm_;
 };

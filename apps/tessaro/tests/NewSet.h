@@ -73,6 +73,26 @@ inline QWidget* Focused(QWidget* fallback)
     return w ? w : fallback;
 }
 
+// Where a key typed into a dialog lands: its focused control (an offscreen dialog opened over
+// another may be active before the application's focus follows it).
+inline QWidget* FocusIn(QWidget* window)
+{
+    QWidget* w = QApplication::focusWidget();
+    if (w && w->window() == window)
+        return w;
+    return window->focusWidget() ? window->focusWidget() : window;
+}
+
+// A dialog brought up before the walk goes on in it (an activation of the window below still on
+// its way arrives now, not in the middle of the walk).
+inline bool Raised(QWidget* dialog)
+{
+    dialog->activateWindow();
+    const bool active = QTest::qWaitForWindowActive(dialog);
+    QCoreApplication::processEvents();
+    return active && dialog->isActiveWindow();
+}
+
 // Held by a walk through a modal window: whatever fails in the walk, the window goes when the
 // walk ends (its close question answered Yes), so that the menu command's exec() returns.
 struct LeaveModal {
