@@ -152,16 +152,24 @@ int carriedDocuments(db::Connection& c, const CarriedSection& s, int year)
 
 // ---- writing ----------------------------------------------------------------------------------
 
-// A document being written: its header row and its lines, sent together.
+int& linesPerWrite()
+{
+    static int n = 2000;
+    return n;
+}
+
+// A document being written: its header row and its lines. The lines go out in pieces as they
+// are built, so that no section holds more than a piece in memory; all inside the carry's
+// transaction.
 class NewDocument {
 public:
     NewDocument(CarryContext& ctx, const QString& kind, const db::Name& header, const db::Name& lines, int year,
                 const QString& summary)
-        : header_(ctx.numbering.connection), lines_(ctx.numbering.connection)
+        : c_(ctx.numbering.connection), header_(c_), linesTable_(lines)
     {
-        const db::Dialect& d = ctx.numbering.connection.dialect();
+        const db::Dialect& d = c_.dialect();
         header_.Open(QStringLiteral("select * from ") + header.sql(d) + QStringLiteral(" where 1=0"), {}, header);
-        lines_.Open(QStringLiteral("select * from ") + lines.sql(d) + QStringLiteral(" where 1=0"), {}, lines);
+        openLines();
         id_ = Numbering::NewBillNumber(ctx.numbering, kind);
         Numbering::SaveBillNumber(ctx.numbering, kind, id_);
         const int row = header_.Append();
@@ -174,28 +182,44 @@ public:
     }
     const QString& id() const { return id_; }
     RowSet& header() { return header_; }
-    RowSet& lines() { return lines_; }
-    // A new line with its key and number XH (1, 2, 3 …; NB too where the lines have it).
+    // The piece of lines being built; valid until the next addLine.
+    RowSet& lines() { return *lines_; }
+    // A new line with its key and number XH (1, 2, 3 …; NB too where the lines have it), its
+    // index in lines().
     int addLine()
     {
-        const int row = lines_.Append();
-        lines_.setValue(row, "ID", id_);
-        if (lines_.columnIndex(QStringLiteral("XH")) >= 0)
-            lines_.setValue(row, "XH", row + 1);
-        if (lines_.columnIndex(QStringLiteral("NB")) >= 0)
-            lines_.setValue(row, "NB", row + 1);
+        if (lines_->count() >= linesPerWrite()) {
+            lines_->ApplyUpdates();
+            openLines();
+        }
+        const int row = lines_->Append();
+        ++numbered_;
+        lines_->setValue(row, "ID", id_);
+        if (lines_->columnIndex(QStringLiteral("XH")) >= 0)
+            lines_->setValue(row, "XH", numbered_);
+        if (lines_->columnIndex(QStringLiteral("NB")) >= 0)
+            lines_->setValue(row, "NB", numbered_);
         return row;
     }
     void write(CarryOutcome& outcome)
     {
-        RowSet::ApplyUpdatesTogether({&header_, &lines_});
+        RowSet::ApplyUpdatesTogether({&header_, lines_.get()});
         outcome.documents << id_;
     }
 
 private:
+    void openLines()
+    {
+        lines_ = std::make_unique<RowSet>(c_);
+        lines_->Open(QStringLiteral("select * from ") + linesTable_.sql(c_.dialect()) + QStringLiteral(" where 1=0"), {},
+                     linesTable_);
+    }
+    db::Connection& c_;
     RowSet header_;
-    RowSet lines_;
+    db::Name linesTable_;
+    std::unique_ptr<RowSet> lines_;
     QString id_;
+    int numbered_ = 0;
 };
 
 void carryStock(CarryContext& ctx, int year, CarryOutcome& outcome)
@@ -369,9 +393,9 @@ void carryAccounts(CarryContext& ctx, int year, CarryOutcome& outcome)
     }
 
     NewDocument doc(ctx, QStringLiteral("QCKMD"), db::Name("QCKMD_ZB"), db::Name("QCKMD_MX"), year, kCarrySummary);
-    RowSet& out = doc.lines();
     for (AccountLine& line : lines.all()) {
         const int row = doc.addLine();
+        RowSet& out = doc.lines();
         out.setValue(row, "KMID", line.kmid);
         out.setValue(row, "KMBM", line.kmbm);
         out.setValue(row, "KMMC", line.kmmc);
@@ -425,7 +449,6 @@ void carryOpenItems(CarryContext& ctx, int year, CarryOutcome& outcome)
     db::Connection& c = ctx.numbering.connection;
     const db::Dialect& d = c.dialect();
     NewDocument doc(ctx, QStringLiteral("QCWLD"), db::Name("QCWLD_ZB"), db::Name("QCWLD_MX"), year, kOpenItemsSummary);
-    RowSet& out = doc.lines();
     for (const OpenItemSource& s : kOpenItemSources) {
         db::Query q(c, QStringLiteral("select ID,RQ,DWBM,DWMC,BMBM,BMMC,JBRMC,ZDR,SHR,ZY,BZ,WJS") +
                            (s.dueDate.isEmpty() ? QString() : QStringLiteral(",") + s.dueDate.sql(d) + QStringLiteral(" as JSQZ")) +
@@ -440,6 +463,7 @@ void carryOpenItems(CarryContext& ctx, int year, CarryOutcome& outcome)
             .exec();
         while (q.next()) {
             const int row = doc.addLine();
+            RowSet& out = doc.lines();
             out.setValue(row, "DJLX", QString::fromUtf8(s.djlx));
             out.setValue(row, "DJID", q.value(QStringLiteral("ID")));
             out.setValue(row, "DJRQ", q.value(QStringLiteral("RQ")));
@@ -468,6 +492,7 @@ void carryOpenItems(CarryContext& ctx, int year, CarryOutcome& outcome)
                                     QStringLiteral("EJS")};
     while (q.next()) {
         const int row = doc.addLine();
+        RowSet& out = doc.lines();
         const db::Record r = q.record();
         for (int i = 0; i < r.count(); ++i) {
             const QString column = r.fieldName(i).toUpper();
@@ -497,13 +522,13 @@ void carryMembers(CarryContext& ctx, int year, CarryOutcome& outcome)
         const QString kind = QString::fromUtf8(m.kind);
         NewDocument doc(ctx, QStringLiteral("QCWLD"), db::Name("QCWLD_ZB"), db::Name("QCWLD_MX"), year,
                         kCarrySummary + QLatin1Char('-') + kind);
-        RowSet& out = doc.lines();
         // Column names from the table above only.
         db::Query q(c, QStringLiteral("select BM,MC,LJXF,CARD_CZ,CARD_XF,CARD_YE,LJJF,DXJF,SYJF from BM_WLDW where ") +
                            QLatin1String(m.balance) + QStringLiteral(">:zero and QY_FLAG=:t order by BM"));
         q.bind(QStringLiteral("zero"), 0).bind(QStringLiteral("t"), QStringLiteral("T")).exec();
         while (q.next()) {
             const int row = doc.addLine();
+            RowSet& out = doc.lines();
             out.setValue(row, "DWBM", q.value(QStringLiteral("BM")));
             out.setValue(row, "DWMC", q.value(QStringLiteral("MC")));
             out.setValue(row, "KXLX", kind);
@@ -635,6 +660,8 @@ CarryOutcome CarryForward(CarryContext& ctx, int year, const QString& mode)
 }
 
 void SetSectionHookForTests(std::function<void(const QString& section)> hook) { sectionHook() = std::move(hook); }
+
+void SetLinesPerWriteForTests(int lines) { linesPerWrite() = lines > 0 ? lines : 2000; }
 
 ClearingPlan PlanClearing(db::Connection& c, int year)
 {

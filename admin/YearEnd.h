@@ -76,6 +76,8 @@ CarryOutcome CarryForward(CarryContext& ctx, int year, const QString& mode);
 // Tests: called inside the carry's transaction after each section's rows were written, with the
 // section's mode; what it throws fails the carry. Empty: none.
 void SetSectionHookForTests(std::function<void(const QString& section)> hook);
+// Tests: how many lines a document sends at a time (0: the usual).
+void SetLinesPerWriteForTests(int lines);
 
 // The clearing of the carried year.
 struct ClearedTable {

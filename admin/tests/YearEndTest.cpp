@@ -214,6 +214,23 @@ TEST_P(YearEnd, CarriesStockAccountsOpenItemsMembersAndThePeriodInOneRun)
     EXPECT_EQ(db::scalar(conn(), "select WJS from XSD_ZB where ID='S1'").toDouble(), 40);
 }
 
+// Lines go out in pieces as they are built; any piece size writes the same documents.
+TEST_P(YearEnd, DocumentsWrittenInPiecesAreTheSame)
+{
+    QList<QStringList> runs;
+    for (int piece : {0, 1, 2}) {
+        database_ = std::make_unique<testkit::TestDatabase>(GetParam(), testkit::Contents::BaseData);
+        fillYear();
+        yearend::SetLinesPerWriteForTests(piece);
+        auto ctx = context();
+        yearend::CarryForward(ctx, kYear, yearend::kAll);
+        runs << untouched();
+    }
+    yearend::SetLinesPerWriteForTests(0);
+    EXPECT_EQ(runs[1], runs[0]);
+    EXPECT_EQ(runs[2], runs[0]);
+}
+
 TEST_P(YearEnd, AnEmptyYearStillWritesTheAccountAndPartnerDocuments)
 {
     insert(conn(), "BM_KM", {{"ID", "1001"}, {"BM", "1001"}, {"MC", "现金"}, {"FX", "借"}, {"QY_FLAG", "T"}});
