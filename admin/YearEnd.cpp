@@ -188,10 +188,8 @@ public:
     // index in lines().
     int addLine()
     {
-        if (lines_->count() >= linesPerWrite()) {
-            lines_->ApplyUpdates();
-            openLines();
-        }
+        if (lines_->count() >= linesPerWrite())
+            lines_->SendAndDrop();
         const int row = lines_->Append();
         ++numbered_;
         lines_->setValue(row, "ID", id_);
@@ -203,7 +201,8 @@ public:
     }
     void write(CarryOutcome& outcome)
     {
-        RowSet::ApplyUpdatesTogether({&header_, lines_.get()});
+        lines_->SendAndDrop();
+        header_.SendAndDrop();
         outcome.documents << id_;
     }
 
