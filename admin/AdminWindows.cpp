@@ -5,6 +5,7 @@
 
 #include "SetupQxForm.h"
 #include "ZT_BackupForm.h"
+#include "ZT_JZForm.h"
 #include "ZT_OptionForm.h"
 #include "ZT_QYForm.h"
 #include "ZT_UpdateDBForm.h"
@@ -22,6 +23,8 @@ void RegisterAdminWindows()
                              [](QWidget* owner, const QStringList&) { return new TFormZT_Backup(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZT_Restore"),
                              [](QWidget* owner, const QStringList&) { return new TFormZT_Restore(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZT_JZ"),
+                             [](QWidget* owner, const QStringList&) { return new TFormZT_JZ(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZT_UpdateDB"), [](QWidget* owner, const QStringList& args) {
         return new TFormZT_UpdateDB(owner, args.value(0, QStringLiteral("2")).toInt(), *FormDM);
     });

@@ -57,6 +57,12 @@ UnapprovalRule NotSettledRule(const QString& holds)
     return {holds, QStringLiteral("该单已有其它相关结算记录，不能取消审核！")};
 }
 
+UnapprovalRule NotCarriedOpeningRule()
+{
+    return {QStringLiteral("(ZY is null or ZY not like :carried_opening)"), QStringLiteral("该单是年初结转生成的期初单据，不能取消审核！"),
+            QString(), {{QStringLiteral("carried_opening"), QStringLiteral("年初结转%")}}};
+}
+
 GoodsDocument::GoodsDocument(DocumentContext context, DocKind kind)
     : ctx_(std::move(context)), kind_(std::move(kind)), header_(std::make_unique<RowSet>(ctx_.connection)),
       lines_(std::make_unique<RowSet>(ctx_.connection))
@@ -650,6 +656,9 @@ PendingMessage GoodsDocument::storedRefusal(bool approvedOnly)
     q.bind(QStringLiteral("id"), currentId_);
     if (approvedOnly)
         q.bind(QStringLiteral("sh"), QStringLiteral("T"));
+    for (const UnapprovalRule& r : kind_.unapprovalRules)
+        for (const auto& [name, value] : r.params)
+            q.bind(name, value);
     q.exec();
     if (!q.next())
         return {};
@@ -678,8 +687,12 @@ DocResult GoodsDocument::setState(bool approve, QWidget* owner)
         claim.bind(QStringLiteral("to"), approve ? QStringLiteral("T") : QStringLiteral("F"))
             .bind(QStringLiteral("op"), ctx_.operatorName)
             .bind(QStringLiteral("id"), currentId_)
-            .bind(QStringLiteral("from"), approve ? QStringLiteral("F") : QStringLiteral("T"))
-            .exec();
+            .bind(QStringLiteral("from"), approve ? QStringLiteral("F") : QStringLiteral("T"));
+        if (!approve && !kind_.unapprovalRulesInPosting)
+            for (const UnapprovalRule& r : kind_.unapprovalRules)
+                for (const auto& [name, value] : r.params)
+                    claim.bind(name, value);
+        claim.exec();
         lost = claim.rowsAffected() != 1;
         if (!lost) {
             if (!approve && kind_.unapprovalRulesInPosting) {

@@ -95,11 +95,16 @@ struct UnapprovalRule {
     QString holds;
     QString refusal;
     QString named = {};
+    // Values the condition names (":name"), bound wherever it is used.
+    QList<QPair<QString, QVariant>> params = {};
 };
 // The refusals every booked or settled document shares: a voucher made of it, and settlements
 // other than its own (holds: the condition of the settled columns, "round(...)=round(...)").
 UnapprovalRule NotBookedRule();
 UnapprovalRule NotSettledRule(const QString& holds);
+// The openings a year-end carry wrote (summary beginning "年初结转") posted nothing: taking them
+// back would take stock and balances that were never added.
+UnapprovalRule NotCarriedOpeningRule();
 
 // A document kind: what differs between the goods documents.
 struct DocKind {

@@ -304,6 +304,7 @@ DocumentKindDecl openingStock()
     k.linesTable = db::Name("QCKCD_MX");
     k.sides = {DocSideTable{db::Name("JG_JGDTB"), db::Name("NB"), db::Name("DJLX"), db::Name("DJID")}};
     k.recheckState = true;
+    k.unapprovalRules = {NotCarriedOpeningRule()};
     // Zero is refused by the line check; a negative quantity passes.
     k.positiveQuantity = false;
     k.quantityLabel = QStringLiteral("数量");

@@ -45,6 +45,7 @@ DocumentKindDecl declaration()
     k.linesRequired = false;
     k.positiveQuantity = false;
     k.recheckState = true;
+    k.unapprovalRules = {NotCarriedOpeningRule()};
     k.saveBeforeApproveRight = true;
     k.printTotal = QString();
     k.columns = {

@@ -35,6 +35,7 @@ DocumentKindDecl declaration()
     k.noLinesMessage = QStringLiteral("还没有填写往来余额明细呢！");
     k.positiveQuantity = false;
     k.recheckState = true;
+    k.unapprovalRules = {NotCarriedOpeningRule()};
     k.saveBeforeApproveRight = true;
     k.printTotal = QString();
     k.columns = {

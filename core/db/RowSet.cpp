@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -1430,6 +1431,27 @@ void RowSet::ApplyUpdates()
     t.onCommit([end] { end(true); });
     t.onRollback([end] { end(false); });
     t.commit();
+}
+
+void RowSet::SendAndDrop()
+{
+    if (table_.isEmpty())
+        throw db::DbError(QStringLiteral("the row set has no table to write to"));
+    QVector<int> inserted;
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].state == State::Inserted)
+            inserted << i;
+        else if (rows_[i].state != State::Unchanged)
+            throw std::logic_error("SendAndDrop: the set holds changes other than new rows");
+    }
+    checkFit();
+    db::Transaction t(c_);
+    QVector<Written> written;
+    writeInserts(inserted, written);
+    t.commit();
+    rows_.clear();
+    ++epoch_;
+    rebuildVisible();
 }
 
 void RowSet::ApplyUpdatesTogether(const QList<RowSet*>& sets)

@@ -134,6 +134,11 @@ public:
     // one transaction (joining the caller's) in the order given. All or nothing: on any failure
     // every set keeps its pending changes.
     static void ApplyUpdatesTogether(const QList<RowSet*>& sets);
+    // For a set of new rows built to be sent once (a bulk written piece by piece): writes them as
+    // ApplyUpdates does (the same checks, joining the caller's transaction) and then drops them,
+    // whatever the transaction's outcome, so nothing of them is kept until it ends. Only new rows:
+    // another pending change throws std::logic_error before anything is written.
+    void SendAndDrop();
     void CancelUpdates();
     // The rows as they are now become the rows as read: nothing is written, nothing stays pending
     // (for sets filled in memory, whose appended rows are not inserts to be written).

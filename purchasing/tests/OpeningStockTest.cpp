@@ -290,6 +290,22 @@ TEST_P(OpeningStockTest, UnapprovalAfterAnotherConnectionTookStockIsRefused)
     EXPECT_EQ(sh("Q1"), "T");
 }
 
+// An opening stock the year-end carry wrote added no stock: its unapproval is refused before it
+// takes anything, and the rows stay as they are.
+TEST_P(OpeningStockTest, ACarriedOpeningStockIsNotUnapproved)
+{
+    store("Q1", {{"Y2", "M", "", 10, 100}});
+    ASSERT_TRUE(approve("Q1"));
+    db::exec(conn(), "update QCKCD_ZB set ZY=:zy where ID='Q1'", {{"zy", "年初结转"}});
+    const QString before = effects();
+    prompter.clear();
+    EXPECT_FALSE(unapprove("Q1"));
+    EXPECT_EQ(prompter.texts(), QStringList{"该单是年初结转生成的期初单据，不能取消审核！"});
+    EXPECT_EQ(effects(), before);
+    db::exec(conn(), "update QCKCD_ZB set ZY=:zy where ID='Q1'", {{"zy", "期初库存[Y2]"}});
+    EXPECT_TRUE(unapprove("Q1"));
+}
+
 // One document approved from two connections at once posts once; the other hears of the change.
 TEST_P(OpeningStockTest, TwoConnectionsApproveOneDocumentOnce)
 {

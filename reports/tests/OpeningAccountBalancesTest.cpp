@@ -313,4 +313,21 @@ TEST_P(OpeningAccountBalancesTest, ApprovalOnlySetsTheState)
     EXPECT_EQ(db::scalar(conn(), "select count(*) from QCKMD_MX where ID='K1'").toInt(), 0);
 }
 
+// The account openings a year-end carry wrote are the closing of the year before: they are
+// neither unapproved nor, approved, deleted.
+TEST_P(OpeningAccountBalancesTest, ACarriedOpeningIsNotUnapproved)
+{
+    db::exec(conn(), "insert into QCKMD_ZB (ID, RQ, ZDR, SHR, ZY, SH) values ('K9', :rq, 'E0', '张三', :zy, 'T')",
+             {{"rq", "2024-01-01 00:00:00"}, {"zy", "年初结转"}});
+    db::exec(conn(), "insert into QCKMD_MX (ID, KMID, KMBM, FX, NC_JF, YE_JF) values ('K9', '1001', '1001', '借', 10, 10)");
+    auto d = document();
+    d->Load("K9");
+    prompter.clear();
+    EXPECT_FALSE(d->Unapprove(nullptr).ok);
+    EXPECT_FALSE(d->Delete(nullptr).ok);
+    EXPECT_EQ(prompter.texts(), (QStringList{"该单是年初结转生成的期初单据，不能取消审核！", "该单已审核通过，不能删除！"}));
+    EXPECT_EQ(db::scalar(conn(), "select SH from QCKMD_ZB where ID='K9'").toString(), "T");
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from QCKMD_MX where ID='K9'").toInt(), 1);
+}
+
 INSTANTIATE_BOTH_KINDS(OpeningAccountBalancesTest);

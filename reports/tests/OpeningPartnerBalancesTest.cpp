@@ -211,6 +211,28 @@ TEST_P(OpeningPartnerBalancesTest, ASettledLineHoldsTheUnapproval)
     EXPECT_TRUE(unapprove("W2"));
 }
 
+// The openings a year-end carry wrote posted nothing onto the partners: their unapproval is
+// refused and nothing changes, while an opening of the same day entered by hand goes back.
+TEST_P(OpeningPartnerBalancesTest, ACarriedOpeningIsNotUnapproved)
+{
+    for (const char* zy : {"年初结转-应收应付", "年初结转-会员充值"}) {
+        db::exec(conn(), "insert into QCWLD_ZB (ID, RQ, ZDR, SHR, SH, ZY) values (:id, :rq, 'E0', '张三', 'T', :zy)",
+                 {{"id", QString("C") + zy}, {"rq", "2024-01-01 00:00:00"}, {"zy", zy}});
+        db::exec(conn(), "insert into QCWLD_MX (ID, XH, NB, DWBM, DWMC, KXLX, YJS, WJS) values (:id, 1, 1, 'P1', '华东医药', "
+                         "'应收账款', 100, 100)",
+                 {{"id", QString("C") + zy}});
+        const QString before = partner("P1");
+        prompter.clear();
+        EXPECT_FALSE(unapprove(QString("C") + zy)) << zy;
+        EXPECT_EQ(prompter.texts(), QStringList{"该单是年初结转生成的期初单据，不能取消审核！"}) << zy;
+        EXPECT_EQ(state(QString("C") + zy), "T/张三") << zy;
+        EXPECT_EQ(partner("P1"), before) << zy;
+    }
+    store("W1", {{"P1", "应收账款", 100, QVariant(), 100}});
+    ASSERT_TRUE(approve("W1"));
+    EXPECT_TRUE(unapprove("W1"));
+}
+
 // A document another connection approved meanwhile: the approval's save tells the state changed,
 // and nothing posts twice.
 TEST_P(OpeningPartnerBalancesTest, AStateChangedElsewhereStopsTheApproval)
