@@ -39,15 +39,7 @@ bool TFormZL_PY::Save()
     return tell(SaveRows(dm_.MainConnection, [this] { rows_.ApplyUpdates(); }));
 }
 
-void TFormZL_PY::Export()
-{
-    ExcelExportOptions options;
-    options.Title = windowTitle();
-    options.TitleFontName = QStringLiteral("黑体");
-    options.TitleFontSize = 18;
-    options.Columns = VisibleColumns(*DBGridEh1->view());
-    ExportDataSetToExcel(this, *model_, options);
-}
+void TFormZL_PY::Export() { exportRows(); }
 
 void TFormZL_PY::Print()
 {

@@ -1,10 +1,8 @@
 #include "RowSetDialog.h"
 
 #include "session/DMForm.h"
-#include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
-#include "ui/HotKeys.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,8 +16,6 @@
 namespace masterdata {
 
 namespace {
-
-const QString kHint = QStringLiteral("提示：");
 
 // The grid's edits, then the dialog's rule for the column.
 class RowEditModel : public RowSetModel {
@@ -48,77 +44,19 @@ private:
 
 TRowSetDialog::TRowSetDialog(QWidget* owner, TFormDM& dm, const QString& componentName, const QString& caption,
                              const QString& closeQuestion)
-    : QDialog(owner), dm_(dm), rows_(dm.MainConnection), closeQuestion_(closeQuestion)
+    : TRowSetFrame(owner, dm.MainConnection, componentName, caption, closeQuestion), dm_(dm)
 {
-    setObjectName(componentName);
-    setWindowTitle(caption);
     resize(720, 420);
-    layout_ = new QVBoxLayout(this);
-    buttons_ = new QHBoxLayout;
-    layout_->addLayout(buttons_);
-    DBGridEh1 = new DataGrid(this);
-    layout_->addWidget(DBGridEh1, 1);
     model_ = new RowEditModel(rows_, this, [this](int row, const QString& column) { edited(row, column); });
+}
 
-    const struct {
-        const char* text;
-        const char* hint;
-        std::function<void()> act;
-    } nav[] = {{"|<", "首行", [this] { setCurrentRow(0); }},
-               {"<", "上行", [this] { setCurrentRow(currentRow() - 1); }},
-               {">", "下行", [this] { setCurrentRow(currentRow() + 1); }},
-               {">|", "尾行", [this] { setCurrentRow(rows_.count() - 1); }},
-               {"+", "增加", [this] { AddRow(); }},
-               {"-", "删除", [this] { DeleteRow(); }}};
-    auto* navigator = new QHBoxLayout;
-    for (const auto& n : nav) {
-        auto* b = new QPushButton(QString::fromUtf8(n.text), this);
-        b->setToolTip(QString::fromUtf8(n.hint));
-        b->setFixedWidth(32);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, n.act);
-        navigator->addWidget(b);
+bool TRowSetDialog::gridKey(const QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_Insert && !(key.modifiers() & ~Qt::KeypadModifier)) {
+        AddRow();
+        return true;
     }
-    navigator->addStretch();
-    layout_->insertLayout(1, navigator);
-    // Insert in the grid adds a row, as the navigator's "+" does; Alt and a button's letter press it.
-    DBGridEh1->view()->installEventFilter(this);
-    new WindowMnemonics(this);
-}
-
-bool TRowSetDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Insert && !(key->modifiers() & ~Qt::KeypadModifier)) {
-            AddRow();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-int TRowSetDialog::currentRow() const
-{
-    const QModelIndex at = DBGridEh1->view()->currentIndex();
-    return at.isValid() ? at.row() : (rows_.count() > 0 ? 0 : -1);
-}
-
-void TRowSetDialog::setCurrentRow(int row)
-{
-    if (row < 0 || row >= rows_.count())
-        return;
-    const QModelIndex at = DBGridEh1->view()->currentIndex();
-    DBGridEh1->view()->setCurrentIndex(model_->index(row, at.isValid() ? at.column() : 0));
-}
-
-void TRowSetDialog::DeleteRow()
-{
-    const int row = currentRow();
-    if (row < 0)
-        return;
-    rows_.Remove(row);
-    refresh();
+    return false;
 }
 
 void TRowSetDialog::showColumns(const QList<QPair<QString, QString>>& shown, const QStringList& editable)
@@ -148,63 +86,19 @@ void TRowSetDialog::showColumns(const QList<QPair<QString, QString>>& shown, con
     SetFieldDisplayFormats(dm_.MainConnection, *DBGridEh1);
     DBGridEh1->applyColumns();
     // The shown order as listed.
-    for (int i = 0; i < shown.size(); ++i) {
-        const int logical = DBGridEh1->columnOf(shown[i].first);
-        if (logical < 0)
-            continue;
-        QHeaderView* header = DBGridEh1->view()->horizontalHeader();
-        header->moveSection(header->visualIndex(logical), i);
-    }
-}
-
-void TRowSetDialog::refresh()
-{
-    model_->refresh();
-    if (rows_.count() > 0 && !DBGridEh1->view()->currentIndex().isValid())
-        setCurrentRow(0);
+    QStringList order;
+    for (const auto& [field, title] : shown)
+        order << field;
+    orderColumns(order);
 }
 
 bool TRowSetDialog::tell(const CodeTable::SaveResult& result)
 {
-    if (!result.saved) {
-        // Refreshed first, so the grid stays on the failing row.
-        refresh();
-        if (result.row >= 0) {
-            setCurrentRow(result.row);
-            MsgBox(this, result.message, kHint, mb::Ok | mb::IconWarning);
-        } else {
-            MsgBoxWithReason(this, result.message, result.reason, kHint, mb::Ok | mb::IconWarning);
-        }
-        return false;
-    }
-    refresh();
-    MsgBox(this, result.message, kHint, mb::Ok);
-    return true;
-}
-
-bool TRowSetDialog::mayClose()
-{
-    if (closing_ || !rows_.HasPendingUpdates())
-        return true;
-    if (MsgBox(this, closeQuestion_, QStringLiteral("提示"), mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
-        return false;
-    closing_ = true;
-    return true;
-}
-
-void TRowSetDialog::done(int result)
-{
-    if (!mayClose())
-        return;
-    QDialog::done(result);
-    closing_ = false;
-}
-
-void TRowSetDialog::AddRow()
-{
-    const int row = rows_.Append();
-    refresh();
-    setCurrentRow(row);
+    if (result.saved)
+        return tellSave(true, result.message, -1);
+    if (result.row >= 0)
+        return tellSave(false, result.message, result.row);
+    return tellSave(false, result.message, -1, result.reason);
 }
 
 void TRowSetDialog::DeleteAll()

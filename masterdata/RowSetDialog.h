@@ -6,29 +6,19 @@
 #include "CodeTable.h"
 
 #include "db/RowSet.h"
+#include "ui/RowSetDialog.h"
 
-#include <QDialog>
-
-class DataGrid;
-class QHBoxLayout;
-class QPushButton;
-class QVBoxLayout;
 class TFormDM;
 
 namespace masterdata {
 
-class TRowSetDialog : public QDialog {
+class TRowSetDialog : public TRowSetFrame {
     Q_OBJECT
 public:
     TRowSetDialog(QWidget* owner, TFormDM& dm, const QString& componentName, const QString& caption,
                   const QString& closeQuestion = QStringLiteral("数据没有保存，您确信要退出吗"));
 
-    RowSet& rows() { return rows_; }
-    int currentRow() const;
-    void setCurrentRow(int row);
     virtual bool Save() = 0;
-    virtual void AddRow();
-    void DeleteRow();
     // Every row removed (pending until the save).
     void DeleteAll();
     // Rows keyed by a lookup's code (warehouses, departments): the code set and the lookup's name
@@ -37,7 +27,6 @@ public:
     void SetKey(int row, const QString& code);
     virtual void AddAll();
 
-    DataGrid* DBGridEh1;
     QPushButton* btSave = nullptr;
     QPushButton* btExit = nullptr;
 
@@ -45,28 +34,19 @@ protected:
     // Shapes the grid: the listed columns visible with their titles, in that order; those not in
     // editable read-only (the editable ones get blue titles).
     void showColumns(const QList<QPair<QString, QString>>& shown, const QStringList& editable);
-    void refresh();
     void keyBy(const RowSet& lookup, const QString& codeColumn, const QString& nameColumn, const QString& lookupName);
     // The save's outcome told ("保存成功！" or the failure); the grid on the failing row.
     bool tell(const CodeTable::SaveResult& result);
-    // The close question while edits are pending: false keeps the dialog open.
-    bool mayClose();
-    void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Insert in the grid adds a row, as the navigator's "+" does.
+    bool gridKey(const QKeyEvent& key) override;
     // After an edit of a cell from the grid.
     virtual void edited(int row, const QString& column);
 
     TFormDM& dm_;
-    RowSet rows_;
-    RowSetModel* model_;
-    QHBoxLayout* buttons_;
-    QVBoxLayout* layout_;
 
 private:
-    QString closeQuestion_;
     const RowSet* keyLookup_ = nullptr;
     QString keyColumn_, keyNameColumn_, keyLookupName_;
-    bool closing_ = false;  // answered once for this close
 };
 
 // Every pending change of the rows written in one transaction (joining the caller's).

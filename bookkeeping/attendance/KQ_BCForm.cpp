@@ -69,53 +69,16 @@ private:
 
 }  // namespace
 
-TFormKQ_BC::TFormKQ_BC(QWidget* owner, TFormDM& dm) : QDialog(owner), dm_(dm), rows_(dm.MainConnection)
+TFormKQ_BC::TFormKQ_BC(QWidget* owner, TFormDM& dm)
+    : TRowSetFrame(owner, dm.MainConnection, QStringLiteral("FormKQ_BC"), QStringLiteral("基础资料－考勤班次")), dm_(dm)
 {
-    setObjectName(QStringLiteral("FormKQ_BC"));
-    setWindowTitle(QStringLiteral("基础资料－考勤班次"));
     resize(560, 400);
-    auto* layout = new QVBoxLayout(this);
-    auto* tools = new QHBoxLayout;
-    const auto tool = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        tools->addWidget(b);
-        return b;
-    };
-    tbSave = tool("tbSave", QStringLiteral("保存[&S]"));
-    tbExport = tool("tbExport", QStringLiteral("导出[&O]"));
-    tbPrint = tool("tbPrint", QStringLiteral("打印[&P]"));
-    tbExit = tool("tbExit", QStringLiteral("退出[&E]"));
-    tools->addStretch();
-    layout->addLayout(tools);
+    tbSave = addButton("tbSave", QStringLiteral("保存[&S]"));
+    tbExport = addButton("tbExport", QStringLiteral("导出[&O]"));
+    tbPrint = addButton("tbPrint", QStringLiteral("打印[&P]"));
+    tbExit = addButton("tbExit", QStringLiteral("退出[&E]"));
+    buttons_->addStretch();
 
-    auto* nav = new QHBoxLayout;
-    const struct {
-        const char* text;
-        const char* hint;
-        std::function<void()> act;
-    } buttons[] = {{"|<", "首行", [this] { setCurrentRow(0); }},
-                   {"<", "上行", [this] { setCurrentRow(currentRow() - 1); }},
-                   {">", "下行", [this] { setCurrentRow(currentRow() + 1); }},
-                   {">|", "尾行", [this] { setCurrentRow(rows_.count() - 1); }},
-                   {"+", "增加", [this] { navInsertClick(); }},
-                   {"-", "删除", [this] { navDeleteClick(); }}};
-    for (const auto& n : buttons) {
-        auto* b = new QPushButton(QString::fromUtf8(n.text), this);
-        b->setToolTip(QString::fromUtf8(n.hint));
-        b->setFixedWidth(32);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, n.act);
-        nav->addWidget(b);
-        navigator << b;
-    }
-    nav->addStretch();
-    layout->addLayout(nav);
-
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    layout->addWidget(DBGridEh1, 1);
     rows_.Open(QStringLiteral("SELECT * FROM KQ_BC ORDER BY BM"), {}, kTable);
     model_ = new RowSetModel(rows_, this);
     model_->beforeEdit = [this](int row, int column, const QVariant& value) {
@@ -138,9 +101,10 @@ TFormKQ_BC::TFormKQ_BC(QWidget* owner, TFormDM& dm) : QDialog(owner), dm_(dm), r
     }
     SetFieldDisplayFormats(dm_.MainConnection, *DBGridEh1);
     DBGridEh1->applyColumns();
-    QHeaderView* header = DBGridEh1->view()->horizontalHeader();
-    for (int i = 0; i < shown.size(); ++i)
-        header->moveSection(header->visualIndex(DBGridEh1->columnOf(shown[i].first)), i);
+    QStringList order;
+    for (const auto& [field, title] : shown)
+        order << field;
+    orderColumns(order);
     for (const char* field : {"SBSJ", "XBSJ"})
         DBGridEh1->view()->setItemDelegateForColumn(
             DBGridEh1->columnOf(QString::fromLatin1(field)),
@@ -151,36 +115,11 @@ TFormKQ_BC::TFormKQ_BC(QWidget* owner, TFormDM& dm) : QDialog(owner), dm_(dm), r
     connect(tbExport, &QPushButton::clicked, this, [this] { tbExportClick(); });
     connect(tbPrint, &QPushButton::clicked, this, [this] { tbPrintClick(); });
     connect(tbExit, &QPushButton::clicked, this, &QDialog::reject);
-    // Insert in the grid adds a row, as the navigator's "+" does; Alt and a button's letter press it.
-    DBGridEh1->view()->installEventFilter(this);
     // A cell's editor is made anew for each edit: the Enter rule is watched for the whole program.
     qApp->installEventFilter(this);
-    new WindowMnemonics(this);
 }
 
 TFormKQ_BC::~TFormKQ_BC() = default;
-
-int TFormKQ_BC::currentRow() const
-{
-    const QModelIndex at = DBGridEh1->view()->currentIndex();
-    return at.isValid() ? at.row() : (rows_.count() > 0 ? 0 : -1);
-}
-
-void TFormKQ_BC::setCurrentRow(int row)
-{
-    if (row < 0 || row >= rows_.count())
-        return;
-    const QModelIndex at = DBGridEh1->view()->currentIndex();
-    DBGridEh1->view()->setCurrentIndex(model_->index(row, at.isValid() ? at.column() : DBGridEh1->columnOf("BM")));
-}
-
-void TFormKQ_BC::refresh()
-{
-    model_->refresh();
-    DBGridEh1->refreshFooter();
-    if (rows_.count() > 0 && !DBGridEh1->view()->currentIndex().isValid())
-        setCurrentRow(0);
-}
 
 bool TFormKQ_BC::mayEdit(int row, const QString& column, const QVariant& value)
 {
@@ -217,28 +156,21 @@ bool TFormKQ_BC::mayEdit(int row, const QString& column, const QVariant& value)
     return true;
 }
 
-void TFormKQ_BC::navInsertClick()
+void TFormKQ_BC::AddRow()
 {
     DBGridEh1->commitEdit();
-    QString code = rows_.count() > 0 ? rows_.value(rows_.count() - 1, QStringLiteral("BM")).toString() : QString();
+    TRowSetFrame::AddRow();
+}
+
+void TFormKQ_BC::newRow(int row)
+{
+    QString code = row > 0 ? rows_.value(row - 1, QStringLiteral("BM")).toString() : QString();
     NextCode(dm_.MainConnection, code, QString(), QStringLiteral("1"), kTable, QString());
     // The code is one character: past "9" the user types one.
     if (code.size() > 1)
         code.clear();
-    const int row = rows_.Append();
     if (!code.isEmpty())
         rows_.setValue(row, QStringLiteral("BM"), code);
-    refresh();
-    setCurrentRow(row);
-}
-
-void TFormKQ_BC::navDeleteClick()
-{
-    const int row = currentRow();
-    if (row < 0)
-        return;
-    rows_.Remove(row);
-    refresh();
 }
 
 bool TFormKQ_BC::tbSaveClick()
@@ -269,16 +201,6 @@ bool TFormKQ_BC::tbSaveClick()
     return true;
 }
 
-ExcelExportOptions TFormKQ_BC::exportOptions() const
-{
-    ExcelExportOptions options;
-    options.Title = windowTitle();
-    options.TitleFontName = QStringLiteral("黑体");
-    options.TitleFontSize = 18;
-    options.Columns = VisibleColumns(*DBGridEh1->view());
-    return options;
-}
-
 TablePrintOptions TFormKQ_BC::printOptions() const
 {
     TablePrintOptions options;
@@ -289,10 +211,7 @@ TablePrintOptions TFormKQ_BC::printOptions() const
     return options;
 }
 
-void TFormKQ_BC::tbExportClick()
-{
-    ExportDataSetToExcel(this, *model_, exportOptions());
-}
+void TFormKQ_BC::tbExportClick() { exportRows(); }
 
 void TFormKQ_BC::tbPrintClick()
 {
@@ -302,13 +221,7 @@ void TFormKQ_BC::tbPrintClick()
 void TFormKQ_BC::done(int result)
 {
     DBGridEh1->commitEdit();
-    if (!closing_ && rows_.HasPendingUpdates() &&
-        MsgBox(this, QStringLiteral("数据没有保存，您确信要退出吗"), QStringLiteral("提示"),
-               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
-        return;
-    closing_ = true;
-    QDialog::done(result);
-    closing_ = false;
+    TRowSetFrame::done(result);
 }
 
 void TFormKQ_BC::keyPressEvent(QKeyEvent* event)
@@ -321,12 +234,8 @@ void TFormKQ_BC::keyPressEvent(QKeyEvent* event)
 bool TFormKQ_BC::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
+        return TRowSetFrame::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == DBGridEh1->view() && key->key() == Qt::Key_Insert && !(key->modifiers() & ~Qt::KeypadModifier)) {
-        navInsertClick();
-        return true;
-    }
     // Enter in the grid or in a cell's editor takes the text and goes on to the next cell, before
     // the editor's own Enter (which would only close it, later).
     auto* w = qobject_cast<QWidget*>(watched);
@@ -336,5 +245,14 @@ bool TFormKQ_BC::eventFilter(QObject* watched, QEvent* event)
         DBGridEh1->moveToNextCell();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return TRowSetFrame::eventFilter(watched, event);
+}
+
+bool TFormKQ_BC::gridKey(const QKeyEvent& key)
+{
+    // Insert in the grid adds a row, as the navigator's "+" does.
+    if (key.key() != Qt::Key_Insert || (key.modifiers() & ~Qt::KeypadModifier))
+        return false;
+    AddRow();
+    return true;
 }

@@ -5,54 +5,44 @@
 #include "db/RowSet.h"
 #include "print/TablePrint.h"
 #include "ui/ExcelExport.h"
+#include "ui/RowSetDialog.h"
 
-#include <QDialog>
-
-class DataGrid;
 class QPushButton;
 class TFormDM;
 
-class TFormKQ_BC : public QDialog {
+class TFormKQ_BC : public TRowSetFrame {
     Q_OBJECT
 public:
     TFormKQ_BC(QWidget* owner, TFormDM& dm);
     ~TFormKQ_BC() override;
 
-    RowSet& rows() { return rows_; }
-    int currentRow() const;
-    void setCurrentRow(int row);
-
     // The navigator's insert: a new row with the next code after the last row's ("1" first).
-    void navInsertClick();
-    void navDeleteClick();
+    void navInsertClick() { AddRow(); }
+    void navDeleteClick() { DeleteRow(); }
+    void AddRow() override;
     // Every row checked for its code, then one transaction; true when saved.
     bool tbSaveClick();
     void tbExportClick();
     void tbPrintClick();
-    // What the export and the print are given: the caption as title ("黑体" 18 in the workbook),
-    // A4, title and header on the left, no page header and no footer text.
-    ExcelExportOptions exportOptions() const;
+    // What the print is given: the caption as title, A4, title and header on the left, no page
+    // header and no footer text (the export: exportOptions).
     TablePrintOptions printOptions() const;
 
-    DataGrid* DBGridEh1;
     QPushButton* tbSave;
     QPushButton* tbExport;
     QPushButton* tbPrint;
     QPushButton* tbExit;
-    QList<QPushButton*> navigator;  // first, prior, next, last, insert, delete
 
 protected:
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void newRow(int row) override;
+    bool gridKey(const QKeyEvent& key) override;
 
 private:
     // A typed code or time taken or refused (the cell keeps its value).
     bool mayEdit(int row, const QString& column, const QVariant& value);
-    void refresh();
 
     TFormDM& dm_;
-    RowSet rows_;
-    RowSetModel* model_;
-    bool closing_ = false;
 };

@@ -5,15 +5,13 @@
 #pragma once
 
 #include "db/RowSet.h"
+#include "ui/RowSetDialog.h"
 
-#include <QDialog>
-
-class DataGrid;
 class QKeyEvent;
 class QPushButton;
 class TFormDM;
 
-class TPayrollListDialog : public QDialog {
+class TPayrollListDialog : public TRowSetFrame {
     Q_OBJECT
 public:
     struct Column {
@@ -25,36 +23,29 @@ public:
     TPayrollListDialog(QWidget* owner, TFormDM& dm, const QString& objectName, const QString& caption,
                        const QString& sql, const db::Name& table, const QList<Column>& columns);
 
-    RowSet& rows() { return rows_; }
-    int currentRow() const;
-    void setCurrentRow(int row);
-    void AddRow();
-    void DeleteRow();
+    // An open editor's text taken first; the new row's first cell gets the focus.
+    void AddRow() override;
+    // The row after the removed one (or the new last one) current.
+    void DeleteRow() override;
     // True when stored.
     bool tbSaveClick();
     void tbDCClick();
     void tbPrintClick();
 
-    DataGrid* DBGridEh1;
     QPushButton *tbSave, *tbDC, *tbPrint, *tbExit;
 
 protected:
-    // The new row's defaults.
-    virtual void newRow(int row) = 0;
     // Before the write: a refusal's text and the row it names (-1: none); empty passes.
     virtual QString check(int& row) { row = -1; return {}; }
     // The write of the pending rows: empty when stored, else the refusal (nothing written).
     virtual QString store() { rows_.ApplyUpdates(); return {}; }
+    // An open editor's text counts as a pending change for the close question.
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter takes an open editor's text (its key climbs here too) and moves to the next cell.
+    bool gridKey(const QKeyEvent& key) override;
 
     TFormDM& dm_;
-    RowSet rows_;
-    RowSetModel* model_;
-
-private:
-    bool closing_ = false;
 };
 
 class TFormGZ_XM : public TPayrollListDialog {
