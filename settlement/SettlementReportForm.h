@@ -86,7 +86,7 @@ protected:
     void finishCreation();
     // The partner entry "往来单位：" (code box, picker button, sunken name): a change of the code
     // empties the name; the button picks a partner (supplier kind first) into both. Leaving the
-    // box calls exit.
+    // box calls exit, each time (callOnEveryExit).
     struct PartnerEntry {
         QLineEdit* code;
         QPushButton* pick;
