@@ -1,5 +1,6 @@
 // The grid driven by keys and mouse as a user drives it: Tab through the frozen part and back,
 // the discount's up-down button, calculated columns.
+#include "CellInk.h"
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
 
@@ -7,7 +8,6 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QHeaderView>
-#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -232,27 +232,6 @@ TEST(DataGridNumbers, EditedAsTextKeepingEveryPlace)
     EXPECT_TRUE(grid.findChildren<QAbstractSpinBox*>().isEmpty());
 }
 
-namespace {
-
-// The horizontal span of the ink drawn in a shown cell (left > right: nothing drawn).
-std::pair<int, int> inkSpan(QTableView* view, const QModelIndex& index)
-{
-    QCoreApplication::processEvents();
-    const QRect cell = view->visualRect(index);
-    const QImage shot = view->viewport()->grab().toImage();
-    const QRgb background = shot.pixel(cell.left() + 2, cell.top() + 2);
-    int left = cell.right(), right = cell.left();
-    for (int x = cell.left() + 1; x < cell.right(); ++x)
-        for (int y = cell.top() + 1; y < cell.bottom(); ++y)
-            if (qGray(shot.pixel(x, y)) + 60 < qGray(background)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    return {left, right};
-}
-
-}  // namespace
-
 // A column's own alignment places its cells' text, a number's or a text's; without one a number
 // stands to the right and a text to the left.
 TEST(DataGridAlignment, AColumnsOwnAlignmentPlacesItsText)
@@ -288,7 +267,7 @@ TEST(DataGridAlignment, AColumnsOwnAlignmentPlacesItsText)
         grid.view()->viewport()->update();
         const QModelIndex at = model.index(0, c.column);
         const QRect cell = grid.view()->visualRect(at);
-        const auto [left, right] = inkSpan(grid.view(), at);
+        const auto [left, right] = testkit::InkSpan(grid.view(), cell);
         ASSERT_LE(left, right) << "the text is drawn";
         const double middle = (left + right) / 2.0;
         if (std::string(c.where) == "centre")

@@ -3,6 +3,7 @@
 #include "JS30xForm.h"
 #include "PartnerBalanceList.h"
 
+#include "CellInk.h"
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "KeysIntoFocus.h"
@@ -14,7 +15,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -323,47 +323,25 @@ TEST_P(PartnerBalanceListTest, TheCreditDaysAreCentredAndANegativeTotalRed)
         const QModelIndex at = view->model()->index(row, w.DBGridEh1->columnOf(field));
         view->scrollTo(at);
         QCoreApplication::processEvents();
-        return std::pair{at, view->visualRect(at)};
-    };
-    const auto inkMiddle = [view](const QRect& cell) {
-        const QImage image = view->viewport()->grab().toImage();
-        const QRgb background = image.pixel(cell.left() + 2, cell.top() + 2);
-        int left = cell.right(), right = cell.left();
-        for (int x = cell.left() + 1; x < cell.right(); ++x)
-            for (int y = cell.top() + 1; y < cell.bottom(); ++y)
-                if (qGray(image.pixel(x, y)) + 60 < qGray(background)) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                }
-        return left <= right ? (left + right) / 2.0 : -1.0;
-    };
-    const auto redPixels = [view](const QRect& cell) {
-        const QImage image = view->viewport()->grab().toImage();
-        int n = 0;
-        for (int x = cell.left() + 1; x < cell.right(); ++x)
-            for (int y = cell.top() + 1; y < cell.bottom(); ++y) {
-                const QColor c = image.pixelColor(x, y);
-                n += c.red() > 150 && c.green() < 100 && c.blue() < 100;
-            }
-        return n;
+        return view->visualRect(at);
     };
     view->selectionModel()->clear();
     ASSERT_EQ(codes(w), (QStringList{"S1", "S2"}));
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        const auto [at, cell] = cellOf(1, "XYTS");
+        const QRect cell = cellOf(1, "XYTS");
         ASSERT_TRUE(cell.isValid());
-        EXPECT_NEAR(inkMiddle(cell), cell.center().x(), 4);
+        EXPECT_NEAR(testkit::InkMiddle(view, cell), cell.center().x(), 4);
         w.RB12->setChecked(true);
         w.RB11->setChecked(true);
         view->selectionModel()->clear();
     }
-    const auto [negative, negativeCell] = cellOf(0, "HJYE");
-    const auto [positive, positiveCell] = cellOf(1, "HJYE");
+    const QRect negativeCell = cellOf(0, "HJYE");
+    const QRect positiveCell = cellOf(1, "HJYE");
     EXPECT_EQ(w.table().value(0, "HJYE").toString(), "(100.00)");
-    EXPECT_GT(redPixels(negativeCell), 0);
-    EXPECT_EQ(redPixels(positiveCell), 0);
-    EXPECT_GT(inkMiddle(positiveCell), positiveCell.center().x()) << "to the right";
+    EXPECT_GT(testkit::RedPixels(view, negativeCell), 0);
+    EXPECT_EQ(testkit::RedPixels(view, positiveCell), 0);
+    EXPECT_GT(testkit::InkMiddle(view, positiveCell), positiveCell.center().x()) << "to the right";
 }
 
 // Without the rights to see suppliers and members 供货商, 经销商 and VIP会员 are off and the list
