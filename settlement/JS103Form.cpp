@@ -164,6 +164,8 @@ TFormJS103::TFormJS103(QWidget* owner, TFormDM& dm)
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFooterVisible(true);
     DBGridEh1->view()->setItemDelegateForColumn(DBGridEh1->columnOf(QStringLiteral("HJYE")), new TotalDelegate(this, this));
+    DBGridEh1->columns()[DBGridEh1->columnOf(QStringLiteral("XYTS"))].alignment = Qt::AlignCenter;
+    DBGridEh1->applyColumns();
 
     // The start state: the stored page size, the rights, the first type the operator may see.
     PageSize = std::max(0, dm.IniDefault ? dm.IniDefault->ReadInteger(kSection, QStringLiteral("PageSize"), 0) : 0);
@@ -178,7 +180,7 @@ TFormJS103::TFormJS103(QWidget* owner, TFormDM& dm)
         });
     connect(ComboBox_FilterItems, &QComboBox::currentIndexChanged, Edit_FilterContent, &QLineEdit::clear);
     connect(Edit_FilterContent, &QLineEdit::textChanged, this, [this] { filterChanged(); });
-    connect(Edit_PageSize, &QLineEdit::editingFinished, this, [this] { Edit_PageSizeExit(); });
+    callOnEveryExit(Edit_PageSize, [this] { Edit_PageSizeExit(); });
     connect(spFirst, &QToolButton::clicked, this, [this] { spFirstClick(); });
     connect(spPrior, &QToolButton::clicked, this, [this] { spPriorClick(); });
     connect(spNext, &QToolButton::clicked, this, [this] { spNextClick(); });
@@ -322,12 +324,14 @@ void TFormJS103::BitBtnClick(int which)
         return;
     const int row = DBGridEh1->view()->currentIndex().row();
     const QString name = table().value(row, QStringLiteral("MC")).toString().trimmed();
+    // The application's, not the list's: the analysis is the partner's, whatever the list does next.
+    QWidget* owner = dm_.MainForm.data();
     std::unique_ptr<TFormJS30x> w;
     switch (which) {
-    case 1: w.reset(TFormJS301::ShowData(this, dm_, code, name)); break;
-    case 2: w.reset(TFormJS302::ShowData(this, dm_, code, name)); break;
-    case 3: w.reset(TFormJS303::ShowData(this, dm_, code, name)); break;
-    default: w.reset(TFormJS304::ShowData(this, dm_, code, name)); break;
+    case 1: w.reset(TFormJS301::ShowData(owner, dm_, code, name)); break;
+    case 2: w.reset(TFormJS302::ShowData(owner, dm_, code, name)); break;
+    case 3: w.reset(TFormJS303::ShowData(owner, dm_, code, name)); break;
+    default: w.reset(TFormJS304::ShowData(owner, dm_, code, name)); break;
     }
     w->exec();
 }

@@ -75,7 +75,7 @@ void TFormJS106::Edit_WLDWExit()
     if (text.isEmpty())
         return;
     QString code, name;
-    FindPartnerByText(dm_, this, text, QStringLiteral("无符合条件的往来单位！"), code, name);
+    FindPartnerByText(dm_, this, text, QStringLiteral("无符合条件的往来单位！"), code, name, HiddenPartners::Dropped);
     const QSignalBlocker quiet(Edit_WLDW);
     Edit_WLDW->setText(code.trimmed());
     stWLDW->setText(name.trimmed());

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,29 @@
 
 namespace {
 const QString kAll = QStringLiteral("%");
+
+// Leaving a box for another control, not the window losing activation or a popup opening.
+class ExitWatcher : public QObject {
+public:
+    ExitWatcher(QLineEdit* box, std::shared_ptr<bool> alive, std::function<void()> exit)
+        : QObject(box), alive_(std::move(alive)), exit_(std::move(exit))
+    {
+        box->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut && *alive_) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                exit_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::shared_ptr<bool> alive_;
+    std::function<void()> exit_;
+};
 }  // namespace
 
 TSettlementReportForm::TSettlementReportForm(QWidget* owner, TFormDM& dm, const QString& objectName,
@@ -99,7 +123,7 @@ TSettlementReportForm::PartnerEntry TSettlementReportForm::addPartnerEntry(std::
     frame->boxes->addWidget(e.name);
     // Any change of the code, typed or set, leaves the name to be found again.
     connect(e.code, &QLineEdit::textChanged, e.name, &QLabel::clear);
-    connect(e.code, &QLineEdit::editingFinished, this, std::move(exit));
+    callOnEveryExit(e.code, std::move(exit));
     connect(e.pick, &QPushButton::clicked, this, [e] {
         QString code, name;
         if (!PickPartner(code, name, QStringLiteral("GHS")))
@@ -108,6 +132,17 @@ TSettlementReportForm::PartnerEntry TSettlementReportForm::addPartnerEntry(std::
         e.name->setText(name.trimmed());
     });
     return e;
+}
+
+void TSettlementReportForm::callOnEveryExit(QLineEdit* box, std::function<void()> exit)
+{
+    new ExitWatcher(box, alive_, std::move(exit));
+}
+
+TSettlementReportForm::~TSettlementReportForm()
+{
+    // The reports' exits reach their own members, gone by now.
+    *alive_ = false;
 }
 
 QComboBox* TSettlementReportForm::staffBox(const char* name, const QString& label)

@@ -14,6 +14,7 @@
 #include <QDate>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QDateEdit;
@@ -34,6 +35,7 @@ struct SettlementReportOptions {
 class TSettlementReportForm : public TReportForm {
     Q_OBJECT
 public:
+    ~TSettlementReportForm() override;
     void ComboBox_sdChange();
     void tbPrintClick();
     void tbPrintFormatClick();
@@ -84,13 +86,16 @@ protected:
     void finishCreation();
     // The partner entry "往来单位：" (code box, picker button, sunken name): a change of the code
     // empties the name; the button picks a partner (supplier kind first) into both. Leaving the
-    // box calls exit.
+    // box calls exit, each time (callOnEveryExit).
     struct PartnerEntry {
         QLineEdit* code;
         QPushButton* pick;
         QLabel* name;
     };
     PartnerEntry addPartnerEntry(std::function<void()> exit);
+    // Calls exit each time the box loses the focus to another control, its text changed or not
+    // (editingFinished fires only after a change); not while the window is being taken down.
+    void callOnEveryExit(QLineEdit* box, std::function<void()> exit);
     // The report's own check before anything is read (false after its message).
     virtual bool checkFilters() { return true; }
     // The report's queries into the emptied table, over the scope of the pickers and department.
@@ -114,4 +119,5 @@ private:
 
     RowSet departments_;
     RowSet staff_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

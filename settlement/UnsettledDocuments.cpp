@@ -101,6 +101,20 @@ void ReadUnsettledDocuments(TFormDM& dm, ResultTable& out, const UnsettledReques
     report::ScopeColumns lineColumns;
     lineColumns.department = db::Name("BMBM");
 
+    // A chosen department reaches the ones below it by prefix: not those the operator may not read.
+    const bool chosen = !request.department.isEmpty() && request.department != QStringLiteral("%");
+    const auto withinPermitted = [&](SqlFilter f, const char* prefix) {
+        if (!chosen)
+            return f;
+        const SqlFilter permitted =
+            GetDepartmentFilterSql(dm, db::Name("BMBM"), QString(), QString::fromLatin1(prefix));
+        if (permitted.isEmpty())
+            return f;
+        f.sql += (f.sql.isEmpty() ? QString() : QStringLiteral(" and ")) + permitted.sql.trimmed();
+        f.params += permitted.params;
+        return f;
+    };
+
     std::vector<ListedRow> rows;
     for (const OpenSource& s : FamilyOfBalance(request.balance).sources) {
         const Place* p = nullptr;
@@ -112,7 +126,7 @@ void ReadUnsettledDocuments(TFormDM& dm, ResultTable& out, const UnsettledReques
         SqlFilter where;
         QString sql;
         if (s.isOpening()) {
-            const SqlFilter own = lines.condition(dm, d, lineColumns, QStringLiteral("ln"));
+            const SqlFilter own = withinPermitted(lines.condition(dm, d, lineColumns, QStringLiteral("ln")), "ln_dept");
             const SqlFilter header = period.condition(dm, d, dateOnly, QStringLiteral("hd"));
             sql = QStringLiteral("select DJLX, DJID, DJRQ, ZY, YJS, EJS, WJS, DWMC, JBRMC, BZ from QCWLD_MX "
                                  "where KXLX=:kx and WJS<>0") +
@@ -123,7 +137,7 @@ void ReadUnsettledDocuments(TFormDM& dm, ResultTable& out, const UnsettledReques
             where.params = own.params + header.params;
             where.params.append({QStringLiteral("kx"), s.openingKind});
         } else {
-            const SqlFilter scope = dated.condition(dm, d, headerColumns, QStringLiteral("dt"));
+            const SqlFilter scope = withinPermitted(dated.condition(dm, d, headerColumns, QStringLiteral("dt")), "dt_dept");
             sql = QStringLiteral("select ID, RQ, ZY, %1, EJS, WJS, DWMC, JBRMC, BZ from %2 where SH=:sh and WJS<>0")
                       .arg(s.amountFromTotal ? QStringLiteral("ZJE") : QStringLiteral("YJS"), s.table.sql(d)) +
                   (s.advancesOnly ? QStringLiteral(" and BJ=:sh") : QString()) + QStringLiteral(" and ") + scope.sql +

@@ -2,8 +2,9 @@
 // approved opening lines and documents of its family (WriteOff.h) whose open amount WJS is not 0,
 // from OpenItemsStart(as-of date) to the end of that date, optionally only those whose due date
 // lies before today (income and expense, which have none, then not read), for one partner or all,
-// in a department and those below it (or the operator's). One row each by date, source rank and
-// number, after the total row "合  计" of the open amounts. Every value is bound.
+// in a department and those below it that the operator may read (or the operator's). One row each
+// by date, source rank and number, after the total row "合  计" of the open amounts. Every value
+// is bound.
 #pragma once
 
 #include "OpenItemAnalysis.h"  // PartnerBalance

@@ -374,15 +374,16 @@ bool PickFromPartnerMatches(TFormDM& dm, RowSet& matches, int& row)
 }
 
 bool FindPartnerByText(TFormDM& dm, QWidget* owner, const QString& text, const QString& notFound, QString& code,
-                       QString& name)
+                       QString& name, HiddenPartners hidden)
 {
     code.clear();
     name.clear();
     RowSet matches(dm.MainConnection);
     const db::TextCondition jp = db::MatchText(dm.MainConnection.dialect(), db::Name("JP"), QStringLiteral("jp"), text);
     matches.Open(QStringLiteral("select * from BM_WLDW where BM=:bm or ") + jp.sql, {{"bm", text}, {jp.param, jp.value}});
-    // A partner the operator may not see is not found, also when it is the only match.
-    DropHiddenPartners(dm, matches);
+    // Asked for: a partner the operator may not see is not found, also when it is the only match.
+    if (hidden == HiddenPartners::Dropped)
+        DropHiddenPartners(dm, matches);
     if (matches.count() == 0) {
         MsgBox(owner, notFound, QStringLiteral("提示："), mb::IconWarning);
         return false;

@@ -124,12 +124,15 @@ void FindCodeBoxDrugs(db::Connection& c, RowSet& matches, const QString& text, b
 // SEE_GHS) from a read-only list of BM_WLDW rows.
 void DropHiddenPartners(TFormDM& dm, RowSet& partners);
 bool PickFromPartnerMatches(TFormDM& dm, RowSet& matches, int& row);
-// The partner a typed text names: those whose code is the text or whose initials JP contain it,
-// but for the partners the operator may not see (DropHiddenPartners); several go to PickFromPartnerMatches (a cancel keeps the list's current one). False after the
-// notice 'notFound' (caption "提示：") when none matches; code and name are then empty.
-// Database errors reach the caller.
+// Whether a lookup leaves out the partners the operator may not see (DropHiddenPartners).
+enum class HiddenPartners { Found, Dropped };
+// The partner a typed text names: those whose code is the text or whose initials JP contain it
+// (with Dropped, but for the partners the operator may not see); several go to
+// PickFromPartnerMatches (a cancel keeps the list's current one). False after the notice
+// 'notFound' (caption "提示：") when none matches; code and name are then empty. Database errors
+// reach the caller.
 bool FindPartnerByText(TFormDM& dm, QWidget* owner, const QString& text, const QString& notFound, QString& code,
-                       QString& name);
+                       QString& name, HiddenPartners hidden = HiddenPartners::Found);
 
 // Lookup loaders: read into the caller's rows (on its connection), never to be written back.
 // Mode "ALL" adds the row "%"/"全部" first.

@@ -1,5 +1,6 @@
 // The grid driven by keys and mouse as a user drives it: Tab through the frozen part and back,
 // the discount's up-down button, calculated columns.
+#include "CellInk.h"
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
 
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -228,6 +230,53 @@ TEST(DataGridNumbers, EditedAsTextKeepingEveryPlace)
     pressIntoFocus(Qt::Key_Return);
     EXPECT_DOUBLE_EQ(rows.value(1, "N").toDouble(), 3.125);
     EXPECT_TRUE(grid.findChildren<QAbstractSpinBox*>().isEmpty());
+}
+
+// A column's own alignment places its cells' text, a number's or a text's; without one a number
+// stands to the right and a text to the left.
+TEST(DataGridAlignment, AColumnsOwnAlignmentPlacesItsText)
+{
+    db::Connection none;
+    RowSet rows(none);
+    rows.AddColumn(RowSet::Column{"I", "int"});
+    rows.AddColumn(RowSet::Column{"T", "varchar"});
+    rows.setValue(rows.Append(), "I", 7);
+    rows.setValue(0, "T", "ab");
+    RowSetModel model(rows);
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.resize(500, 200);
+    grid.show();
+    const struct {
+        int column;
+        Qt::Alignment alignment;
+        const char* where;
+    } cases[] = {{0, {}, "right"},
+                 {0, Qt::AlignCenter, "centre"},
+                 {1, {}, "left"},
+                 {1, Qt::AlignRight | Qt::AlignVCenter, "right"},
+                 {1, Qt::AlignCenter, "centre"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.column) + " " + c.where);
+        for (GridColumn& g : grid.columns()) {
+            g.width = 160;
+            g.alignment = {};
+        }
+        grid.columns()[c.column].alignment = c.alignment;
+        grid.applyColumns();
+        grid.view()->viewport()->update();
+        const QModelIndex at = model.index(0, c.column);
+        const QRect cell = grid.view()->visualRect(at);
+        const auto [left, right] = testkit::InkSpan(grid.view(), cell);
+        ASSERT_LE(left, right) << "the text is drawn";
+        const double middle = (left + right) / 2.0;
+        if (std::string(c.where) == "centre")
+            EXPECT_NEAR(middle, cell.center().x(), 4);
+        else if (std::string(c.where) == "right")
+            EXPECT_GT(middle, cell.center().x() + 30);
+        else
+            EXPECT_LT(middle, cell.center().x() - 30);
+    }
 }
 
 namespace {

@@ -326,6 +326,34 @@ TEST_P(LookupTest, PartnerMatchesHideMembersAndRereadThePickedRow)
     EXPECT_EQ(list.runs, 0);
 }
 
+// A typed partner is found by code or initials whatever the operator's rights, unless the caller
+// asks for the hidden ones to be dropped: then a member without HY_SEE or a supplier without
+// SEE_GHS is not found, also as the only match, and a customer still is.
+TEST_P(LookupTest, FindingAPartnerDropsTheHiddenOnesOnlyWhenAsked)
+{
+    testkit::ScriptedPrompter prompter;
+    dm.MainConnection.open(database().params());
+    dm.OtherRights = "";
+    const struct {
+        const char* typed;
+        HiddenPartners hidden;
+        const char* code;
+    } cases[] = {
+        {"S1", HiddenPartners::Found, "S1"},   {"M1", HiddenPartners::Found, "M1"},
+        {"S1", HiddenPartners::Dropped, ""},   {"M1", HiddenPartners::Dropped, ""},
+        {"C1", HiddenPartners::Dropped, "C1"}, {"nobody", HiddenPartners::Found, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.hidden == HiddenPartners::Dropped ? " dropped" : ""));
+        prompter.clear();
+        QString code = "old", name = "old";
+        EXPECT_EQ(FindPartnerByText(dm, nullptr, c.typed, "none", code, name, c.hidden), *c.code != 0);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(prompter.texts(), *c.code ? QStringList() : QStringList{"none"});
+    }
+    dm.MainConnection.close();
+}
+
 TEST_P(LookupTest, CarriersAreChosenByIdInIdOrder)
 {
     for (int i = 1; i <= 11; ++i)

@@ -82,7 +82,9 @@ public:
         if (index.column() < grid_->columns_.size()) {
             option->text = grid_->cellText(index);
             const QVariant v = index.data(Qt::EditRole);
-            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            if (const Qt::Alignment own = grid_->columns_[index.column()].alignment)
+                option->displayAlignment = own;
+            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
                 option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         }
     }

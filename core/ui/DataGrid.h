@@ -34,6 +34,7 @@ struct GridColumn {
     QStringList pickList;   // fixed choices offered by the cell's editor
     QStringList pickNames;  // optional: each choice's name, shown beside it; the cell keeps the choice
     bool pickTyped = false; // the choices are offers: any typed text is taken as well
+    Qt::Alignment alignment;  // the cells' text; none: numbers to the right, text as the style has it
 };
 
 class DataGrid : public QWidget {

@@ -2,6 +2,7 @@
 #include "CheckoutMethods.h"
 
 #include "CellEditor.h"
+#include "CellInk.h"
 #include "DataModuleTest.h"
 #include "FakeInsurance.h"
 #include "Modal.h"
@@ -11,7 +12,6 @@
 #include "ui/DataGrid.h"
 
 #include <QLabel>
-#include <QImage>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -149,15 +149,7 @@ TEST_P(AssignJE1FormTest, TheNumberColumnIsCentred)
     view()->setColumnWidth(col("XH"), 80);
     QCoreApplication::processEvents();
     const QRect cellRect = view()->visualRect(w->DBGridEh1->model()->index(0, col("XH")));
-    const QImage shot = view()->viewport()->grab().toImage();
-    const QRgb background = shot.pixel(cellRect.left() + 2, cellRect.top() + 2);
-    int left = cellRect.right(), right = cellRect.left();
-    for (int x = cellRect.left() + 1; x < cellRect.right(); ++x)
-        for (int y = cellRect.top() + 1; y < cellRect.bottom(); ++y)
-            if (qGray(shot.pixel(x, y)) + 60 < qGray(background)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
+    const auto [left, right] = testkit::InkSpan(view(), cellRect);
     ASSERT_LE(left, right) << "the number is drawn";
     EXPECT_NEAR((left + right) / 2.0, cellRect.center().x(), 4);
 }

@@ -3,8 +3,10 @@
 #include "JS30xForm.h"
 #include "PartnerBalanceList.h"
 
+#include "CellInk.h"
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
+#include "KeysIntoFocus.h"
 #include "Modal.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
@@ -201,14 +203,21 @@ TEST_P(PartnerBalanceListTest, TheWindowPagesAndOpensThePartner)
     EXPECT_FALSE(w->spFirst->isEnabled());
 
     // The analyses at the current partner, modally; the running account at it.
+    // Each is the main window's, not the list's.
     w->DBGridEh1->view()->setCurrentIndex(w->DBGridEh1->view()->model()->index(1, 0));
+    QWidget mainWindow;
+    dm->MainForm = &mainWindow;
     QString shown;
-    testkit::onNextModal([&shown](QWidget* d) {
+    QWidget* owner = nullptr;
+    testkit::onNextModal([&shown, &owner](QWidget* d) {
         shown = d->windowTitle();
+        owner = d->parentWidget();
         qobject_cast<QDialog*>(d)->reject();
     });
     w->BitBtn3->click();
+    dm->MainForm = nullptr;
     EXPECT_EQ(shown, "预收账款分析-丁会员");
+    EXPECT_EQ(owner, &mainWindow);
     w->DBGridEh1DblClick(0);
     TFormJS106* account = nullptr;
     for (QWidget* child : dm->ChildWindows())
@@ -247,6 +256,92 @@ TEST_P(PartnerBalanceListTest, TheWindowPagesAndOpensThePartner)
     EXPECT_TRUE(w.isNull() || !w->isVisible());
     EXPECT_EQ(dm->IniDefault->ReadInteger("FormJS103", "PageSize", 0), 4);
     delete w.data();
+}
+
+// Tabbing through the page size, unchanged, reloads page 1 with every match's sums, as leaving
+// it does each time; another search field while the text is already empty reloads nothing.
+TEST_P(PartnerBalanceListTest, LeavingThePageSizeAlwaysReloadsPageOne)
+{
+    dm->IniDefault->WriteInteger("FormJS103", "PageSize", 2);
+    TFormJS103 w(nullptr, *dm);
+    ASSERT_TRUE(testkit::ShowActive(w));
+    w.RB10->setChecked(true);
+    w.spNext->click();
+    ASSERT_EQ(w.PageNo, 2);
+    w.ComboBox_FilterItems->setCurrentIndex(w.ComboBox_FilterItems->findText("名称"));
+    EXPECT_EQ(w.PageNo, 2);
+    EXPECT_EQ(codes(w), (QStringList{"D1", "S1"}));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        w.spLast->click();
+        ASSERT_EQ(w.PageNo, 3);
+        w.Edit_PageSize->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w.Edit_PageSize);
+        QTest::keyClick(w.Edit_PageSize, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), w.Edit_PageSize);
+        EXPECT_EQ(w.PageNo, 1);
+        EXPECT_EQ(codes(w), (QStringList{"C1", "C2"}));
+        EXPECT_EQ(footer(w, "YINFYE"), "110.00") << "every match's";
+        EXPECT_EQ(w.Edit_PageSize->text(), "2");
+    }
+}
+
+// Without paging a page move sums what a filter change sums: the list is every match either way.
+TEST_P(PartnerBalanceListTest, UnpagedAPageMovesTotalsAreTheFilterChangesTotals)
+{
+    testkit::ChildTabs tabs(*dm);
+    TFormJS103 w(nullptr, *dm);
+    w.show();
+    ASSERT_EQ(w.PageSize, 0);
+    const char* const fields[] = {"YUSYE", "YUFYE", "YINSYE", "YINFYE", "HJYE"};
+    for (QRadioButton* choice : {w.RB10, w.RB21, w.RB22, w.RB11, w.RB14}) {
+        SCOPED_TRACE(choice->objectName().toStdString());
+        choice->setChecked(true);
+        QStringList afterFilter, afterMove;
+        for (const char* f : fields)
+            afterFilter << footer(w, f);
+        const QStringList rows = codes(w);
+        w.spFirstClick();
+        for (const char* f : fields)
+            afterMove << footer(w, f);
+        EXPECT_EQ(afterMove, afterFilter);
+        EXPECT_EQ(codes(w), rows);
+    }
+    EXPECT_EQ(footer(w, "HJYE"), "") << "plain customers even: a sum of 0 is empty";
+}
+
+// As drawn: the credit days centred, also after a reload; the total column's negative balance
+// red under 全部, a positive one not.
+TEST_P(PartnerBalanceListTest, TheCreditDaysAreCentredAndANegativeTotalRed)
+{
+    db::exec(conn(), "update BM_WLDW set XYTS=30");
+    TFormJS103 w(nullptr, *dm);
+    w.resize(1400, 500);
+    w.show();
+    QTableView* view = w.DBGridEh1->view();
+    const auto cellOf = [&w, view](int row, const char* field) {
+        const QModelIndex at = view->model()->index(row, w.DBGridEh1->columnOf(field));
+        view->scrollTo(at);
+        QCoreApplication::processEvents();
+        return view->visualRect(at);
+    };
+    view->selectionModel()->clear();
+    ASSERT_EQ(codes(w), (QStringList{"S1", "S2"}));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const QRect cell = cellOf(1, "XYTS");
+        ASSERT_TRUE(cell.isValid());
+        EXPECT_NEAR(testkit::InkMiddle(view, cell), cell.center().x(), 4);
+        w.RB12->setChecked(true);
+        w.RB11->setChecked(true);
+        view->selectionModel()->clear();
+    }
+    const QRect negativeCell = cellOf(0, "HJYE");
+    const QRect positiveCell = cellOf(1, "HJYE");
+    EXPECT_EQ(w.table().value(0, "HJYE").toString(), "(100.00)");
+    EXPECT_GT(testkit::RedPixels(view, negativeCell), 0);
+    EXPECT_EQ(testkit::RedPixels(view, positiveCell), 0);
+    EXPECT_GT(testkit::InkMiddle(view, positiveCell), positiveCell.center().x()) << "to the right";
 }
 
 // Without the rights to see suppliers and members 供货商, 经销商 and VIP会员 are off and the list
