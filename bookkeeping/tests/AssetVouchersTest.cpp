@@ -1,6 +1,7 @@
 // The two fixed-asset vouchers without their windows: the change voucher's sides, date, lines and
 // number, brought up to date until approved and left alone after; the depreciation voucher's
-// lines, kept only when approved, its number free again otherwise.
+// lines, kept only when approved, its number free again otherwise, one voucher a month for all
+// workstations, and the audit taken back only without one.
 #include "assets/AssetVouchers.h"
 #include "assets/Depreciation.h"
 

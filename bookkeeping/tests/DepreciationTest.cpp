@@ -1,6 +1,7 @@
 // The month's depreciation without its windows: a month generated, its work entered, audited into
 // the assets and taken back to the exact figures, the assets a month takes, the whole life of an
-// asset with periods before its entry, and two workstations generating one month.
+// asset with periods before its entry, a work-load month stopping at the residual, and two
+// workstations generating one month.
 #include "assets/Depreciation.h"
 
 #include "DataModuleTest.h"

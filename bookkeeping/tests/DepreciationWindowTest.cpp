@@ -1,8 +1,9 @@
 // The depreciation window, the work-quantity dialog and the card's voucher button, driven: the
 // month boxes' messages, a month generated, filtered, audited whole and taken back, the refusals
-// in their order, the voucher kept only when approved in its dialog; the work typed in, audited
-// rows held, Enter down the rows and round, unsaved work dropped on closing; the card's voucher
-// shown after its silent save.
+// in their order, the buttons judged on the month in the database, the voucher kept only when
+// approved in its dialog (its lines of nothing deleted there first), a failed dialog told and
+// nothing left of it; the work typed in, audited rows held, Enter down the rows and round, unsaved
+// work dropped on closing; the card's voucher shown after its silent save, a failed one told.
 #include "assets/AssetVouchers.h"
 #include "assets/Depreciation.h"
 #include "assets/FA_ChangeForm.h"
