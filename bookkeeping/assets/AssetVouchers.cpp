@@ -52,15 +52,17 @@ vouchers::AccountColumns levelsOf(db::Connection& c, const QString& code)
     return columns;
 }
 
-void insertHeader(db::Connection& c, const QString& id, const QDate& date, const QString& operatorName)
+void insertHeader(db::Connection& c, const QString& id, const QDate& date, const QString& operatorName,
+                  const QString& mark = QString())
 {
     db::exec(c,
-             QStringLiteral("INSERT INTO JZPZ_ZB (ID, PZH, RQ, PZZ, FJS, ZDR, SHR, SH, DJLX) "
-                            "VALUES (:id, :id, :rq, :pzz, 1, :op, :op, 'F', 'SG')"),
+             QStringLiteral("INSERT INTO JZPZ_ZB (ID, PZH, RQ, PZZ, FJS, ZDR, SHR, SH, DJLX, DJID) "
+                            "VALUES (:id, :id, :rq, :pzz, 1, :op, :op, 'F', 'SG', :mark)"),
              {{QStringLiteral("id"), id},
               {QStringLiteral("rq"), date.startOfDay()},
               {QStringLiteral("pzz"), QStringLiteral("记帐")},
-              {QStringLiteral("op"), operatorName}});
+              {QStringLiteral("op"), operatorName},
+              {QStringLiteral("mark"), textOrNull(mark)}});
 }
 
 struct Line {
@@ -159,11 +161,13 @@ QString MakeChangeVoucher(db::Connection& c, const QString& faCode, const QStrin
                 insertLine(c, number, added);
                 continue;
             }
+            // The line is on one side only: an amount the other side had goes.
             const vouchers::AccountColumns a = levelsOf(c, l.code);
             db::exec(c,
-                     QStringLiteral("UPDATE JZPZ_MX SET KM1BM=:k1, KM2BM=:k2, KM3BM=:k3, KMBM=:km, KMQC=:qc, %1=:amount "
-                                    "WHERE ID=:id AND XH=:xh")
-                         .arg(l.debitSide ? QStringLiteral("JFJE") : QStringLiteral("DFJE")),
+                     QStringLiteral("UPDATE JZPZ_MX SET KM1BM=:k1, KM2BM=:k2, KM3BM=:k3, KMBM=:km, KMQC=:qc, %1=:amount, "
+                                    "%2=NULL WHERE ID=:id AND XH=:xh")
+                         .arg(l.debitSide ? QStringLiteral("JFJE") : QStringLiteral("DFJE"),
+                              l.debitSide ? QStringLiteral("DFJE") : QStringLiteral("JFJE")),
                      {{QStringLiteral("k1"), textOrNull(a.km1)},
                       {QStringLiteral("k2"), textOrNull(a.km2)},
                       {QStringLiteral("k3"), textOrNull(a.km3)},
@@ -189,30 +193,24 @@ QString MakeDepreciationVoucher(db::Connection& c, const QString& period, const 
     };
     QList<Row> rows;
     bool audited = false;
-    QString existing;
     {
-        db::Query q(c, QStringLiteral("SELECT Audit, VoucherNumber, CurDepValue, DepExpSubCode, DepExpSubName, "
+        db::Query q(c, QStringLiteral("SELECT Audit, CurDepValue, DepExpSubCode, DepExpSubName, "
                                       "AccDepSubCode, AccDepSubName FROM FA_Depreciation WHERE Period=:p "
                                       "ORDER BY UseDept, FaCode"));
         q.bind(QStringLiteral("p"), period).exec();
         while (q.next()) {
             audited = audited || text(q.value(0)) == kApproved;
-            if (existing.isEmpty())
-                existing = text(q.value(1));
-            rows.append({cents(q.value(2)), text(q.value(3)), text(q.value(4)), text(q.value(5)), text(q.value(6))});
+            rows.append({cents(q.value(1)), text(q.value(2)), text(q.value(3)), text(q.value(4)), text(q.value(5))});
         }
     }
-    if (rows.isEmpty())
-        return {};
-    if (!audited)
+    if (rows.isEmpty() || !audited)
         return kVoucherUnaudited;
-    if (!existing.isEmpty() &&
-        db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM JZPZ_ZB WHERE ID=:id"), {{QStringLiteral("id"), existing}})
-                .toInt() > 0)
+    // Also a voucher still open in another workstation's dialog: it is the month's until settled.
+    if (MonthVouchered(c, period))
         return kVoucherTwice;
 
     const QString id = vouchers::NextMachineNumber(c, maker.sessionDate, maker.operatorCode, QLatin1Char('5'));
-    insertHeader(c, id, maker.sessionDate, maker.operatorName);
+    insertHeader(c, id, maker.sessionDate, maker.operatorName, MonthVoucherMark(period));
     int xh = 0;
     for (const Row& r : rows)
         insertLine(c, id, {++xh, kDepreciationSummary, r.expense, r.expenseName, r.amount, 0, true});
@@ -223,21 +221,40 @@ QString MakeDepreciationVoucher(db::Connection& c, const QString& period, const 
     return {};
 }
 
-bool SettleDepreciationVoucher(db::Connection& c, const QString& period, const QString& number)
+bool SettleDepreciationVoucher(db::Connection& c, const QString& period, const QString& number, QString* refusal)
 {
+    if (refusal)
+        refusal->clear();
     db::Transaction t(c);
     LockMonth(c, period);
     const Params id{{QStringLiteral("id"), number}};
-    const bool kept = approvedHeader(c, number).value_or(false);
-    if (kept) {
-        db::exec(c, QStringLiteral("UPDATE FA_Depreciation SET VoucherWord=:word, VoucherNumber=:id WHERE Period=:p"),
-                 id + Params{{QStringLiteral("word"), kVoucherWord}, {QStringLiteral("p"), period}});
-    } else {
+    if (!approvedHeader(c, number).value_or(false)) {
         db::exec(c, QStringLiteral("DELETE FROM JZPZ_MX WHERE ID=:id"), id);
         db::exec(c, QStringLiteral("DELETE FROM JZPZ_ZB WHERE ID=:id AND COALESCE(SH,'F')<>'T'"), id);
+        t.commit();
+        return false;
     }
+    // An approved voucher names the month only while it is audited and no other voucher of it is
+    // on its rows; otherwise it is left as it is for the accountant to see to.
+    const Params month{{QStringLiteral("p"), period}, {QStringLiteral("mark"), MonthVoucherMark(period)}};
+    QString refused;
+    if (!MonthAudited(c, period))
+        refused = kVoucherUnaudited;
+    else if (db::scalar(c,
+                        QStringLiteral("SELECT COUNT(*) FROM FA_Depreciation d JOIN JZPZ_ZB z ON z.ID=d.VoucherNumber "
+                                       "WHERE d.Period=:p AND z.DJID=:mark AND z.ID<>:id"),
+                        month + id)
+                 .toInt() > 0)
+        refused = kVoucherTwice;
+    if (!refused.isEmpty()) {
+        if (refusal)
+            *refusal = refused;
+        return false;
+    }
+    db::exec(c, QStringLiteral("UPDATE FA_Depreciation SET VoucherWord=:word, VoucherNumber=:id WHERE Period=:p"),
+             id + Params{{QStringLiteral("word"), kVoucherWord}, {QStringLiteral("p"), period}});
     t.commit();
-    return kept;
+    return true;
 }
 
 }  // namespace assets

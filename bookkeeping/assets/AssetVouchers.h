@@ -27,12 +27,17 @@ struct VoucherMaker {
 QString MakeChangeVoucher(db::Connection& c, const QString& faCode, const QString& changeType, const VoucherMaker& maker);
 
 // The month's voucher: one debit per row on its expense account, then one credit per row on its
-// accumulated-depreciation account, in the rows' order, every row included. A refusal comes back
-// as its message and 'number' stays empty; a month without rows makes nothing.
+// accumulated-depreciation account, in the rows' order, every row included. Its header carries the
+// month's mark (MonthVoucherMark), so that while it exists, open in a dialog or approved, a second
+// voucher and the audit's undoing are refused. A refusal (also for a month without rows) comes
+// back as its message and 'number' stays empty.
 QString MakeDepreciationVoucher(db::Connection& c, const QString& period, const VoucherMaker& maker, QString& number);
-// After the voucher dialog: an approved voucher's number goes onto every row of the month (true);
-// any other is deleted, header and lines, so its number is free again (false).
-bool SettleDepreciationVoucher(db::Connection& c, const QString& period, const QString& number);
+// After the voucher dialog: an approved voucher's number goes onto every row of the month (true)
+// while the month is audited and no other voucher of it is on the rows, else 'refusal' gets the
+// message and the voucher stays as it is (false); one not approved is deleted, header and lines,
+// so its number is free again (false, no refusal).
+bool SettleDepreciationVoucher(db::Connection& c, const QString& period, const QString& number,
+                               QString* refusal = nullptr);
 
 inline const QString kVoucherUnaudited = QStringLiteral("本期固定资产折旧记录还没有审核，不能生成凭证！");
 inline const QString kVoucherTwice = QStringLiteral("本期固定资产折旧记录已生成凭证，不能重复生成凭证！");

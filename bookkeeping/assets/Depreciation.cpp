@@ -81,12 +81,15 @@ bool MonthAudited(db::Connection& c, const QString& p)
                .toInt() > 0;
 }
 
+QString MonthVoucherMark(const QString& p)
+{
+    return QStringLiteral("FA_Depreciation:") + p;
+}
+
 bool MonthVouchered(db::Connection& c, const QString& p)
 {
-    return db::scalar(c,
-                      QStringLiteral("SELECT COUNT(*) FROM FA_Depreciation d JOIN JZPZ_ZB z ON z.ID=d.VoucherNumber "
-                                     "WHERE d.Period=:p"),
-                      period(p))
+    return db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM JZPZ_ZB WHERE DJID=:mark"),
+                      {{QStringLiteral("mark"), MonthVoucherMark(p)}})
                .toInt() > 0;
 }
 
@@ -194,7 +197,9 @@ void ApplyWork(RowSet& rows, int row, const QVariant& work)
         return;
     }
     const double w = work.toDouble();
-    const qint64 dep = cents(r2(w * v("PerValue")));
+    // Never below the residual: the month takes at most what is left above it.
+    const qint64 left = std::max<qint64>(0, cents(v("OrgValue")) - cents(v("LastDepValue")) - cents(v("NetValue")));
+    const qint64 dep = std::min(left, cents(r2(w * v("PerValue"))));
     const qint64 acc = dep + cents(v("LastDepValue"));
     rows.setValue(row, QStringLiteral("AccDepPerid"), w + v("LastWork"));
     rows.setValue(row, QStringLiteral("CurDepValue"), money(dep));
@@ -265,11 +270,12 @@ QString UnauditMonth(db::Connection& c, const QString& p)
     LockMonth(c, p);
     if (MonthRows(c, p) == 0)
         return {};
+    if (!MonthAudited(c, p))
+        return kNotAudited;
     if (MonthVouchered(c, p))
         return kVouchered;
-    if (db::exec(c, QStringLiteral("UPDATE FA_Depreciation SET Audit='F', AuditMan=NULL WHERE Period=:p AND Audit='T'"),
-                 period(p)) == 0)
-        return kNotAudited;
+    db::exec(c, QStringLiteral("UPDATE FA_Depreciation SET Audit='F', AuditMan=NULL WHERE Period=:p AND Audit='T'"),
+             period(p));
     IntoAssets(c, p, -1);
     t.commit();
     return {};

@@ -23,7 +23,10 @@ void LockMonth(db::Connection& c, const QString& period);
 // Whether the month has rows, and whether they are audited.
 int MonthRows(db::Connection& c, const QString& period);
 bool MonthAudited(db::Connection& c, const QString& period);
-// Whether the month's rows name a voucher that exists.
+// What the header of the month's depreciation voucher carries in DJID.
+QString MonthVoucherMark(const QString& period);
+// Whether a voucher of the month exists (one carrying its mark: a number on the rows that another
+// voucher has taken since does not count).
 bool MonthVouchered(db::Connection& c, const QString& period);
 
 // Generates the month's rows of the assets in the register, with a method, entered before the

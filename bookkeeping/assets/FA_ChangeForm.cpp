@@ -628,6 +628,15 @@ void TFormFA_Change::btVoucherClick()
     // The card shows the number as stored: nothing of it is pending.
     change.SetStoredValue(0, QStringLiteral("VoucherWord"), QStringLiteral("记"));
     change.SetStoredValue(0, QStringLiteral("VoucherNumber"), number);
+    try {
+        openVoucher(number);
+    } catch (const db::DbError& e) {
+        MsgBoxWithReason(this, QStringLiteral("生成记账凭证失败！"), e.message(), kCaption, mb::Ok | mb::IconWarning);
+    }
+}
+
+void TFormFA_Change::openVoucher(const QString& number)
+{
     std::unique_ptr<TFormZW_JzpzShow> voucher(TFormZW_JzpzShow::CreateFor(this, number));
     voucher->exec();
 }

@@ -73,6 +73,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The voucher of the number in the single-voucher dialog, modal.
+    virtual void openVoucher(const QString& number);
 
 private:
     void buildBasicPage(QWidget* page);

@@ -66,9 +66,9 @@ QString MonthBar::period()
 {
     const QString year = Edit_Year->text().trimmed();
     const QString month = Edit_Month->cleanText().trimmed();
-    bool yearOk = false;
-    const int y = year.toInt(&yearOk);
-    // A year of any other length than four digits names no period.
+    // Four digits from 1000 up: a sign, a leading zero or another length names no period.
+    const bool yearOk = year.size() == 4 && year.front() != u'0' &&
+                        std::all_of(year.begin(), year.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
     const auto refuse = [this](QWidget* box, const QString& text) {
         box->setFocus();
         if (!told_)
@@ -76,17 +76,17 @@ QString MonthBar::period()
         told_ = true;
         return QString();
     };
-    if (year.size() != 4 || !yearOk)
+    if (!yearOk)
         return refuse(Edit_Year, QStringLiteral("请输入年度！"));
     if (month.isEmpty())
         return refuse(Edit_Month, QStringLiteral("请输入月份！"));
-    return PeriodOf(y, Edit_Month->value());
+    return PeriodOf(year.toInt(), Edit_Month->value());
 }
 
-QString MonthBar::title(const QString& words) const
+QString MonthTitle(const QString& period, const QString& words)
 {
-    return Edit_Year->text().trimmed() + QStringLiteral("年") + QString::number(Edit_Month->value()) +
-           QStringLiteral("月") + words;
+    return period.left(4) + QStringLiteral("年") + QString::number(period.mid(4, 2).toInt()) + QStringLiteral("月") +
+           words;
 }
 
 void MonthBar::filter(RowSet& rows) const
@@ -306,9 +306,15 @@ bool TFormFA_Depreciation::Edit_YearExit()
     const QString period = bar->period();
     if (period.isEmpty())
         return false;
-    if (period != shown_)
-        showMonth(period);
+    // Read again on every exit: another workstation may have changed the month meanwhile.
+    showMonth(period);
     return true;
+}
+
+bool TFormFA_Depreciation::monthHasRows()
+{
+    // The database's month, not the rows the filter leaves.
+    return !shown_.isEmpty() && MonthRows(dm_.MainConnection, shown_) > 0;
 }
 
 void TFormFA_Depreciation::tbGenerateClick()
@@ -320,7 +326,7 @@ void TFormFA_Depreciation::tbGenerateClick()
 
 void TFormFA_Depreciation::tbDeleteClick()
 {
-    if (shown_.isEmpty() || rows_.count() == 0)
+    if (!monthHasRows())
         return;
     if (MonthAudited(dm_.MainConnection, shown_)) {
         warn(kAuditedNoDelete);
@@ -348,7 +354,7 @@ void TFormFA_Depreciation::navDeleteClick()
 
 void TFormFA_Depreciation::tbAduitClick()
 {
-    if (shown_.isEmpty() || rows_.count() == 0)
+    if (!monthHasRows())
         return;
     if (MonthAudited(dm_.MainConnection, shown_)) {
         warn(kAuditedTwice);
@@ -361,7 +367,7 @@ void TFormFA_Depreciation::tbAduitClick()
 
 void TFormFA_Depreciation::tbNotAuditClick()
 {
-    if (shown_.isEmpty() || rows_.count() == 0)
+    if (!monthHasRows())
         return;
     if (!MonthAudited(dm_.MainConnection, shown_)) {
         warn(kNotAudited);
@@ -378,7 +384,7 @@ void TFormFA_Depreciation::tbNotAuditClick()
 
 void TFormFA_Depreciation::btCreateClick()
 {
-    if (shown_.isEmpty() || rows_.count() == 0)
+    if (shown_.isEmpty())
         return;
     const QString failure = QStringLiteral("生成记账凭证失败！");
     QString number;
@@ -388,15 +394,26 @@ void TFormFA_Depreciation::btCreateClick()
         }) ||
         number.isEmpty())
         return;
-    {
-        std::unique_ptr<TFormZW_JzpzShow> voucher(TFormZW_JzpzShow::CreateFor(this, number));
-        voucher->exec();
+    QString error;
+    try {
+        openVoucher(number);
+    } catch (const db::DbError& e) {
+        error = e.message();
     }
-    // Kept only when approved there; otherwise its number is free again.
+    // Kept only when approved there; otherwise (also after a failed dialog) its number is free again.
     run(failure, [this, &number] {
-        SettleDepreciationVoucher(dm_.MainConnection, shown_, number);
-        return QString();
+        QString refusal;
+        SettleDepreciationVoucher(dm_.MainConnection, shown_, number, &refusal);
+        return refusal;
     });
+    if (!error.isEmpty())
+        MsgBoxWithReason(this, failure, error, kHint, mb::Ok | mb::IconWarning);
+}
+
+void TFormFA_Depreciation::openVoucher(const QString& number)
+{
+    std::unique_ptr<TFormZW_JzpzShow> voucher(TFormZW_JzpzShow::CreateFor(this, number));
+    voucher->exec();
 }
 
 void TFormFA_Depreciation::showVoucher(int row)
@@ -406,18 +423,21 @@ void TFormFA_Depreciation::showVoucher(int row)
     const QString number = rows_.value(row, QStringLiteral("VoucherNumber")).toString().trimmed();
     if (number.isEmpty())
         return;
-    std::unique_ptr<TFormZW_JzpzShow> voucher(TFormZW_JzpzShow::CreateFor(this, number));
-    voucher->exec();
+    try {
+        openVoucher(number);
+    } catch (const db::DbError& e) {
+        warn(e.message());
+    }
 }
 
 ExcelExportOptions TFormFA_Depreciation::exportOptions() const
 {
-    return MonthExportOptions(bar->title(QStringLiteral("固定资产折旧记录")), *DBGridEh1);
+    return MonthExportOptions(MonthTitle(shown_, QStringLiteral("固定资产折旧记录")), *DBGridEh1);
 }
 
 TablePrintOptions TFormFA_Depreciation::printOptions() const
 {
-    return MonthPrintOptions(bar->title(QStringLiteral("固定资产折旧记录")), dm_.SessionDate);
+    return MonthPrintOptions(MonthTitle(shown_, QStringLiteral("固定资产折旧记录")), QDate::currentDate());
 }
 
 void TFormFA_Depreciation::tbExportClick()

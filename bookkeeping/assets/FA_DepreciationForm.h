@@ -31,8 +31,6 @@ public:
     // "yyyymm" of the boxes; empty after the box that is not filled took the focus and its message
     // (once: leaving the box for a button does not tell it twice until the box is edited).
     QString period();
-    // The title of the month's export and print: year + "年" + month + the kind's words.
-    QString title(const QString& words) const;
     // The rows whose code or name contains the filter's text (all of them for an empty text).
     void filter(RowSet& rows) const;
 
@@ -57,6 +55,8 @@ void SetCurrentRow(DataGrid& grid, const RowSet& rows, int row, const QString& c
 QList<QPushButton*> AddNavigator(QWidget* owner, QBoxLayout* into, const std::function<int()>& current,
                                  const std::function<void(int)>& go, const std::function<int()>& last,
                                  const std::function<void()>& remove = {});
+// The title of a month's export and print: year + "年" + month + the kind's words.
+QString MonthTitle(const QString& period, const QString& words);
 // The month's export ("黑体" 18, the grid's shown columns) and print (centred title, A4, no page
 // header, "制表日期：" and the day in the footer).
 ExcelExportOptions MonthExportOptions(const QString& title, const DataGrid& grid);
@@ -107,8 +107,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The voucher of the number in the single-voucher dialog, modal.
+    virtual void openVoucher(const QString& number);
 
 private:
+    bool monthHasRows();
     void showMonth(const QString& period);
     void refresh();
     void warn(const QString& text);

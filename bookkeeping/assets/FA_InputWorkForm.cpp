@@ -213,12 +213,12 @@ bool TFormFA_InputWork::SaveWork(bool silent)
 
 ExcelExportOptions TFormFA_InputWork::exportOptions() const
 {
-    return MonthExportOptions(bar->title(QStringLiteral("固定资产工作量记录")), *DBGridEh1);
+    return MonthExportOptions(MonthTitle(shown_, QStringLiteral("固定资产工作量记录")), *DBGridEh1);
 }
 
 TablePrintOptions TFormFA_InputWork::printOptions() const
 {
-    return MonthPrintOptions(bar->title(QStringLiteral("固定资产工作量记录")), dm_.SessionDate);
+    return MonthPrintOptions(MonthTitle(shown_, QStringLiteral("固定资产工作量记录")), QDate::currentDate());
 }
 
 void TFormFA_InputWork::tbExportClick()

@@ -1,10 +1,12 @@
 // The two fixed-asset vouchers without their windows: the change voucher's sides, date, lines and
 // number, brought up to date until approved and left alone after; the depreciation voucher's
-// lines, kept only when approved, its number free again otherwise.
+// lines, kept only when approved, its number free again otherwise, one voucher a month for all
+// workstations, and the audit taken back only without one.
 #include "assets/AssetVouchers.h"
 #include "assets/Depreciation.h"
 
 #include "DataModuleTest.h"
+#include "LockMeeting.h"
 #include "db/Db.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +158,13 @@ TEST_P(AssetVouchersTest, TheChangeVoucherFollowsTheCardUntilApprovedAndIsLeftAl
                                       QStringLiteral("2 x -/-/- 1002 bank - 12000.00"),
                                       QStringLiteral("3 固定资产增加:购入 1602/160201/- 160201 累计折旧-房屋 - 500.00")}));
     EXPECT_TRUE(header(id).startsWith("2026-03-04")) << header(id).toStdString();
+    // An amount put on the other side of the card's lines goes when they are brought up to date.
+    db::exec(conn(), "UPDATE JZPZ_MX SET DFJE=33 WHERE ID=:id AND XH=1", {{"id", id}});
+    db::exec(conn(), "UPDATE JZPZ_MX SET JFJE=77 WHERE ID=:id AND XH=3", {{"id", id}});
+    MakeChangeVoucher(conn(), "A1", QStringLiteral("增加:购入"), kMaker);
+    EXPECT_EQ(lines(id), (QStringList{QStringLiteral("1 固定资产增加:购入 -/-/- fa01 固定资产 12000.00 -"),
+                                      QStringLiteral("2 x -/-/- 1002 bank - 12000.00"),
+                                      QStringLiteral("3 固定资产增加:购入 1602/160201/- 160201 累计折旧-房屋 - 500.00")}));
     // Without depreciation any more: its line stays, as nothing is deleted here.
     db::exec(conn(), "UPDATE FA_Change SET AccDepDedit=0");
     MakeChangeVoucher(conn(), "A1", QStringLiteral("增加:购入"), kMaker);
@@ -257,7 +266,8 @@ TEST_P(DepreciationVoucherTest, TheVoucherIsKeptOnlyWhenApproved)
     EXPECT_EQ(MakeDepreciationVoucher(conn(), "202603", kMaker, id), kVoucherUnaudited);
     EXPECT_TRUE(id.isEmpty());
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM JZPZ_ZB").toInt(), 0);
-    EXPECT_EQ(MakeDepreciationVoucher(conn(), "209901", kMaker, id), "") << "a month without rows makes nothing";
+    EXPECT_EQ(MakeDepreciationVoucher(conn(), "209901", kMaker, id), kVoucherUnaudited)
+        << "a month without rows has nothing audited";
     EXPECT_TRUE(id.isEmpty());
 
     db::exec(conn(), "UPDATE FA_Depreciation SET Audit='T'");
@@ -287,6 +297,99 @@ TEST_P(DepreciationVoucherTest, TheVoucherIsKeptOnlyWhenApproved)
     db::exec(conn(), "DELETE FROM JZPZ_ZB");
     ASSERT_EQ(MakeDepreciationVoucher(conn(), "202603", kMaker, second), "");
     EXPECT_EQ(second, id);
+}
+
+TEST_P(DepreciationVoucherTest, AVoucherOpenInOneDialogHoldsTheMonthForEveryWorkstation)
+{
+    month();
+    // Two workstations pressing at once: one voucher, the other refused.
+    QString a, b;
+    const auto make = [](QString& number) {
+        return [&number](db::Connection& c) { return MakeDepreciationVoucher(c, "202603", kMaker, number); };
+    };
+    const auto out = testkit::MeetAtHeldRow(
+        database(), [](db::Connection& c) { LockMonth(c, "202603"); }, make(a), make(b));
+    EXPECT_EQ(QStringList({out.first, out.second}).join('|').length(), kVoucherTwice.length() + 1)
+        << out.first.toStdString() << " / " << out.second.toStdString();
+    const QString id = out.first.isEmpty() ? a : b;
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE((out.first.isEmpty() ? b : a).isEmpty());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM JZPZ_ZB").toInt(), 1);
+
+    // While its dialog is open: no second voucher, the audit stays.
+    QString other;
+    EXPECT_EQ(MakeDepreciationVoucher(conn(), "202603", kMaker, other), kVoucherTwice);
+    EXPECT_EQ(UnauditMonth(conn(), "202603"), kVouchered);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM FA_Depreciation WHERE Audit='T'").toInt(), 3);
+
+    // Closed unapproved: the month is free again, for a voucher or the audit's undoing.
+    QString refusal = "x";
+    EXPECT_FALSE(SettleDepreciationVoucher(conn(), "202603", id, &refusal));
+    EXPECT_TRUE(refusal.isEmpty());
+    EXPECT_FALSE(MonthVouchered(conn(), "202603"));
+    ASSERT_EQ(MakeDepreciationVoucher(conn(), "202603", kMaker, other), "");
+    EXPECT_EQ(other, id);
+    db::exec(conn(), "UPDATE JZPZ_ZB SET SH='T'");
+    EXPECT_TRUE(SettleDepreciationVoucher(conn(), "202603", id, &refusal));
+    EXPECT_TRUE(refusal.isEmpty());
+    const QString kept = QStringLiteral("记 ") + id;
+    EXPECT_EQ(numbers(), (QStringList{kept, kept, kept}));
+}
+
+TEST_P(DepreciationVoucherTest, AnApprovedVoucherNamesTheMonthOnlyWhileItIsAuditedAndHasNoOther)
+{
+    month();
+    const QString mark = MonthVoucherMark("202603");
+    struct Case {
+        const char* name;
+        const char* prepare;
+        QString refusal;
+        QStringList numbers;
+    } cases[] = {
+        {"audit taken back meanwhile", "UPDATE FA_Depreciation SET Audit='F'", kVoucherUnaudited, {" ", " ", " "}},
+        {"another voucher of the month on the rows",
+         "UPDATE FA_Depreciation SET VoucherWord='记', VoucherNumber='OTHER'", kVoucherTwice,
+         {QStringLiteral("记 OTHER"), QStringLiteral("记 OTHER"), QStringLiteral("记 OTHER")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(conn(), "DELETE FROM JZPZ_MX");
+        db::exec(conn(), "DELETE FROM JZPZ_ZB");
+        db::exec(conn(), "UPDATE FA_Depreciation SET Audit='T', VoucherWord=NULL, VoucherNumber=NULL");
+        QString id;
+        ASSERT_EQ(MakeDepreciationVoucher(conn(), "202603", kMaker, id), "");
+        db::exec(conn(), "UPDATE JZPZ_ZB SET SH='T'");
+        db::exec(conn(), "INSERT INTO JZPZ_ZB (ID, PZH, SH, DJID) VALUES ('OTHER', 'OTHER', 'T', :m)", {{"m", mark}});
+        db::exec(conn(), c.prepare);
+        QString refusal;
+        EXPECT_FALSE(SettleDepreciationVoucher(conn(), "202603", id, &refusal));
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(numbers(), c.numbers);
+        // The approved voucher is left for the accountant, lines and all.
+        EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM JZPZ_MX WHERE ID=:id", {{"id", id}}).toInt(), 6);
+    }
+}
+
+TEST_P(DepreciationVoucherTest, TakingTheAuditBackAsksForTheAuditBeforeTheVoucher)
+{
+    struct Case {
+        const char* audit;
+        bool voucher;
+        QString refusal;
+    } cases[] = {
+        {"F", true, kNotAudited},
+        {"F", false, kNotAudited},
+        {"T", true, kVouchered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.audit) + (c.voucher ? " with voucher" : ""));
+        db::exec(conn(), "DELETE FROM FA_Depreciation");
+        db::exec(conn(), "DELETE FROM JZPZ_ZB");
+        month(c.audit);
+        if (c.voucher)
+            db::exec(conn(), "INSERT INTO JZPZ_ZB (ID, DJID) VALUES ('V1', :m)", {{"m", MonthVoucherMark("202603")}});
+        EXPECT_EQ(UnauditMonth(conn(), "202603"), c.refusal);
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(AssetVouchersTest);

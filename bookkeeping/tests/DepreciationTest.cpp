@@ -1,6 +1,7 @@
 // The month's depreciation without its windows: a month generated, its work entered, audited into
 // the assets and taken back to the exact figures, the assets a month takes, the whole life of an
-// asset with periods before its entry, and two workstations generating one month.
+// asset with periods before its entry, a work-load month stopping at the residual, and two
+// workstations generating one month.
 #include "assets/Depreciation.h"
 
 #include "DataModuleTest.h"
@@ -138,10 +139,16 @@ TEST_P(DepreciationTest, AMonthIsGeneratedOnceAuditedIntoTheAssetsAndTakenBackTo
     EXPECT_EQ(DeleteRow(conn(), kMarch, "A001"), kRowAuditedNoDelete);
     EXPECT_EQ(MonthRows(conn(), kMarch), 2);
 
-    // A voucher that exists holds the audit.
-    db::exec(conn(), "INSERT INTO JZPZ_ZB (ID) VALUES ('V1')");
+    // A voucher of the month that exists holds the audit; a number on the rows that another
+    // voucher has taken since (one without the month's mark) does not.
+    db::exec(conn(), "INSERT INTO JZPZ_ZB (ID, DJID) VALUES ('V1', :mark)", {{"mark", MonthVoucherMark(kMarch)}});
     db::exec(conn(), "UPDATE FA_Depreciation SET VoucherNumber='V1'");
+    EXPECT_TRUE(MonthVouchered(conn(), kMarch));
     EXPECT_EQ(UnauditMonth(conn(), kMarch), kVouchered);
+    EXPECT_EQ(asset("A001"), "4.00 640.00 9360.00");
+    db::exec(conn(), "DELETE FROM JZPZ_ZB");
+    db::exec(conn(), "INSERT INTO JZPZ_ZB (ID, DJID) VALUES ('V1', :other)", {{"other", MonthVoucherMark("202602")}});
+    EXPECT_FALSE(MonthVouchered(conn(), kMarch)) << "the number now names February's voucher";
     db::exec(conn(), "DELETE FROM JZPZ_ZB");
 
     ASSERT_EQ(UnauditMonth(conn(), kMarch), "");
@@ -172,6 +179,9 @@ TEST_P(DepreciationTest, AMonthTakesTheAssetsInTheRegisterWithAMethodEnteredBefo
     add({"PRE", "平均年限法", "2025-01-01", 1000, 10, 90, 100, 4, 300, 10, 840});
     add({"NONE", "不计提折旧", "2025-01-01", 1000, 10, 90, 100, 0, 0, 0, 0});
     add({"OUT", "平均年限法", "2025-01-01", 1000, 10, 90, 100, 0, 0, 0, 0, "退役"});
+    // No life at all, and no periods either: there is nothing to spread it over.
+    add({"NOLIFE", "平均年限法", "2025-01-01", 1000, 0, 90, 100, none, none, none, none});
+    db::exec(conn(), "UPDATE FA_Info SET LifeSpan=NULL WHERE Code='NOLIFE'");
     ASSERT_EQ(GenerateMonth(conn(), kMarch, kSession), "");
     // Entered on 10 March: from April on. Through its life: no more. Four periods before entry
     // count apart from its ten.
@@ -197,6 +207,29 @@ TEST_P(DepreciationTest, AnAssetWithPeriodsBeforeEntryIsDepreciatedForItsWholeLi
     EXPECT_EQ(asset("A001"), "72.00 9600.00 400.00");
     ASSERT_EQ(GenerateMonth(conn(), "202601", kSession), "");
     EXPECT_TRUE(codes("202601").isEmpty());
+}
+
+TEST_P(DepreciationTest, AWorkLoadMonthNeverTakesTheAssetBelowItsResidual)
+{
+    // B001: 60000.00, 4200.00 taken, residual 3000.00: 52800.00 left, 150857.14 km at 0.35.
+    twoAssets();
+    ASSERT_EQ(GenerateMonth(conn(), kMarch, kSession), "");
+    struct Case {
+        double work;
+        const char* row;
+    } cases[] = {
+        {1234, "1234.00 12000.00 13234.00 431.90 4200.00 4631.90 55368.10"},
+        {150857, "150857.00 12000.00 162857.00 52799.95 4200.00 56999.95 3000.05"},
+        {150858, "150858.00 12000.00 162858.00 52800.00 4200.00 57000.00 3000.00"},
+        {400000, "400000.00 12000.00 412000.00 52800.00 4200.00 57000.00 3000.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.work);
+        enterWork("B001", c.work);
+        EXPECT_EQ(row("B001"), c.row);
+    }
+    ASSERT_EQ(AuditMonth(conn(), kMarch, QStringLiteral("张会计")), "");
+    EXPECT_EQ(asset("B001"), "412000.00 57000.00 3000.00");
 }
 
 TEST_P(DepreciationTest, TwoWorkstationsGeneratingOneMonthWriteOneSet)

@@ -1,8 +1,10 @@
 // The depreciation window, the work-quantity dialog and the card's voucher button, driven: the
 // month boxes' messages, a month generated, filtered, audited whole and taken back, the refusals
-// in their order, the voucher kept only when approved in its dialog; the work typed in, audited
-// rows held, Enter down the rows and round, unsaved work dropped on closing; the card's voucher
-// shown after its silent save.
+// in their order, the buttons judged on the month in the database, the voucher kept only when
+// approved in its dialog (its lines of nothing deleted there first), a failed dialog told and
+// nothing left of it; the work typed in, audited rows held, Enter down the rows and round, unsaved
+// work dropped on closing; the card's voucher shown after its silent save, a failed one told.
+#include "assets/AssetVouchers.h"
 #include "assets/Depreciation.h"
 #include "assets/FA_ChangeForm.h"
 #include "assets/FA_DepreciationForm.h"
@@ -87,6 +89,17 @@ protected:
         return out;
     }
     int audited() { return db::scalar(conn(), "SELECT COUNT(*) FROM FA_Depreciation WHERE Audit='T'").toInt(); }
+    // What a new card needs to be saved.
+    static void fillCard(AssetCard& a)
+    {
+        a.setValue("TypeCode", "01");
+        a.setValue("UseDept", QStringLiteral("总店"));
+        for (const AccountRole& role : AccountRoles())
+            a.setAccount(role, role.accountClass + "601", role.searchText);
+        a.setValue("OrgValue", 10000.0);
+        a.setValue("LifeSpan", 60.0);
+    }
+    void cardsVoucher(TFormFA_Change& card);
 };
 
 }  // namespace
@@ -103,7 +116,7 @@ TEST_P(DepreciationWindowTest, AMonthIsGeneratedAuditedWholeUnderAFilterAndTaken
 
     // The boxes' messages, the focus on the box to fill.
     w.show();
-    for (const char* year : {"", "26", "20x6"}) {
+    for (const char* year : {"", "26", "20x6", "+202", "0999", " 202"}) {
         prompter.clear();
         w.bar->Edit_Year->setText(QString::fromLatin1(year));
         EXPECT_FALSE(w.Edit_YearExit());
@@ -195,15 +208,90 @@ TEST_P(DepreciationWindowTest, AMonthIsGeneratedAuditedWholeUnderAFilterAndTaken
     EXPECT_EQ(print.PaperSize, 9);
     EXPECT_EQ(print.TitleAlign, 1);
     EXPECT_TRUE(print.PageHeader.isEmpty());
-    EXPECT_EQ(print.FooterText, QStringLiteral("制表日期：2026-03-31"));
+    // Made today, whatever the session's day.
+    EXPECT_EQ(print.FooterText, QStringLiteral("制表日期：") + QDate::currentDate().toString(Qt::ISODate));
+    // Boxes changed but not left: the title is still the month the rows are of.
+    w.bar->Edit_Month->setValue(5);
+    EXPECT_EQ(w.exportOptions().Title, QStringLiteral("2026年4月固定资产折旧记录"));
+    EXPECT_EQ(w.printOptions().Title, QStringLiteral("2026年4月固定资产折旧记录"));
+}
+
+TEST_P(DepreciationWindowTest, TheButtonsGoByTheMonthInTheDatabaseNotTheRowsShown)
+{
+    TFormFA_Depreciation w(nullptr, *dm);
+    // An empty month: its voucher is refused with a message, not in silence.
+    prompter.clear();
+    w.btCreate->click();
+    EXPECT_EQ(prompter.texts(), QStringList{kVoucherUnaudited});
+
+    // Generated elsewhere: leaving the box reads the month again, also when it did not change.
+    ASSERT_EQ(GenerateMonth(conn(), "202603", dm->SessionDate), "");
+    EXPECT_EQ(w.rows().count(), 0);
+    ASSERT_TRUE(w.Edit_YearExit());
+    EXPECT_EQ(shown(w.rows()), (QStringList{"A001", "B001"}));
+
+    // A filter that hides every row: the buttons still act on the whole month.
+    w.bar->Edit_Filter->setText("nothing");
+    ASSERT_EQ(w.rows().count(), 0);
+    prompter.clear();
+    prompter.answerYes();
+    w.tbAudit->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("您确信要审核通过本期的固定资产折旧记录吗?")});
+    EXPECT_EQ(audited(), 2);
+    prompter.clear();
+    w.tbDelete->click();
+    EXPECT_EQ(prompter.texts(), QStringList{kAuditedNoDelete});
+    prompter.clear();
+    prompter.answerYes();
+    w.tbNotAudit->click();
+    EXPECT_EQ(audited(), 0);
+    prompter.clear();
+    prompter.answerYes();
+    w.tbDelete->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("您确信要删除本期固定资产折旧记录吗?")});
+    EXPECT_EQ(MonthRows(conn(), "202603"), 0);
+}
+
+namespace {
+
+// The voucher dialog failing on the database, as a lost connection makes it.
+template <class Window>
+class FailingVoucher : public Window {
+public:
+    using Window::Window;
+    QStringList opened;
+
+protected:
+    void openVoucher(const QString& number) override
+    {
+        opened << number;
+        throw db::DbError(QStringLiteral("连接已断开"));
+    }
+};
+
+}  // namespace
+
+TEST_P(DepreciationWindowTest, AFailedVoucherDialogIsToldAndLeavesNoVoucherBehind)
+{
+    FailingVoucher<TFormFA_Depreciation> w(nullptr, *dm);
+    w.tbGenerate->click();
+    prompter.answerYes();
+    w.tbAudit->click();
+    ASSERT_EQ(audited(), 2);
+    prompter.clear();
+    w.btCreate->click();
+    ASSERT_EQ(w.opened.size(), 1);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("生成记账凭证失败！原因：连接已断开")});
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM JZPZ_ZB").toInt(), 0);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM JZPZ_MX").toInt(), 0);
+    EXPECT_FALSE(MonthVouchered(conn(), "202603")) << "the month is free for the next press";
 }
 
 TEST_P(DepreciationWindowTest, TheMonthsVoucherIsKeptOnlyWhenApprovedInItsDialog)
 {
     TFormFA_Depreciation w(nullptr, *dm);
     w.tbGenerate->click();
-    // The work-load row with its work: a voucher line of nothing could not be approved.
-    db::exec(conn(), "UPDATE FA_Depreciation SET CurWork=1234, CurDepValue=431.90 WHERE FaCode='B001'");
+    // B001 waits for its work: its lines are of nothing.
     prompter.answerYes();
     w.tbAudit->click();
     ASSERT_EQ(audited(), 2);
@@ -221,16 +309,35 @@ TEST_P(DepreciationWindowTest, TheMonthsVoucherIsKeptOnlyWhenApprovedInItsDialog
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM JZPZ_ZB").toInt(), 0);
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM JZPZ_MX").toInt(), 0);
 
-    // Approved there: the rows carry its number, shown in the grid, and its button opens it.
+    // Approved there, after the lines of nothing were deleted (a line of nothing cannot be
+    // approved): the rows carry its number, all of them, shown in the grid, and its button opens it.
     prompter.clear();
+    QStringList refused;
     testkit::onNextModal([&](QWidget* d) {
         auto* v = qobject_cast<TFormZW_JzpzShow*>(d);
         ASSERT_NE(v, nullptr);
-        EXPECT_EQ(v->form().CurrentID(), number) << "the same number again";
-        v->form().btOKClick();
+        TFormZW_Jzpz& f = v->form();
+        EXPECT_EQ(f.CurrentID(), number) << "the same number again";
+        RowSet& lines = f.document().lines();
+        ASSERT_EQ(lines.count(), 4);
+        f.btOKClick();
+        refused = prompter.texts();
+        prompter.clear();
+        for (int r = lines.count() - 1; r >= 0; --r) {
+            if (lines.value(r, "JFJE").toDouble() != 0 || lines.value(r, "DFJE").toDouble() != 0)
+                continue;
+            EXPECT_EQ(lines.value(r, "KMBM").toString(), r == 1 ? "6602" : "1602");
+            f.setCurrentLine(r);
+            prompter.answerYes();
+            f.navDeleteClick();
+        }
+        EXPECT_EQ(lines.count(), 2);
+        f.btOKClick();
         v->reject();
     });
     w.btCreate->click();
+    EXPECT_FALSE(refused.isEmpty()) << "a line of nothing is refused";
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM JZPZ_MX WHERE ID=:id", {{"id", number}}).toInt(), 2);
     EXPECT_EQ(db::scalar(conn(), "SELECT SH FROM JZPZ_ZB WHERE ID=:id", {{"id", number}}).toString(), "T")
         << prompter.texts().join("|").toStdString();
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM FA_Depreciation WHERE VoucherNumber=:id AND VoucherWord=:w",
@@ -319,6 +426,28 @@ TEST_P(DepreciationWindowTest, TheCardsVoucherIsMadeAfterItsSilentSaveAndShown)
 {
     db::exec(conn(), "INSERT INTO FA_Type (BM, MC, QY_FLAG) VALUES ('01', :a, 'T')", {{"a", QStringLiteral("车辆")}});
     std::unique_ptr<TFormFA_Change> card(TFormFA_Change::CreateFor(nullptr, QStringLiteral("增加"), "N001"));
+    cardsVoucher(*card);
+}
+
+TEST_P(DepreciationWindowTest, TheCardsFailedVoucherDialogIsTold)
+{
+    db::exec(conn(), "INSERT INTO FA_Type (BM, MC, QY_FLAG) VALUES ('01', :a, 'T')", {{"a", QStringLiteral("车辆")}});
+    FailingVoucher<TFormFA_Change> card(nullptr, *dm, CardMode::Add);
+    QTest::keyClicks(card.Edit_Code, "N001");
+    card.Edit_CodeExit();
+    ASSERT_TRUE(card.card().loaded());
+    fillCard(card.card());
+    prompter.clear();
+    card.btVoucher->click();
+    ASSERT_EQ(card.opened.size(), 1);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("生成记账凭证失败！原因：连接已断开")});
+    // The change voucher stays for the next press: it follows the card until approved.
+    EXPECT_EQ(db::scalar(conn(), "SELECT VoucherNumber FROM FA_Change WHERE FaCode='N001'").toString(), card.opened[0]);
+}
+
+void DepreciationWindowTest::cardsVoucher(TFormFA_Change& c)
+{
+    TFormFA_Change* card = &c;
     ASSERT_TRUE(card->card().loaded());
     ASSERT_TRUE(card->btVoucher->isEnabled());
     // A failed check: its message, no voucher.
@@ -327,13 +456,7 @@ TEST_P(DepreciationWindowTest, TheCardsVoucherIsMadeAfterItsSilentSaveAndShown)
     EXPECT_EQ(prompter.count(), 1);
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM JZPZ_ZB").toInt(), 0);
 
-    AssetCard& a = card->card();
-    a.setValue("TypeCode", "01");
-    a.setValue("UseDept", QStringLiteral("总店"));
-    for (const AccountRole& role : AccountRoles())
-        a.setAccount(role, role.accountClass + "601", role.searchText);
-    a.setValue("OrgValue", 10000.0);
-    a.setValue("LifeSpan", 60.0);
+    fillCard(card->card());
     QString number;
     testkit::onNextModal([&](QWidget* d) {
         auto* v = qobject_cast<TFormZW_JzpzShow*>(d);
