@@ -343,7 +343,7 @@ void TFormCX_TZ::ShowForMedicine(const QString& department, const QString& wareh
     int entry = batches_.count() - 1;  // "全部"
     if (!batch.isEmpty() && batch != kAll)
         for (int r = 0; r < batches_.count(); ++r)
-            if (batches_.value(r, QStringLiteral("SCPH")).toString() == batch) {
+            if (batches_.value(r, QStringLiteral("SCPH")).toString().compare(batch, Qt::CaseInsensitive) == 0) {
                 entry = r;
                 break;
             }

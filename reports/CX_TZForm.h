@@ -25,7 +25,7 @@ public:
     ~TFormCX_TZ() override;
 
     // Presets the boxes for one medicine and runs the ledger: department and warehouse unless "%",
-    // the dates when valid, the medicine by its code, the batch entry of a production batch.
+    // the dates when valid, the medicine by its code, the batch entry of a production batch (in any letter case).
     void ShowForMedicine(const QString& department, const QString& warehouse, const QDate& from, const QDate& to,
                          const QString& drugCode, const QString& batch);
 

@@ -120,6 +120,7 @@ TFormKc008::TFormKc008(QWidget* owner, TFormDM& dm)
     frame->layoutKey = objectName();
     frame->table().AddColumns(StockDetailColumns());
     frame->showTable();
+    layoutStored_ = operatorLayoutStored();
     applyColumnRules();
     readOnlyGrid(QStringLiteral("BM"));
     frame->setFooters(StockDetailFooters({}, dm.Settings.QtyDecimals));
@@ -234,13 +235,16 @@ void TFormKc008::showResult()
     };
 }
 
+bool TFormKc008::operatorLayoutStored() const
+{
+    return db::scalar(dm_.MainConnection, QStringLiteral("SELECT COUNT(*) FROM GG_TB_GS WHERE CZYBM=:c AND BBName=:b"),
+                      {{QStringLiteral("c"), dm_.OperatorCode}, {QStringLiteral("b"), objectName()}})
+               .toInt() > 0;
+}
+
 void TFormKc008::applyColumnRules()
 {
-    const int stored = db::scalar(dm_.MainConnection,
-                                  QStringLiteral("SELECT COUNT(*) FROM GG_TB_GS WHERE CZYBM=:c AND BBName=:b"),
-                                  {{QStringLiteral("c"), dm_.OperatorCode}, {QStringLiteral("b"), objectName()}})
-                           .toInt();
-    QStringList hidden = stored == 0 ? StockDetailHiddenColumns() : QStringList();
+    QStringList hidden = layoutStored_ ? QStringList() : StockDetailHiddenColumns();
     // The suppliers are for those who may see them.
     if (CheckOtherRight(dm_, nullptr, QStringLiteral("SEE_GHS")))
         hidden << QStringLiteral("DWMC");
@@ -315,6 +319,7 @@ void TFormKc008::tbPrintClick()
 void TFormKc008::tbBLClick()
 {
     OpenColumnStyleDialog(*DBGridEh1, objectName(), QString());
+    layoutStored_ = operatorLayoutStored();  // the dialog may have saved or cleared one
     if (CheckOtherRight(dm_, nullptr, QStringLiteral("SEE_GHS")))
         if (const int i = DBGridEh1->columnOf(QStringLiteral("DWMC")); i >= 0) {
             DBGridEh1->columns()[i].visible = false;

@@ -72,10 +72,13 @@ private:
     bool takeCurrentRow();
     // The designed hidden columns unless the operator has a layout; the supplier column only with SEE_GHS.
     void applyColumnRules();
+    // Whether the operator has saved a column layout of this window.
+    bool operatorLayoutStored() const;
 
     reports::SupplierBox supplier_;
     reports::StockDetailRights rights_;
     bool summarised_ = false;
+    bool layoutStored_ = false;  // read at opening and after 表栏, not at every run
     reports::StockDetailRequest lastRequest_;
     int count_ = -1;
     QVariantMap footers_;

@@ -123,6 +123,13 @@ TEST_P(LedgerWindowTest, ShownForAMedicineItRunsAndOpensTheDocumentsOfItsRows)
     EXPECT_EQ(w->frame->table().count(), 4);
     EXPECT_EQ(w->State().receiptBatch, "R1");
     EXPECT_EQ(w->State().batch, "P1");
+
+    // The batch is found whatever its letter case.
+    w->ShowForMedicine("%", "%", QDate(2024, 5, 1), QDate(2024, 5, 31), "Y1", "");
+    ASSERT_EQ(w->frame->table().count(), 5);
+    w->ShowForMedicine("%", "%", QDate(2024, 5, 1), QDate(2024, 5, 31), "Y1", "p1");
+    EXPECT_EQ(w->frame->table().count(), 4);
+    EXPECT_EQ(w->State().batch, "P1");
 }
 
 // A report opening the ledger on one medicine (the stock summary's 台帐) reuses the open ledger and

@@ -21,7 +21,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -209,10 +212,91 @@ TEST_P(StockDetailWindowTest, HiddenColumns)
     w.tbHZ->click();
     EXPECT_FALSE(shown("DWMC")) << "no SEE_GHS";
     EXPECT_TRUE(shown("PFJE"));
+    // 表栏 brings the rule again over whatever the dialog left shown.
+    testkit::onNextModal([&w](QWidget* m) {
+        DataGrid& g = *w.DBGridEh1;
+        g.columns()[g.columnOf("DWMC")].visible = true;
+        g.applyColumns();
+        static_cast<QDialog*>(m)->reject();
+    });
+    w.tbBLClick();
+    EXPECT_FALSE(shown("DWMC")) << "no SEE_GHS, also after 表栏";
     asClerk("'01','0101','02'", "'SEE_ALL_KC','SEE_GHS'");
     TFormKc008& seeing = open();
     seeing.tbHZ->click();
     EXPECT_TRUE(shown("DWMC"));
+}
+
+// A layout the operator saves in 表栏 holds from the next run on: the designed hidden columns are
+// no longer forced on it.
+TEST_P(StockDetailWindowTest, ALayoutSavedInTheDialogHoldsAtTheNextRun)
+{
+    TFormKc008& w = open();
+    w.tbHZ->click();
+    ASSERT_FALSE(shown("KYSL"));
+    testkit::onNextModal([&](QWidget* m) {
+        DataGrid& g = *w.DBGridEh1;
+        const int i = g.columnOf("KYSL");
+        db::exec(conn(), "insert into GG_TB_GS (CZYBM, BBName, XH, DisplayName_Old, DisplayWidth, AllowDisplay) "
+                         "values (:c, 'FormKc008', :x, '可用数量', 60, 'T')",
+                 {{"c", dm->OperatorCode}, {"x", i}});
+        g.columns()[i].visible = true;
+        g.applyColumns();
+        static_cast<QDialog*>(m)->reject();
+    });
+    w.tbBLClick();
+    w.tbHZ->click();
+    EXPECT_TRUE(shown("KYSL"));
+}
+
+// A category picked in the tree reruns on it and the categories below it; the sales class and
+// the storage condition are conditions unless on their first item "全部".
+TEST_P(StockDetailWindowTest, CategoryTreeAndClassBoxes)
+{
+    db::exec(conn(), "insert into BM_YPLB (BM, MC, FL, CC, QY_FLAG) values ('0102', '抗病毒', '01', 2, 'T')");
+    db::exec(conn(), "insert into BM_YXFL (BM, MC, QY_FLAG) values ('01', '甲类', 'T'), ('02', '乙类', 'T')");
+    db::exec(conn(), "update BM_YP set YXFL = '甲类', CCTJ = '常温' where BM = 'Y1'");
+    db::exec(conn(), "update BM_YP set YXFL = '乙类', CCTJ = '阴凉', LB = '0102' where BM = 'Y2'");
+    TFormKc008& w = open();
+    w.show();
+    const auto node = [&w](const QString& code) -> QTreeWidgetItem* {
+        for (QTreeWidgetItemIterator it(w.tv_lb); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == code)
+                return *it;
+        return nullptr;
+    };
+    QTreeWidgetItem* western = node("01");
+    ASSERT_NE(western, nullptr);
+    w.tv_lb->setCurrentItem(western);
+    EXPECT_EQ(w.CategoryCode, "01");
+    EXPECT_EQ(rows(), "01/A 01/B 0101/C 02/D") << "the category and those below it";
+    // A click on the current category opens its children.
+    QTest::mouseClick(w.tv_lb->viewport(), Qt::LeftButton, {}, w.tv_lb->visualItemRect(western).center());
+    QTreeWidgetItem* antiviral = node("0102");
+    ASSERT_NE(antiviral, nullptr);
+    w.tv_lb->setCurrentItem(antiviral);
+    EXPECT_EQ(w.CategoryCode, "0102");
+    EXPECT_EQ(rows(), "02/D");
+    w.tv_lb->setCurrentItem(node("02"));
+    EXPECT_EQ(rows(), "");
+    w.tv_lb->setCurrentItem(node("%"));
+    EXPECT_EQ(rows(), "01/A 01/B 0101/C 02/D");
+
+    ASSERT_EQ(w.ComboBox_YXFL->itemText(0), "全部");
+    w.ComboBox_YXFL->setCurrentIndex(w.ComboBox_YXFL->findText("乙类"));
+    w.tbHZ->click();
+    EXPECT_EQ(rows(), "02/D");
+    w.ComboBox_YXFL->setCurrentIndex(0);
+    w.ComboBox_CCTJ->setCurrentIndex(w.ComboBox_CCTJ->findText("常温"));
+    w.tbHZ->click();
+    EXPECT_EQ(rows(), "01/A 01/B 0101/C");
+    w.ComboBox_YXFL->setCurrentIndex(w.ComboBox_YXFL->findText("乙类"));
+    w.tbHZ->click();
+    EXPECT_EQ(rows(), "") << "both conditions";
+    w.ComboBox_YXFL->setCurrentIndex(0);
+    w.ComboBox_CCTJ->setCurrentIndex(0);
+    w.tbHZ->click();
+    EXPECT_EQ(rows(), "01/A 01/B 0101/C 02/D");
 }
 
 // The drill-downs take the current row's department, warehouse, medicine and batch; the
