@@ -16,6 +16,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -348,6 +349,61 @@ TEST_P(FindDocumentWindowTest, TheBatchLeavesSomeKindsAloneAndNamesAMissingWindo
     w->btAuditALLClick();
     EXPECT_EQ(prompter.texts(), QStringList{"[采购入库单]窗口尚未提供！"});
     EXPECT_EQ(state("RKD_ZB", "R1"), "F");
+}
+
+// 条件 stands right after 汇总; the batch buttons before 退出.
+TEST_P(FindDocumentWindowTest, TheToolbarKeepsItsOrder)
+{
+    auto w = open();
+    QList<QPushButton*> buttons = w->frame->findChildren<QPushButton*>();
+    buttons.removeIf([&](QPushButton* b) { return b->parentWidget() != w->frame || b->y() > w->tbHZ->y() + 5; });
+    std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+    QStringList texts;
+    for (QPushButton* b : buttons)
+        texts << b->text();
+    ASSERT_GE(texts.size(), 7);
+    EXPECT_EQ(texts.mid(0, 2), (QStringList{w->tbHZ->text(), "条件[&T]"}));
+    EXPECT_EQ(texts.indexOf(w->tbPrint->text()), 2);
+    EXPECT_EQ(texts.last(), w->tbExit->text());
+    EXPECT_EQ(texts.indexOf("全部取消审核"), texts.size() - 2);
+}
+
+// What opens a document is its kind's opener: a window factory alone is named as missing, for
+// the double click and the batch; a kind whose dialog is its own needs no factory.
+TEST_P(FindDocumentWindowTest, AKindWithoutAnOpenerIsNamedAndADialogKindNeedsNoWindow)
+{
+    testkit::ChildTabs tabs(*dm);
+    const QString stockIn = WindowRegistry::FindBillKind("RKD_ZB").className;
+    WindowRegistry::Register(stockIn, [](QWidget*, const QStringList&) -> QWidget* { return new QWidget; });
+    auto w = open();
+    choose(*w, "RKD_ZB");
+    w->tbHZ->click();
+    ASSERT_EQ(w->frame->table().count(), 5);
+    w->DBGridEh2->view()->setCurrentIndex(w->frame->model()->index(0, 0));
+    prompter.clear();
+    w->DBGridEh2DblClick();
+    prompter.answerYes();
+    w->btAuditALLClick();
+    EXPECT_EQ(prompter.texts(), (QStringList{"[采购入库单]窗口尚未提供！", "[采购入库单]窗口尚未提供！"}));
+    EXPECT_EQ(state("RKD_ZB", "R1"), "F");
+    WindowRegistry::Unregister(stockIn);
+
+    testdata::Insert(conn(), "DFD_ZB", {{"ID", "P1"}, {"RQ", "2026-06-05 10:00:00"}, {"BMBM", "01"}, {"SH", "F"}});
+    QStringList opened;
+    WindowRegistry::RegisterBillOpener("TFormHY_DFD", [&](QWidget* window, const QString& id, int action) {
+        opened << QStringLiteral("%1/%2/%3").arg(id).arg(action).arg(window ? "window" : "none");
+    });
+    choose(*w, "DFD_ZB");
+    w->tbHZ->click();
+    ASSERT_EQ(listed(*w), QStringList{"P1"});
+    w->DBGridEh2->view()->setCurrentIndex(w->frame->model()->index(0, 0));
+    prompter.clear();
+    w->DBGridEh2DblClick();
+    prompter.answerYes();
+    w->btAuditALLClick();
+    EXPECT_EQ(opened, (QStringList{"P1/0/none", "P1/1/none"})) << "the dialog kind gets the action";
+    EXPECT_EQ(prompter.texts(), QStringList{"您确信要执行全部审核通过吗?"});
+    WindowRegistry::UnregisterBillOpener("TFormHY_DFD");
 }
 
 }  // namespace
