@@ -173,7 +173,9 @@ TEST_P(FinderBatchTest, RedemptionsPostThroughTheirDialogWithoutShowingIt)
     prompter.clear();
     prompter.answerYes();
     w->btAuditALLClick();
-    EXPECT_EQ(prompter.texts(), (QStringList{"您确信要执行全部审核通过吗?", "审核通过失败！原因：[兑现积分]不能大于[剩余积分]！"}));
+    // The redemption tells its own outcome always, in bulk too.
+    EXPECT_EQ(prompter.texts(), (QStringList{"您确信要执行全部审核通过吗?", "审核通过成功！",
+                                             "审核通过失败！原因：[兑现积分]不能大于[剩余积分]！", "审核通过成功！"}));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(' ').toStdString();
     EXPECT_EQ(states("DFD"), "F1:T F2:F F3:T");
     EXPECT_EQ(points("M1"), "200/30");
@@ -184,7 +186,8 @@ TEST_P(FinderBatchTest, RedemptionsPostThroughTheirDialogWithoutShowingIt)
     prompter.clear();
     prompter.answerYes();
     w->btCancelALLClick();
-    EXPECT_EQ(prompter.texts(), QStringList{"您确信要执行全部取消审核吗?"});
+    EXPECT_EQ(prompter.texts(), (QStringList{"您确信要执行全部取消审核吗?", "取消审核成功！", "取消审核成功！"}))
+        << "the pending F2 is not opened";
     EXPECT_TRUE(shown.isEmpty()) << shown.join(' ').toStdString();
     EXPECT_EQ(states("DFD"), "F1:F F2:F F3:F");
     EXPECT_EQ(points("M1"), "30/200");
