@@ -61,7 +61,8 @@ TFormCX_FindDJ::TFormCX_FindDJ(QWidget* owner, TFormDM& dm)
     tbTJ = reports::ReportButton(this, QStringLiteral("条件[&T]"), "tbTJ");
     btAuditALL = reports::ReportButton(this, QStringLiteral("全部审核通过"), "btAuditALL");
     btCancelALL = reports::ReportButton(this, QStringLiteral("全部取消审核"), "btCancelALL");
-    for (QPushButton* b : {tbTJ, btAuditALL, btCancelALL})
+    frame->addButton(tbTJ, tbPrint);  // 条件 right after 汇总
+    for (QPushButton* b : {btAuditALL, btCancelALL})
         frame->addButton(b);
     DBGridEh2 = frame->grid;
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
@@ -304,12 +305,17 @@ void TFormCX_FindDJ::DBGridEh2DblClick()
     const QString id = frame->table().value(row, QStringLiteral("ID")).toString();
     if (id.isEmpty())
         return;
-    const QString window = WindowRegistry::FindBillKind(CurrentTable).className;
-    if (window.isEmpty() || !WindowRegistry::Has(window)) {
-        WindowRegistry::SayMissing(this, DBGridEh1->currentItem() ? DBGridEh1->currentItem()->text() : CurrentTable);
+    if (!windowProvided())
         return;
-    }
     WindowRegistry::OpenBillForm(CurrentTable, id, 0);
+}
+
+bool TFormCX_FindDJ::windowProvided()
+{
+    if (WindowRegistry::CanOpenBill(CurrentTable))
+        return true;
+    WindowRegistry::SayMissing(this, DBGridEh1->currentItem() ? DBGridEh1->currentItem()->text() : CurrentTable);
+    return false;
 }
 
 QList<finder::ListedDocument> TFormCX_FindDJ::listed()
@@ -337,13 +343,8 @@ void TFormCX_FindDJ::RunBatch(bool approve)
     if (!kind_ || dm_.LoginName != QLatin1String("admin"))
         return;
     const bool skipped = finder::SkippedByBatch(*kind_);
-    if (!skipped) {
-        const QString window = WindowRegistry::FindBillKind(CurrentTable).className;
-        if (window.isEmpty() || !WindowRegistry::Has(window)) {
-            WindowRegistry::SayMissing(this, DBGridEh1->currentItem() ? DBGridEh1->currentItem()->text() : CurrentTable);
-            return;
-        }
-    }
+    if (!skipped && !windowProvided())
+        return;
     const QString question = approve ? QStringLiteral("您确信要执行全部审核通过吗?") : QStringLiteral("您确信要执行全部取消审核吗?");
     if (MsgBox(this, question, kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
         return;

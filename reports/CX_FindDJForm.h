@@ -72,6 +72,8 @@ private:
     void RunBatch(bool approve);
     // The listed rows' numbers and states, every page.
     QList<finder::ListedDocument> listed();
+    // The kind's document window can be opened; otherwise the user is told which is missing.
+    bool windowProvided();
 
     TFormDM& dm_;
     const finder::FinderKind* kind_ = nullptr;

@@ -414,8 +414,10 @@ QStringList BatchDocuments(const FinderKind& kind, const QList<ListedDocument>& 
     QStringList out;
     if (SkippedByBatch(kind))
         return out;
+    // Only the two stored states: a row with any other flag is neither pending nor approved.
+    const QString wanted = approve ? QStringLiteral("F") : QStringLiteral("T");
     for (const ListedDocument& d : listed)
-        if (!d.id.isEmpty() && truth(d.sh) != approve)
+        if (!d.id.isEmpty() && !d.sh.isNull() && d.sh.toString() == wanted)
             out << d.id;
     return out;
 }

@@ -77,8 +77,8 @@ struct ListedDocument {
     QString id;
     QVariant sh;
 };
-// The numbers the batch opens, in the listed order: the pending ones to approve, the approved
-// ones to unapprove (as the state column reads them); none of a kind the batch leaves alone.
+// The numbers the batch opens, in the listed order: those whose SH is exactly "F" to approve,
+// exactly "T" to unapprove (a null or other flag is neither); none of a kind the batch leaves alone.
 QStringList BatchDocuments(const FinderKind& kind, const QList<ListedDocument>& listed, bool approve);
 
 }  // namespace finder

@@ -60,14 +60,10 @@ void RegisterSalesWindows()
     });
     for (const DocumentKindDecl* k : {&DeliveryNoteKind(), &SalesReturnKind(), &SalesOrderKind()})
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);
-    // The request is a dialog of its own: made for the number, run and freed.
+    // The request is a dialog of its own: made for the number, run or approved as asked, freed.
     WindowRegistry::RegisterBillOpener(ReplenishmentKind().windowClass, [](QWidget*, const QString& id, int action) {
         std::unique_ptr<TFormXS_BHD> d(TFormXS_BHD::CreateFor(qApp->activeWindow(), *FormDM, id, QString()));
-        if (action == 1)
-            d->form().btOKClick();
-        else if (action == 2)
-            d->form().btNotOKClick();
-        d->exec();
+        WindowRegistry::RunBillDialog(*d, action);
     });
 }
 

@@ -71,21 +71,13 @@ void RegisterSettlementWindows()
     WindowRegistry::Register(QStringLiteral("TFormJS_ZZD"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return TFormJS_ZZD::CreateWithID(owner, *FormDM, a.value(0));
     });
-    // Opened by number: made, approved or unapproved as asked, run and freed.
-    const auto act = [](TMoneyDocumentForm& form, int action) {
-        if (action == 1)
-            form.btOKClick();
-        else if (action == 2)
-            form.btNotOKClick();
-    };
-    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormJS_CZD"), [act](QWidget*, const QString& id, int action) {
+    // Opened by number: made, then run, or approved or unapproved as asked; freed.
+    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormJS_CZD"), [](QWidget*, const QString& id, int action) {
         std::unique_ptr<TFormJS_CZD> d(TFormJS_CZD::CreateWithID(qApp->activeWindow(), *FormDM, id));
-        act(d->form(), action);
-        d->exec();
+        WindowRegistry::RunBillDialog(*d, action);
     });
-    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormJS_ZZD"), [act](QWidget*, const QString& id, int action) {
+    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormJS_ZZD"), [](QWidget*, const QString& id, int action) {
         std::unique_ptr<TFormJS_ZZD> d(TFormJS_ZZD::CreateWithID(qApp->activeWindow(), *FormDM, id));
-        act(d->form(), action);
-        d->exec();
+        WindowRegistry::RunBillDialog(*d, action);
     });
 }

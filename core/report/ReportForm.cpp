@@ -63,11 +63,11 @@ TReportView::~TReportView()
     delete grid;
 }
 
-void TReportView::addButton(QPushButton* button)
+void TReportView::addButton(QPushButton* button, QPushButton* before)
 {
     button->setParent(this);
     button->setAutoDefault(false);
-    toolbar_->insertWidget(toolbar_->indexOf(btExit), button);
+    toolbar_->insertWidget(toolbar_->indexOf(before ? before : btExit), button);
 }
 
 void TReportView::addBox(const QString& label, QWidget* box)

@@ -37,8 +37,8 @@ public:
     DataGrid* grid;
     // Where the report puts its own controls (boxes, labels), above the grid.
     QHBoxLayout* boxes;
-    // A report's own button, placed before 退出.
-    void addButton(QPushButton* button);
+    // A report's own button, placed before 退出 (or before the toolbar's button given).
+    void addButton(QPushButton* button, QPushButton* before = nullptr);
     // A report's box with its label before it, in the row of boxes.
     void addBox(const QString& label, QWidget* box);
 

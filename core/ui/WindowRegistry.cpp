@@ -107,6 +107,16 @@ bool MenuRightMissing(TFormDM& dm, const QString& item, const QString& caption)
 
 void RegisterBillOpener(const QString& className, BillOpener opener) { openers().add(className, std::move(opener)); }
 void UnregisterBillOpener(const QString& className) { openers().remove(className); }
+bool HasBillOpener(const QString& className) { return openers().has(className); }
+
+bool CanOpenBill(const QString& key)
+{
+    const BillEntry* e = key.isEmpty() ? nullptr : findEntry(key);
+    if (!e)
+        return false;
+    const QString className = QString::fromLatin1(e->className);
+    return HasBillOpener(className) && (e->modal || Has(className));
+}
 
 void OpenBillForm(const QString& key, const QString& id, int action)
 {
@@ -121,7 +131,7 @@ void OpenBillForm(const QString& key, const QString& id, int action)
         if (e.menuItem && MenuRightMissing(*FormDM, QString::fromLatin1(e.menuItem), QString::fromUtf8(e.caption)))
             return;
         if (e.modal) {
-            (*open)(nullptr, id, 0);
+            (*open)(nullptr, id, action);
             return;
         }
         QWidget* window = nullptr;

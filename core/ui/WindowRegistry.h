@@ -31,10 +31,27 @@ bool Require(const QString& className, const QString& name, QWidget* owner);
 // Document windows open one document by its number: the opener of a window class loads the
 // number into the window (its number box and exit handler), then for action 1 presses the
 // approve button, for 2 the unapprove button. A modal kind's opener gets the window null and
-// shows its own dialog.
+// makes its own dialog: for action 0 it runs it, for 1 or 2 it presses the button and frees the
+// dialog unseen (RunBillDialog), so that a batch walks its documents without stopping at each.
 using BillOpener = std::function<void(QWidget* window, const QString& id, int action)>;
 void RegisterBillOpener(const QString& className, BillOpener opener);
 void UnregisterBillOpener(const QString& className);
+// True when a document window of the class can be opened by number.
+bool HasBillOpener(const QString& className);
+// True when OpenBillForm would find something to open for the key: the kind's opener and, for a
+// kind that opens in a window (not a dialog of its own), that window's factory.
+bool CanOpenBill(const QString& key);
+// What a modal kind's opener does with its dialog (one with form().btOKClick/btNotOKClick).
+template <class Dialog>
+void RunBillDialog(Dialog& dialog, int action)
+{
+    if (action == 1)
+        dialog.form().btOKClick();
+    else if (action == 2)
+        dialog.form().btNotOKClick();
+    else
+        dialog.exec();
+}
 // Opens the window of the first kind whose entry ("DHD_ZB,采购订货单") contains key (a table, kind
 // code or document name) at the document id. The menu item's right is read from the stored
 // rights at the moment of the call; missing, the operator is told and nothing opens. A single

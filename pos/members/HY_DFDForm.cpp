@@ -446,13 +446,9 @@ void RegisterRedemptionWindow()
             return TFormHY_DFD::CreateForMember(owner, *FormDM, a.value(1));
         return TFormHY_DFD::CreateWithID(owner, *FormDM, a.value(0));
     });
-    // Opened by number: made, approved or unapproved as asked, run and freed.
+    // Opened by number: made, then run, or approved or unapproved as asked; freed.
     WindowRegistry::RegisterBillOpener(QStringLiteral("TFormHY_DFD"), [](QWidget*, const QString& id, int action) {
         std::unique_ptr<TFormHY_DFD> d(TFormHY_DFD::CreateWithID(qApp->activeWindow(), *FormDM, id));
-        if (action == 1)
-            d->form().btOKClick();
-        else if (action == 2)
-            d->form().btNotOKClick();
-        d->exec();
+        WindowRegistry::RunBillDialog(*d, action);
     });
 }

@@ -48,7 +48,9 @@ void RegisterShiftBreakdown()
     WindowRegistry::Register(QStringLiteral("TFormXS204"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return new TFormXS204(owner, *FormDM, a.value(0));
     });
-    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormXS204"), [](QWidget* owner, const QString& id, int) {
-        WindowRegistry::RunModal(QStringLiteral("TFormXS204"), owner, {id});
+    // A handover has nothing to approve: only a plain opening shows it.
+    WindowRegistry::RegisterBillOpener(QStringLiteral("TFormXS204"), [](QWidget* owner, const QString& id, int action) {
+        if (action == 0)
+            WindowRegistry::RunModal(QStringLiteral("TFormXS204"), owner, {id});
     });
 }

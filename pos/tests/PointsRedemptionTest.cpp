@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -191,6 +192,39 @@ TEST_P(PointsRedemptionTest, OfTwoApprovalsOnePosts)
         EXPECT_EQ(points("M1"), approve ? "150/80/230" : "30/200/230");
         EXPECT_EQ(state("F1"), approve ? "T" : "F");
     }
+}
+
+// Opened by number as the finder's batch opens it: action 1 approves and 2 unapproves without
+// running the dialog (nobody is there to close it); 0 runs it for the user.
+TEST_P(PointsRedemptionTest, OpenedByNumberApprovesAndUnapprovesUnseen)
+{
+    RegisterRedemptionWindow();
+    store("F1", "M1", 120);
+    QStringList shown;
+    std::function<void(QWidget*)> closeNext = [&](QWidget* w) {
+        shown << QString::fromLatin1(w->metaObject()->className());
+        w->close();
+        testkit::onNextModal(closeNext);
+    };
+    testkit::onNextModal(closeNext);
+    const struct {
+        int action;
+        const char* state;
+        const char* points;
+    } steps[] = {{1, "T", "150/80/230"}, {1, "T", "150/80/230"}, {2, "F", "30/200/230"}, {2, "F", "30/200/230"}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.action);
+        WindowRegistry::OpenBillForm("DFD_ZB", "F1", s.action);
+        EXPECT_EQ(state("F1"), s.state);
+        EXPECT_EQ(points("M1"), s.points);
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(' ').toStdString();
+    }
+    WindowRegistry::OpenBillForm("DFD_ZB", "F1", 0);
+    EXPECT_EQ(shown, QStringList{"TFormHY_DFD"});
+    EXPECT_EQ(state("F1"), "F");
+    testkit::cancelPendingModals();
+    WindowRegistry::Unregister("TFormHY_DFD");
+    WindowRegistry::UnregisterBillOpener("TFormHY_DFD");
 }
 
 // The window for a member: the operator's department and handler, the member's remaining points;

@@ -182,10 +182,19 @@ TEST_P(DocumentFinderTest, TheListOffersTheKindsWithABillNameAndAColumnSet)
     EXPECT_TRUE(tables.contains("RKD_ZB"));
     EXPECT_TRUE(tables.contains("DBD_ZB"));
     EXPECT_EQ(finder::FinderKinds().size(), 32);
-    // Every kind of the column table is a table of the set, and each searches without error.
+    // Every kind of the column table is a table of the set, and each searches without error; a
+    // goods kind also by medicine and by category, which reads the lines table it names.
     for (const finder::FinderKind& k : finder::FinderKinds()) {
         SCOPED_TRACE(k.table.text().toStdString());
         EXPECT_NO_THROW(search(k.table.text(), june()));
+        if (k.money)
+            continue;
+        FinderRequest byMedicine = june();
+        byMedicine.medicine = "Y1";
+        EXPECT_NO_THROW(search(k.table.text(), byMedicine));
+        FinderRequest byCategory = june();
+        byCategory.category = "01";
+        EXPECT_NO_THROW(search(k.table.text(), byCategory));
     }
 }
 
@@ -235,6 +244,31 @@ TEST(DocumentFinderColumns, CostAndTransferDifferenceColumnsFollowTheRights)
     const auto first = finder::KindColumns(*finder::FindKind("XTD_ZB"), false, true);
     EXPECT_EQ(first.at(0).field, "RQ");
     EXPECT_EQ(first.at(2).field, "SHMC");
+}
+
+// The batch opens only rows stored "F" (to approve) or "T" (to unapprove), in the listed order;
+// a null, empty or odd flag is neither, and some kinds are never walked.
+TEST(DocumentFinderColumns, TheBatchTakesTheRowsOfExactlyTheStoredState)
+{
+    const auto& rkd = *finder::FindKind("RKD_ZB");
+    const QList<finder::ListedDocument> listed = {
+        {"A", "F"}, {"B", "T"}, {"C", QVariant()}, {"D", ""}, {"E", "N"}, {"F", "f"}, {"G", "t"}, {"H", "Y"}, {"I", "F"},
+        {"", "F"},
+    };
+    EXPECT_EQ(finder::BatchDocuments(rkd, listed, true), (QStringList{"A", "I"}));
+    EXPECT_EQ(finder::BatchDocuments(rkd, listed, false), QStringList{"B"});
+    for (const char* table : {"ZZD_ZB", "CZD_ZB", "BHD_ZB", "JBD_ZB"}) {
+        SCOPED_TRACE(table);
+        const auto* kind = finder::FindKind(table);
+        ASSERT_TRUE(kind);
+        EXPECT_TRUE(finder::SkippedByBatch(*kind));
+        EXPECT_TRUE(finder::BatchDocuments(*kind, listed, true).isEmpty());
+        EXPECT_TRUE(finder::BatchDocuments(*kind, listed, false).isEmpty());
+    }
+    for (const char* table : {"RKD_ZB", "DFD_ZB", "CLD_ZB", "FKD_ZB"}) {
+        SCOPED_TRACE(table);
+        EXPECT_FALSE(finder::SkippedByBatch(*finder::FindKind(table)));
+    }
 }
 
 TEST(DocumentFinderColumns, ATransferOverAllDepartmentsNeedsTheRightAndNoFranchise)

@@ -8,14 +8,19 @@
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "FakeDocumentWindow.h"
+#include "FakePickers.h"
+#include "Modal.h"
 #include "ReportTestData.h"
 #include "base/Prompter.h"
 #include "session/Rights.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
+#include "ui/XlsxReader.h"
+#include "lists/QueryConditionsForm.h"
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +28,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -348,6 +354,177 @@ TEST_P(FindDocumentWindowTest, TheBatchLeavesSomeKindsAloneAndNamesAMissingWindo
     w->btAuditALLClick();
     EXPECT_EQ(prompter.texts(), QStringList{"[采购入库单]窗口尚未提供！"});
     EXPECT_EQ(state("RKD_ZB", "R1"), "F");
+}
+
+// The medicine box: none found is said and the text stays, several are offered to choose from,
+// the picker button's choice fills the box; the partner button picks among suppliers.
+TEST_P(FindDocumentWindowTest, TheMedicineAndPartnerBoxesFindAndPick)
+{
+    db::exec(conn(), "INSERT INTO BM_YP (BM, MC, JP, LB, QY_FLAG) VALUES ('Y2', '阿司匹林', 'ASPL', '01', 'T')");
+    auto w = open();
+    choose(*w, "RKD_ZB");
+    prompter.clear();
+    QTest::keyClicks(w->Edit_YPBM, "QQQ");
+    Q_EMIT w->Edit_YPBM->editingFinished();
+    EXPECT_EQ(prompter.texts(), QStringList{"无符合条件的药品！"});
+    EXPECT_EQ(w->Edit_YPBM->text(), "QQQ");
+    EXPECT_EQ(w->stYPMC->text(), "");
+
+    testkit::PickerScript matches("TFormShowYP");
+    matches.result = {{"Row", 1}};
+    w->Edit_YPBM->clear();
+    QTest::keyClicks(w->Edit_YPBM, "A");
+    Q_EMIT w->Edit_YPBM->editingFinished();
+    EXPECT_EQ(matches.runs, 1);
+    EXPECT_EQ(w->Edit_YPBM->text(), "Y2");
+    EXPECT_EQ(w->stYPMC->text(), "阿司匹林");
+
+    testkit::PickerScript drugs("TFormChoiceYP");
+    drugs.act = [](Pickers::Request& r) { r.codes->append("Y1"); };
+    w->btYPBM->click();
+    EXPECT_EQ(drugs.runs, 1);
+    EXPECT_EQ(w->Edit_YPBM->text(), "Y1");
+    EXPECT_EQ(w->stYPMC->text(), "阿莫西林");
+
+    testkit::PickerScript partners("TFormChoiceWldw");
+    partners.result = {{"BM", "W1"}, {"MC", "甲药业"}};
+    w->btWLDW->click();
+    EXPECT_EQ(partners.runs, 1);
+    EXPECT_EQ(partners.args.value("Kind").toString(), "GHS");
+    EXPECT_EQ(w->Edit_WLDW->text(), "W1");
+    EXPECT_EQ(w->stWLDW->text(), "甲药业");
+    w->tbHZ->click();
+    EXPECT_EQ(listed(*w), QStringList{}) << "no line of Y1 in the fixture";
+}
+
+// 打印 and 导出 need the kind's rights; the print is A4 with the date footer; 条件 keeps the
+// condition on Cancel and takes the dialog's on OK; a double click on a kind searches; under
+// HideCost the cost columns are neither shown nor exported.
+TEST_P(FindDocumentWindowTest, PrintExportConditionsAndHiddenCost)
+{
+    auto w = open();
+    choose(*w, "RKD_ZB");
+    Q_EMIT w->DBGridEh1->cellDoubleClicked(rowOf(*w, "RKD_ZB"), 0);
+    EXPECT_EQ(listed(*w), (QStringList{"R1", "R2", "R3", "R4", "R5"})) << "a double click on the kind searches";
+
+    bool previewed = false;
+    testkit::onNextModal([&](QWidget* m) {
+        previewed = true;
+        static_cast<QDialog*>(m)->reject();
+    });
+    w->tbPrint->click();
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(w->frame->printOptions.PaperSize, 9);
+    EXPECT_EQ(w->frame->printOptions.Title, "业务单据查找");
+    EXPECT_EQ(w->frame->printOptions.FooterText, "制表日期：2026-06-30");
+    testkit::cancelPendingModals();
+
+    const SqlFilter kept{"Z.ZJE > :x", {{"x", 1}}};
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        w->ExtraCondition = kept;
+        QString taken = "?";
+        testkit::onNextModal([&](QWidget* m) {
+            auto* d = static_cast<TFormCX_TJ*>(m);
+            if (!ok) {
+                d->reject();
+                return;
+            }
+            d->accept();
+            taken = d->Condition.sql;
+        });
+        w->tbTJClick();
+        EXPECT_EQ(w->ExtraCondition.sql, ok ? taken : kept.sql);
+    }
+    testkit::cancelPendingModals();
+
+    dm->Settings.HideCost = true;
+    auto hidden = open();
+    choose(*hidden, "RKD_ZB");
+    hidden->tbHZ->click();
+    const int zje = hidden->DBGridEh2->columnOf("ZJE");
+    ASSERT_GE(zje, 0);
+    EXPECT_FALSE(hidden->DBGridEh2->columns()[zje].visible);
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(hidden->frame->WriteExport(dir.filePath("find.xlsx"), error)) << error.toStdString();
+    XlsxWorkbook book;
+    ASSERT_TRUE(book.Open(dir.filePath("find.xlsx"), error)) << error.toStdString();
+    XlsxTable sheet;
+    ASSERT_TRUE(book.ReadSheet(book.SheetNames().value(0), sheet, error)) << error.toStdString();
+    ASSERT_FALSE(sheet.Rows.isEmpty());
+    QStringList titles;
+    for (const QVariant& v : sheet.Rows[0])
+        titles << v.toString();
+    EXPECT_TRUE(titles.contains("单据编号")) << titles.join('|').toStdString();
+    for (const char* cost : {"总金额", "未结算"})
+        EXPECT_FALSE(titles.contains(cost)) << cost;
+
+    // A clerk who may see stock-ins but neither print nor export them.
+    clerk("'RKD1'");
+    auto limited = open();
+    choose(*limited, "RKD_ZB");
+    limited->tbHZ->click();
+    prompter.clear();
+    limited->tbPrint->click();
+    limited->tbDC->click();
+    EXPECT_EQ(prompter.texts(), (QStringList{"对不起，您没有该单据的[打印权]！\r\r请在[系统维护->权限设置->单据]中设置！",
+                                             "对不起，您没有该单据的[导出权]！\r\r请在[系统维护->权限设置->单据]中设置！"}));
+}
+
+// 条件 stands right after 汇总; the batch buttons before 退出.
+TEST_P(FindDocumentWindowTest, TheToolbarKeepsItsOrder)
+{
+    auto w = open();
+    QList<QPushButton*> buttons = w->frame->findChildren<QPushButton*>();
+    buttons.removeIf([&](QPushButton* b) { return b->parentWidget() != w->frame || b->y() > w->tbHZ->y() + 5; });
+    std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+    QStringList texts;
+    for (QPushButton* b : buttons)
+        texts << b->text();
+    ASSERT_GE(texts.size(), 7);
+    EXPECT_EQ(texts.mid(0, 2), (QStringList{w->tbHZ->text(), "条件[&T]"}));
+    EXPECT_EQ(texts.indexOf(w->tbPrint->text()), 2);
+    EXPECT_EQ(texts.last(), w->tbExit->text());
+    EXPECT_EQ(texts.indexOf("全部取消审核"), texts.size() - 2);
+}
+
+// What opens a document is its kind's opener: a window factory alone is named as missing, for
+// the double click and the batch; a kind whose dialog is its own needs no factory.
+TEST_P(FindDocumentWindowTest, AKindWithoutAnOpenerIsNamedAndADialogKindNeedsNoWindow)
+{
+    testkit::ChildTabs tabs(*dm);
+    const QString stockIn = WindowRegistry::FindBillKind("RKD_ZB").className;
+    WindowRegistry::Register(stockIn, [](QWidget*, const QStringList&) -> QWidget* { return new QWidget; });
+    auto w = open();
+    choose(*w, "RKD_ZB");
+    w->tbHZ->click();
+    ASSERT_EQ(w->frame->table().count(), 5);
+    w->DBGridEh2->view()->setCurrentIndex(w->frame->model()->index(0, 0));
+    prompter.clear();
+    w->DBGridEh2DblClick();
+    prompter.answerYes();
+    w->btAuditALLClick();
+    EXPECT_EQ(prompter.texts(), (QStringList{"[采购入库单]窗口尚未提供！", "[采购入库单]窗口尚未提供！"}));
+    EXPECT_EQ(state("RKD_ZB", "R1"), "F");
+    WindowRegistry::Unregister(stockIn);
+
+    testdata::Insert(conn(), "DFD_ZB", {{"ID", "P1"}, {"RQ", "2026-06-05 10:00:00"}, {"BMBM", "01"}, {"SH", "F"}});
+    QStringList opened;
+    WindowRegistry::RegisterBillOpener("TFormHY_DFD", [&](QWidget* window, const QString& id, int action) {
+        opened << QStringLiteral("%1/%2/%3").arg(id).arg(action).arg(window ? "window" : "none");
+    });
+    choose(*w, "DFD_ZB");
+    w->tbHZ->click();
+    ASSERT_EQ(listed(*w), QStringList{"P1"});
+    w->DBGridEh2->view()->setCurrentIndex(w->frame->model()->index(0, 0));
+    prompter.clear();
+    w->DBGridEh2DblClick();
+    prompter.answerYes();
+    w->btAuditALLClick();
+    EXPECT_EQ(opened, (QStringList{"P1/0/none", "P1/1/none"})) << "the dialog kind gets the action";
+    EXPECT_EQ(prompter.texts(), QStringList{"您确信要执行全部审核通过吗?"});
+    WindowRegistry::UnregisterBillOpener("TFormHY_DFD");
 }
 
 }  // namespace

@@ -5,15 +5,18 @@
 #include "CX_FindDJForm.h"
 #include "InventoryWindows.h"
 #include "ReportWindows.h"
+#include "members/HY_DFDForm.h"
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
+#include "Modal.h"
 #include "db/Db.h"
 #include "ui/WindowRegistry.h"
 
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <functional>
 
 namespace {
 
@@ -40,7 +43,7 @@ protected:
     void TearDown() override
     {
         for (const char* c : {"TFormKC_BSD", "TFormKC_BYD", "TFormKC_ZZD", "TFormYPAssemble", "TFormKC_DBD", "TFormKC_CLD",
-                              "TFormYPSplit", "TFormKC_CLD_POS"}) {
+                              "TFormYPSplit", "TFormKC_CLD_POS", "TFormHY_DFD"}) {
             WindowRegistry::Unregister(c);
             WindowRegistry::UnregisterBillOpener(c);
             WindowRegistry::UnregisterReviewWindow(c);
@@ -133,6 +136,62 @@ TEST_P(FinderBatchTest, EachListedReportPostsThroughItsWindowAndARefusalLeavesOn
     EXPECT_EQ(stock(), "Y1/B2=0/0 Y2/=7/7");
     EXPECT_TRUE(dm->ShowPostMessages);
     EXPECT_EQ(overflow->frame->table().value(0, "SHMC").toString(), "待审核") << "searched again";
+}
+
+// The redemption is a kind whose window is a dialog of its own: the batch approves and unapproves
+// each listed one through that dialog without running it, the one over the member's points is
+// refused with its message, and no dialog waits for a user.
+TEST_P(FinderBatchTest, RedemptionsPostThroughTheirDialogWithoutShowingIt)
+{
+    testkit::ChildTabs tabs(*dm);
+    RegisterRedemptionWindow();
+    db::exec(conn(), "insert into BM_WLDW (BM, MC, JP, DWLX, LLBM, QY_FLAG, LJJF, DXJF, SYJF) values "
+                     "('M1', '李四', 'LS', 3, 'D1', 'T', 230, 30, 200), ('M2', '赵六', 'ZL', 3, 'D1', 'T', 100, 0, 100)");
+    const auto redemption = [this](const char* id, int day, const char* member, double points) {
+        db::exec(conn(), "insert into DFD_ZB (ID, RQ, BMBM, BMMC, DWBM, DWMC, DXJF, DXNR, JBRBM, JBRMC, ZDR, SH) values "
+                         "(:id, :rq, 'D1', '门店', :m, :m, :p, '保温杯', 'E0', '张三', '张三', 'F')",
+                 {{"id", id}, {"rq", QDateTime(QDate(2024, 3, day), QTime(9, 0))}, {"m", member}, {"p", points}});
+    };
+    redemption("F1", 2, "M1", 120);
+    redemption("F2", 3, "M2", 150);
+    redemption("F3", 4, "M1", 50);
+    const auto points = [this](const char* member) {
+        db::Query q(conn(), "select DXJF, SYJF from BM_WLDW where BM=:bm");
+        q.bind("bm", QString(member)).exec();
+        return q.next() ? QString("%1/%2").arg(q.value(0).toDouble()).arg(q.value(1).toDouble()) : QString("none");
+    };
+    QStringList shown;
+    std::function<void(QWidget*)> closeNext = [&](QWidget* w) {
+        shown << QString::fromLatin1(w->metaObject()->className());
+        w->close();
+        testkit::onNextModal(closeNext);
+    };
+    testkit::onNextModal(closeNext);
+
+    auto w = finder("DFD_ZB");
+    ASSERT_EQ(w->frame->table().count(), 3);
+    prompter.clear();
+    prompter.answerYes();
+    w->btAuditALLClick();
+    // The redemption tells its own outcome always, in bulk too.
+    EXPECT_EQ(prompter.texts(), (QStringList{"您确信要执行全部审核通过吗?", "审核通过成功！",
+                                             "审核通过失败！原因：[兑现积分]不能大于[剩余积分]！", "审核通过成功！"}));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(' ').toStdString();
+    EXPECT_EQ(states("DFD"), "F1:T F2:F F3:T");
+    EXPECT_EQ(points("M1"), "200/30");
+    EXPECT_EQ(points("M2"), "0/100");
+    EXPECT_TRUE(dm->ShowPostMessages);
+    EXPECT_EQ(w->frame->table().value(0, "SHMC").toString(), "已审核") << "searched again";
+
+    prompter.clear();
+    prompter.answerYes();
+    w->btCancelALLClick();
+    EXPECT_EQ(prompter.texts(), (QStringList{"您确信要执行全部取消审核吗?", "取消审核成功！", "取消审核成功！"}))
+        << "the pending F2 is not opened";
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(' ').toStdString();
+    EXPECT_EQ(states("DFD"), "F1:F F2:F F3:F");
+    EXPECT_EQ(points("M1"), "30/200");
+    testkit::cancelPendingModals();
 }
 
 INSTANTIATE_BOTH_KINDS(FinderBatchTest);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -179,9 +180,10 @@ TEST_P(OpenBillFormTest, EachKindOpensByTableCodeAndNameAndPressesItsButtons)
     }
 }
 
-// The replenishment request is a dialog made for the number; any action only shows it, and no
-// menu right is asked (the dialog asks its own right to view).
-TEST_P(OpenBillFormTest, TheRequestOpensAsItsDialogWhateverTheAction)
+// The replenishment request is a dialog made for the number: action 0 shows it, and no menu
+// right is asked (the dialog asks its own right to view); 1 and 2 press its buttons without
+// showing it, and a request its own check refuses stays as it was.
+TEST_P(OpenBillFormTest, TheRequestOpensAsItsDialogOrPressesItsButtonsUnseen)
 {
     dm->LoginName = "zs";
     dm->BillRights = "'BHD1'";
@@ -196,11 +198,27 @@ TEST_P(OpenBillFormTest, TheRequestOpensAsItsDialogWhateverTheAction)
             d->reject();
         });
         prompter.clear();
-        WindowRegistry::OpenBillForm(QString::fromUtf8(key), "N1", 1);
+        WindowRegistry::OpenBillForm(QString::fromUtf8(key), "N1", 0);
         EXPECT_EQ(shown, "N1");
         EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
         EXPECT_EQ(stored("BHD", "N1"), "F");
     }
+    QStringList shown;
+    std::function<void(QWidget*)> closeNext = [&](QWidget* w) {
+        shown << QString::fromLatin1(w->metaObject()->className());
+        w->close();
+        testkit::onNextModal(closeNext);
+    };
+    testkit::onNextModal(closeNext);
+    prompter.clear();
+    WindowRegistry::OpenBillForm("BHD_ZB", "N1", 1);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(' ').toStdString();
+    EXPECT_EQ(prompter.texts(), QStringList{"请先填写[部门]！"}) << "the request's own check refuses, unseen";
+    EXPECT_EQ(stored("BHD", "N1"), "F");
+    WindowRegistry::OpenBillForm("BHD_ZB", "N1", 2);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(' ').toStdString();
+    EXPECT_EQ(stored("BHD", "N1"), "F");
+    testkit::cancelPendingModals();
 }
 
 // A delivery note opened by number steps to its neighbours by the window's own keys.
