@@ -81,7 +81,7 @@ public:
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.column() < grid_->columns_.size()) {
             option->text = grid_->cellText(index);
-            option->displayAlignment = grid_->cellAlignment(index);
+            option->displayAlignment = grid_->cellAlignment(index, option->displayAlignment);
         }
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -725,7 +725,7 @@ bool DataGrid::isDateColumn(int column) const
            model_->rowSet().columns()[column].LX == QLatin1String("datetime");
 }
 
-Qt::Alignment DataGrid::cellAlignment(const QModelIndex& index) const
+Qt::Alignment DataGrid::cellAlignment(const QModelIndex& index, Qt::Alignment otherwise) const
 {
     if (index.column() >= 0 && index.column() < columns_.size()) {
         Qt::Alignment a = columns_[index.column()].alignment;
@@ -738,8 +738,7 @@ Qt::Alignment DataGrid::cellAlignment(const QModelIndex& index) const
     const QVariant v = index.data(Qt::EditRole);
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
         return Qt::AlignRight | Qt::AlignVCenter;
-    const QVariant own = index.data(Qt::TextAlignmentRole);
-    return own.isValid() ? Qt::Alignment(own.toInt()) : Qt::AlignLeft | Qt::AlignVCenter;
+    return otherwise;
 }
 
 QString DataGrid::cellText(const QModelIndex& index) const

@@ -86,8 +86,9 @@ public:
     // when it is not midnight) or in the row set's display format of the column; none beside a
     // tick box.
     QString cellText(const QModelIndex& index) const;
-    // How a cell's text stands: its column's alignment, else numbers right and the rest left.
-    Qt::Alignment cellAlignment(const QModelIndex& index) const;
+    // How a cell's text stands: its column's alignment, else numbers right and the rest as
+    // 'otherwise' (the model's own alignment when the delegate asks).
+    Qt::Alignment cellAlignment(const QModelIndex& index, Qt::Alignment otherwise = Qt::AlignLeft | Qt::AlignVCenter) const;
     QTableView* footerView() const { return footer_; }
     // Where a cell's "..." button is drawn (an empty rectangle: the cell has none), in the
     // viewport of view(); an open editor carries its own "..." (a QToolButton "EllipsisButton").

@@ -512,6 +512,10 @@ TEST_P(RegisterWindowsTest, PrintAndExportShowThePeriodAndTheVisibleFieldsWithou
     for (const QString& text : {QStringLiteral("报废药品销毁表"), QStringLiteral("日期范围:2026-06-01 00:00:00至2026-06-01 23:59:59"),
                                 QStringLiteral("制表日期："), QStringLiteral("甲药"), QStringLiteral("一号")})
         EXPECT_TRUE(plain.contains(text)) << text.toStdString() << "\n" << plain.toStdString();
+    // The footer: the server date, then the page number.
+    const QString footer = QStringLiteral("制表日期：") + dm->GetServerNow().date().toString("yyyy-MM-dd");
+    EXPECT_LT(plain.indexOf(footer), plain.indexOf(QStringLiteral("第1页"))) << plain.toStdString();
+    EXPECT_GE(plain.indexOf(footer), 0) << plain.toStdString();
 
     // A global template without preview: printed at once, with the window's variables.
     QFile::remove(pdf);
@@ -724,7 +728,7 @@ TEST_P(RegisterWindowsTest, TheDescriptionsEditHooksRunAroundTheSaveAndCountAsEd
     w.reject();
 }
 
-TEST_P(RegisterWindowsTest, TheListsKeysFooterPreviewAndAGoneRow)
+TEST_P(RegisterWindowsTest, TheListsKeysPreviewAndAGoneRow)
 {
     row("01", "甲", "一号");
     row("01", "乙", "二号");
@@ -753,25 +757,6 @@ TEST_P(RegisterWindowsTest, TheListsKeysFooterPreviewAndAGoneRow)
     list->tbPrintClick();
     EXPECT_TRUE(previewed);
     EXPECT_FALSE(prompter.texts().contains(QStringLiteral("打印完成！"))) << prompter.texts().join("|").toStdString();
-
-    // Without a template: the footer carries the server date and the page number.
-    sql("delete from GSP_BB");
-    testkit::onNextModal([](QWidget* m) { static_cast<QDialog*>(m)->reject(); });
-    list->tbPrintFormatClick();
-    ASSERT_TRUE(list->FormatFile.isEmpty());
-    const QString pdf = dir.filePath("out.pdf");
-    testkit::onNextModal([](QWidget* m) {
-        auto* preview = qobject_cast<report::TFormReportPreview*>(m);
-        ASSERT_NE(preview, nullptr);
-        preview->Print(false);
-        preview->reject();
-    });
-    list->tbPrintClick();
-    const QString plain = testkit::PdfPageTexts(pdf).join("\f");
-    const QString footer = QStringLiteral("制表日期：") + dm->GetServerNow().date().toString("yyyy-MM-dd");
-    EXPECT_TRUE(plain.contains(footer)) << plain.toStdString();
-    EXPECT_TRUE(plain.contains(QStringLiteral("第1页"))) << plain.toStdString();
-    EXPECT_LT(plain.indexOf(footer), plain.indexOf(QStringLiteral("第1页"))) << plain.toStdString();
 
     // 编辑 whose row is gone meanwhile: the list stands on its first row.
     list->setCurrentRow(2);
