@@ -456,3 +456,29 @@ TEST(DataGridModel, ASetGoneBeforeItsGridReadsAsEmpty)
     grid.hide();
     QCoreApplication::processEvents();
 }
+
+// A column's own alignment places its cells' text; without one, numbers stand right and text left.
+TEST(DataGridAlignment, AColumnsAlignmentOverridesTheDefaults)
+{
+    db::Connection none;
+    RowSet rows{none};
+    rows.AddColumn(RowSet::Column{QStringLiteral("MC"), "varchar"});
+    rows.AddColumn(RowSet::Column{QStringLiteral("DW"), "varchar"});
+    rows.AddColumn(RowSet::Column{QStringLiteral("SL"), "numeric"});
+    rows.AddColumn(RowSet::Column{QStringLiteral("JE"), "numeric"});
+    const int r = rows.Append();
+    rows.setValue(r, 0, QStringLiteral("甲"));
+    rows.setValue(r, 1, QStringLiteral("盒"));
+    rows.setValue(r, 2, 2.5);
+    rows.setValue(r, 3, 7.0);
+    RowSetModel model(rows);
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.columns()[1].alignment = Qt::AlignHCenter;
+    grid.columns()[3].alignment = Qt::AlignLeft | Qt::AlignTop;
+    grid.applyColumns();
+    const Qt::Alignment expected[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignHCenter | Qt::AlignVCenter,
+                                      Qt::AlignRight | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignTop};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(grid.cellAlignment(model.index(0, c)), expected[c]) << c;
+}

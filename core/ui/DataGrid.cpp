@@ -81,11 +81,7 @@ public:
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.column() < grid_->columns_.size()) {
             option->text = grid_->cellText(index);
-            const QVariant v = index.data(Qt::EditRole);
-            if (const Qt::Alignment own = grid_->columns_[index.column()].alignment)
-                option->displayAlignment = own;
-            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-                option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+            option->displayAlignment = grid_->cellAlignment(index, option->displayAlignment);
         }
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -727,6 +723,22 @@ bool DataGrid::isDateColumn(int column) const
 {
     return model_ && column >= 0 && column < model_->rowSet().columns().size() &&
            model_->rowSet().columns()[column].LX == QLatin1String("datetime");
+}
+
+Qt::Alignment DataGrid::cellAlignment(const QModelIndex& index, Qt::Alignment otherwise) const
+{
+    if (index.column() >= 0 && index.column() < columns_.size()) {
+        Qt::Alignment a = columns_[index.column()].alignment;
+        if (a != Qt::Alignment()) {
+            if (!(a & Qt::AlignVertical_Mask))
+                a |= Qt::AlignVCenter;
+            return a;
+        }
+    }
+    const QVariant v = index.data(Qt::EditRole);
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        return Qt::AlignRight | Qt::AlignVCenter;
+    return otherwise;
 }
 
 QString DataGrid::cellText(const QModelIndex& index) const

@@ -34,7 +34,7 @@ struct GridColumn {
     QStringList pickList;   // fixed choices offered by the cell's editor
     QStringList pickNames;  // optional: each choice's name, shown beside it; the cell keeps the choice
     bool pickTyped = false; // the choices are offers: any typed text is taken as well
-    Qt::Alignment alignment;  // the cells' text; none: numbers to the right, text as the style has it
+    Qt::Alignment alignment;  // of the cells' text; none: numbers to the right, the rest to the left
 };
 
 class DataGrid : public QWidget {
@@ -86,6 +86,9 @@ public:
     // when it is not midnight) or in the row set's display format of the column; none beside a
     // tick box.
     QString cellText(const QModelIndex& index) const;
+    // How a cell's text stands: its column's alignment, else numbers right and the rest as
+    // 'otherwise' (the model's own alignment when the delegate asks).
+    Qt::Alignment cellAlignment(const QModelIndex& index, Qt::Alignment otherwise = Qt::AlignLeft | Qt::AlignVCenter) const;
     QTableView* footerView() const { return footer_; }
     // Where a cell's "..." button is drawn (an empty rectangle: the cell has none), in the
     // viewport of view(); an open editor carries its own "..." (a QToolButton "EllipsisButton").

@@ -5,6 +5,7 @@
 #include "db/Db.h"
 #include "docs/DocumentHelpers.h"  // MovePriorNext
 #include "lists/Pickers.h"
+#include "print/PreviewForm.h"
 #include "print/PrintFormatForms.h"
 #include "print/TablePrint.h"
 #include "session/DMForm.h"
@@ -56,6 +57,8 @@ QDateEdit* datePicker(QWidget* parent, const QDate& date)
 }
 
 QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString numberText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15); }
 }  // namespace
 
 // ---- The list ---------------------------------------------------------------------------------
@@ -94,7 +97,8 @@ TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const Register
     period->addWidget(new QLabel(QStringLiteral("至"), this));
     period->addWidget(DateTimePicker2);
     period->addWidget(ComboBox_sd);
-    period->addWidget(new QLabel(QStringLiteral("部门："), this));
+    lbDepartment = new QLabel(QStringLiteral("部门："), this);
+    period->addWidget(lbDepartment);
     period->addWidget(DBLookupComboboxEh_BM);
     period->addStretch();
     layout->addLayout(period);
@@ -102,8 +106,13 @@ TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const Register
         for (QWidget* w : {static_cast<QWidget*>(lbDate), static_cast<QWidget*>(DateTimePicker1),
                            static_cast<QWidget*>(DateTimePicker2), static_cast<QWidget*>(ComboBox_sd)})
             w->hide();
+    if (d.departmentColumn.isEmpty()) {
+        lbDepartment->hide();
+        DBLookupComboboxEh_BM->hide();
+    }
 
     DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setTitleSorting(d.titleSorting);
     DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(DBGridEh1, 1);
@@ -131,7 +140,7 @@ TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const Register
     model_ = std::make_unique<RowSetModel>(rows_);
     DBGridEh1->setModel(model_.get());
     showColumns();
-    SetupGridColumns(dm, *DBGridEh1, d.listName(), QString());
+    SetupGridColumns(dm, *DBGridEh1, d.listName(), d.costColumns);
 
     lookUpFormat();
     LoadDepartmentLookup(dm, departments_, !d.withClinics, true, QStringLiteral("ALL"));
@@ -168,6 +177,7 @@ void TRegisterListForm::showColumns()
                 g.title = c.title;
                 g.width = c.width * charWidth + 8;
                 g.visible = !c.hidden;
+                g.alignment = c.centred ? Qt::AlignHCenter | Qt::AlignVCenter : Qt::Alignment();
             }
         if (g.field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
             g.tag = 1;  // never offered in the layout dialog
@@ -204,14 +214,17 @@ void TRegisterListForm::setCurrentRow(int row)
 
 void TRegisterListForm::tbHZClick()
 {
-    DateFromText = dateText(DateTimePicker1->date()) + QStringLiteral(" 00:00:00");
-    DateToText = dateText(DateTimePicker2->date()) + QStringLiteral(" 23:59:59");
+    // A register of bare dates shows them so; whole days show their first and last moments.
+    DateFromText = dateText(DateTimePicker1->date()) + (d_.dayBounds ? QStringLiteral(" 00:00:00") : QString());
+    DateToText = dateText(DateTimePicker2->date()) + (d_.dayBounds ? QStringLiteral(" 23:59:59") : QString());
     WaitCursor wait;
     RegisterListScope scope;
     scope.from = DateTimePicker1->date();
     scope.to = DateTimePicker2->date();
-    scope.department = DBLookupComboboxEh_BM->currentData().toString();
+    scope.department = d_.departmentColumn.isEmpty() ? kAll : DBLookupComboboxEh_BM->currentData().toString();
     scope.conditions = Conditions;
+    if (d_.listFilter)
+        scope.extra = d_.listFilter(*this);
     queried_ = false;
     // The rows come by ID again: no sort marker stays.
     DBGridEh1->view()->horizontalHeader()->setSortIndicatorShown(false);
@@ -234,9 +247,11 @@ void TRegisterListForm::tbTJClick()
 
 TRegisterEditForm* TRegisterListForm::CreateEdit(TRegisterListForm* parent)
 {
+    // It stands over the main window as any modal window does; the list is only its row source.
+    QWidget* owner = dm_.MainForm.data();
     if (d_.makeEdit)
-        return d_.makeEdit(this, dm_, parent);
-    return new TRegisterEditForm(this, dm_, d_, parent);
+        return d_.makeEdit(owner, dm_, parent);
+    return new TRegisterEditForm(owner, dm_, d_, parent);
 }
 
 void TRegisterListForm::tbAddClick()
@@ -273,6 +288,8 @@ void TRegisterListForm::tbDeleteClick()
         return;
     const int row = currentRow();
     CurrentId = rows_.value(row, QStringLiteral("ID")).toString();
+    if (d_.beforeDelete && !d_.beforeDelete(*this, row))
+        return;
     if (MsgBox(this, QStringLiteral("您确信要删除当前行吗?"), kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
         mb::IdYes)
         return;
@@ -337,9 +354,12 @@ void TRegisterListForm::tbPrintClick()
     data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(*model_, columns));
     data.datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(rows_));
     data.variables = [this](const report::VariableRequest& r) { return reportValue(r.name); };
-    const bool printed = PrintWithFormat(dm_, PrintFormats::Family::Gsp, d_.printShortName,
-                                         TablePrintTemplate(options, columns), data);
-    if (printed && !PreviewReport)
+    // The format as chosen for this print decides whether it was previewed or printed.
+    const ChosenFormat chosen = ChoosePrintFormat(dm_.MainForm, PrintFormats::ContextOf(dm_), PrintFormats::Family::Gsp,
+                                                  d_.printShortName, TablePrintTemplate(options, columns), false);
+    const bool printed = report::ShowReport(dm_.MainForm, chosen.report, data.datasets, data.variables,
+                                            chosen.lookup.preview, chosen.copies(), chosen.rowsPerPage());
+    if (printed && !chosen.lookup.preview)
         MsgBox(this, QStringLiteral("打印完成！"), kHint, mb::Ok);
 }
 
@@ -349,7 +369,7 @@ void TRegisterListForm::tbPrintFormatClick()
     lookUpFormat();
 }
 
-void TRegisterListForm::tbSZBLClick() { OpenColumnStyleDialog(*DBGridEh1, d_.listName(), QString()); }
+void TRegisterListForm::tbSZBLClick() { OpenColumnStyleDialog(*DBGridEh1, d_.listName(), d_.costColumns); }
 
 void TRegisterListForm::ComboBox_sdChange()
 {
@@ -424,12 +444,20 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
                 e->setValidator(v);
             }
             const bool number = c.kind == ControlKind::Number;
-            connect(e, &QLineEdit::textEdited, this, [this, column, number](const QString& text) {
-                if (number)
-                    record_.trySetValue(db::Name::column(dm_.MainConnection, d_.table, column),
-                                        text.isEmpty() ? QVariant() : QVariant(text));
-                else
-                    record_.setValue(db::Name::column(dm_.MainConnection, d_.table, column), text);
+            connect(e, &QLineEdit::textEdited, this, [this, e, column, number](const QString& text) {
+                const db::Name name = db::Name::column(dm_.MainConnection, d_.table, column);
+                if (!number) {
+                    record_.setValue(name, text);
+                } else if (!record_.trySetValue(name, text.isEmpty() ? QVariant() : QVariant(text))) {
+                    // A number the column cannot hold goes back to what the row holds; a number
+                    // being begun ("-", ".") holds none yet. The edit never shows a value the row lacks.
+                    QString typed = text;
+                    int at = 0;
+                    if (e->validator()->validate(typed, at) == QValidator::Acceptable)
+                        e->setText(numberText(record_.value(name)));
+                    else
+                        record_.setValue(name, QVariant());
+                }
                 changed();
             });
             grid->addWidget(e, line, 1, 1, 2);
@@ -512,14 +540,14 @@ void TRegisterEditForm::LoadRecord(qint64 id)
             p->setDate(record_.isNew() || !date.isValid() ? dm_.SessionDate : date);
     }
     showing_ = false;
-    // The box takes the row's department; a listed one writes its plain name and counts as a change.
-    const QString dept = record_.value(d_.departmentColumn).toString();
+    // The box takes the row's department; a listed one writes its plain name. A department the box
+    // does not list keeps the row's key and stored name. Either way a row with one counts as a change.
+    const QString dept = d_.departmentColumn.isEmpty() ? QString() : record_.value(d_.departmentColumn).toString();
     if (DBLookupComboboxEh_BM) {
-        DBLookupComboboxEh_BM->setCurrentIndex(dept.isEmpty() ? -1 : DBLookupComboboxEh_BM->findData(dept));
-        if (!dept.isEmpty()) {
+        if (showDepartment(dept))
             DBLookupComboboxEh_BMKeyValueChanged();
+        if (!dept.isEmpty())
             changed();
-        }
     }
     showRow();
     if (d_.afterLoad)
@@ -534,29 +562,39 @@ void TRegisterEditForm::showRow()
         QWidget* w = control(c.column.text());
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             QString text = v.toString();
-            if (c.kind == ControlKind::Number && !v.isNull())
-                text = QString::number(v.toDouble(), 'g', 15);
+            if (c.kind == ControlKind::Number)
+                text = numberText(v);
             e->setText(text);
         } else if (auto* box = qobject_cast<QComboBox*>(w); box && box->isEditable()) {
             box->setEditText(v.toString());
         }
     }
     if (Edit_BMMC)
-        Edit_BMMC->setText(record_.value(db::Name("BMMC")).toString());
+        Edit_BMMC->setText(record_.value(d_.departmentNameColumn).toString());
     showing_ = false;
+}
+
+bool TRegisterEditForm::showDepartment(const QString& code)
+{
+    const int index = code.isEmpty() ? -1 : DBLookupComboboxEh_BM->findData(code);
+    DBLookupComboboxEh_BM->setCurrentIndex(index);
+    return index >= 0;
 }
 
 void TRegisterEditForm::DBLookupComboboxEh_BMKeyValueChanged()
 {
+    // Only a listed key is written: an empty box never blanks the row's department.
+    if (DBLookupComboboxEh_BM->currentIndex() < 0)
+        return;
     const QString code = DBLookupComboboxEh_BM->currentData().toString();
     record_.setValue(d_.departmentColumn, code);
     for (int r = 0; r < departments_.count(); ++r)
         if (departments_.value(r, "BM").toString() == code) {
-            record_.setValue(db::Name("BMMC"), departments_.value(r, "MZ"));
+            record_.setValue(d_.departmentNameColumn, departments_.value(r, "MZ"));
             break;
         }
     if (Edit_BMMC)
-        Edit_BMMC->setText(record_.value(db::Name("BMMC")).toString());
+        Edit_BMMC->setText(record_.value(d_.departmentNameColumn).toString());
     changed();
 }
 
@@ -565,7 +603,7 @@ void TRegisterEditForm::postMedicineCode()
     if (!medicineEdit_ || showing_)
         return;
     const QString text = medicineEdit_->text();
-    const QString stored = record_.value(db::Name("YPBM")).toString();
+    const QString stored = record_.value(d_.medicineColumn()).toString();
     if (text == stored)
         return;
     LookupDrug(text, true);
@@ -620,6 +658,8 @@ void TRegisterEditForm::btNextClick() { step(QStringLiteral("N")); }
 void TRegisterEditForm::btSaveClick()
 {
     postMedicineCode();
+    // What is checked and saved is what the controls show.
+    showRow();
     for (const RequiredCheck& check : d_.checks) {
         const bool department = check.column == d_.departmentColumn && DBLookupComboboxEh_BM;
         const QVariant v = department ? DBLookupComboboxEh_BM->currentData() : record_.value(check.column);
@@ -654,6 +694,8 @@ void TRegisterEditForm::btSaveClick()
     }
     editing_ = false;
     showRow();
+    if (d_.afterSave)
+        d_.afterSave(*this);
     MsgBox(this, QStringLiteral("保存成功！"), kHint, mb::Ok);
 }
 

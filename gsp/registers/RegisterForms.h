@@ -66,6 +66,7 @@ public:
     QPushButton* tbSZBL;
     QPushButton* tbExit;
     QLabel* lbDate;
+    QLabel* lbDepartment;
     QDateEdit* DateTimePicker1;
     QDateEdit* DateTimePicker2;
     QComboBox* ComboBox_sd;
@@ -98,7 +99,8 @@ private:
 class TRegisterEditForm : public QDialog {
     Q_OBJECT
 public:
-    // parent: the list whose current row is edited, or nullptr for a new row.
+    // parent: the list whose current row is edited (and stepped through), or nullptr for a new
+    // row. owner: the window it stands over (the main window, or none).
     TRegisterEditForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d, TRegisterListForm* parent);
     ~TRegisterEditForm() override;
 
@@ -121,6 +123,8 @@ public:
     QDateEdit* picker(const QString& column) const;
     // Puts the row's values into the controls (after a load, a lookup, an extra's change).
     void showRow();
+    // The row counts as edited (a change an extra made): closing asks until it is saved.
+    void markChanged() { editing_ = true; }
 
     QComboBox* DBLookupComboboxEh_BM = nullptr;
     QLineEdit* Edit_BMMC = nullptr;
@@ -138,7 +142,9 @@ private:
     void step(const QString& direction);
     // Text typed into the medicine code edit and not yet looked up.
     void postMedicineCode();
-    void changed() { editing_ = true; }
+    void changed() { markChanged(); }
+    // The box onto the department key without writing it; false when the box does not list it.
+    bool showDepartment(const QString& code);
 
     TFormDM& dm_;
     const RegisterDescription& d_;

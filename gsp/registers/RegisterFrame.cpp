@@ -17,6 +17,14 @@ const EditControl* RegisterDescription::control(const QString& column) const
     return nullptr;
 }
 
+db::Name RegisterDescription::medicineColumn() const
+{
+    for (const EditControl& c : controls)
+        if (c.kind == ControlKind::MedicineCode)
+            return c.column;
+    return {};
+}
+
 QList<db::Name> RegisterDescription::dateColumns() const
 {
     QList<db::Name> out;
@@ -59,14 +67,15 @@ RegisterStatement RegisterListStatement(TFormDM& dm, const RegisterDescription& 
     if (!scope.conditions.isEmpty())
         rs.extra = BuildConditionFilter(c, LoadConditionItems(c, d.conditionCode), scope.conditions);
     const SqlFilter f = rs.condition(dm, dialect, columns);
-    if (!f.isEmpty()) {
-        where << f.sql;
-        out.params += f.params;
-    }
+    for (const SqlFilter* part : {&f, &scope.extra})
+        if (!part->isEmpty()) {
+            where << part->sql;
+            out.params += part->params;
+        }
     out.sql = QStringLiteral("select ") + select.join(u',') + QStringLiteral(" from ") + d.table.sql(dialect);
     if (!where.isEmpty())
         out.sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
-    out.sql += QStringLiteral(" order by ID");
+    out.sql += QStringLiteral(" order by ") + d.orderBy;
     return out;
 }
 
@@ -79,8 +88,11 @@ void ReadRegisterList(TFormDM& dm, const RegisterDescription& d, const RegisterL
 void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id)
 {
     db::Transaction t(c);
-    db::exec(c, QStringLiteral("delete from ") + d.table.sql(c.dialect()) + QStringLiteral(" where ID=:id"),
-             {{QStringLiteral("id"), id}});
+    if (d.deleteRow)
+        d.deleteRow(c, id);
+    else
+        db::exec(c, QStringLiteral("delete from ") + d.table.sql(c.dialect()) + QStringLiteral(" where ID=:id"),
+                 {{QStringLiteral("id"), id}});
     t.commit();
 }
 
@@ -96,7 +108,8 @@ void RegisterRecord::Load(qint64 id)
     if (row_.count() > 0)
         return;
     const int r = row_.Append();
-    row_.setValue(r, d_.departmentColumn.text(), dm_.OperatorDept);
+    if (!d_.departmentColumn.isEmpty())
+        row_.setValue(r, d_.departmentColumn.text(), dm_.OperatorDept);
     for (const auto& [column, value] : d_.defaults)
         row_.setValue(r, column.text(), value);
 }
@@ -150,6 +163,8 @@ void RegisterRecord::Save(const QString& operatorName, const QList<QPair<db::Nam
         setValue(column, operatorName);
     for (const auto& [column, date] : dates)
         setValue(column, QDateTime(date, QTime(0, 0)));
+    if (d_.beforeSave)
+        d_.beforeSave(*this);
     db::Transaction t(dm_.MainConnection);
     row_.ApplyUpdates();
     t.commit();

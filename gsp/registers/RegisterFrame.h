@@ -29,6 +29,7 @@ namespace gsp {
 
 class TRegisterListForm;
 class TRegisterEditForm;
+class RegisterRecord;
 
 // A column of the list's grid: its field, its title ("A|B": A spans B), its width in characters.
 struct RegisterColumn {
@@ -77,13 +78,18 @@ struct RegisterDescription {
     db::Name table;
     db::Name dateColumn;  // of the period; empty: no period bar
     QString dateLabel;    // "销毁日期："
+    // Empty: the register has no department (no box, label, filter or default).
     db::Name departmentColumn = "BMBM";
+    db::Name departmentNameColumn = "BMMC";  // takes the chosen department's plain name
     bool withClinics = false;  // the department boxes list clinic sections too
     // The period as whole days (from 00:00:00 to 23:59:59 of the last day), or as the bare dates
     // (a column that holds dates only, compared from the first day to the last at midnight).
     bool dayBounds = true;
     QString printShortName;  // of the GSP print formats
     QString conditionCode;   // of the conditions dialog (GG_CXXM.BB)
+    QString orderBy = QStringLiteral("ID");  // the list's order: column names of the table
+    bool titleSorting = true;  // a click on a list title sorts the fetched rows
+    QString costColumns;       // of the column setup and dialog: columns only cost viewers see
 
     QList<RegisterColumn> columns;
     QList<EditControl> controls;
@@ -102,6 +108,19 @@ struct RegisterDescription {
     std::function<void(TRegisterListForm&)> listExtras;
     std::function<void(TRegisterEditForm&)> editExtras;
     std::function<void(TRegisterEditForm&)> afterLoad;
+    // A further filter of the list's select beside the period, department and conditions, from
+    // the list's own controls; its parameter names must not clash with the frame's ("rq1", "rq2",
+    // the scope's and the conditions').
+    std::function<SqlFilter(TRegisterListForm&)> listFilter;
+    // Values the row takes on 保存 before its transaction opens (a server time, a number).
+    std::function<void(RegisterRecord&)> beforeSave;
+    // After a committed save, before "保存成功！".
+    std::function<void(TRegisterEditForm&)> afterSave;
+    // Before the delete question: false refuses the delete (the hook says why).
+    std::function<bool(TRegisterListForm&, int row)> beforeDelete;
+    // The delete of a row inside the frame's transaction (a header and its lines); unset: the
+    // table's row of the ID.
+    std::function<void(db::Connection&, qint64 id)> deleteRow;
     // The register's own window classes (TFormGSP_<code>_List and _Add); unset: the frame's.
     std::function<TRegisterListForm*(QWidget* owner, TFormDM& dm)> makeList;
     std::function<TRegisterEditForm*(QWidget* owner, TFormDM& dm, TRegisterListForm* parent)> makeEdit;
@@ -112,6 +131,8 @@ struct RegisterDescription {
     QString listName() const { return QStringLiteral("FormGSP_") + code + QStringLiteral("_List"); }
     QString editName() const { return QStringLiteral("FormGSP_") + code + QStringLiteral("_Add"); }
     const EditControl* control(const QString& column) const;
+    // The column of the medicine code control; empty when the register has none.
+    db::Name medicineColumn() const;
     QList<db::Name> dateColumns() const;  // of the edit window's pickers, in tab order
 };
 
@@ -123,6 +144,7 @@ struct RegisterListScope {
     QDate from, to;
     QString department = QStringLiteral("%");
     QList<QueryCondition> conditions;
+    SqlFilter extra;  // the register's own filter (RegisterDescription::listFilter)
 };
 
 struct RegisterStatement {
@@ -130,11 +152,13 @@ struct RegisterStatement {
     QList<QPair<QString, QVariant>> params;
 };
 
-// The list's select: the grid's columns in order and ID, of the rows in the scope, by ID.
+// The list's select: the grid's columns in order and ID, of the rows in the scope, in the
+// description's order.
 RegisterStatement RegisterListStatement(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope);
 // Reads the list into rows (read-only: a list never writes through its rows).
 void ReadRegisterList(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope, RowSet& rows);
-// Deletes the row of the ID in one transaction; db::DbError when that fails (nothing deleted).
+// Deletes the row of the ID (or what the description's deleteRow deletes) in one transaction;
+// db::DbError when that fails (nothing deleted).
 void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id);
 
 // ---- The record -------------------------------------------------------------------------------
@@ -143,6 +167,7 @@ void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 i
 class RegisterRecord {
 public:
     RegisterRecord(TFormDM& dm, const RegisterDescription& d);
+    TFormDM& dm() const { return dm_; }
 
     // The row of the ID, or a new row with the defaults when none has it (0 for a new row).
     // Unsaved changes of the row held before are dropped.
@@ -161,8 +186,8 @@ public:
     // Copies the chosen medicine's columns and the fixed values into the row.
     void TakeDrug(const RowSet& matches, int row);
 
-    // The operator's name into the operator columns, the pickers' dates into their columns, and
-    // the row written in one transaction. Throws (db::DbError, ValueOutOfRange, ConcurrentChange)
+    // The operator's name into the operator columns, the pickers' dates into their columns, the
+    // description's beforeSave, and the row written in one transaction. Throws (db::DbError, ValueOutOfRange, ConcurrentChange)
     // after the rollback; the row then keeps its entries.
     void Save(const QString& operatorName, const QList<QPair<db::Name, QDate>>& dates);
 

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -325,12 +326,94 @@ TEST_P(RegisterWindowsTest, ARowOfADepartmentTheBoxDoesNotListKeepsItsStoredName
         TFormGSP_BFYPXHB_Add w(nullptr, *dm, list);
         EXPECT_EQ(w.Edit_BMMC->text(), QString::fromUtf8(c.shown)) << c.dept;
         EXPECT_EQ(w.record().value("BMMC").toString(), QString::fromUtf8(c.shown)) << c.dept;
+        EXPECT_EQ(w.record().value("BMBM").toString(), c.dept);
         // Loaded with a department, the row counts as edited.
         EXPECT_TRUE(w.editing()) << c.dept;
         prompter.answerYes();
         w.reject();
         list->close();
     }
+}
+
+TEST_P(RegisterWindowsTest, ANewRowOfAnOperatorWhoseDepartmentTheBoxDoesNotListKeepsIt)
+{
+    dm->OperatorDept = "09";
+    TFormGSP_BFYPXHB_Add w(nullptr, *dm, nullptr);
+    EXPECT_EQ(w.DBLookupComboboxEh_BM->currentIndex(), -1);
+    EXPECT_EQ(w.record().value("BMBM").toString(), "09");
+    EXPECT_TRUE(w.record().value("BMMC").toString().isEmpty());
+    // Saving asks for a department the box lists, and the pick writes both.
+    w.record().setValue("YPBM", "Y001");
+    w.record().setValue("YPMC", QStringLiteral("甲"));
+    w.record().setValue("SL", 1);
+    w.showRow();
+    w.btSave->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请先选择[部门]！")});
+    EXPECT_EQ(w.record().value("BMBM").toString(), "09");
+    w.DBLookupComboboxEh_BM->setCurrentIndex(w.DBLookupComboboxEh_BM->findData("0101"));
+    w.DBLookupComboboxEh_BMKeyValueChanged();
+    EXPECT_EQ(w.record().value("BMBM").toString(), "0101");
+    EXPECT_EQ(w.record().value("BMMC").toString(), QStringLiteral("一部"));
+    prompter.answerYes();
+    w.reject();
+}
+
+TEST_P(RegisterWindowsTest, ASaveTheDatabaseRefusesKeepsTheEntriesAndSaysWhy)
+{
+    if (GetParam() == db::Kind::SQLite) {
+        sql("create trigger refuse_destructions before insert on GSP_BFYPXHB begin select raise(abort, 'refused by rule'); end");
+    } else {
+        sql("create function refuse_destructions() returns trigger language plpgsql as "
+            "$$ begin raise exception 'refused by rule'; end $$");
+        sql("create trigger refuse_destructions before insert on GSP_BFYPXHB for each row execute function refuse_destructions()");
+    }
+    TFormGSP_BFYPXHB_Add w(nullptr, *dm, nullptr);
+    shown(w);
+    typeInto(w.control("YPBM"), "Y003");
+    typeInto(w.control("XHDD"), QStringLiteral("焚烧场"));
+    prompter.clear();
+    w.btSave->click();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("保存失败！原因："))) << prompter.last().text.toStdString();
+    EXPECT_TRUE(prompter.last().text.contains("refused by rule")) << prompter.last().text.toStdString();
+    // Shown after the rollback (a box inside a transaction fails the test), and nothing stored.
+    EXPECT_EQ(conn().transactionDepth(), 0);
+    EXPECT_EQ(stored(), 0);
+    EXPECT_TRUE(w.editing());
+    EXPECT_EQ(w.edit("XHDD")->text(), QStringLiteral("焚烧场"));
+    EXPECT_EQ(w.edit("YPBM")->text(), "Y003");
+
+    sql("drop trigger refuse_destructions" + QString(GetParam() == db::Kind::SQLite ? "" : " on GSP_BFYPXHB"));
+    prompter.clear();
+    w.btSave->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(db::scalar(conn(), "select XHDD from GSP_BFYPXHB").toString(), QStringLiteral("焚烧场"));
+    EXPECT_EQ(db::scalar(conn(), "select YPMC from GSP_BFYPXHB").toString(), QStringLiteral("布洛芬"));
+}
+
+TEST_P(RegisterWindowsTest, ANumberTheColumnCannotHoldLeavesTheEditShowingTheRowsValue)
+{
+    TFormGSP_BFYPXHB_Add w(nullptr, *dm, nullptr);
+    shown(w);
+    typeInto(w.control("SL"), "3");
+    const struct {
+        const char* typed;
+        const char* shown;
+        QVariant held;
+    } cases[] = {
+        {"12.5", "12.5", 12.5},
+        {"12345678901", "1234567890", 1234567890.0},  // the eleventh whole digit is refused
+        {"-", "-", QVariant()},                         // a number begun holds none yet
+        {"-4", "-4", -4.0},
+    };
+    for (const auto& c : cases) {
+        typeInto(w.control("SL"), c.typed);
+        EXPECT_EQ(w.edit("SL")->text(), c.shown) << c.typed;
+        EXPECT_EQ(w.record().value("SL"), c.held) << c.typed;
+    }
+    prompter.answerYes();
+    w.reject();
 }
 
 TEST_P(RegisterWindowsTest, TheListQueriesOnlyWhenAskedAndItsButtonsKeepToTheirRows)
@@ -429,6 +512,10 @@ TEST_P(RegisterWindowsTest, PrintAndExportShowThePeriodAndTheVisibleFieldsWithou
     for (const QString& text : {QStringLiteral("报废药品销毁表"), QStringLiteral("日期范围:2026-06-01 00:00:00至2026-06-01 23:59:59"),
                                 QStringLiteral("制表日期："), QStringLiteral("甲药"), QStringLiteral("一号")})
         EXPECT_TRUE(plain.contains(text)) << text.toStdString() << "\n" << plain.toStdString();
+    // The footer: the server date, then the page number.
+    const QString footer = QStringLiteral("制表日期：") + dm->GetServerNow().date().toString("yyyy-MM-dd");
+    EXPECT_LT(plain.indexOf(footer), plain.indexOf(QStringLiteral("第1页"))) << plain.toStdString();
+    EXPECT_GE(plain.indexOf(footer), 0) << plain.toStdString();
 
     // A global template without preview: printed at once, with the window's variables.
     QFile::remove(pdf);
@@ -469,6 +556,233 @@ TEST_P(RegisterWindowsTest, PrintAndExportShowThePeriodAndTheVisibleFieldsWithou
     EXPECT_EQ(titles.size(), DestructionRegister().columns.size()) << titles.join(',').toStdString();
     EXPECT_FALSE(titles.contains("ID"));
     EXPECT_EQ(titles.value(0), QStringLiteral("部门"));
+    list->close();
+}
+
+// A register of its own, for the description's hooks: the destruction register's table and
+// columns with the frame's window classes.
+RegisterDescription OwnRegister()
+{
+    RegisterDescription d = DestructionRegister();
+    d.makeList = nullptr;
+    d.makeEdit = nullptr;
+    return d;
+}
+
+TEST_P(RegisterWindowsTest, TheDescriptionsListHooksFilterOrderAndGuardTheDelete)
+{
+    row("01", "A", "一号");
+    row("01", "B", "二号");
+    row("01", "C", "二号");
+    row("09", "D", "二号");  // a department outside the box's choice
+    const struct {
+        bool departments;
+        const char* names;
+    } cases[] = {
+        {true, "C,B"},
+        {false, "D,C,B"},  // no department column: no box and no department filter
+    };
+    for (const auto& c : cases) {
+        RegisterDescription d = OwnRegister();
+        d.orderBy = QStringLiteral("ID desc");
+        d.listFilter = [&d](TRegisterListForm& l) {
+            EXPECT_EQ(&l.description(), &d);
+            return SqlFilter{QStringLiteral("XHDD=:own_place"), {{QStringLiteral("own_place"), QStringLiteral("二号")}}};
+        };
+        if (!c.departments)
+            d.departmentColumn = db::Name();
+        testkit::ChildTabs tabs(*dm);
+        auto* list = new TRegisterListForm(nullptr, *dm, d);
+        shown(*list);
+        EXPECT_EQ(list->DBLookupComboboxEh_BM->isVisible(), c.departments);
+        EXPECT_EQ(list->lbDepartment->isVisible(), c.departments);
+        list->DBLookupComboboxEh_BM->setCurrentIndex(list->DBLookupComboboxEh_BM->findData("01"));
+        list->tbHZClick();
+        QStringList names;
+        for (int r = 0; r < list->rows().count(); ++r)
+            names << list->rows().value(r, "YPMC").toString();
+        EXPECT_EQ(names.join(','), QString::fromUtf8(c.names)) << c.departments;
+        list->close();
+    }
+
+    // The delete's guard runs before the question; the register's own delete runs in the frame's
+    // transaction, whole or not at all.
+    RegisterDescription d = OwnRegister();
+    QList<int> guarded;
+    bool allow = false, fail = true;
+    d.beforeDelete = [&](TRegisterListForm&, int row) {
+        guarded << row;
+        return allow;
+    };
+    d.deleteRow = [&](db::Connection& c, qint64 id) {
+        db::exec(c, "delete from GSP_BFYPXHB where XHDD=(select XHDD from GSP_BFYPXHB where ID=:id)", {{"id", id}});
+        if (fail)
+            db::exec(c, "delete from NO_SUCH_TABLE");
+    };
+    testkit::ChildTabs tabs(*dm);
+    auto* list = new TRegisterListForm(nullptr, *dm, d);
+    list->tbHZClick();
+    ASSERT_EQ(list->rows().count(), 4);
+    list->setCurrentRow(1);
+    list->tbDeleteClick();
+    EXPECT_EQ(guarded, QList<int>{1});
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    allow = true;
+    prompter.answerYes();
+    list->tbDeleteClick();
+    ASSERT_EQ(prompter.count(), 2);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("删除失败！"))) << prompter.last().text.toStdString();
+    EXPECT_EQ(stored(), 4);
+    fail = false;
+    prompter.clear();
+    prompter.answerYes();
+    list->tbDeleteClick();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("您确信要删除当前行吗?")});
+    EXPECT_EQ(stored(), 1);
+    list->close();
+}
+
+TEST_P(RegisterWindowsTest, TheDescriptionsListSwitchesTitleSortingCostColumnsAndBareDates)
+{
+    row("01", "B", "一号");
+    row("01", "A", "二号");
+    dm->Settings.HideCost = true;
+    for (const bool sorting : {true, false}) {
+        RegisterDescription d = OwnRegister();
+        d.titleSorting = sorting;
+        d.costColumns = QStringLiteral("[XHDD]");
+        d.dayBounds = false;
+        testkit::ChildTabs tabs(*dm);
+        auto* list = new TRegisterListForm(nullptr, *dm, d);
+        shown(*list);
+        list->tbHZClick();
+        ASSERT_EQ(list->rows().count(), 2);
+        EXPECT_FALSE(list->DBGridEh1->view()->isColumnHidden(list->rows().columnIndex("YPMC")));
+        EXPECT_TRUE(list->DBGridEh1->view()->isColumnHidden(list->rows().columnIndex("XHDD")));
+        // The unit column stands centred.
+        const int unit = list->rows().columnIndex("JLDW");
+        EXPECT_EQ(list->DBGridEh1->cellAlignment(list->DBGridEh1->model()->index(0, unit)),
+                  Qt::AlignHCenter | Qt::AlignVCenter);
+        EXPECT_EQ(list->reportValue(QStringLiteral("起始日期"))->toString(), "2026-06-01");
+        EXPECT_EQ(list->reportValue(QStringLiteral("截止日期"))->toString(), "2026-06-01");
+
+        QHeaderView* header = list->DBGridEh1->view()->horizontalHeader();
+        const int column = list->rows().columnIndex("YPMC");
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        EXPECT_EQ(list->rows().value(0, "YPMC").toString(), sorting ? "A" : "B") << sorting;
+        list->close();
+    }
+}
+
+TEST_P(RegisterWindowsTest, TheDescriptionsEditHooksRunAroundTheSaveAndCountAsEdits)
+{
+    RegisterDescription d = OwnRegister();
+    // The department's name goes to a column of the register's, the medicine code edit is another.
+    d.departmentNameColumn = "JDRY";
+    for (EditControl& c : d.controls)
+        if (c.column.text() == "YPBM")
+            c.kind = ControlKind::Text;
+        else if (c.column.text() == "TYMC")
+            c.kind = ControlKind::MedicineCode;
+    d.medicineCopy = {{db::Name("TYMC"), db::Name("BM")}, {db::Name("YPMC"), db::Name("MC")}};
+    QStringList order;
+    QString stamp;
+    d.beforeSave = [&](RegisterRecord& r) {
+        stamp = r.dm().GetServerNow().toString("yyyy-MM-dd hh:mm:ss");
+        r.setValue("XHFS", stamp);
+        order << QString("before:%1").arg(conn().transactionDepth());
+    };
+    d.afterSave = [&](TRegisterEditForm& w) {
+        order << QString("after:%1:%2:%3").arg(conn().transactionDepth()).arg(stored()).arg(w.editing());
+    };
+    TRegisterEditForm w(nullptr, *dm, d, nullptr);
+    shown(w);
+    EXPECT_EQ(w.record().value("JDRY").toString(), QStringLiteral("本店"));
+    EXPECT_EQ(w.Edit_BMMC->text(), QStringLiteral("本店"));
+    EXPECT_TRUE(w.record().value("BMMC").isNull());
+
+    typeInto(w.control("TYMC"), "Y003");
+    EXPECT_EQ(w.record().value("YPMC").toString(), QStringLiteral("布洛芬"));
+    typeInto(w.control("SL"), "7");
+    // The code the row holds again: no second lookup (which would set the quantity to 1).
+    typeInto(w.control("TYMC"), "Y003");
+    EXPECT_EQ(w.record().value("SL").toDouble(), 7);
+
+    typeInto(w.control("YPBM"), "Y003");
+    prompter.clear();
+    w.btSave->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(order, (QStringList{"before:0", "after:0:1:0"}));
+    EXPECT_EQ(db::scalar(conn(), "select XHFS from GSP_BFYPXHB").toString(), stamp);
+
+    // A hook's change (a signature) asks before closing as a user's does.
+    EXPECT_FALSE(w.editing());
+    w.markChanged();
+    prompter.clear();
+    prompter.answerNo();
+    w.btExit->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("数据还没有保存，您确信要退出吗？")});
+    EXPECT_TRUE(w.isVisible());
+    prompter.answerYes();
+    w.reject();
+}
+
+TEST_P(RegisterWindowsTest, TheListsKeysPreviewAndAGoneRow)
+{
+    row("01", "甲", "一号");
+    row("01", "乙", "二号");
+    row("01", "丙", "三号");
+    // A template without preview when the list opens, with preview by the time it prints.
+    TablePrintOptions t;
+    t.Title = QStringLiteral("[部门]");
+    db::exec(conn(),
+             "insert into GSP_BB (ID, ShortName, FullName, FileName, FileData, Preview, AddDate) "
+             "values (1, 'BFYPXHB', '报废药品销毁表', '', :d, 'F', :t)",
+             {{"d", report::TemplateStore::Pack(TablePrintTemplate(t, {}))},
+              {"t", QDateTime(QDate(2026, 1, 1), QTime(0, 0))}});
+    testkit::ChildTabs tabs(*dm);
+    auto* list = new TFormGSP_BFYPXHB_List(nullptr, *dm);
+    shown(*list);
+    EXPECT_FALSE(list->FormatFile.isEmpty());
+    EXPECT_FALSE(list->PreviewReport);
+    sql("update GSP_BB set Preview='T'");
+    list->tbHZClick();
+    bool previewed = false;
+    testkit::onNextModal([&](QWidget* m) {
+        previewed = qobject_cast<report::TFormReportPreview*>(m) != nullptr;
+        static_cast<QDialog*>(m)->reject();
+    });
+    prompter.clear();
+    list->tbPrintClick();
+    EXPECT_TRUE(previewed);
+    EXPECT_FALSE(prompter.texts().contains(QStringLiteral("打印完成！"))) << prompter.texts().join("|").toStdString();
+
+    // 编辑 whose row is gone meanwhile: the list stands on its first row.
+    list->setCurrentRow(2);
+    testkit::onNextModal([&](QWidget* m) {
+        sql("delete from GSP_BFYPXHB where XHDD='三号'");
+        prompter.answerYes();
+        static_cast<QDialog*>(m)->reject();
+    });
+    list->tbEditClick();
+    ASSERT_EQ(list->rows().count(), 2);
+    EXPECT_EQ(list->currentRow(), 0);
+
+    // Enter moves on from a control, not out of the grid; Esc on a child closes nothing.
+    shown(*list);
+    list->DateTimePicker1->setFocus();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == list->DateTimePicker2 || list->DateTimePicker2->isAncestorOf(focus));
+    list->DBGridEh1->view()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(list->DBGridEh1->isAncestorOf(QApplication::focusWidget()));
+    list->ComboBox_sd->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(list->window()->isVisible());
     list->close();
 }
 
