@@ -150,6 +150,34 @@ int carriedDocuments(db::Connection& c, const CarriedSection& s, int year)
     return n;
 }
 
+// The stock rows the stock section carries (clinic departments hold none).
+const QString kCarriedStock = QStringLiteral(
+    " from KC_KCDTB K,BM_YP Y where K.YPBM=Y.BM and (K.KCJE<>:zero or K.KYSL<>:zero)");
+const QString kClinic = QStringLiteral("科室");
+
+// The sections of the year's carry not yet run, by caption: the clearing removes the year's
+// openings, so each must have been written anew. The stock section writes nothing when no
+// department holds stock; the period section leaves the books in the following year.
+QStringList uncarriedSections(db::Connection& c, int year)
+{
+    QStringList missing;
+    for (const CarriedSection& s : carriedSections()) {
+        bool done = true;
+        for (const QString& summary : s.summaries)
+            done = done && carriedDocuments(c, {s.section, s.table, {summary}, s.caption}, year) > 0;
+        if (!done && s.section == kStock)
+            done = count(c,
+                         QStringLiteral("select count(*)") + kCarriedStock +
+                             QStringLiteral(" and K.BMBM in (select BM from BM_BM where LX is null or LX<>:clinic)"),
+                         {{"zero", 0}, {"clinic", kClinic}}) == 0;
+        if (!done)
+            missing << s.caption;
+    }
+    if (db::scalar(c, QStringLiteral("select QYND from GG_XTBL")).toInt() <= year)
+        missing << QStringLiteral("重置会计期间");
+    return missing;
+}
+
 // ---- writing ----------------------------------------------------------------------------------
 
 int& linesPerWrite()
@@ -158,30 +186,44 @@ int& linesPerWrite()
     return n;
 }
 
-// A document being written: its header row and its lines. The lines go out in pieces as they
-// are built, so that no section holds more than a piece in memory; all inside the carry's
-// transaction.
+// A document being written: its header row, sent at once, and its lines. The lines go out in
+// pieces as they are built, so that no section holds more than a piece in memory; all inside the
+// carry's transaction.
 class NewDocument {
 public:
     NewDocument(CarryContext& ctx, const QString& kind, const db::Name& header, const db::Name& lines, int year,
-                const QString& summary)
-        : c_(ctx.numbering.connection), header_(c_), linesTable_(lines)
+                const QString& summary, const Params& more = {})
+        : c_(ctx.numbering.connection), headerTable_(header), linesTable_(lines)
     {
         const db::Dialect& d = c_.dialect();
-        header_.Open(QStringLiteral("select * from ") + header.sql(d) + QStringLiteral(" where 1=0"), {}, header);
+        RowSet head(c_);
+        head.Open(QStringLiteral("select * from ") + header.sql(d) + QStringLiteral(" where 1=0"), {}, header);
         openLines();
         id_ = Numbering::NewBillNumber(ctx.numbering, kind);
         Numbering::SaveBillNumber(ctx.numbering, kind, id_);
-        const int row = header_.Append();
-        header_.setValue(row, "ID", id_);
-        header_.setValue(row, "RQ", yearStart(year + 1));
-        header_.setValue(row, "ZDR", ctx.numbering.operatorCode);
-        header_.setValue(row, "SHR", ctx.operatorName);
-        header_.setValue(row, "ZY", summary);
-        header_.setValue(row, "SH", QStringLiteral("T"));
+        const int row = head.Append();
+        head.setValue(row, "ID", id_);
+        head.setValue(row, "RQ", yearStart(year + 1));
+        head.setValue(row, "ZDR", ctx.numbering.operatorCode);
+        head.setValue(row, "SHR", ctx.operatorName);
+        head.setValue(row, "ZY", summary);
+        head.setValue(row, "SH", QStringLiteral("T"));
+        for (const auto& [column, value] : more)
+            head.setValue(row, column, value);
+        head.SendAndDrop();
     }
     const QString& id() const { return id_; }
-    RowSet& header() { return header_; }
+    // Sets header columns known only once the lines are built (names from code constants).
+    void finishHeader(const Params& values)
+    {
+        QStringList sets;
+        for (const auto& [column, value] : values)
+            sets << column + QStringLiteral("=:") + column;
+        db::exec(c_,
+                 QStringLiteral("update ") + headerTable_.sql(c_.dialect()) + QStringLiteral(" set ") + sets.join(u',') +
+                     QStringLiteral(" where ID=:id"),
+                 values + Params{{"id", id_}});
+    }
     // The piece of lines being built; valid until the next addLine.
     RowSet& lines() { return *lines_; }
     // A new line with its key and number XH (1, 2, 3 …; NB too where the lines have it), its
@@ -202,7 +244,6 @@ public:
     void write(CarryOutcome& outcome)
     {
         lines_->SendAndDrop();
-        header_.SendAndDrop();
         outcome.documents << id_;
     }
 
@@ -214,7 +255,7 @@ private:
                      linesTable_);
     }
     db::Connection& c_;
-    RowSet header_;
+    db::Name headerTable_;
     db::Name linesTable_;
     std::unique_ptr<RowSet> lines_;
     QString id_;
@@ -227,8 +268,9 @@ void carryStock(CarryContext& ctx, int year, CarryOutcome& outcome)
     // Every department of the set, whatever the operator may see; clinic departments hold none.
     QList<QPair<QString, QString>> departments;
     {
-        db::Query q(c, QStringLiteral("select BM, MC from BM_BM where QY_FLAG=:t and (LX is null or LX<>:clinic) order by BM"));
-        q.bind(QStringLiteral("t"), QStringLiteral("T")).bind(QStringLiteral("clinic"), QStringLiteral("科室")).exec();
+        // Disabled departments too: their stock is still owned.
+        db::Query q(c, QStringLiteral("select BM, MC from BM_BM where LX is null or LX<>:clinic order by BM"));
+        q.bind(QStringLiteral("clinic"), kClinic).exec();
         while (q.next())
             departments.append({q.value(0).toString(), q.value(1).toString().trimmed()});
     }
@@ -240,18 +282,15 @@ void carryStock(CarryContext& ctx, int year, CarryOutcome& outcome)
     };
     for (const auto& [code, name] : departments) {
         db::Query q(c, QStringLiteral("select K.RKPH,K.SCPH,K.SCRQ,K.YXQX,K.YXQZ,K.CKBM,K.CKMC,K.KCSL,K.CBJJ,K.KCJE,K.JCSL,"
-                                      "K.JRSL,Y.BM,Y.MC,Y.GG,Y.JXMC,Y.SCCJ,Y.JLDW,Y.CB_FLAG from KC_KCDTB K,BM_YP Y "
-                                      "where K.YPBM=Y.BM and K.BMBM=:bm and (K.KCJE<>:zero or K.KYSL<>:zero) "
-                                      "order by K.YPBM,K.RKPH,K.CKBM"));
+                                      "K.JRSL,Y.BM,Y.MC,Y.GG,Y.JXMC,Y.SCCJ,Y.JLDW,Y.CB_FLAG") +
+                           kCarriedStock + QStringLiteral(" and K.BMBM=:bm order by K.YPBM,K.RKPH,K.CKBM"));
         q.bind(QStringLiteral("bm"), code).bind(QStringLiteral("zero"), 0).exec();
         std::unique_ptr<NewDocument> doc;
         FixedSum quantity(2), value(kAmountScale);
         while (q.next()) {
             if (!doc) {
                 doc = std::make_unique<NewDocument>(ctx, QStringLiteral("QCKCD"), db::Name("QCKCD_ZB"), db::Name("QCKCD_MX"),
-                                                    year, kCarrySummary);
-                doc->header().setValue(0, "BMBM", code);
-                doc->header().setValue(0, "BMMC", name);
+                                                    year, kCarrySummary, Params{{"BMBM", code}, {"BMMC", name}});
             }
             const int row = doc->addLine();
             for (const auto& pair : kCopied)
@@ -261,9 +300,8 @@ void carryStock(CarryContext& ctx, int year, CarryOutcome& outcome)
         }
         if (!doc)
             continue;
-        doc->header().setValue(0, "ZSL", quantity.value());
-        doc->header().setValue(0, "ZJE", value.value());
         doc->write(outcome);
+        doc->finishHeader({{"ZSL", quantity.value()}, {"ZJE", value.value()}});
     }
 }
 
@@ -275,15 +313,23 @@ struct AccountLine {
     QHash<QString, QString> items;  // DWBM, BMBM, YGBM
 };
 
+// An auxiliary line's KMID is its parent's KMID, a comma and the item's code.
+bool isAuxiliary(const QString& kmid) { return kmid.contains(QLatin1Char(',')); }
+
 class AccountLines {
 public:
-    int find(const QString& code) const { return code.isEmpty() ? -1 : first_.value(code.toUpper(), -1); }
+    // The account line of the code (never an auxiliary line, whose code is a partner's, a
+    // department's or an employee's and may be any account's too).
+    int find(const QString& code) const { return code.isEmpty() ? -1 : accounts_.value(code.toUpper(), -1); }
+    // The line of that KMID: an auxiliary line is its parent's KMID + "," + the item's code.
+    int findId(const QString& kmid) const { return ids_.value(kmid.toUpper(), -1); }
     int append(AccountLine line)
     {
         lines_.append(std::move(line));
         const int i = int(lines_.size()) - 1;
-        if (!first_.contains(lines_[i].kmbm.toUpper()))
-            first_.insert(lines_[i].kmbm.toUpper(), i);
+        ids_.insert(lines_[i].kmid.toUpper(), i);
+        if (!isAuxiliary(lines_[i].kmid) && !accounts_.contains(lines_[i].kmbm.toUpper()))
+            accounts_.insert(lines_[i].kmbm.toUpper(), i);
         return i;
     }
     AccountLine& operator[](int i) { return lines_[i]; }
@@ -291,7 +337,8 @@ public:
 
 private:
     QList<AccountLine> lines_;
-    QHash<QString, int> first_;
+    QHash<QString, int> accounts_;  // by KMBM
+    QHash<QString, int> ids_;       // by KMID
 };
 
 void carryAccounts(CarryContext& ctx, int year, CarryOutcome& outcome)
@@ -315,13 +362,23 @@ void carryAccounts(CarryContext& ctx, int year, CarryOutcome& outcome)
                 line.auxiliary = QStringLiteral("BMBM");
             if (isSet(accounts.value(i, "FZ_YG")))
                 line.auxiliary = QStringLiteral("YGBM");
+            if (const qsizetype comma = line.kmid.indexOf(QLatin1Char(',')); comma >= 0) {
+                // An auxiliary opening line: its item is the code after the comma, in the column
+                // of its own flag, else of its parent's.
+                QString column = line.auxiliary;
+                if (column.isEmpty())
+                    if (const int parent = lines.findId(line.kmid.left(comma)); parent >= 0)
+                        column = lines[parent].auxiliary;
+                if (!column.isEmpty())
+                    line.items.insert(column, line.kmid.mid(comma + 1));
+                line.auxiliary.clear();
+            }
             const double balance = accounts.value(i, "YE").toDouble();
             (line.fx == QStringLiteral("借") ? line.debit : line.credit).add(balance);
             lines.append(std::move(line));
         }
     }
-    if (lines.all().isEmpty())
-        return;
+    // An empty chart still gets its (empty) document: the clearing looks for it.
 
     db::Query q(c, QStringLiteral("select M.KM1BM,M.KM2BM,M.KM3BM,M.KMQC,M.DWBM,M.BMBM,M.YGBM,sum(M.JFJE) as JFJE,"
                                   "sum(M.DFJE) as DFJE from JZPZ_ZB Z,JZPZ_MX M,BM_KM B "
@@ -351,7 +408,14 @@ void carryAccounts(CarryContext& ctx, int year, CarryOutcome& outcome)
             line.debit.add(jf);
             line.credit.add(df);
             line.items.insert(column, text(column));
-            lines.append(std::move(line));
+            return lines.append(std::move(line));
+        };
+        // The auxiliary line of the code under the parent, made when the account list has none.
+        const auto addAuxiliary = [&](int parent, const QString& code, const QString& indent, const QString& column) {
+            if (const int i = lines.findId(lines[parent].kmid + QLatin1Char(',') + code); i >= 0)
+                add(i);
+            else
+                auxiliaryLine(parent, code, indent, column);
         };
         const QString km1 = text(QStringLiteral("KM1BM"));
         const QString km2 = text(QStringLiteral("KM2BM"));
@@ -368,25 +432,20 @@ void carryAccounts(CarryContext& ctx, int year, CarryOutcome& outcome)
             parent = i;
         }
         if (!km2.isEmpty()) {
-            if (const int i = lines.find(km2); i >= 0) {
+            if (!a1.isEmpty() && parent >= 0) {
+                addAuxiliary(parent, km2, QStringLiteral("  "), a1);
+            } else if (const int i = lines.find(km2); i >= 0) {
                 add(i);
-                if (!a1.isEmpty()) {
-                    lines[i].items.insert(a1, text(a1));
-                } else {
-                    a2 = lines[i].auxiliary;
-                    parent = i;
-                }
-            } else if (!a1.isEmpty() && parent >= 0) {
-                auxiliaryLine(parent, km2, QStringLiteral("  "), a1);
+                a2 = lines[i].auxiliary;
+                parent = i;
             }
         }
         if (!km3.isEmpty()) {
-            if (const int i = lines.find(km3); i >= 0) {
-                add(i);
-                if (!a2.isEmpty())
-                    lines[i].items.insert(a2, text(a2));
-            } else if (!a2.isEmpty() && parent >= 0) {
-                auxiliaryLine(parent, km3, QStringLiteral("    "), a2);
+            if (!a2.isEmpty() && parent >= 0) {
+                addAuxiliary(parent, km3, QStringLiteral("    "), a2);
+            } else if (a1.isEmpty()) {
+                if (const int i = lines.find(km3); i >= 0)
+                    add(i);
             }
         }
     }
@@ -709,9 +768,14 @@ ClearingPlan PlanClearing(db::Connection& c, int year)
         plan.openings.append({h.text(), {}, documents, 0});
     }
 
-    const CarriedSection& openItems = carriedSections()[2];
-    if (carriedDocuments(c, openItems, year) == 0)
+    bool carried = false;
+    for (const CarriedSection& s : carriedSections())
+        carried = carried || carriedDocuments(c, s, year) > 0;
+    const QStringList missing = uncarriedSections(c, year);
+    if (!carried)
         plan.refusal = QStringLiteral("%1年还没有结转，不能清理帐套！").arg(year);
+    else if (!missing.isEmpty())
+        plan.refusal = QStringLiteral("%1年还没有结转完(%2)，不能清理帐套！").arg(year).arg(missing.join(QStringLiteral("、")));
     else if (count(c, QStringLiteral("select count(*) from GG_LOG_BF where BF_TIME>=:cut"), {{"cut", cutOff}}) == 0)
         plan.refusal = QStringLiteral("清理前请先备份帐套：%1年1月1日以后还没有备份记录！").arg(year + 1);
     return plan;

@@ -148,6 +148,9 @@ void TFormZT_JZ::run(const std::function<void()>& work, const QString& success, 
             error = e.text();
         } catch (const db::DbError& e) {
             error = e.message();
+        } catch (const std::exception& e) {
+            // Anything else the work threw (its transaction is rolled back by then) is a failure too.
+            error = QString::fromUtf8(e.what());
         }
     }
     if (!refusal.isEmpty())

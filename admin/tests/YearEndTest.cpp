@@ -248,6 +248,67 @@ TEST_P(YearEnd, AnEmptyYearStillWritesTheAccountAndPartnerDocuments)
     }
 }
 
+// The account lines of the year's vouchers and openings: the class line, auxiliary lines under
+// their own parent (one partner under two accounts, an item under a second-level account), an
+// auxiliary opening line without movement.
+TEST_P(YearEnd, AuxiliaryAccountLinesStayUnderTheirOwnParent)
+{
+    db::Connection& c = conn();
+    const auto account = [&](const char* bm, const char* fx, int cc, const char* fzDw, const char* fzBm) {
+        insert(c, "BM_KM", {{"ID", bm}, {"BM", bm}, {"MC", QString("科目") + bm}, {"FX", fx}, {"FL", "资产"}, {"CC", cc},
+                            {"FZ_DW", fzDw}, {"FZ_BM", fzBm}, {"FZ_YG", "F"}, {"QY_FLAG", "T"}});
+    };
+    account("1", "借", 1, "F", "F");  // the class line
+    account("1001", "借", 1, "F", "F");
+    account("1122", "借", 1, "T", "F");
+    account("2202", "贷", 1, "T", "F");
+    account("2241", "贷", 1, "F", "F");
+    account("224101", "贷", 2, "F", "T");
+    insert(c, "QCKMD_ZB", {{"ID", "KM0"}, {"RQ", at(kYear, 1, 1)}, {"ZY", "期初"}, {"SH", "T"}});
+    insert(c, "QCKMD_MX", {{"ID", "KM0"}, {"KMID", "1122"}, {"KMBM", "1122"}, {"FX", "借"}, {"NC_JF", 7}, {"YE_JF", 7}});
+    insert(c, "QCKMD_MX", {{"ID", "KM0"}, {"KMID", "1122,C009"}, {"KMBM", "C009"}, {"KMMC", "  客户丙"}, {"FX", "借"},
+                           {"DWBM", "C009"}, {"NC_JF", 7}, {"YE_JF", 7}});
+    insert(c, "JZPZ_ZB", {{"ID", "P1"}, {"RQ", at(kYear, 3, 1)}, {"SH", "T"}});
+    const QVariantMap voucherLines[] = {
+        {{"KM1BM", "1001"}, {"KMQC", "现金"}, {"JFJE", 100}},
+        {{"KM1BM", "1122"}, {"KM2BM", "C001"}, {"KMQC", "应收-甲"}, {"DWBM", "C001"}, {"JFJE", 30}},
+        {{"KM1BM", "2202"}, {"KM2BM", "C001"}, {"KMQC", "应付-甲"}, {"DWBM", "C001"}, {"DFJE", 12}},
+        {{"KM1BM", "2241"}, {"KM2BM", "224101"}, {"KM3BM", "D1"}, {"KMQC", "押金-一店"}, {"BMBM", "D1"}, {"DFJE", 40}},
+        {{"KM1BM", "1"}, {"KMQC", "资产"}, {"JFJE", 5}},  // booked on the class itself: counted once
+    };
+    int xh = 0;
+    for (QVariantMap v : voucherLines) {
+        v.insert("ID", "P1");
+        v.insert("XH", ++xh);
+        insert(c, "JZPZ_MX", v);
+    }
+    auto ctx = context();
+    yearend::CarryForward(ctx, kYear, yearend::kAccounts);
+    QStringList got = lines("QCKMD_MX", carried("QCKMD_ZB", "年初结转"), {"KMID", "DWBM", "BMBM", "NC_JF", "NC_DF"}, "KMID");
+    got.sort();
+    EXPECT_EQ(got, (QStringList{"1 - - 135 -", "1001 - - 100 -", "1122 - - 37 -", "1122,C001 C001 - 30 -",
+                                "1122,C009 C009 - 7 -", "2202 - - - 12", "2202,C001 C001 - - 12", "2241 - - - 40",
+                                "224101 - - - 40", "224101,D1 - D1 - 40"}));
+}
+
+// Stock of every department is carried, a disabled one's too; a clinic department's never.
+TEST_P(YearEnd, StockOfADisabledDepartmentIsCarried)
+{
+    fillYear();
+    insert(conn(), "BM_BM", {{"BM", "D3"}, {"MC", "停业店"}, {"LX", "自营"}, {"QY_FLAG", "F"}});
+    insert(conn(), "KC_KCDTB", {{"BMBM", "D3"}, {"CKBM", "C1"}, {"CKMC", "主库"}, {"YPBM", "M2"}, {"SCPH", "P"}, {"RKPH", "R9"},
+                                {"KCSL", 4}, {"KYSL", 4}, {"KCJE", 8}, {"CBJJ", 2}, {"JCSL", 0}, {"JRSL", 0},
+                                {"SCRQ", at(2024, 6, 1)}, {"YXQZ", at(2027, 6, 1)}});
+    auto ctx = context();
+    yearend::CarryForward(ctx, kYear, yearend::kStock);
+    db::Query q(conn(), "select BMBM,ZSL,ZJE from QCKCD_ZB where ZY=:zy order by BMBM");
+    q.bind("zy", "年初结转").exec();
+    QStringList got;
+    while (q.next())
+        got << q.value(0).toString() + " " + QString::number(q.value(1).toDouble()) + " " + QString::number(q.value(2).toDouble());
+    EXPECT_EQ(got, (QStringList{"D1 13 59", "D3 4 8"}));
+}
+
 TEST_P(YearEnd, EachSectionAloneWritesOnlyItsOwn)
 {
     struct Case {
@@ -349,19 +410,27 @@ TEST_P(YearEnd, ASecondCarryOfTheYearIsRefusedSectionBySection)
 
 TEST_P(YearEnd, AFailureInTheLastSectionLeavesNothingAndARerunSucceeds)
 {
-    fillYear();
-    const QStringList before = untouched();
-    yearend::SetSectionHookForTests([](const QString& section) {
-        if (section == yearend::kPeriod)
-            throw db::DbError("injected");
-    });
-    auto ctx = context();
-    EXPECT_THROW(yearend::CarryForward(ctx, kYear, yearend::kAll), db::DbError);
-    yearend::SetSectionHookForTests({});
-    EXPECT_EQ(untouched(), before);
-    auto again = context();
-    EXPECT_EQ(yearend::CarryForward(again, kYear, yearend::kAll).documents.size(), 6);
-    EXPECT_EQ(rowCount(conn(), "select count(*) from QCWLD_ZB where RQ=:rq", {{"rq", at(kYear + 1, 1, 1)}}), 4);
+    // Lines sent in the usual pieces, and one by one (every line already out when it fails).
+    for (const int piece : {0, 1}) {
+        SCOPED_TRACE(piece);
+        database_ = std::make_unique<testkit::TestDatabase>(GetParam(), testkit::Contents::BaseData);
+        yearend::SetLinesPerWriteForTests(piece);
+        fillYear();
+        const QStringList before = untouched();
+        yearend::SetSectionHookForTests([](const QString& section) {
+            if (section == yearend::kPeriod)
+                throw db::DbError("injected");
+        });
+        auto ctx = context();
+        EXPECT_THROW(yearend::CarryForward(ctx, kYear, yearend::kAll), db::DbError);
+        yearend::SetSectionHookForTests({});
+        EXPECT_EQ(untouched(), before);
+        auto again = context();
+        EXPECT_EQ(yearend::CarryForward(again, kYear, yearend::kAll).documents.size(), 6);
+        EXPECT_EQ(rowCount(conn(), "select count(*) from QCWLD_ZB where RQ=:rq", {{"rq", at(kYear + 1, 1, 1)}}), 4);
+        EXPECT_EQ(rowCount(conn(), "select count(*) from QCKCD_MX"), 2);
+    }
+    yearend::SetLinesPerWriteForTests(0);
 }
 
 // The child of the next test: carries the year and halts after the open items.
@@ -462,6 +531,54 @@ TEST_P(Clearing, EmptiesTheMarkedTablesKeepsPrepaidAndTheNewOpenings)
     const QStringList after = rowsOf(conn(), "QCWLD_MX", "ID,XH") + rowsOf(conn(), "FSD_MX", "ID,XH");
     yearend::ClearCarriedYear(conn(), kYear);
     EXPECT_EQ(rowsOf(conn(), "QCWLD_MX", "ID,XH") + rowsOf(conn(), "FSD_MX", "ID,XH"), after);
+}
+
+// The clearing removes the year's openings: every section of the carry must have written the new
+// ones, and the books must have moved on to the following year.
+TEST_P(Clearing, IsRefusedUntilEverySectionWasCarried)
+{
+    struct Case {
+        const char* name;
+        QStringList modes;
+        std::function<void(db::Connection&)> after;
+        QString missing;  // the sections named; empty: none missing
+    };
+    const QList<Case> cases{
+        {"the stock alone", {yearend::kStock}, {}, "科目余额结转、应收应付结转、往来余额结转、重置会计期间"},
+        {"all but the stock", {yearend::kAccounts, yearend::kOpenItems, yearend::kMembers, yearend::kPeriod}, {}, "库存结存"},
+        {"all but the stock with no stock held",
+         {yearend::kAccounts, yearend::kOpenItems, yearend::kMembers, yearend::kPeriod},
+         [](db::Connection& c) { db::exec(c, "delete from KC_KCDTB where BMBM<>:k", {{"k", "K1"}}); },
+         ""},
+        {"all but the period", {yearend::kStock, yearend::kAccounts, yearend::kOpenItems, yearend::kMembers}, {}, "重置会计期间"},
+        {"one member document gone",
+         {yearend::kAll},
+         [](db::Connection& c) { db::exec(c, "delete from QCWLD_ZB where ZY=:zy", {{"zy", "年初结转-会员积分"}}); },
+         "往来余额结转"},
+        {"everything", {yearend::kAll}, {}, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        database_ = std::make_unique<testkit::TestDatabase>(GetParam(), testkit::Contents::BaseData);
+        fillYear();
+        db::exec(conn(), "update GG_XTBL set QYND=:y", {{"y", kYear}});
+        backup(at(kYear + 1, 1, 4));
+        for (const QString& mode : k.modes) {
+            auto ctx = context();
+            yearend::CarryForward(ctx, kYear, mode);
+        }
+        if (k.after)
+            k.after(conn());
+        const QString refusal = yearend::PlanClearing(conn(), kYear).refusal;
+        if (k.missing.isEmpty()) {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            continue;
+        }
+        EXPECT_EQ(refusal, QString("2025年还没有结转完(%1)，不能清理帐套！").arg(k.missing));
+        EXPECT_THROW(yearend::ClearCarriedYear(conn(), kYear), yearend::Refused);
+        EXPECT_EQ(rowCount(conn(), "select count(*) from QCKMD_MX where ID='KM0'"), 1) << "the year's openings kept";
+        EXPECT_EQ(rowCount(conn(), "select count(*) from QCWLD_ZB where ID='W0'"), 1);
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(Clearing);

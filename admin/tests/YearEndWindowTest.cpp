@@ -93,17 +93,23 @@ TEST_P(YearEndWindow, TheCarryAsksFirstAndTellsTheOutcome)
     EXPECT_EQ(prompter.last().flags, mb::YesNo | mb::IconQuestion | mb::DefaultButton2);
     EXPECT_EQ(carriedDocuments(), 0);
 
-    // A failure rolls back and names its reason.
-    yearend::SetSectionHookForTests([](const QString& section) {
-        if (section == yearend::kPeriod)
-            throw db::DbError("磁盘已满");
-    });
-    prompter.clear();
-    prompter.answerYes();
-    w.btnCarry->click();
-    yearend::SetSectionHookForTests({});
-    EXPECT_EQ(prompter.texts().last(), "帐套结转失败！原因：磁盘已满");
-    EXPECT_EQ(carriedDocuments(), 0);
+    // A failure rolls back and names its reason, whatever kind of error it is.
+    const std::function<void()> failures[] = {
+        [] { throw db::DbError("磁盘已满"); },
+        [] { throw std::runtime_error("磁盘已满"); },
+    };
+    for (const auto& fail : failures) {
+        yearend::SetSectionHookForTests([&](const QString& section) {
+            if (section == yearend::kPeriod)
+                fail();
+        });
+        prompter.clear();
+        prompter.answerYes();
+        w.btnCarry->click();
+        yearend::SetSectionHookForTests({});
+        EXPECT_EQ(prompter.texts().last(), "帐套结转失败！原因：磁盘已满");
+        EXPECT_EQ(carriedDocuments(), 0);
+    }
 
     prompter.clear();
     prompter.answerYes();

@@ -1437,6 +1437,8 @@ void RowSet::SendAndDrop()
 {
     if (table_.isEmpty())
         throw db::DbError(QStringLiteral("the row set has no table to write to"));
+    if (saving_)
+        throw db::DbError(QStringLiteral("the row set was saved in this transaction already"));
     QVector<int> inserted;
     for (int i = 0; i < rows_.size(); ++i) {
         if (rows_[i].state == State::Inserted)
@@ -1447,7 +1449,13 @@ void RowSet::SendAndDrop()
     checkFit();
     db::Transaction t(c_);
     QVector<Written> written;
-    writeInserts(inserted, written);
+    try {
+        writeInserts(inserted, written);
+    } catch (...) {
+        // The rows stay as they were built, to be mended and sent again.
+        settle(written, false);
+        throw;
+    }
     t.commit();
     rows_.clear();
     ++epoch_;

@@ -502,6 +502,98 @@ TEST_P(RowSetTest, ASaveInsideATransactionThatRollsBackStaysPendingAndSavesAgain
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM XS_T WHERE NB=9").toInt(), 1);
 }
 
+// A bulk sent piece by piece: each piece is written and dropped, the caller's transaction decides.
+TEST_P(RowSetTest, PiecesSentAndDroppedLastOnlyAsLongAsTheCallersTransaction)
+{
+    const auto piece = [&](RowSet& rs, int from, int n) {
+        rs.Open("SELECT * FROM XS_T WHERE 1=0", {}, "XS_T");
+        for (int nb = from; nb < from + n; ++nb) {
+            const int a = rs.Append();
+            rs.setValue(a, "ID", "D2");
+            rs.setValue(a, "NB", nb);
+            rs.setValue(a, "MC", QString("bulk %1").arg(nb));
+        }
+    };
+    const auto sent = [&] { return db::scalar(conn(), "SELECT COUNT(*) FROM XS_T WHERE ID='D2'").toInt(); };
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "committed" : "rolled back");
+        try {
+            db::Transaction carry(conn());
+            RowSet rs(conn());
+            piece(rs, 1, 3);
+            rs.SendAndDrop();
+            EXPECT_EQ(rs.count(), 0) << "nothing kept once sent";
+            EXPECT_FALSE(rs.HasPendingUpdates());
+            piece(rs, 4, 2);
+            rs.SendAndDrop();
+            EXPECT_EQ(sent(), 5) << "written inside the caller's transaction";
+            if (!committed)
+                throw std::runtime_error("a later step failed");
+            carry.commit();
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(sent(), committed ? 5 : 0);
+    }
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM XS_T WHERE ID='D2' AND NB=5").toString(), "bulk 5");
+}
+
+TEST_P(RowSetTest, SendAndDropRefusesWhatItCannotSendAndKeepsTheRows)
+{
+    struct Case {
+        const char* what;
+        std::function<void(RowSet&)> spoil;  // on a set of three stored rows and two new ones
+        const char* refusal;                 // the exception's kind
+    };
+    const Case cases[] = {
+        {"a new value its column cannot hold", [](RowSet& rs) { rs.setValue(4, "SL", 1e16); }, "range"},
+        {"a new row taking a stored key", [](RowSet& rs) { rs.setValue(4, "NB", 2); }, "db"},
+        {"an edited stored row", [](RowSet& rs) { rs.setValue(0, "MC", "edited"); }, "logic"},
+        {"a removed stored row", [](RowSet& rs) { rs.Remove(1); }, "logic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowSet rs(conn());
+        open(rs);
+        for (int nb : {7, 8}) {
+            const int a = rs.Append();
+            rs.setValue(a, "ID", "D1");
+            rs.setValue(a, "NB", nb);
+            rs.setValue(a, "MC", QString("new %1").arg(nb));
+        }
+        c.spoil(rs);
+        const QString refusal = c.refusal;
+        try {
+            rs.SendAndDrop();
+            ADD_FAILURE() << "sent";
+        } catch (const ValueOutOfRange&) {
+            EXPECT_EQ(refusal, "range");
+        } catch (const db::DbError&) {
+            EXPECT_EQ(refusal, "db");
+        } catch (const std::logic_error&) {
+            EXPECT_EQ(refusal, "logic");
+        }
+        EXPECT_EQ(rows(), 3) << "nothing written";
+        EXPECT_EQ(mc(1), "line 1");
+        // The new rows (the last two shown) stay as they were built, to be mended and sent.
+        const int first = rs.count() - 2;
+        ASSERT_EQ(rs.state(first), RowSet::State::Inserted);
+        EXPECT_EQ(rs.value(first, "MC").toString(), "new 7");
+        EXPECT_EQ(rs.value(first, "NB").toInt(), 7);
+        EXPECT_EQ(rs.state(first + 1), RowSet::State::Inserted);
+    }
+    // A set saved by ApplyUpdates inside a transaction still open is not sent a second time.
+    db::Transaction posting(conn());
+    RowSet rs(conn());
+    open(rs);
+    const int a = rs.Append();
+    rs.setValue(a, "ID", "D1");
+    rs.setValue(a, "NB", 9);
+    rs.ApplyUpdates();
+    EXPECT_THROW(rs.SendAndDrop(), db::DbError);
+    posting.commit();
+    EXPECT_EQ(rows(), 4);
+}
+
 // A document's header and lines are saved together or not at all.
 TEST_P(RowSetTest, AHeaderAndItsLinesAreSavedTogether)
 {
