@@ -129,16 +129,8 @@ void TFormKc007::tbPrintClick()
 
 std::optional<QVariant> TFormKc007::PrintValue(const QString& name) const
 {
-    if (name == u"起始日期")
-        return result_.periodStartText;
-    if (name == u"截止日期")
-        return result_.periodEndText;
-    if (name == u"部门")
-        return departmentName();
-    if (name == u"仓库")
-        return warehouseName();
     if (name == u"汇总方式")
         return modeText();
-    return std::nullopt;
+    return periodPrintValue(name, result_.periodStartText, result_.periodEndText);
 }
 

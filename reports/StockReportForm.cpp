@@ -172,3 +172,17 @@ void TPeriodStockReportForm::addProgressBar(int steps)
     frame->boxes->addWidget(ProgressBar1);
     frame->boxes->addStretch();
 }
+
+std::optional<QVariant> TPeriodStockReportForm::periodPrintValue(const QString& name, const QString& start,
+                                                                 const QString& end) const
+{
+    if (name == u"起始日期")
+        return start;
+    if (name == u"截止日期")
+        return end;
+    if (name == u"部门")
+        return departmentName();
+    if (name == u"仓库")
+        return warehouseName();
+    return std::nullopt;
+}

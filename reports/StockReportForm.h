@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 class QButtonGroup;
 class QComboBox;
 class QDateEdit;
@@ -88,4 +90,6 @@ protected:
     void addProgressBar(int steps);
     // The session's date (today when the set has none).
     QDate today() const;
+    // The print values every period report gives: the last run's dates, the department and the warehouse.
+    std::optional<QVariant> periodPrintValue(const QString& name, const QString& start, const QString& end) const;
 };
