@@ -165,7 +165,6 @@ TEST_F(Cloud, TransportErrorsTellWhetherTheRequestMayHaveReachedThePeer)
     ScriptedReply dropped{200, "{\"code\":\"1\"}"};
     dropped.drop = true;
     peer.answer("/api/dropped", dropped);
-    net::Transport().timeoutMs = 300;
     const int live = net::Transport().routePort;
     const struct {
         const char* name;
@@ -184,6 +183,7 @@ TEST_F(Cloud, TransportErrorsTellWhetherTheRequestMayHaveReachedThePeer)
     };
     for (const auto& c : cases) {
         net::Transport().routePort = live;
+        net::Transport().timeoutMs = QByteArray(c.name) == "time-out" ? 300 : 10000;
         try {
             c.call();
             ADD_FAILURE() << c.name << ": no error";

@@ -176,7 +176,6 @@ TEST_F(NationDispatcher, EachRoutineOnItsControllerAndAction)
 TEST_F(NationDispatcher, RepliesAndFailures)
 {
     api->SignNo = QStringLiteral("SN5");
-    net::Transport().timeoutMs = 500;
     const struct {
         const char* name;
         NationReply reply;
@@ -197,6 +196,8 @@ TEST_F(NationDispatcher, RepliesAndFailures)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Short only where the answer is to come too late; a loaded machine still answers the rest.
+        net::Transport().timeoutMs = c.reply.delayMs > 0 ? 500 : 10000;
         peer.answer(QStringLiteral("2207"), c.reply);
         const QJsonObject out = api->CallTrans(QStringLiteral("2207"), {});
         EXPECT_EQ(code(out), QString::fromUtf8(c.code)) << show(out);
@@ -206,6 +207,8 @@ TEST_F(NationDispatcher, RepliesAndFailures)
         }
         EXPECT_EQ(api->LastDelivery, c.delivery);
     }
+
+    net::Transport().timeoutMs = 10000;
 
     // A refused initialisation: its message, and nothing of the transaction sent.
     peer.forget(QStringLiteral("2207"));

@@ -207,7 +207,6 @@ TEST_F(NationTrans, AreaRulesOfHeilongjiangAndInnerMongolia)
 // Every kind of reply the local service may give, and what the caller reads of it.
 TEST_F(NationTrans, AnswersComeBackInOneShape)
 {
-    net::Transport().timeoutMs = 500;
     const int closed = testkit::closedPort();
     const struct {
         const char* name;
@@ -239,6 +238,8 @@ TEST_F(NationTrans, AnswersComeBackInOneShape)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Short only where the answer is to come too late; a loaded machine still answers the rest.
+        net::Transport().timeoutMs = c.reply.delayMs > 0 ? 500 : 10000;
         peer.answer(QStringLiteral("2102"), c.reply);
         settings().YB_ServiceAddress =
             c.refusedConnection ? QStringLiteral("http://127.0.0.1:%1").arg(closed) : peer.address();
