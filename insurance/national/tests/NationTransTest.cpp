@@ -4,6 +4,7 @@
 #include "LogFolder.h"
 #include "FakeWebPeer.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -76,6 +77,9 @@ TEST_F(NationTrans, RouteTable)
         EXPECT_EQ(seen[0].message.value(member).toString(), "2101");
         EXPECT_FALSE(seen[0].message.contains(other));
         EXPECT_EQ(seen[0].field(QStringLiteral("district")), QString::fromUtf8(c.districtField));
+        if (QByteArray(c.district) == "湖南-停用") {
+            EXPECT_TRUE(seen[0].query.startsWith(QStringLiteral("district=%E6%B9%96%E5%8D%97&"))) << seen[0].query.toStdString();
+        }
     }
     // The district key travels percent-encoded as UTF-8.
     EXPECT_TRUE(peer.last().query.startsWith(QStringLiteral("district=%E6%B5%99%E6%B1%9F&"))) << peer.last().query.toStdString();
@@ -316,11 +320,11 @@ TEST_F(NationTrans, TheTransactionLogHoldsTheEnvelopeButNoSecret)
                                                                      {"keep", QJsonObject{{"cainfo", "d"}, {"x", "y"}}}});
     EXPECT_EQ(redacted, (QJsonObject{{"keep", QJsonObject{{"x", "y"}}}}));
 
-    // Without WriteLog nothing is written.
+    // Without WriteLog no file is written.
     testkit::LogFolder quiet;
     settings().YB_WriteLog = false;
     api->CallTrans(QStringLiteral("2101"), withPassword);
-    EXPECT_EQ(quiet.today(), QString());
+    EXPECT_FALSE(QFile::exists(DebugLogFileName(QDateTime::currentDateTime())));
 }
 
 TEST_F(NationTrans, HelperAndEVoucherCallsOnTheirRoutes)
