@@ -108,11 +108,25 @@ QJsonValue redactValue(const QJsonValue& v)
 ProvinceInterfaces::Opened ProvinceInterfaces::Open(ReaderKind reader, const QString& /*initText*/)
 {
     Opened o;
-    const bool cardReader = reader == ReaderKind::ShaanxiLibrary || reader == ReaderKind::NeimengguLibrary ||
-                            reader == ReaderKind::CardDriver || reader == ReaderKind::CardDriverModes ||
-                            reader == ReaderKind::CardLibrary;
-    o.message = (cardReader ? QStringLiteral("未能打开医保读卡器接口(") : QStringLiteral("未能打开医保接口(")) +
-                LibraryOf(reader) + QStringLiteral(")!");
+    switch (reader) {
+    case ReaderKind::HubeiServer:
+    case ReaderKind::SichuanReader:
+    case ReaderKind::GuangxiReader:
+    case ReaderKind::ShanxiReader:
+    case ReaderKind::HeilongjiangReader:
+        // A COM server: the creator's error box, naming the server it could not create.
+        o.message = reader == ReaderKind::HubeiServer ? QStringLiteral("打开医保接口失败!")
+                                                      : QStringLiteral("打开医保读卡接口失败!");
+        o.detail = QStringLiteral("无法创建[") + LibraryOf(reader) + QStringLiteral("]");
+        break;
+    case ReaderKind::ChongqingLibrary:
+    case ReaderKind::JiangxiLibrary:
+        o.message = QStringLiteral("未能打开医保接口(") + LibraryOf(reader) + QStringLiteral(")!");
+        break;
+    default:
+        o.message = QStringLiteral("未能打开医保读卡器接口(") + LibraryOf(reader) + QStringLiteral(")!");
+        break;
+    }
     return o;
 }
 
@@ -129,7 +143,7 @@ QString ProvinceInterfaces::LibraryOf(ReaderKind reader)
     case ReaderKind::ChongqingLibrary: return QStringLiteral("SiInterface_hsf.dll");
     case ReaderKind::JiangxiLibrary: return QStringLiteral("fsiapidll.dll");
     case ReaderKind::HubeiServer: return QStringLiteral("yinhai.yh_hb_sctr");
-    case ReaderKind::GuangxiReader: return QStringLiteral("YinHai.CHS.InterfaceSCS");
+    case ReaderKind::GuangxiReader: return QStringLiteral("YinHai.XJ.Actual.Interface.New");
     case ReaderKind::SichuanReader: return QStringLiteral("YinHai.CHS.InterfaceSCS");
     case ReaderKind::ShanxiReader: return QStringLiteral("YinHai.ShanXi.Interface");
     case ReaderKind::ShaanxiLibrary: return QStringLiteral("readcard.dll");

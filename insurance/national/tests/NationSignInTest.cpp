@@ -127,14 +127,29 @@ TEST_F(NationSettings, InitInterfaceOpensByDistrict)
     }
     EXPECT_TRUE(prompter.prompts().isEmpty());
 
-    // A library that cannot be opened is named, and the next call tries again.
+    // A library or server that cannot be opened is named, and the next call tries again.
     province->opens = false;
-    settings().YB_District = QStringLiteral("陕西");
-    renew();
-    EXPECT_FALSE(api->InitInterface(&owner, true));
-    ASSERT_EQ(prompter.count(), 1);
-    EXPECT_EQ(prompter.last().text, QStringLiteral("未能打开医保读卡器接口(readcard.dll)!"));
-    EXPECT_FALSE(api->InterfaceReady);
+    const struct {
+        const char* district;
+        const char* text;
+        const char* caption;
+    } failures[] = {
+        {"重庆", "未能打开医保接口(SiInterface_hsf.dll)!", "提示信息"},
+        {"山西", "打开医保读卡接口失败!，无法创建[YinHai.ShanXi.Interface]", "出错信息"},
+        {"湖北", "打开医保接口失败!，无法创建[yinhai.yh_hb_sctr]", "出错信息"},
+        {"陕西", "未能打开医保读卡器接口(readcard.dll)!", "提示信息"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.district);
+        settings().YB_District = QString::fromUtf8(f.district);
+        renew();
+        prompter.clear();
+        EXPECT_FALSE(api->InitInterface(&owner, true));
+        ASSERT_EQ(prompter.count(), 1);
+        EXPECT_EQ(prompter.last().text, QString::fromUtf8(f.text));
+        EXPECT_EQ(prompter.last().caption, QString::fromUtf8(f.caption));
+        EXPECT_FALSE(api->InterfaceReady);
+    }
     province->opens = true;
     EXPECT_TRUE(api->InitInterface(&owner, true));
     EXPECT_TRUE(api->InterfaceReady);
