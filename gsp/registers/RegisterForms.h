@@ -18,9 +18,11 @@
 class DataGrid;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimeEdit;
 class RowSetModel;
 class TFormDM;
 
@@ -49,6 +51,8 @@ public:
     bool queried() const { return queried_; }
     int currentRow() const;
     void setCurrentRow(int row);
+    // A register's own box on the period bar, after the department box.
+    void addToPeriodBar(QWidget* w);
     // The report variables the window answers ("起始日期", "截止日期", "部门").
     std::optional<QVariant> reportValue(const QString& name) const;
     // The edit window over the list's current row (parent) or a new row (nullptr); the caller
@@ -88,6 +92,8 @@ private:
     void showColumns();
     bool hasRows() const { return queried_ && rows_.count() > 0; }
 
+    QHBoxLayout* periodBar_ = nullptr;
+
     TFormDM& dm_;
     const RegisterDescription& d_;
     RowSet rows_;
@@ -121,6 +127,8 @@ public:
     QWidget* control(const QString& column) const { return controls_.value(column.toUpper()); }
     QLineEdit* edit(const QString& column) const;
     QDateEdit* picker(const QString& column) const;
+    // The time picker of a date-and-time column, null when the column has none.
+    QTimeEdit* timePicker(const QString& column) const { return times_.value(column.toUpper()); }
     // Puts the row's values into the controls (after a load, a lookup, an extra's change).
     void showRow();
     // The row counts as edited (a change an extra made): closing asks until it is saved.
@@ -152,6 +160,7 @@ private:
     RegisterRecord record_;
     RowSet departments_;
     QHash<QString, QWidget*> controls_;  // by upper-case column
+    QHash<QString, QTimeEdit*> times_;   // the time pickers of date-and-time columns
     QLineEdit* medicineEdit_ = nullptr;
     bool editing_ = false;
     bool showing_ = false;  // controls being filled from the row: not a user's change
