@@ -1,9 +1,8 @@
 #include "GSP_WSDJLBForm.h"
+#include "RegisterForms.h"
 
 #include "lists/Pickers.h"
-#include "print/PreviewForm.h"
 #include "print/PrintFormatForms.h"
-#include "print/TablePrint.h"
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
@@ -203,7 +202,6 @@ TFormGSP_WSDJLB_List::TFormGSP_WSDJLB_List(QWidget* owner, TFormDM& dm)
     layout->addLayout(filter);
 
     DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setTitleSorting(false);
     layout->addWidget(DBGridEh1, 1);
     // The grid's columns before the first 汇总: the sheet's own, empty.
     sheet_.Load({});  // no month: the columns and no row
@@ -411,20 +409,8 @@ void TFormGSP_WSDJLB_List::tbPrintClick()
         columns << c;
     }
     columns += TablePrintColumns(*DBGridEh1);
-    if (FormatFile.isEmpty()) {
-        PrintPreviewDataSet(this, options, *model_, columns);
-        return;
-    }
-    report::ReportData data;
-    data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(*model_, columns));
-    data.datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(sheet_.rows()));
-    data.variables = [this](const report::VariableRequest& r) { return reportValue(r.name); };
-    const ChosenFormat chosen = ChoosePrintFormat(dm_.MainForm, PrintFormats::ContextOf(dm_), PrintFormats::Family::Gsp,
-                                                  QStringLiteral("WSDJLB"), TablePrintTemplate(options, columns), false);
-    const bool printed = report::ShowReport(dm_.MainForm, chosen.report, data.datasets, data.variables,
-                                            chosen.lookup.preview, chosen.copies(), chosen.rowsPerPage());
-    if (printed && !chosen.lookup.preview)
-        MsgBox(this, QStringLiteral("打印完成！"), kHint, mb::Ok);
+    PrintRegisterTable(dm_, this, QStringLiteral("WSDJLB"), FormatFile, options, *model_, columns, sheet_.rows(),
+                       [this](const QString& name) { return reportValue(name); });
 }
 
 void TFormGSP_WSDJLB_List::tbPrintFormatClick()

@@ -65,6 +65,28 @@ QString numberText(const QVariant& v) { return v.isNull() ? QString() : QString:
 
 // ---- The list ---------------------------------------------------------------------------------
 
+void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, const QString& formatFile,
+                        const TablePrintOptions& options, const QAbstractItemModel& model,
+                        const QList<TablePrintColumn>& columns, RowSet& rows,
+                        std::function<std::optional<QVariant>(const QString&)> variables)
+{
+    if (formatFile.isEmpty()) {
+        PrintPreviewDataSet(owner, options, model, columns);
+        return;
+    }
+    report::ReportData data;
+    data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(model, columns));
+    data.datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(rows));
+    data.variables = [variables](const report::VariableRequest& r) { return variables(r.name); };
+    // The format as chosen for this print decides whether it was previewed or printed.
+    const ChosenFormat chosen = ChoosePrintFormat(dm.MainForm, PrintFormats::ContextOf(dm), PrintFormats::Family::Gsp,
+                                                  shortName, TablePrintTemplate(options, columns), false);
+    const bool printed = report::ShowReport(dm.MainForm, chosen.report, data.datasets, data.variables,
+                                            chosen.lookup.preview, chosen.copies(), chosen.rowsPerPage());
+    if (printed && !chosen.lookup.preview)
+        MsgBox(owner, QStringLiteral("打印完成！"), kHint, mb::Ok);
+}
+
 TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d)
     : TChildForm(owner, d.listName(), d.caption), dm_(dm), d_(d), rows_(dm.MainConnection),
       departments_(dm.MainConnection)
@@ -354,22 +376,8 @@ void TRegisterListForm::tbPrintClick()
     options.FooterText = QStringLiteral("制表日期：") + dateText(dm_.GetServerNow().date());
     options.PaperSize = 9;
     options.Orientation = 1;
-    const QList<TablePrintColumn> columns = TablePrintColumns(*DBGridEh1);
-    if (FormatFile.isEmpty()) {
-        PrintPreviewDataSet(this, options, *model_, columns);
-        return;
-    }
-    report::ReportData data;
-    data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(*model_, columns));
-    data.datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(rows_));
-    data.variables = [this](const report::VariableRequest& r) { return reportValue(r.name); };
-    // The format as chosen for this print decides whether it was previewed or printed.
-    const ChosenFormat chosen = ChoosePrintFormat(dm_.MainForm, PrintFormats::ContextOf(dm_), PrintFormats::Family::Gsp,
-                                                  d_.printShortName, TablePrintTemplate(options, columns), false);
-    const bool printed = report::ShowReport(dm_.MainForm, chosen.report, data.datasets, data.variables,
-                                            chosen.lookup.preview, chosen.copies(), chosen.rowsPerPage());
-    if (printed && !chosen.lookup.preview)
-        MsgBox(this, QStringLiteral("打印完成！"), kHint, mb::Ok);
+    PrintRegisterTable(dm_, this, d_.printShortName, FormatFile, options, *model_, TablePrintColumns(*DBGridEh1), rows_,
+                       [this](const QString& name) { return reportValue(name); });
 }
 
 void TRegisterListForm::tbPrintFormatClick()

@@ -6,12 +6,14 @@
 
 #include "RegisterFrame.h"
 
+#include "print/TablePrint.h"
 #include "ui/ChildForm.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +29,14 @@ class RowSetModel;
 class TFormDM;
 
 namespace gsp {
+
+// A register's print: the plain table of the columns, or the GSP print format of the short name
+// when one is set up (formatFile not empty) over the datasets "DATA" (the columns) and "SQL_ZB"
+// (the rows) with the window's variables; "打印完成！" after a print that was not previewed.
+void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, const QString& formatFile,
+                        const TablePrintOptions& options, const QAbstractItemModel& model,
+                        const QList<TablePrintColumn>& columns, RowSet& rows,
+                        std::function<std::optional<QVariant>(const QString&)> variables);
 
 class TRegisterListForm : public TChildForm {
     Q_OBJECT

@@ -8,6 +8,7 @@
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
+#include "RegisterKeys.h"
 #include "Modal.h"
 #include "db/Db.h"
 #include "session/DMForm.h"
@@ -30,6 +31,8 @@
 namespace {
 
 using namespace gsp;
+using registerkeys::shown;
+using registerkeys::typeInto;
 
 class GlossRegistersTest : public testkit::DataModuleTest {
 protected:
@@ -73,26 +76,6 @@ protected:
             return d;
         });
     }
-    static void typeInto(QWidget* edit, const QString& text)
-    {
-        auto* e = qobject_cast<QLineEdit*>(edit);
-        ASSERT_NE(e, nullptr);
-        e->setFocus();
-        e->selectAll();
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(e, &press);
-        }
-        QTest::keyClick(e, Qt::Key_Return);
-    }
-    static void shown(QWidget& w)
-    {
-        QWidget* top = w.window();
-        top->show();
-        w.show();
-        top->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(top));
-    }
     // Runs each check on 保存 in turn: its message, its focus, then what mends it; the last save succeeds.
     struct Step {
         QString message;
@@ -129,9 +112,6 @@ TEST_P(GlossRegistersTest, ARowSignedByAnotherIsClosedToTheOperatorAndStepsReope
     auto* list = new TFormGSP_BHGYPBSSPB_List(nullptr, *dm);
     list->tbHZClick();
     ASSERT_EQ(list->rows().count(), 4);
-    TFormGSP_BHGYPBSSPB_Add w(nullptr, *dm, list);
-    const QList<QWidget*> data{w.DBLookupComboboxEh_BM, w.control("BSZS"), w.control("BSZE"), w.control("BSYY"),
-                               w.control("BGYYJ"), w.control("ZGYYJ"), w.control("BGRQ"), w.btSign};
     const struct {
         const char* signer;
         bool open;
@@ -167,7 +147,6 @@ TEST_P(GlossRegistersTest, ARowSignedByAnotherIsClosedToTheOperatorAndStepsReope
         EXPECT_EQ(walk.btSave->isEnabled(), rows[r].open) << "back " << r;
         EXPECT_EQ(walk.btSign->isEnabled(), rows[r].open) << "back " << r;
     }
-    (void)data;
     prompter.answerYes();
     list->close();
 }
@@ -451,7 +430,10 @@ TEST_P(GlossRegistersTest, ACollectionReadingTakesItsTimeFromThePickersAndItsOwn
             w.picker("RecordTime")->setDate(QDate(2026, 6, 1));
             w.timePicker("RecordTime")->setTime(QTime(6, 30));
         }
+        w.DBLookupComboboxEh_BM->setCurrentIndex(-1);
         checksInOrder(w, {
+            {QStringLiteral("请先选择[部门]！"), w.DBLookupComboboxEh_BM,
+             [&] { w.DBLookupComboboxEh_BM->setCurrentIndex(w.DBLookupComboboxEh_BM->findData("02")); }},
             {QStringLiteral("请先填写[监控区域]！"), area, [&] { area->setEditText(QStringLiteral("常温库")); }},
             {QStringLiteral("请先填写[温度]！"), w.control("Temperature"), [&] { typeInto(w.control("Temperature"), "0"); }},
             {QStringLiteral("请先填写[湿度]！"), w.control("Humid"), [&] { typeInto(w.control("Humid"), "0"); }},

@@ -9,6 +9,7 @@
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QPushButton>
@@ -124,6 +125,27 @@ TEST_P(MonthSheetTest, AValueEnteredIntoABlockNamesThatBlocksEmptyRecorder)
     EXPECT_EQ(weather.title, QStringLiteral("上午|天气状况"));
     EXPECT_TRUE(w->DBGridEh1->columns()[rows.columnIndex("XW_CS_SW")].tick);
     EXPECT_EQ(w->DBGridEh1->columns()[rows.columnIndex("XW_KN_SD")].title, QStringLiteral("下午|库内|相对湿度%"));
+    prompter.answerYes();
+    w->close();
+}
+
+// The month has its days: no key of the grid adds or removes one.
+TEST_P(MonthSheetTest, TheGridNeitherAddsNorRemovesADay)
+{
+    testkit::ChildTabs tabs(*dm);
+    auto* w = new TFormGSP_WSDJLB_List(nullptr, *dm);
+    w->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    show(*w, "2026", 4, "01");
+    QTableView* view = w->DBGridEh1->view();
+    view->setFocus();
+    view->setCurrentIndex(cell(*w, 29, "SW_JLSJ"));
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Down, Qt::NoModifier}, std::pair{Qt::Key_Insert, Qt::NoModifier},
+                                         std::pair{Qt::Key_Delete, Qt::ControlModifier}}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        EXPECT_EQ(w->sheet().rows().count(), 30) << key;
+    }
+    EXPECT_EQ(view->currentIndex().row(), 29);
     prompter.answerYes();
     w->close();
 }
