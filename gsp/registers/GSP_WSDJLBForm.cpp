@@ -6,7 +6,6 @@
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
-#include "ui/ExcelExport.h"
 #include "ui/GridSetup.h"
 #include "ui/WaitCursor.h"
 
@@ -366,14 +365,9 @@ void TFormGSP_WSDJLB_List::tbDCClick()
 {
     if (sheet_.rows().count() == 0)
         return;
-    ExcelExportOptions options;
-    options.Title = windowTitle();
-    options.TitleFontName = QStringLiteral("黑体");
-    options.TitleFontSize = 18;
-    QList<int> columns{sheet_.rows().columnIndex(QStringLiteral("N")), sheet_.rows().columnIndex(QStringLiteral("Y"))};
-    columns += VisibleColumns(*DBGridEh1->view());
-    options.Columns = columns;
-    ExportDataSetToExcel(this, *model_, options);
+    // The year and month lead, as fields shown by no column.
+    ExportRegisterTable(this, *DBGridEh1, *model_,
+                        {sheet_.rows().columnIndex(QStringLiteral("N")), sheet_.rows().columnIndex(QStringLiteral("Y"))});
 }
 
 std::optional<QVariant> TFormGSP_WSDJLB_List::reportValue(const QString& name) const

@@ -87,6 +87,19 @@ void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, c
         MsgBox(owner, QStringLiteral("打印完成！"), kHint, mb::Ok);
 }
 
+void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading)
+{
+    ExcelExportOptions options;
+    options.Title = owner->windowTitle();
+    options.TitleFontName = QStringLiteral("黑体");
+    options.TitleFontSize = 18;
+    options.Columns = leading + VisibleColumns(*grid.view());
+    for (int i = 0; i < grid.columns().size(); ++i)
+        if (grid.columns()[i].decimals >= 0)
+            options.Decimals.insert(i, grid.columns()[i].decimals);
+    ExportDataSetToExcel(owner, model, options);
+}
+
 TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d)
     : TChildForm(owner, d.listName(), d.caption), dm_(dm), d_(d), rows_(dm.MainConnection),
       departments_(dm.MainConnection)
@@ -342,15 +355,7 @@ void TRegisterListForm::tbDCClick()
 {
     if (!hasRows())
         return;
-    ExcelExportOptions options;
-    options.Title = windowTitle();
-    options.TitleFontName = QStringLiteral("黑体");
-    options.TitleFontSize = 18;
-    options.Columns = VisibleColumns(*DBGridEh1->view());
-    for (int i = 0; i < DBGridEh1->columns().size(); ++i)
-        if (DBGridEh1->columns()[i].decimals >= 0)
-            options.Decimals.insert(i, DBGridEh1->columns()[i].decimals);
-    ExportDataSetToExcel(this, *model_, options);
+    ExportRegisterTable(this, *DBGridEh1, *model_);
 }
 
 std::optional<QVariant> TRegisterListForm::reportValue(const QString& name) const

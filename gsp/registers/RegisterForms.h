@@ -38,6 +38,10 @@ void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, c
                         const QList<TablePrintColumn>& columns, RowSet& rows,
                         std::function<std::optional<QVariant>(const QString&)> variables);
 
+// A register's Excel export under the window's title: the 'leading' model columns, then those its
+// grid shows, with the grid's decimals.
+void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading = {});
+
 class TRegisterListForm : public TChildForm {
     Q_OBJECT
 public:

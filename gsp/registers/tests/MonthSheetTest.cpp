@@ -5,13 +5,22 @@
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "LockMeeting.h"
+#include "OpenedUrls.h"
+#include "PdfText.h"
 #include "db/Db.h"
+#include "print/CurrentPrinter.h"
+#include "print/PreviewForm.h"
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
+#include "ui/XlsxReader.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -47,6 +56,7 @@ protected:
         w.DBLookupComboboxEh_BM->setCurrentIndex(w.DBLookupComboboxEh_BM->findData(dept));
         w.tbHZClick();
     }
+    QTemporaryDir dir;
     QModelIndex cell(TFormGSP_WSDJLB_List& w, int row, const char* column)
     {
         return w.DBGridEh1->model()->index(row, w.sheet().rows().columnIndex(column));
@@ -268,6 +278,57 @@ TEST_P(MonthSheetTest, TwoWorkstationsSavingOneGeneratedMonthStoreOneSetOfDays)
                          {{"r", 2 - refused}})
                   .toString(),
               QString::number(11 - refused));
+}
+
+// The plain print heads its pages with the year and month of the last 汇总; a template hears the
+// sheet's variables; the export leads with the year and month and leaves the department out.
+TEST_P(MonthSheetTest, PrintAndExportCarryTheMonthShown)
+{
+    report::CurrentPrinter().outputFile = dir.filePath("out.pdf");
+    const auto printer = qScopeGuard([] { report::CurrentPrinter() = report::PrinterChoice(); });
+    testkit::ChildTabs tabs(*dm);
+    auto* w = new TFormGSP_WSDJLB_List(nullptr, *dm);
+    show(*w, "2024", 2, "01");
+    w->DBGridEh1->model()->setData(cell(*w, 0, "SW_KN_WD"), "18", Qt::EditRole);
+    w->tbSaveClick();
+    // The selections change after 汇总: what is printed is the month shown.
+    w->ComboBox1->setEditText("2025");
+    w->months->button(7)->setChecked(true);
+    const QString pdf = dir.filePath("out.pdf");
+    testkit::onNextModal([](QWidget* m) {
+        auto* preview = qobject_cast<report::TFormReportPreview*>(m);
+        ASSERT_NE(preview, nullptr);
+        preview->Print(false);
+        preview->reject();
+    });
+    w->tbPrintClick();
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString plain = testkit::PdfPageTexts(pdf).join("\f");
+    for (const QString& text : {QStringLiteral("温湿度记录表"), QStringLiteral("年度:2024月份:2"), QStringLiteral("第1页")})
+        EXPECT_TRUE(plain.contains(text)) << text.toStdString() << "\n" << plain.toStdString();
+    EXPECT_EQ(w->reportValue(QStringLiteral("年度"))->toString(), "2024");
+    EXPECT_EQ(w->reportValue(QStringLiteral("月份"))->toString(), "2");
+    EXPECT_EQ(w->reportValue(QStringLiteral("部门"))->toString(), w->DBLookupComboboxEh_BM->currentText());
+
+    const QString file = dir.filePath("sheet.xlsx");
+    testkit::OpenedUrls opened({"file"});
+    testkit::onNextModal([&](QWidget* d) { testkit::acceptFile(qobject_cast<QFileDialog*>(d), file); });
+    w->tbDCClick();
+    XlsxWorkbook book;
+    QString error;
+    ASSERT_TRUE(book.Open(file, error)) << error.toStdString();
+    XlsxTable sheet;
+    ASSERT_TRUE(book.ReadSheet(book.SheetNames().value(0), sheet, error)) << error.toStdString();
+    ASSERT_EQ(sheet.Rows.size(), 30);  // the titles and the 29 days
+    QStringList titles;
+    for (const QVariant& v : sheet.Rows[0])
+        titles << v.toString();
+    EXPECT_EQ(titles.value(0), QStringLiteral("年度"));
+    EXPECT_EQ(titles.value(1), QStringLiteral("月份"));
+    EXPECT_EQ(titles.value(2), QStringLiteral("日期"));
+    EXPECT_EQ(titles.size(), 3 + 30) << titles.join(',').toStdString();
+    EXPECT_EQ(sheet.Rows[1].value(0).toInt(), 2024);
+    w->close();
 }
 
 INSTANTIATE_BOTH_KINDS(MonthSheetTest);
