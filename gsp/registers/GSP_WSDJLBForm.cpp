@@ -314,7 +314,7 @@ void TFormGSP_WSDJLB_List::tbHZClick()
     SheetYear = QString::number(year);
     SheetMonthText = QString::number(selectedMonth());
     WaitCursor wait;
-    // Unsaved entries go without a question, as the sheet has always done.
+    // 汇总 shows the month as stored: unsaved entries go without a question.
     sheet_.Load({year, selectedMonth(), DBLookupComboboxEh_BM->currentData().toString()});
     model_->refresh();
     DBGridEh1->applyColumns();

@@ -34,7 +34,7 @@ using namespace gsp;
 using registerkeys::shown;
 using registerkeys::typeInto;
 
-class GlossRegistersTest : public testkit::DataModuleTest {
+class QualityRegistersTest : public testkit::DataModuleTest {
 protected:
     void prepare() override
     {
@@ -102,7 +102,7 @@ protected:
 
 // ---- Loss approval -----------------------------------------------------------------------------
 
-TEST_P(GlossRegistersTest, ARowSignedByAnotherIsClosedToTheOperatorAndStepsReopenTheOthers)
+TEST_P(QualityRegistersTest, ARowSignedByAnotherIsClosedToTheOperatorAndStepsReopenTheOthers)
 {
     approval("");        // unsigned
     approval("王五");    // the operator's own
@@ -151,7 +151,7 @@ TEST_P(GlossRegistersTest, ARowSignedByAnotherIsClosedToTheOperatorAndStepsReope
     list->close();
 }
 
-TEST_P(GlossRegistersTest, TheSignatureNeedsADepartmentAndTheSavedSignerLocksTheRowForTheOperator)
+TEST_P(QualityRegistersTest, TheSignatureNeedsADepartmentAndTheSavedSignerLocksTheRowForTheOperator)
 {
     TFormGSP_BHGYPBSSPB_Add w(nullptr, *dm, nullptr);
     shown(w);
@@ -203,7 +203,7 @@ TEST_P(GlossRegistersTest, TheSignatureNeedsADepartmentAndTheSavedSignerLocksThe
     w.reject();
 }
 
-TEST_P(GlossRegistersTest, TheDepartmentCheckComesAfterTheTotals)
+TEST_P(QualityRegistersTest, TheDepartmentCheckComesAfterTheTotals)
 {
     TFormGSP_BHGYPBSSPB_Add w(nullptr, *dm, nullptr);
     shown(w);
@@ -218,7 +218,7 @@ TEST_P(GlossRegistersTest, TheDepartmentCheckComesAfterTheTotals)
     w.reject();
 }
 
-TEST_P(GlossRegistersTest, TheListFiltersBySignerAndRefusesToDeleteAnothersSignedRow)
+TEST_P(QualityRegistersTest, TheListFiltersBySignerAndRefusesToDeleteAnothersSignedRow)
 {
     approval("");
     approval("王五");
@@ -269,7 +269,7 @@ TEST_P(GlossRegistersTest, TheListFiltersBySignerAndRefusesToDeleteAnothersSigne
 
 // ---- Handling, recall and retrieval ---------------------------------------------------------------
 
-TEST_P(GlossRegistersTest, TheHandlingRecordCopiesTheCatalogueAndDatesEveryPickerToday)
+TEST_P(QualityRegistersTest, TheHandlingRecordCopiesTheCatalogueAndDatesEveryPickerToday)
 {
     TFormGSP_BHGYPCLJL_Add w(nullptr, *dm, nullptr);
     shown(w);
@@ -301,7 +301,7 @@ TEST_P(GlossRegistersTest, TheHandlingRecordCopiesTheCatalogueAndDatesEveryPicke
     w.reject();
 }
 
-TEST_P(GlossRegistersTest, RecallAndRetrievalAreOneDesignOverTwoTables)
+TEST_P(QualityRegistersTest, RecallAndRetrievalAreOneDesignOverTwoTables)
 {
     const struct {
         const RegisterDescription* d;
@@ -365,7 +365,7 @@ TEST_P(GlossRegistersTest, RecallAndRetrievalAreOneDesignOverTwoTables)
     }
 }
 
-TEST_P(GlossRegistersTest, TheRecallChecksRunInTheirOrder)
+TEST_P(QualityRegistersTest, TheRecallChecksRunInTheirOrder)
 {
     TFormGSP_YPZHJL_Add w(nullptr, *dm, nullptr);
     shown(w);
@@ -386,7 +386,7 @@ TEST_P(GlossRegistersTest, TheRecallChecksRunInTheirOrder)
 
 // ---- The collection -----------------------------------------------------------------------------
 
-TEST_P(GlossRegistersTest, ACollectionReadingTakesItsTimeFromThePickersAndItsOwnColumns)
+TEST_P(QualityRegistersTest, ACollectionReadingTakesItsTimeFromThePickersAndItsOwnColumns)
 {
     sql("insert into GSP_WSDCJB (HouseCode, HouseName, DeviceName, RecordTime) values "
         "('01', '本店', '冷库', '2026-06-01 08:00:00'), ('01', '本店', '阴凉区', '2026-06-01 09:00:00'), "
@@ -460,7 +460,7 @@ TEST_P(GlossRegistersTest, ACollectionReadingTakesItsTimeFromThePickersAndItsOwn
     }
 }
 
-TEST_P(GlossRegistersTest, TheCollectionListsReadingsBySampleTime)
+TEST_P(QualityRegistersTest, TheCollectionListsReadingsBySampleTime)
 {
     sql("insert into GSP_WSDCJB (HouseCode, HouseName, DeviceName, RecordTime) values "
         "('01', '本店', 'C', '2026-06-01 18:00:00'), ('01', '本店', 'A', '2026-06-01 06:00:00'), "
@@ -480,7 +480,7 @@ TEST_P(GlossRegistersTest, TheCollectionListsReadingsBySampleTime)
     list->close();
 }
 
-TEST_P(GlossRegistersTest, EveryNewRegisterRegistersItsTwoWindows)
+TEST_P(QualityRegistersTest, EveryNewRegisterRegistersItsTwoWindows)
 {
     RegisterGspRegisterWindows();
     const auto unregister = qScopeGuard([] {
@@ -507,6 +507,6 @@ TEST_P(GlossRegistersTest, EveryNewRegisterRegistersItsTwoWindows)
     }
 }
 
-INSTANTIATE_BOTH_KINDS(GlossRegistersTest);
+INSTANTIATE_BOTH_KINDS(QualityRegistersTest);
 
 }  // namespace
