@@ -161,6 +161,16 @@ bool hasFileTable(db::Connection& file, const QString& table)
 
 }  // namespace
 
+namespace {
+std::function<void(qint64)>& copyHook()
+{
+    static std::function<void(qint64)> hook;
+    return hook;
+}
+}  // namespace
+
+void SetCopyHookForTests(std::function<void(qint64)> hook) { copyHook() = std::move(hook); }
+
 QString DamagedReason() { return QStringLiteral("文件不完整或已损坏"); }
 QString ChangedReason() { return QStringLiteral("文件内容已被改动"); }
 QString WrongKindReason() { return QStringLiteral("文件种类不符"); }
@@ -225,6 +235,8 @@ qint64 CopyRows(db::Query& source, db::Connection& target, const db::Name& table
         ins.exec();
         written += pending.size();
         pending.clear();
+        if (copyHook())
+            copyHook()(written);
     };
     while (source.next()) {
         QVariantList row;

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,6 +63,8 @@ QString ExchangeTableSql(db::Connection& set, const QString& table, QString& err
 // Copies every row of an executed source query into 'table' of 'target' by column name: the
 // columns both have, values bound as read, several rows per statement. Returns the rows written.
 qint64 CopyRows(db::Query& source, db::Connection& target, const db::Name& table);
+// For tests: called after each statement of CopyRows with the rows it has written so far.
+void SetCopyHookForTests(std::function<void(qint64 written)> hook);
 
 // A new exchange file being written. Nothing lies under the file's name until Seal renamed it in;
 // a writer dropped unsealed removes its temporary file.
