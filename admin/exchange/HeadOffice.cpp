@@ -44,7 +44,7 @@ std::optional<Problem> ConnectHeadOffice(db::Connection& connection, const HeadO
     QString server = s.server.trimmed();
     try {
         if (ResolveDynamicServer(server))
-            return Problem{DynamicServerFailureText(s.server.trimmed()), {}};
+            return Problem{DynamicServerFailureText(server), {}};
     } catch (const std::exception& e) {
         return Problem{failed, QString::fromLocal8Bit(e.what())};
     }
