@@ -1,5 +1,6 @@
 #include "exchange/ExchangeFile.h"
 
+#include "base/Passwords.h"
 #include "catalogue/Catalogue.h"
 #include "session/AccountSetFiles.h"
 
@@ -132,17 +133,6 @@ QByteArray sealOf(const QList<ManifestRow>& rows, const QString& key)
         mac.addData(part);
     }
     return mac.result().toHex();
-}
-
-// In time that does not depend on where the texts differ.
-bool sameBytes(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
 }
 
 QString errorText(const std::exception& e)
@@ -405,7 +395,7 @@ std::optional<Problem> ExchangeReader::Verify(FileKind kind, const QString& key,
         return refused(DamagedReason());
     const ManifestRow seal = rows.takeLast();
     const QByteArray expected = sealOf(rows, key);
-    if (!sameBytes(expected, seal.NR.toLatin1()))
+    if (!Passwords::SameBytes(expected, seal.NR.toLatin1()))
         return refused(ChangedReason());
     QHash<int, QString> items;
     for (const ManifestRow& r : rows) {

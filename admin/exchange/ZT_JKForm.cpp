@@ -249,6 +249,9 @@ TFormZT_JK::TFormZT_JK(QWidget* owner, TFormDM& dm)
         return true;
     };
 
+    // Tab leaves the lists for the next control (Enter still walks a row's cells).
+    DBGridEh1->view()->setTabKeyNavigation(false);
+    DBGridEh2->view()->setTabKeyNavigation(false);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     connect(CheckBox_ALL, &QCheckBox::clicked, this, [this] { CheckBox_ALLClick(); });
