@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -183,6 +184,28 @@ TEST_P(ExchangeWindow, TheExportButtonsCheckTheirFileAndReport)
     const int units = db::scalar(conn(), "select count(*) from BM_JX").toInt();
     EXPECT_EQ(w.Memo[1]->toPlainText().section('\n', 0, 0), units > 0 ? "剂型: " + QString::number(units) + " 条" : QString());
     EXPECT_FALSE(w.BitBtn11->isEnabled()) << "receiving store files is the merge's";
+}
+
+TEST_P(ExchangeWindow, TheReceiveButtonChecksItsFileAndNamesARefusal)
+{
+    dm->AccountSetKind = 1;
+    dm->IniDefault->WriteInteger("JK", "ActivePageIndex", 3);
+    TFormZT_JK w(nullptr, *dm);
+    const QString before = db::scalar(conn(), "select count(*) from BM_JX").toString();
+    const auto press = [&](const QString& name) {
+        w.Edit4->setText(name);
+        w.BitBtn41->click();
+        return prompter.last().text;
+    };
+    EXPECT_EQ(press(""), "[接收数据文件]还没有填写！");
+    EXPECT_EQ(press(QDir(folder.path()).filePath("none.db")), "[接收数据文件]不存在。请重新设置！");
+    QFile junk(QDir(folder.path()).filePath("junk.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'j'));
+    junk.close();
+    EXPECT_EQ(press(junk.fileName()), "数据文件校验失败！原因：文件不完整或已损坏");
+    EXPECT_EQ(prompter.last().flags, mb::IconWarning);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_JX").toString(), before);
 }
 
 TEST_P(ExchangeWindow, TheConnectionSettingsDialog)
