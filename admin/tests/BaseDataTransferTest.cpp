@@ -237,6 +237,18 @@ TEST_P(BaseDataTransferTest, ARefusedFileChangesNothing)
     storeData();
     const QString good = file("Good.db");
     ASSERT_FALSE(ExportBaseData(head(), good, TickedTables(head(), TableList::Base), DayRange::PromotionsOf(kToday), {"0001", kKey}).stop);
+    // SQL run on the file by an outsider.
+    const auto onFile = [](QStringList statements) {
+        return [statements](const QString& f) {
+            db::Connection c;
+            db::ConnectParams params;
+            params.file = f;
+            c.open(params);
+            for (const QString& s : statements)
+                c.execute(s);
+            c.execute("PRAGMA journal_mode=DELETE");
+        };
+    };
     const struct {
         const char* name;
         std::function<void(const QString&)> damage;
@@ -244,16 +256,20 @@ TEST_P(BaseDataTransferTest, ARefusedFileChangesNothing)
         QString reason;
     } cases[] = {
         {"cut in half", [](const QString& f) { QFile(f).resize(QFileInfo(f).size() / 2); }, kKey, DamagedReason()},
-        {"a value changed",
-         [](const QString& f) {
-             db::Connection c;
-             db::ConnectParams params;
-             params.file = f;
-             c.open(params);
-             c.execute("update BM_JX set MC='改' where BM='01'");
-             c.execute("PRAGMA journal_mode=DELETE");
-         },
+        {"a row dropped", onFile({"delete from BM_JX where BM='02'"}), kKey, DamagedReason()},
+        {"a row appended twice", onFile({"insert into BM_JX (BM, MC) select '04', MC from BM_JX where BM='03'"}), kKey, DamagedReason()},
+        {"rows in another order",
+         onFile({"create table K as select * from BM_JX order by BM desc", "delete from BM_JX", "insert into BM_JX select * from K",
+                 "drop table K"}),
          kKey, ChangedReason()},
+        {"a value changed", onFile({"update BM_JX set MC='改' where BM='01'"}), kKey, ChangedReason()},
+        {"not a database",
+         [](const QString& f) {
+             QFile x(f);
+             x.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             x.write(QByteArray(8192, 'x'));
+         },
+         kKey, DamagedReason()},
         {"the wrong key", [](const QString&) {}, "other", ChangedReason()},
         {"a business file", [](const QString&) {}, kKey, WrongKindReason()},
     };
