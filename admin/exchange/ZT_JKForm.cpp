@@ -395,7 +395,7 @@ void TFormZT_JK::report(int tab, const exchange::Outcome& out, const QString& su
 {
     Memo[tab]->setPlainText(out.log.join(u'\n'));
     if (out.stop) {
-        const bool warn = out.stop->text != QLatin1String("数据库链接失败！");
+        const bool warn = out.stop->text != QStringLiteral("数据库链接失败！");
         MsgBoxWithReason(this, out.stop->text, out.stop->reason, kNotice, warn ? mb::IconWarning : mb::Ok);
         return;
     }
