@@ -9,6 +9,7 @@
 #include "ZT_OptionForm.h"
 #include "ZT_QYForm.h"
 #include "ZT_UpdateDBForm.h"
+#include "exchange/ZT_JKForm.h"
 #include "ui/WindowRegistry.h"
 
 void RegisterAdminWindows()
@@ -25,6 +26,11 @@ void RegisterAdminWindows()
                              [](QWidget* owner, const QStringList&) { return new TFormZT_Restore(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZT_JZ"),
                              [](QWidget* owner, const QStringList&) { return new TFormZT_JZ(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZT_JK"),
+                             [](QWidget* owner, const QStringList&) { return new TFormZT_JK(owner, *FormDM); });
+    // The head office's connection settings: the exchange window's and Quillon's store exchange's.
+    WindowRegistry::Register(QStringLiteral("TFormZT_JK_Database"),
+                             [](QWidget* owner, const QStringList&) { return new TFormZT_JK_Database(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZT_UpdateDB"), [](QWidget* owner, const QStringList& args) {
         return new TFormZT_UpdateDB(owner, args.value(0, QStringLiteral("2")).toInt(), *FormDM);
     });

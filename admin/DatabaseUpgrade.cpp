@@ -666,9 +666,20 @@ void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
     }
     if (AccountSetBuilder::StockMarkBuilt(catalogue))
         db::MakeStockMark(set);
+    // The rows are written afresh from the catalogue; the user's ticks of the exchange lists stay.
+    QList<QPair<QString, QVariant>> ticks;
+    {
+        db::Query q(set, QStringLiteral("SELECT TableName, IsExecute FROM GG_TB_ZB"));
+        q.exec();
+        while (q.next())
+            ticks.append({q.value(0).toString(), q.value(1)});
+    }
     set.execute(QStringLiteral("DELETE FROM GG_TB_MX"));
     set.execute(QStringLiteral("DELETE FROM GG_TB_ZB"));
     InsertCatalogueRows(set, catalogue, CatalogueCopy::AccountSet);
+    db::Query keep(set, QStringLiteral("UPDATE GG_TB_ZB SET IsExecute=:ie WHERE TableName=:tn"));
+    for (const auto& [table, tick] : ticks)
+        keep.bind(QStringLiteral("ie"), tick).bind(QStringLiteral("tn"), table).exec();
 }
 
 Result Run(Context& ctx, const QStringList& scripts)

@@ -1,4 +1,7 @@
 #include "UserManagerForm.h"
+#include "exchange/HeadOffice.h"
+#include "net/ApiService.h"
+#include "FakeWebPeer.h"
 #include "AccountSetMaintenance.h"
 #include "SetupQxForm.h"
 #include "app/ChangePassForm.h"
@@ -15,6 +18,7 @@
 #include "TestDatabase.h"
 
 #include <QLineEdit>
+#include <QTcpServer>
 #include <QPushButton>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -187,14 +191,70 @@ TEST_F(ServerLogins, TheVerifierIsTheOneTheServerMakes)
     }
 }
 
-TEST_F(ServerLogins, AnUpperCaseMd5NameIsAnOrdinaryLogin)
+// One rule for every server login: "md5" in any letter case holds the digest.
+TEST_F(ServerLogins, AnUpperCaseMd5NameHoldsTheDigestToo)
 {
     const QString role = made("SHOP_MD5" + suffix(4).toUpper());
     const QString typed = QStringLiteral("it's");
     DatabaseLogins::CreateLogin(admin(), role, LoginService(*dm).ServerLoginPassword(role, typed));
     checkPasswords(role);
-    EXPECT_EQ(connectAs(role, typed), "");
-    EXPECT_NE(connectAs(role, StrToMD5Hex(typed, "N")), "");
+    EXPECT_EQ(connectAs(role, StrToMD5Hex(typed, "N")), "");
+    EXPECT_NE(connectAs(role, typed), "");
+}
+
+// The store's connection to its head office, from the [JK] keys as the settings dialog writes them.
+TEST_F(ServerLogins, TheHeadOfficeConnectionFromItsSettings)
+{
+    const QString plain = made("ho_clerk" + suffix(4).toLower());
+    const QString digest = made("HO_MD5" + suffix(4).toUpper());
+    DatabaseLogins::CreateLogin(admin(), plain, "pencil");
+    DatabaseLogins::CreateLogin(admin(), digest, LoginService(*dm).ServerLoginPassword(digest, "pencil"));
+    checkPasswords(plain);
+    checkPasswords(digest);
+    const db::ConnectParams p = set->params();
+    const QString server = p.host + u',' + QString::number(p.port);
+    testkit::FakeWebPeer cloud;
+    dm->IniDefault->WriteString("Install", "CloudScheme", "http://");
+    dm->IniDefault->WriteString("Install", "CloudDomain1", ".line1.test");
+    dm->ServiceLine = 1;
+    cloud.route(".test");
+    cloud.answerJson("/api/erp/GetServerDynIp", R"({"code":500,"message":"none"})");
+    // A port nothing listens on: refused at once.
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const QString dead = "127.0.0.1," + QString::number(closed.serverPort());
+    closed.close();
+    const struct {
+        const char* name;
+        exchange::HeadOfficeSettings settings;
+        QString text;  // empty: connected
+        bool reason;
+    } cases[] = {
+        {"nothing set", {}, "[服务器]还没有配置！", false},
+        {"no database", {server, plain, "pencil", ""}, "[数据库]还没有配置！", false},
+        {"no server", {"", plain, "pencil", p.database}, "[服务器]还没有配置！", false},
+        {"the login", {server, plain, "pencil", p.database}, "", false},
+        {"a wrong password", {server, plain, "pen", p.database}, "数据库链接失败！", true},
+        {"an md5 login sends the digest", {server, digest, "pencil", p.database}, "", false},
+        {"a name the cloud cannot resolve", {"Chain.top," + QString::number(p.port), plain, "pencil", p.database},
+         DynamicServerFailureText("chain.top," + QString::number(p.port)), false},
+        {"a dead server", {dead, plain, "pencil", p.database}, "数据库链接失败！", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Through the file, the password sealed there.
+        exchange::WriteHeadOfficeSettings(*dm->IniDefault, c.settings);
+        EXPECT_FALSE(dm->IniDefault->ReadString("JK", "Password", "").contains("pencil"));
+        db::Connection headOffice;
+        const std::optional<exchange::Problem> failed =
+            exchange::ConnectHeadOffice(headOffice, exchange::ReadHeadOfficeSettings(*dm->IniDefault));
+        EXPECT_EQ(failed ? failed->text : QString(), c.text);
+        EXPECT_EQ(failed && !failed->reason.isEmpty(), c.reason) << (failed ? failed->reason.toStdString() : "");
+        EXPECT_EQ(headOffice.isOpen(), c.text.isEmpty());
+        if (headOffice.isOpen()) {
+            EXPECT_EQ(db::scalar(headOffice, "select current_user").toString().toLower(), c.settings.user.toLower());
+        }
+    }
 }
 
 TEST_F(ServerLogins, RequiredFieldsInOrderAndMismatchesAreReported)

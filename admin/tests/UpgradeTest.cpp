@@ -430,6 +430,26 @@ TEST_P(UpgradeGates, DescribedVoucherKindsAreListedOnce)
     EXPECT_EQ(flags("RKD"), "TF");
 }
 
+// The catalogue rows are written again from the program's catalogue (a set from before the
+// exchange flags gets them) while each table keeps the user's tick of the exchange lists.
+TEST_P(UpgradeGates, ExchangeTicksSurviveAndTheFlagsArrive)
+{
+    db::exec(conn(), "UPDATE GG_TB_ZB SET IsExecute='T' WHERE TableName IN ('BM_YP', 'XSD_ZB')");
+    db::exec(conn(), "UPDATE GG_TB_ZB SET IsExecute=NULL WHERE TableName='BM_WLDW'");
+    db::exec(conn(), "UPDATE GG_TB_ZB SET UpDownFlag=NULL, IsType='4' WHERE TableName IN ('XSD_ZB', 'RKD_ZB')");
+    ASSERT_TRUE(run().ok);
+    const auto row = [&](const char* table) {
+        db::Query q(conn(), "SELECT IsExecute, IsType, UpDownFlag FROM GG_TB_ZB WHERE TableName=:t");
+        q.bind("t", table).exec();
+        return q.next() ? q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString() : QString();
+    };
+    EXPECT_EQ(row("BM_YP"), "T|1|");
+    EXPECT_EQ(row("XSD_ZB"), "T|2|111");
+    EXPECT_EQ(row("RKD_ZB"), "F|2|11");
+    EXPECT_EQ(row("CJD_ZB"), "F|2|11");
+    EXPECT_EQ(row("BM_WLDW"), "|1|") << "an empty tick stays empty; the window reads it as unticked";
+}
+
 // A set made before the money documents lacks their print-format kinds: the upgrade adds them as
 // shipped, and a row the set already has keeps the set's own choices.
 TEST_P(UpgradeGates, MissingMoneyDocumentKindsAreAdded)

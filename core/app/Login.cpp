@@ -65,9 +65,11 @@ QString LoginService::ComLoginPrefix() const
     return dm_.IniDefault ? dm_.IniDefault->ReadString(kInstall, QStringLiteral("ComLoginPrefix"), shipped) : shipped;
 }
 
+bool LoginService::IsMd5Login(const QString& userId) { return userId.contains(QLatin1String("md5"), Qt::CaseInsensitive); }
+
 QString LoginService::ServerLoginPassword(const QString& userId, const QString& typed) const
 {
-    if (userId.contains(QLatin1String("md5")))
+    if (IsMd5Login(userId))
         return StrToMD5Hex(typed, QStringLiteral("N"));
     if (userId.contains(QLatin1String("_com")))
         return ComLoginPrefix() + typed;

@@ -95,6 +95,9 @@ public:
 
     // The password a server login uses for what the user typed (the "md5" and "_com" logins).
     QString ServerLoginPassword(const QString& userId, const QString& typed) const;
+    // A login that sends the MD5 digest of its password instead of the password: its name holds
+    // "md5" in any letter case. The one rule of every server login (the set's, the head office's).
+    static bool IsMd5Login(const QString& userId);
 
     QList<RememberedLogin> RememberedLogins();
     void RememberLogin(bool rememberPassword, const QString& password);

@@ -35,7 +35,10 @@ QByteArray derive(const QString& password, const QByteArray& salt, int iteration
     return key;
 }
 
-bool sameBytes(const QByteArray& a, const QByteArray& b)
+
+}  // namespace
+
+bool SameBytes(const QByteArray& a, const QByteArray& b)
 {
     if (a.size() != b.size())
         return false;
@@ -44,8 +47,6 @@ bool sameBytes(const QByteArray& a, const QByteArray& b)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }
-
-}  // namespace
 
 QString Hash(const QString& password)
 {
@@ -63,11 +64,11 @@ bool IsHash(const QString& stored)
 bool Verify(const QString& password, const QString& stored)
 {
     if (!IsHash(stored))
-        return sameBytes(password.toUtf8(), stored.toUtf8());
+        return SameBytes(password.toUtf8(), stored.toUtf8());
     const QStringList p = stored.split(u'$');
     const QByteArray salt = QByteArray::fromBase64(p[2].toLatin1());
     const QByteArray hash = QByteArray::fromBase64(p[3].toLatin1());
-    return sameBytes(derive(password, salt, p[1].toInt()), hash);
+    return SameBytes(derive(password, salt, p[1].toInt()), hash);
 }
 
 bool NeedsRehash(const QString& stored)

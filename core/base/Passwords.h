@@ -1,6 +1,7 @@
 // Operator passwords are kept as salted PBKDF2 hashes. One routine checks them everywhere.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -11,6 +12,8 @@ bool IsHash(const QString& stored);
 // True when the password matches what is stored: a hash, or a clear value an older set still
 // carries (the caller then replaces it by its hash: see NeedsRehash).
 bool Verify(const QString& password, const QString& stored);
+// Equal bytes, compared in a time that does not tell where they differ.
+bool SameBytes(const QByteArray& a, const QByteArray& b);
 // True when a matching stored value should be replaced by Hash(password).
 bool NeedsRehash(const QString& stored);
 // A hash without its key ("pbkdf2-sha256$<iterations>$<salt>"): what a check that never sees the

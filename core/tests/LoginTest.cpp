@@ -519,6 +519,10 @@ TEST(LoginPasswords, ServerLoginRulesAndDigest)
     EXPECT_EQ(s.ServerLoginPassword("shop_com", "abc"), "pre/abc");
     EXPECT_EQ(s.ServerLoginPassword("md5_com", "abc"), "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(s.ServerLoginPassword("clerk", "abc"), "abc");
+    // The rule holds in any letter case (the head office's login follows the same one).
+    EXPECT_EQ(s.ServerLoginPassword("SA_MD5", "abc"), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(s.ServerLoginPassword("shop_Md5", "abc"), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_FALSE(LoginService::IsMd5Login("m_d5"));
     EXPECT_EQ(s.DefaultAdminPassword(), "649");
 
     const QString h = Passwords::Hash("pw");

@@ -1,0 +1,249 @@
+#include "exchange/ZT_JKForm.h"
+#include "exchange/ExchangeFile.h"
+#include "base/IniFile.h"
+#include "session/DMForm.h"
+#include "session/SystemSettings.h"
+#include "ui/DataGrid.h"
+
+#include "ChildTabs.h"
+#include "DataModuleTest.h"
+#include "Modal.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExchangeWindow : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->OperatorDept = "0002";
+        dm->SessionDate = QDate(2026, 6, 15);
+        tabs = std::make_unique<testkit::ChildTabs>(*dm);
+        db::exec(conn(), "delete from BM_BM");
+        for (const auto& [bm, mc, cc] : {std::tuple{"01", "总店", 0}, {"0101", "一店", 1}, {"0102", "二店", 1}})
+            db::exec(conn(), "insert into BM_BM (BM, MC, CC, DataFile) values (:b, :m, :c, :f)",
+                     {{"b", bm}, {"m", mc}, {"c", cc}, {"f", QString(bm) == "0102" ? QVariant("old.db") : QVariant()}});
+    }
+    void TearDown() override
+    {
+        tabs.reset();
+        DataModuleTest::TearDown();
+    }
+    QString ini(const char* key) { return dm->IniDefault->ReadString("JK", key, "<none>"); }
+    QString tableRow(const char* table)
+    {
+        db::Query q(conn(), "select IsExecute, DisplayName from GG_TB_ZB where TableName=:t");
+        q.bind("t", table).exec();
+        return q.next() ? q.value(0).toString() + u'|' + q.value(1).toString() : QString();
+    }
+    int column(DataGrid* g, const char* field)
+    {
+        return g->model()->rowSet().columnIndex(field);
+    }
+    std::unique_ptr<testkit::ChildTabs> tabs;
+};
+
+TEST_P(ExchangeWindow, TheSetsSideDecidesTheTabs)
+{
+    const struct {
+        int kind;
+        int stored;
+        int shown;
+    } cases[] = {{0, 1, 1}, {0, 3, 0}, {0, -2, 0}, {1, 0, 2}, {1, 3, 3}, {1, 9, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " stored " << c.stored);
+        dm->AccountSetKind = c.kind;
+        dm->IniDefault->WriteInteger("JK", "ActivePageIndex", c.stored);
+        TFormZT_JK w(nullptr, *dm);
+        EXPECT_EQ(w.PageControl1->currentIndex(), c.shown);
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ(w.PageControl1->isTabVisible(t), (c.kind == 0) == (t < 2)) << t;
+        EXPECT_EQ(w.PanelCaption->text(), "<<" + w.PageControl1->tabText(c.shown) + ">>功能相关表：");
+    }
+}
+
+TEST_P(ExchangeWindow, TheTableListAndItsTicksAreTheSets)
+{
+    dm->AccountSetKind = 1;
+    dm->IniDefault->WriteInteger("JK", "ActivePageIndex", 2);
+    db::exec(conn(), "update GG_TB_ZB set IsExecute=NULL where TableName in ('XSD_ZB', 'BM_JX')");
+    db::exec(conn(), "update GG_TB_ZB set IsExecute='T' where TableName='RKD_ZB'");
+    TFormZT_JK w(nullptr, *dm);
+    RowSet& list = w.SQL_TB_ZB;
+    QStringList listed;
+    for (int r = 0; r < list.count(); ++r)
+        listed << list.value(r, "TableName").toString();
+    EXPECT_TRUE(listed.contains("XSD_ZB"));
+    EXPECT_TRUE(listed.contains("RKD_ZB")) << "the purchase documents are business data";
+    EXPECT_FALSE(listed.contains("XSD_MX")) << "lines travel with their header";
+    EXPECT_FALSE(listed.contains("BM_JX"));
+    EXPECT_EQ(tableRow("XSD_ZB"), "F|销售出库单") << "an empty tick and the document's name are written at once";
+    EXPECT_TRUE(w.CheckBox1->isChecked());
+    EXPECT_EQ(tableRow("RKD_ZB").left(1), "T") << "showing the box touches no row";
+
+    // The base-data tab lists classes 1 and 3.
+    w.PageControl1->setCurrentIndex(3);
+    listed.clear();
+    for (int r = 0; r < list.count(); ++r)
+        listed << list.value(r, "TableName").toString();
+    EXPECT_TRUE(listed.contains("BM_JX"));
+    EXPECT_TRUE(listed.contains("KC_KCDTB"));
+    EXPECT_FALSE(listed.contains("XSD_ZB"));
+    EXPECT_EQ(tableRow("BM_JX"), "F|剂型");
+
+    // A tick in the grid is written at once; "选中" ticks every listed row.
+    const int tick = column(w.DBGridEh1, "IsExecute");
+    int jx = -1;
+    for (int r = 0; r < list.count(); ++r)
+        if (list.value(r, "TableName").toString() == "BM_JX")
+            jx = r;
+    QAbstractItemModel* m = w.DBGridEh1->model();
+    ASSERT_TRUE(m->setData(m->index(jx, tick), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(tableRow("BM_JX").left(1), "T");
+    w.CheckBox1->click();
+    EXPECT_FALSE(w.CheckBox1->isChecked());
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from GG_TB_ZB where (IsType='1' or IsType='3') and IsExecute='T'").toInt(), 0);
+    w.CheckBox1->click();
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from GG_TB_ZB where (IsType='1' or IsType='3') and IsExecute<>'T'").toInt(), 0);
+}
+
+TEST_P(ExchangeWindow, ClosingWritesTheFilesBoxesTabAndStoresFiles)
+{
+    dm->AccountSetKind = 0;
+    auto* w = new TFormZT_JK(nullptr, *dm);
+    QPointer<TFormZT_JK> alive(w);
+    const QString backup = QDir(folder.path()).filePath("Backup/");
+    EXPECT_EQ(w->Edit2->text(), backup + "BaseData.db");
+    EXPECT_EQ(w->Edit3->text(), backup + "BusinessData0002.db");
+    EXPECT_EQ(w->Edit4->text(), backup + "BaseData.db");
+    EXPECT_TRUE(w->CheckBox_cxd_export->isChecked());
+
+    // The stores: unticked, indented by level; a typed file ticks its store, an emptied one unticks it.
+    RowSet& stores = w->SQL_BM_BM;
+    ASSERT_EQ(stores.count(), 3);
+    EXPECT_EQ(stores.value(1, "MC").toString(), "    一店");
+    EXPECT_EQ(stores.value(0, "XZ").toString(), "F");
+    QAbstractItemModel* m = w->DBGridEh2->model();
+    const int file = column(w->DBGridEh2, "DataFile");
+    ASSERT_TRUE(m->setData(m->index(1, file), "/tmp/BusinessData0101.db", Qt::EditRole));
+    EXPECT_EQ(stores.value(1, "XZ").toString(), "T");
+    ASSERT_TRUE(m->setData(m->index(2, file), "", Qt::EditRole));
+    EXPECT_EQ(stores.value(2, "XZ").toString(), "F");
+    w->CheckBox_ALL->click();
+    EXPECT_EQ(stores.value(0, "XZ").toString(), "T");
+
+    w->Edit2->setText("/tmp/hq.db");
+    w->CheckBox_cxd_export->setChecked(false);
+    w->PageControl1->setCurrentIndex(1);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(ini("File2"), "/tmp/hq.db");
+    EXPECT_EQ(ini("File3"), backup + "BusinessData0002.db");
+    EXPECT_EQ(ini("cxd_export"), "0");
+    EXPECT_EQ(ini("cxd_import"), "1");
+    EXPECT_EQ(ini("ActivePageIndex"), "1");
+    db::Query q(conn(), "select BM, MC, DataFile from BM_BM order by BM");
+    q.exec();
+    QStringList got;
+    while (q.next())
+        got << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+    EXPECT_EQ(got, QStringList({"01|总店|", "0101|一店|/tmp/BusinessData0101.db", "0102|二店|"}))
+        << "names stay as stored; an emptied file is written too";
+}
+
+TEST_P(ExchangeWindow, TheExportButtonsCheckTheirFileAndReport)
+{
+    dm->AccountSetKind = 0;
+    dm->IniDefault->WriteInteger("JK", "ActivePageIndex", 1);
+    db::exec(conn(), "update GG_TB_ZB set IsExecute='F'");
+    db::exec(conn(), "update GG_TB_ZB set IsExecute='T' where TableName='BM_JX'");
+    TFormZT_JK w(nullptr, *dm);
+    w.Edit2->setText("");
+    w.BitBtn21->click();
+    EXPECT_EQ(prompter.last().text, "[导出数据文件]还没有填写！");
+    w.Edit2->setText(QDir(folder.path()).filePath("none/BaseData.db"));
+    w.BitBtn21->click();
+    EXPECT_EQ(prompter.last().text, "导出数据文件位置[" + QDir::toNativeSeparators(QDir(folder.path()).filePath("none")) + "]不存在。请重新设置！");
+    EXPECT_EQ(prompter.last().flags, mb::IconWarning);
+    w.Edit2->setText(QDir(folder.path()).filePath("BaseData.db"));
+    w.BitBtn21->click();
+    EXPECT_EQ(prompter.last().text, "导出成功！");
+    EXPECT_EQ(prompter.last().caption, "提示：");
+    const int units = db::scalar(conn(), "select count(*) from BM_JX").toInt();
+    EXPECT_EQ(w.Memo[1]->toPlainText().section('\n', 0, 0), units > 0 ? "剂型: " + QString::number(units) + " 条" : QString());
+    EXPECT_FALSE(w.BitBtn11->isEnabled()) << "receiving store files is the merge's";
+}
+
+TEST_P(ExchangeWindow, TheReceiveButtonChecksItsFileAndNamesARefusal)
+{
+    dm->AccountSetKind = 1;
+    dm->IniDefault->WriteInteger("JK", "ActivePageIndex", 3);
+    TFormZT_JK w(nullptr, *dm);
+    const QString before = db::scalar(conn(), "select count(*) from BM_JX").toString();
+    const auto press = [&](const QString& name) {
+        w.Edit4->setText(name);
+        w.BitBtn41->click();
+        return prompter.last().text;
+    };
+    EXPECT_EQ(press(""), "[接收数据文件]还没有填写！");
+    EXPECT_EQ(press(QDir(folder.path()).filePath("none.db")), "[接收数据文件]不存在。请重新设置！");
+    QFile junk(QDir(folder.path()).filePath("junk.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'j'));
+    junk.close();
+    EXPECT_EQ(press(junk.fileName()), "数据文件校验失败！原因：文件不完整或已损坏");
+    EXPECT_EQ(prompter.last().flags, mb::IconWarning);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_JX").toString(), before);
+}
+
+TEST_P(ExchangeWindow, TheConnectionSettingsDialog)
+{
+    dm->AccountSetKind = 1;
+    TFormZT_JK w(nullptr, *dm);
+    bool sawIt = false;
+    testkit::onNextModal([&](QWidget* modal) {
+        auto* d = qobject_cast<TFormZT_JK_Database*>(modal);
+        ASSERT_NE(d, nullptr);
+        sawIt = true;
+        EXPECT_EQ(d->windowTitle(), "总店数据库服务器(SQLServer)配置");
+        EXPECT_EQ(d->EditPassword->echoMode(), QLineEdit::Password);
+        d->EditServer->setText("hq.example");
+        d->EditUser->setText("store1");
+        d->EditPassword->setText("s3cret");
+        d->EditDbname->setText("chain");
+        d->btSave->click();
+        EXPECT_TRUE(d->isVisible()) << "the dialog stays open after a save";
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    w.btSetup3->click();
+    EXPECT_TRUE(sawIt);
+    EXPECT_EQ(prompter.last().text, "保存成功！");
+    EXPECT_EQ(ini("Server"), "hq.example");
+    EXPECT_EQ(ini("User"), "store1");
+    EXPECT_EQ(ini("Dbname"), "chain");
+    EXPECT_FALSE(ini("Password").contains("s3cret")) << "sealed";
+    EXPECT_EQ(ReadSecretKey(*dm->IniDefault, "JK", "Password"), "s3cret");
+
+    // Missing keys stop the download with their message.
+    dm->IniDefault->WriteString("JK", "Dbname", "");
+    w.PageControl1->setCurrentIndex(3);
+    w.BitBtn42->click();
+    EXPECT_EQ(prompter.last().text, "[数据库]还没有配置！");
+    EXPECT_EQ(prompter.last().flags, 0u);
+}
+
+INSTANTIATE_BOTH_KINDS(ExchangeWindow);
+
+}  // namespace
