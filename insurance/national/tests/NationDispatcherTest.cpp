@@ -15,6 +15,16 @@ using testkit::NationReply;
 
 namespace {
 
+// The answer's message is the expected text, or begins with it when that ends in "…".
+void expectMessage(const QJsonObject& out, const QString& expected)
+{
+    if (expected.endsWith(u'…')) {
+        EXPECT_TRUE(message(out).startsWith(expected.chopped(1))) << show(out);
+    } else {
+        EXPECT_EQ(message(out), expected) << show(out);
+    }
+}
+
 class NationDispatcher : public NationTest {
 protected:
     void SetUp() override
@@ -204,11 +214,8 @@ TEST_F(NationDispatcher, RepliesAndFailures)
         const QJsonObject out = api->CallTrans(QStringLiteral("2207"), {});
         EXPECT_EQ(code(out), QString::fromUtf8(c.code)) << show(out);
         EXPECT_EQ(out.contains("output"), c.output) << show(out);
-        const QString expected = QString::fromUtf8(c.message);
-        if (expected.endsWith(u'…')) {
-            EXPECT_TRUE(message(out).startsWith(expected.chopped(1))) << show(out);
-        } else if (!expected.isEmpty()) {
-            EXPECT_EQ(message(out), expected);
+        if (*c.message) {
+            expectMessage(out, QString::fromUtf8(c.message));
         }
         EXPECT_FALSE(message(out).contains(QStringLiteral("msg_id"))) << "the query stays out of the text";
         EXPECT_EQ(api->LastDelivery, c.delivery);
@@ -318,12 +325,7 @@ TEST_F(NationDispatcher, OffTheGuiThreadTheInitialisationIsQuiet)
             continue;
         }
         EXPECT_EQ(code(out), "0");
-        const QString expected = nation::kInitFailed + QStringLiteral("，") + c.reason;
-        if (expected.endsWith(u'…')) {
-            EXPECT_TRUE(message(out).startsWith(expected.chopped(1))) << show(out);
-        } else {
-            EXPECT_EQ(message(out), expected);
-        }
+        expectMessage(out, nation::kInitFailed + QStringLiteral("，") + c.reason);
         EXPECT_EQ(api->LastDelivery, Delivery::NotSent);
         EXPECT_TRUE(peer.requestsFor(QStringLiteral("1101")).isEmpty());
     }
