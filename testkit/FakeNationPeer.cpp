@@ -23,9 +23,8 @@ QString NationRequest::field(const QString& key) const
         const qsizetype eq = pair.indexOf(u'=');
         if (eq < 0 || pair.left(eq) != key)
             continue;
-        QByteArray value = pair.mid(eq + 1).toLatin1();
-        value.replace('+', ' ');
-        return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+        // Percent escapes only, as the local service decodes: a "+" stays a "+".
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(pair.mid(eq + 1).toLatin1()));
     }
     return QStringLiteral("<none>");
 }

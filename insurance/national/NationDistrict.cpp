@@ -7,8 +7,16 @@ namespace nation {
 using T = TransportKind;
 using R = ReaderKind;
 
-// The rows' order gives the order of the list texts made from the columns; the among tests of names
-// do not depend on it.
+namespace lists {
+const QString ReadyAlways = QStringLiteral("云南,贵州");
+const QString CardDriver = QStringLiteral("安徽,河南");
+const QString NoAppKeys = QStringLiteral("重庆,山西,陕西,黑龙江,四川,安徽,河南,广西,河北,云南,贵州");
+const QString NoAppKeysButCard = QStringLiteral("内蒙古,湖南");
+const QString CardAddress = QStringLiteral("广东，甘肃，湖南");
+const QString ECCodeAddress = QStringLiteral("甘肃,湖南,黑龙江,安徽,河南,内蒙古,山西");
+const QString Batch = QStringLiteral("内蒙古,陕西,湖南");
+}  // namespace lists
+
 const QList<DistrictProfile>& DistrictTable()
 {
     using S = SettingsRule;

@@ -51,6 +51,20 @@ struct DistrictProfile {
 
 const QList<DistrictProfile>& DistrictTable();
 
+// The list texts the among tests read, each exactly as the platform's rules write it: the test
+// searches the text, so its order and separators are part of the rule (a setting spanning a
+// separator is among exactly the lists that hold that span). Each names the districts whose
+// column in the table holds.
+namespace lists {
+extern const QString ReadyAlways;       // reader None, opened also without a card reader
+extern const QString CardDriver;        // SSCardDriver.dll with its driver entries
+extern const QString NoAppKeys;         // settings NoAppKeys
+extern const QString NoAppKeysButCard;  // settings NoAppKeysButCard
+extern const QString CardAddress;       // needsCardAddress, with full-width commas
+extern const QString ECCodeAddress;     // needsECCode
+extern const QString Batch;             // batch
+}  // namespace lists
+
 class District {
 public:
     District() = default;
@@ -70,8 +84,7 @@ public:
     // The row whose name the setting equals; null when the table has none.
     const DistrictProfile* Profile() const;
     TransportKind Transport() const;
-    // The districts of the table whose column holds, joined by the separator in the table's order:
-    // the list text the among test of a column reads.
+    // The districts of the table whose column holds, joined by the separator in the table's order.
     template <typename Pred>
     static QString ListOf(Pred pred, QChar separator = u',');
 

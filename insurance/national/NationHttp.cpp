@@ -112,6 +112,17 @@ QString Compact(const QJsonValue& value)
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
+QString CompactInOrder(const QList<QPair<QString, QString>>& members)
+{
+    QString out(u'{');
+    for (const auto& [name, value] : members) {
+        if (out.size() > 1)
+            out += u',';
+        out += Compact(QJsonValue(name)) + u':' + Compact(QJsonValue(value));
+    }
+    return out + u'}';
+}
+
 QJsonObject Failure(const QString& message)
 {
     return QJsonObject{{QStringLiteral("code"), QStringLiteral("0")}, {QStringLiteral("message"), message}};
@@ -122,7 +133,11 @@ QJsonObject InTransaction(const QString& what)
     return Failure(QStringLiteral("数据库事务未结束时不能调用医保接口[") + what + QStringLiteral("]"));
 }
 
-QString Enc(const QString& value) { return net::UrlEncodeUtf8(value); }
+QString Enc(const QString& value)
+{
+    // The form encoding writes a blank as "+" and every "+" as "%2B": so each "+" is a blank.
+    return net::UrlEncodeUtf8(value).replace(u'+', QStringLiteral("%20"));
+}
 
 bool IsLoopbackAddress(const QString& address)
 {

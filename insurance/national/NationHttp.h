@@ -6,6 +6,8 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace nation {
@@ -36,10 +38,13 @@ QJsonValue ParseValue(const QString& text, QString* error);
 QString TextOf(const QJsonValue& value);
 QString Indented(const QJsonObject& object);
 QString Compact(const QJsonValue& value);
+// A compact JSON object of text members in the given order (QJsonObject sorts its members).
+QString CompactInOrder(const QList<QPair<QString, QString>>& members);
 QJsonObject Failure(const QString& message);
 // The answer to a call made while the thread has a database transaction open (nothing is sent).
 QJsonObject InTransaction(const QString& what);
-// Every value put into a query is encoded, whatever it holds.
+// Every value put into a query is encoded, whatever it holds; a blank goes out as "%20", since
+// the local service decodes percent escapes only.
 QString Enc(const QString& value);
 inline QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 // The text after the scheme up to the port or path names this computer.

@@ -76,16 +76,27 @@ QJsonObject MedInsureDispatch(TYB_NationApi& api, const QString& controller, con
         return refused(api, InTransaction(controller));
     const QString url = api.dm().Settings.YB_ServiceAddress + QStringLiteral("/Dispatcher?controller=") +
                         Enc(controller) + QStringLiteral("&action=") + Enc(action) + QStringLiteral("&") + query;
-    // A service that cannot be reached answers like an empty reply: the connection text.
-    QJsonObject out = ParseReply(PostLocal(url, body), api.LastDelivery);
+    const LocalReply reply = PostLocal(url, body);
+    // Only a service never reached, or an empty reply, is the connection text; a post that failed
+    // after the request went out (a time-out, a dropped connection, an HTTP error) says so.
+    if (reply.failed && reply.reached) {
+        api.LastDelivery = Delivery::SentNoAnswer;
+        return Failure(reply.error);
+    }
+    QJsonObject out = ParseReply(reply, api.LastDelivery);
     OutputFromData(out, api.LastDelivery);
     return out;
 }
 
 QString MedInsureInit(TYB_NationApi& api, bool ensureInterface)
 {
-    if (ensureInterface && (!api.InitInterface(nullptr, false) || !api.EnsureSignedIn(nullptr)))
-        return kInitFailed;
+    if (ensureInterface) {
+        // Off the GUI thread (the settlement dialog's person read) these steps show no box; the
+        // reason they keep instead goes with the failure, since nobody else tells it.
+        api.QuietMessage.clear();
+        if (!api.InitInterface(nullptr, false) || !api.EnsureSignedIn(nullptr))
+            return api.QuietMessage.isEmpty() ? kInitFailed : kInitFailed + QStringLiteral("，") + api.QuietMessage;
+    }
     QString error;
     const QString password = api.OpenDbPassword(&error);
     if (!error.isEmpty())

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 
 namespace nation {
 
@@ -30,6 +31,12 @@ const QString kData = QStringLiteral("data");
 const QString kInput = QStringLiteral("input");
 
 QString codeOf(const QJsonObject& o) { return TextOf(o.value(kCode)); }
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 // The Ferrox route's reply in the answer shape: `output` from the text of `data` when the code
 // says success.
@@ -241,7 +248,37 @@ void TYB_NationApi::WriteTransLog(const QString& infno, const QString& title, co
     }
 }
 
+void TYB_NationApi::WriteTransLog(const QString& infno, const QString& title, const QJsonObject& message)
+{
+    if (dm_.Settings.YB_WriteLog)
+        WriteTransLog(infno, title, Indented(Redacted(message)));
+}
+
 QJsonObject TYB_NationApi::Redacted(const QJsonObject& message) { return redactObject(message); }
+
+void TYB_NationApi::notice(QWidget* owner, const QString& text)
+{
+    if (onGuiThread())
+        ShowMessageInfo(owner, text, QStringLiteral("提示信息"));
+    else
+        QuietMessage = text;
+}
+
+void TYB_NationApi::errorBox(QWidget* owner, const QString& text, const QString& detail)
+{
+    if (onGuiThread())
+        ShowErrorBox(owner, text, detail);
+    else
+        QuietMessage = detail.isEmpty() ? text : text + QStringLiteral("，") + detail;
+}
+
+void TYB_NationApi::longMessage(const QString& caption, const QString& heading, const QString& text)
+{
+    if (onGuiThread())
+        ShowLongMessage(caption, heading, text);
+    else
+        QuietMessage = caption + QStringLiteral("，") + heading + QStringLiteral("：") + text;
+}
 
 bool TYB_NationApi::IsRxAction(const QString& infno)
 {
@@ -338,10 +375,11 @@ QJsonObject TYB_NationApi::clientBuilt(QString infno, const QJsonObject& input, 
 
     switch (district.Transport()) {
     case TransportKind::Hubei:
+        // From the caller's input, also when it is the whole message.
         if (isRx)
-            message.insert(kInput, QJsonObject{{kData, message.value(kInput)}});
+            message.insert(kInput, QJsonObject{{kData, input}});
         else if (infno == QLatin1String("1608") || infno == QLatin1String("1618"))
-            message.insert(kInput, TextOf(message.value(kInput).toObject().value(kData)));
+            message.insert(kInput, TextOf(input.value(kData)));
         message.insert(QStringLiteral("cainfo"), s.YB_Secret);
         return provinceCall(TransportKind::Hubei, infno, message);
     case TransportKind::Chongqing:
@@ -358,7 +396,7 @@ QJsonObject TYB_NationApi::clientBuilt(QString infno, const QJsonObject& input, 
 
 QJsonObject TYB_NationApi::provinceCall(TransportKind transport, const QString& infno, const QJsonObject& message)
 {
-    WriteTransLog(infno, QStringLiteral("入参"), Indented(Redacted(message)));
+    WriteTransLog(infno, QStringLiteral("入参"), message);
     QJsonObject out;
     Delivery delivery = Delivery::NotSent;
     try {
@@ -368,7 +406,7 @@ QJsonObject TYB_NationApi::provinceCall(TransportKind transport, const QString& 
         delivery = Delivery::SentNoAnswer;
         out = Failure(QString::fromUtf8(e.what()));
     }
-    WriteTransLog(infno, QStringLiteral("出参"), Indented(Redacted(out)));
+    WriteTransLog(infno, QStringLiteral("出参"), out);
     LastDelivery = delivery;
     return out;
 }
@@ -442,7 +480,7 @@ QJsonObject TYB_NationApi::CallECCode(const QString& transType, QJsonObject data
 
 bool TYB_NationApi::IsBatchDistrict() const
 {
-    return District().Among(nation::District::ListOf([](const DistrictProfile& p) { return p.batch; }));
+    return District().Among(lists::Batch);
 }
 
 bool TYB_NationApi::CheckSettings(QWidget* owner)
@@ -451,9 +489,9 @@ bool TYB_NationApi::CheckSettings(QWidget* owner)
         return true;
     const SystemSettings& s = dm_.Settings;
     const nation::District district = District();
-    auto refuse = [owner](const QString& what, bool mark) {
+    auto refuse = [this, owner](const QString& what, bool mark) {
         const QString end = mark ? QStringLiteral("]!") : QStringLiteral("]");
-        ShowMessageInfo(owner, QStringLiteral("请先在[账套选项-医保]中填写[") + what + end, QStringLiteral("提示信息"));
+        notice(owner, QStringLiteral("请先在[账套选项-医保]中填写[") + what + end);
         return false;
     };
     if (s.YB_UserId.isEmpty())
@@ -464,27 +502,22 @@ bool TYB_NationApi::CheckSettings(QWidget* owner)
         return refuse(QStringLiteral("定点医疗机构行政区划"), true);
     if (district.isEmpty())
         return refuse(QStringLiteral("所在地区"), true);
-    auto listOf = [](SettingsRule rule) {
-        return nation::District::ListOf([rule](const DistrictProfile& p) { return p.settings == rule; });
-    };
     bool cardCheck = true;
     if (district.Is(QStringLiteral("湖北"))) {
         if (s.YB_Secret.isEmpty())
             return refuse(QStringLiteral("应用秘钥(AppSecret)"), false);
         cardCheck = false;
-    } else if (district.Among(listOf(SettingsRule::NoAppKeys))) {
+    } else if (district.Among(lists::NoAppKeys)) {
         cardCheck = false;
-    } else if (!district.Among(listOf(SettingsRule::NoAppKeysButCard))) {
+    } else if (!district.Among(lists::NoAppKeysButCard)) {
         if (s.YB_AppId.isEmpty())
             return refuse(QStringLiteral("应用账号(AppId或AK)"), false);
         if (s.YB_Secret.isEmpty())
             return refuse(QStringLiteral("应用秘钥(AppSecret或SK)"), false);
     }
-    if (cardCheck && s.YB_CardAddress.isEmpty() &&
-        district.Among(nation::District::ListOf([](const DistrictProfile& p) { return p.needsCardAddress; }, u'，')))
+    if (cardCheck && s.YB_CardAddress.isEmpty() && district.Among(lists::CardAddress))
         return refuse(QStringLiteral("读卡初始化地址"), true);
-    if (s.YB_ECCodeAddress.isEmpty() &&
-        district.Among(nation::District::ListOf([](const DistrictProfile& p) { return p.needsECCode; })))
+    if (s.YB_ECCodeAddress.isEmpty() && district.Among(lists::ECCodeAddress))
         return refuse(QStringLiteral("电子凭证服务地址"), false);
     MdtrtareaAdmvs = s.YB_CenterCode.section(u'|', 0, 0);
     SettingsChecked = true;
@@ -498,19 +531,16 @@ bool TYB_NationApi::InitInterface(QWidget* owner, bool needCardReader)
     if (!InterfaceReady) {
         const SystemSettings& s = dm_.Settings;
         const nation::District district = District();
-        const QString readyAlways = nation::District::ListOf(
-            [](const DistrictProfile& p) { return p.reader == ReaderKind::None && p.readerAlways; });
         const DistrictProfile* profile = district.Profile();
         ReaderKind reader = ReaderKind::CardLibrary;
         bool always = false;
-        if (district.Among(readyAlways)) {
+        if (district.Among(lists::ReadyAlways)) {
             reader = ReaderKind::None;
             always = true;
         } else if (profile) {
             reader = profile->reader;
             always = profile->readerAlways;
-        } else if (district.Among(nation::District::ListOf(
-                       [](const DistrictProfile& p) { return p.reader == ReaderKind::CardDriver; }))) {
+        } else if (district.Among(lists::CardDriver)) {
             reader = ReaderKind::CardDriver;
         }
         const bool opens = (always || needCardReader) &&
@@ -525,21 +555,21 @@ bool TYB_NationApi::InitInterface(QWidget* owner, bool needCardReader)
                     initText = address;
                 } else {
                     const qsizetype colon = address.indexOf(u':');
-                    const QJsonObject init{
+                    initText = CompactInOrder({
                         {QStringLiteral("IP"), colon < 0 ? QString() : address.left(colon)},
                         {QStringLiteral("PORT"), colon < 0 ? address : address.mid(colon + 1)},
                         {QStringLiteral("TIMEOUT"), QStringLiteral("500")},
-                        {QStringLiteral("LOG_PATH"), QDir(dm_.ProgramFolder).filePath(QStringLiteral("Log"))},
-                    };
-                    initText = Compact(init);
+                        {QStringLiteral("LOG_PATH"),
+                         QDir::toNativeSeparators(QDir(dm_.ProgramFolder).filePath(QStringLiteral("Log")))},
+                    });
                 }
             }
             const ProvinceInterfaces::Opened opened = province_->Open(reader, initText);
             if (!opened.ok) {
                 if (opened.detail.isEmpty())
-                    ShowMessageInfo(owner, opened.message, QStringLiteral("提示信息"));
+                    notice(owner, opened.message);
                 else
-                    ShowErrorBox(owner, opened.message, opened.detail);
+                    errorBox(owner, opened.message, opened.detail);
                 return false;
             }
             InterfaceReady = true;
@@ -565,14 +595,14 @@ bool TYB_NationApi::EnsureSignedIn(QWidget* owner)
     const QJsonObject input{{shandong ? kData : QStringLiteral("signIn"), signIn}};
     const QJsonObject out = CallTrans(QStringLiteral("9001"), input);
     if (codeOf(out) != QLatin1String("1")) {
-        ShowErrorBox(owner, QStringLiteral("签到失败"), TextOf(out.value(kMessage)));
+        errorBox(owner, QStringLiteral("签到失败"), TextOf(out.value(kMessage)));
         return false;
     }
     const QJsonValue holder = out.value(kOutput).toObject().value(shandong ? QStringLiteral("result")
                                                                            : QStringLiteral("signinoutb"));
     const QJsonValue signNo = holder.toObject().value(QStringLiteral("sign_no"));
     if (!holder.isObject() || !(signNo.isString() || signNo.isDouble())) {
-        ShowLongMessage(QStringLiteral("签到失败"), QStringLiteral("Api返回结果"), Indented(out));
+        longMessage(QStringLiteral("签到失败"), QStringLiteral("Api返回结果"), Indented(out));
         return false;
     }
     SignNo = TextOf(signNo);

@@ -87,7 +87,9 @@ public:
 
     // [YB] UserId + "yyyyMMddhhmmss" + the counter's last four digits.
     void NewMsgId();
-    // The transaction log, when [YB] WriteLog is set; the text is written as given.
+    // The transaction log, when [YB] WriteLog is set: a message or answer always as Redacted
+    // gives it, indented; a text that is no message (a library's error) as given.
+    void WriteTransLog(const QString& infno, const QString& title, const QJsonObject& message);
     void WriteTransLog(const QString& infno, const QString& title, const QString& text);
     // The message as the log holds it: no secret, signature, card password or database password.
     static QJsonObject Redacted(const QJsonObject& message);
@@ -108,6 +110,9 @@ public:
 
     // What became of the last call's message (CallTrans, CallHelper, CallECCode and the routines).
     nation::Delivery LastDelivery = nation::Delivery::NotSent;
+    // Off the GUI thread no box may be built: there CheckSettings, InitInterface and
+    // EnsureSignedIn keep the text of their refusal here instead of showing it.
+    QString QuietMessage;
 
     std::unique_ptr<nation::TraceCodeQuery> TraceCodeQuery;
     bool SettingsChecked = false;
@@ -137,6 +142,10 @@ private:
                             bool isRoot);
     QJsonObject provinceCall(nation::TransportKind transport, const QString& infno, const QJsonObject& message);
     QJsonObject ferroxTrans(const QString& infno, const QJsonObject& message);
+    // The refusals' boxes, or QuietMessage off the GUI thread.
+    void notice(QWidget* owner, const QString& text);
+    void errorBox(QWidget* owner, const QString& text, const QString& detail);
+    void longMessage(const QString& caption, const QString& heading, const QString& text);
 
     TFormDM& dm_;
     std::shared_ptr<nation::ProvinceInterfaces> province_;

@@ -5,6 +5,7 @@
 #include "FakeWebPeer.h"
 
 #include <QJsonArray>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,16 @@ using nation::Delivery;
 using testkit::NationReply;
 
 namespace {
+
+// The answer's message is the expected text, or begins with it when that ends in "…".
+void expectMessage(const QJsonObject& out, const QString& expected)
+{
+    if (expected.endsWith(u'…')) {
+        EXPECT_TRUE(message(out).startsWith(expected.chopped(1))) << show(out);
+    } else {
+        EXPECT_EQ(message(out), expected) << show(out);
+    }
+}
 
 class NationDispatcher : public NationTest {
 protected:
@@ -181,7 +192,7 @@ TEST_F(NationDispatcher, RepliesAndFailures)
         NationReply reply;
         const char* code;
         bool output;
-        const char* message;
+        const char* message;  // "" when any; ending in "…": its beginning
         Delivery delivery;
     } cases[] = {
         {"without data", NationReply::raw("{\"code\":\"1\"}"), "1", false, "", Delivery::Answered},
@@ -189,9 +200,10 @@ TEST_F(NationDispatcher, RepliesAndFailures)
         {"data text", NationReply::text("{\"a\":1}"), "1", true, "", Delivery::Answered},
         {"empty", NationReply::raw(""), "0", false, "连接[澜衡企业管理信息系统功能扩展器]失败", Delivery::SentNoAnswer},
         {"not JSON", NationReply::raw("oops"), "0", false, "", Delivery::SentNoAnswer},
-        {"dropped", NationReply::output(QJsonObject()).dropped(), "0", false, "连接[澜衡企业管理信息系统功能扩展器]失败",
+        // Reached, but no answer: the transport's own text, not the connection's.
+        {"dropped", NationReply::output(QJsonObject()).dropped(), "0", false, "访问网络服务失败：127.0.0.1/Dispatcher，…",
          Delivery::SentNoAnswer},
-        {"late", NationReply::output(QJsonObject()).after(1500), "0", false, "连接[澜衡企业管理信息系统功能扩展器]失败",
+        {"late", NationReply::output(QJsonObject()).after(1500), "0", false, "访问网络服务失败：127.0.0.1/Dispatcher，超时…",
          Delivery::SentNoAnswer},
     };
     for (const auto& c : cases) {
@@ -203,12 +215,29 @@ TEST_F(NationDispatcher, RepliesAndFailures)
         EXPECT_EQ(code(out), QString::fromUtf8(c.code)) << show(out);
         EXPECT_EQ(out.contains("output"), c.output) << show(out);
         if (*c.message) {
-            EXPECT_EQ(message(out), QString::fromUtf8(c.message));
+            expectMessage(out, QString::fromUtf8(c.message));
         }
+        EXPECT_FALSE(message(out).contains(QStringLiteral("msg_id"))) << "the query stays out of the text";
         EXPECT_EQ(api->LastDelivery, c.delivery);
     }
 
     net::Transport().timeoutMs = 10000;
+
+    // An HTTP error status of the call: the transport's text too.
+    {
+        testkit::FakeWebPeer web;
+        web.respond(QStringLiteral("/Dispatcher"), [](const testkit::RecordedRequest& r) {
+            return r.query.contains(QStringLiteral("controller=MiBusinessService"))
+                       ? testkit::ScriptedReply(200, "{\"code\":\"1\"}")
+                       : testkit::ScriptedReply(500, "{\"code\":\"1\",\"data\":{}}");
+        });
+        settings().YB_ServiceAddress = QStringLiteral("http://127.0.0.1:%1").arg(web.port());
+        const QJsonObject out = api->CallTrans(QStringLiteral("2207"), {});
+        EXPECT_EQ(code(out), "0") << show(out);
+        EXPECT_TRUE(message(out).endsWith(QStringLiteral("，HTTP 500"))) << show(out);
+        EXPECT_EQ(api->LastDelivery, Delivery::SentNoAnswer);
+        settings().YB_ServiceAddress = peer.address();
+    }
 
     // A refused initialisation: its message, and nothing of the transaction sent.
     peer.forget(QStringLiteral("2207"));
@@ -236,6 +265,69 @@ TEST_F(NationDispatcher, RepliesAndFailures)
         EXPECT_EQ(code(out), "0");
         EXPECT_EQ(message(out), nation::kConnectFailed);
         EXPECT_EQ(api->LastDelivery, Delivery::NotSent);
+    }
+}
+
+// On the GUI thread a refused settings check is shown (also with no owner window), and the call
+// fails as the interface's failure without sending anything.
+TEST_F(NationDispatcher, ARefusedSettingsCheckSendsNothing)
+{
+    settings().YB_UserId.clear();
+    const QJsonObject out = api->CallTrans(QStringLiteral("1101"), {});
+    EXPECT_EQ(code(out), "0");
+    EXPECT_EQ(message(out), nation::kInitFailed);
+    EXPECT_EQ(api->LastDelivery, Delivery::NotSent);
+    EXPECT_TRUE(peer.requests().isEmpty());
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("请先在[账套选项-医保]中填写[定点医疗机构编码]!"));
+}
+
+// The settlement dialog reads the person on a worker thread: there the settings check, the
+// opening and the sign-in build no box, and the failure carries their reason instead.
+TEST_F(NationDispatcher, OffTheGuiThreadTheInitialisationIsQuiet)
+{
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QString reason;  // empty: the call passes; ending in "…": its beginning
+    } cases[] = {
+        {"passes", [] {}, {}},
+        {"settings", [&] { settings().YB_UserId.clear(); },
+         QStringLiteral("请先在[账套选项-医保]中填写[定点医疗机构编码]!")},
+        {"opening", [&] { settings().YB_District = QStringLiteral("江西"); province->opens = false; },
+         QStringLiteral("未能打开医保接口(fsiapidll.dll)!")},
+        {"server", [&] { settings().YB_District = QStringLiteral("广西"); province->opens = false; },
+         QStringLiteral("打开医保读卡接口失败!，无法创建[YinHai.XJ.Actual.Interface.New]")},
+        {"sign-in refused", [&] { peer.answer(QStringLiteral("9001"), NationReply::refused(QStringLiteral("机构编码错误"))); },
+         QStringLiteral("签到失败，机构编码错误")},
+        {"sign_no unreadable",
+         [&] { peer.answer(QStringLiteral("9001"), NationReply::output(QJsonObject{{"signinoutb", "none"}})); },
+         QStringLiteral("签到失败，Api返回结果：…")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        completeSettings(settings(), peer.address());
+        settings().YB_TradeType.clear();
+        province->opens = true;
+        peer.forget(QStringLiteral("9001"));
+        c.arrange();
+        renew();
+        peer.clear();
+        prompter.clear();
+        QJsonObject out;
+        std::unique_ptr<QThread> worker(QThread::create([&] { out = api->CallTrans(QStringLiteral("1101"), {}); }));
+        worker->start();
+        worker->wait();
+        EXPECT_TRUE(prompter.prompts().isEmpty()) << prompter.texts().join(u'|').toStdString();
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(code(out), "1") << show(out);
+            EXPECT_EQ(peer.requestsFor(QStringLiteral("1101")).size(), 1);
+            continue;
+        }
+        EXPECT_EQ(code(out), "0");
+        expectMessage(out, nation::kInitFailed + QStringLiteral("，") + c.reason);
+        EXPECT_EQ(api->LastDelivery, Delivery::NotSent);
+        EXPECT_TRUE(peer.requestsFor(QStringLiteral("1101")).isEmpty());
     }
 }
 

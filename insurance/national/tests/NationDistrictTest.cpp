@@ -47,12 +47,47 @@ TEST(NationDistrict, TransportAndProfileByTheWholeSetting)
     EXPECT_EQ(District(QStringLiteral("湖南-停用")).Profile()->reader, nation::ReaderKind::CardDriverModes);
 }
 
+// Each list text the among tests read names the table's districts whose column holds, so the two
+// cannot drift apart.
+TEST(NationDistrict, EachListTextNamesItsColumnsDistricts)
+{
+    using P = const nation::DistrictProfile&;
+    using S = nation::SettingsRule;
+    const struct {
+        const char* name;
+        const QString& text;
+        QString generated;
+        QChar separator;
+    } cases[] = {
+        {"ready always", nation::lists::ReadyAlways,
+         District::ListOf([](P p) { return p.reader == nation::ReaderKind::None && p.readerAlways; }), u','},
+        {"card driver", nation::lists::CardDriver,
+         District::ListOf([](P p) { return p.reader == nation::ReaderKind::CardDriver; }), u','},
+        {"no app keys", nation::lists::NoAppKeys, District::ListOf([](P p) { return p.settings == S::NoAppKeys; }), u','},
+        {"no app keys but card", nation::lists::NoAppKeysButCard,
+         District::ListOf([](P p) { return p.settings == S::NoAppKeysButCard; }), u','},
+        {"card address", nation::lists::CardAddress, District::ListOf([](P p) { return p.needsCardAddress; }, u'，'), u'，'},
+        {"e-voucher address", nation::lists::ECCodeAddress, District::ListOf([](P p) { return p.needsECCode; }), u','},
+        {"batch", nation::lists::Batch, District::ListOf([](P p) { return p.batch; }), u','},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList listed = c.text.split(c.separator);
+        QStringList fromTable = c.generated.split(c.separator);
+        listed.sort();
+        fromTable.sort();
+        EXPECT_EQ(listed, fromTable) << c.text.toStdString();
+    }
+}
+
 class NationBatch : public NationTest {};
 
 TEST_F(NationBatch, BatchDistrictsAreInnerMongoliaShaanxiAndHunan)
 {
     for (const auto& [district, batch] : std::initializer_list<std::pair<const char*, bool>>{
-             {"内蒙古", true}, {"陕西", true}, {"湖南", true}, {"湖南-停用", false}, {"山西", false}, {"", false}}) {
+             {"内蒙古", true}, {"陕西", true}, {"湖南", true}, {"湖南-停用", false}, {"山西", false}, {"", false},
+             // searched in "内蒙古,陕西,湖南" as written
+             {"古,陕", true}, {"西,内", false}}) {
         settings().YB_District = QString::fromUtf8(district);
         EXPECT_EQ(api->IsBatchDistrict(), batch) << district;
     }

@@ -48,6 +48,9 @@ TEST_F(NationSettings, CheckSettingsAsksForWhatTheDistrictNeeds)
         {"安徽 e-voucher address", "安徽", [](SystemSettings& s) { s.YB_ECCodeAddress.clear(); }, pre + "电子凭证服务地址]"},
         {"甘肃 e-voucher address", "甘肃", [](SystemSettings& s) { s.YB_ECCodeAddress.clear(); }, pre + "电子凭证服务地址]"},
         {"浙江 needs no e-voucher address", "浙江", [](SystemSettings& s) { s.YB_ECCodeAddress.clear(); }, {}},
+        // The list is searched as its text: a setting spanning a comma is among it only as written.
+        {"spanning 甘肃,湖南", "甘肃,湖南", [](SystemSettings& s) { s.YB_ECCodeAddress.clear(); }, pre + "电子凭证服务地址]"},
+        {"spanning 河南,甘肃", "河南,甘肃", [](SystemSettings& s) { s.YB_ECCodeAddress.clear(); }, {}},
     };
     QWidget owner;
     for (const auto& c : cases) {
@@ -162,13 +165,16 @@ TEST_F(NationSettings, InitInterfaceOpensByDistrict)
 
 TEST_F(NationSettings, TheInnerMongoliaReaderIsToldItsAddress)
 {
-    const QString logPath = QDir(dm->ProgramFolder).filePath(QStringLiteral("Log"));
+    // The members in the reader's order; the folder in the system's own separators.
+    const QString logPath = QDir::toNativeSeparators(QDir(dm->ProgramFolder).filePath(QStringLiteral("Log")));
+    const QString tail = QStringLiteral(",\"TIMEOUT\":\"500\",\"LOG_PATH\":\"%1\"}").arg(logPath);
     const struct {
         const char* address;
         QString initText;
     } cases[] = {
-        {"10.1.2.3:9000", QStringLiteral("{\"IP\":\"10.1.2.3\",\"LOG_PATH\":\"%1\",\"PORT\":\"9000\",\"TIMEOUT\":\"500\"}").arg(logPath)},
-        {"9000", QStringLiteral("{\"IP\":\"\",\"LOG_PATH\":\"%1\",\"PORT\":\"9000\",\"TIMEOUT\":\"500\"}").arg(logPath)},
+        {"10.1.2.3:9000", QStringLiteral("{\"IP\":\"10.1.2.3\",\"PORT\":\"9000\"") + tail},
+        {"9000", QStringLiteral("{\"IP\":\"\",\"PORT\":\"9000\"") + tail},
+        {"a\"b:9:1", QStringLiteral("{\"IP\":\"a\\\"b\",\"PORT\":\"9:1\"") + tail},  // escaped as JSON
         {"{\"IP\":\"x\"}", QStringLiteral("{\"IP\":\"x\"}")},
     };
     settings().YB_District = QStringLiteral("内蒙古");

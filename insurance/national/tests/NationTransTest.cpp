@@ -123,6 +123,8 @@ TEST_F(NationTrans, TheEnvelopeOfTheClientBuiltRoute)
     EXPECT_EQ(m.value("msgid").toString(), api->MsgId);
     // Every value of the query goes out encoded: a secret or bill id with "&" or "=" stays one value.
     EXPECT_EQ(r.field("appSecret"), QStringLiteral("s&e=c+r t"));
+    // A blank goes out as "%20" (the service decodes percent escapes only), a "+" as "%2B".
+    EXPECT_TRUE(r.query.contains(QStringLiteral("&appSecret=s%26e%3Dc%2Br%20t&"))) << r.query.toStdString();
     EXPECT_EQ(r.field("appId"), "app1");
     EXPECT_EQ(r.field("billId"), "XS&01=2");
     EXPECT_EQ(r.field("infno"), "2101");
@@ -156,7 +158,14 @@ TEST_F(NationTrans, HubeiMapsPrescriptionActionsAndShapesItsInput)
     api->CallTrans(QStringLiteral("1608"), data);
     api->CallTrans(QStringLiteral("5206"), kInput, {}, QStringLiteral("110000"));
     api->CallTrans(QStringLiteral("2101"), kInput);
-    ASSERT_EQ(province->sent.size(), 4);
+    api->CallTrans(QStringLiteral("1618"), data);
+    // A whole message: nothing added but the secret; 1618's input is the text of its data.
+    const QJsonObject whole{{QStringLiteral("infno"), QStringLiteral("1618")},
+                            {QStringLiteral("msgid"), QStringLiteral("M1")},
+                            {QStringLiteral("data"), QJsonObject{{QStringLiteral("b"), QStringLiteral("2")}}}};
+    api->CallTrans(QStringLiteral("1618"), whole, {}, {}, true);
+    api->CallTrans(QStringLiteral("9101"), whole, {}, {}, true);
+    ASSERT_EQ(province->sent.size(), 7);
     const QJsonObject undo = province->sent[0].message;
     EXPECT_EQ(undo.value("infno").toString(), "7104");
     EXPECT_EQ(province->sent[0].infno, "7104");
@@ -168,6 +177,13 @@ TEST_F(NationTrans, HubeiMapsPrescriptionActionsAndShapesItsInput)
     // 5206: the insured area sent is the treatment area.
     EXPECT_EQ(province->sent[2].message.value("insuplc_admdvs").toString(), "420105");
     EXPECT_EQ(province->sent[3].message.value("input").toObject(), kInput);
+    EXPECT_EQ(province->sent[4].message.value("input").toString(), QStringLiteral("{\"a\":\"1\"}"));
+    QJsonObject rootSent = whole;
+    rootSent.insert(QStringLiteral("cainfo"), QStringLiteral("s&e=c+r t"));
+    QJsonObject rootWithText = rootSent;
+    rootWithText.insert(QStringLiteral("input"), QStringLiteral("{\"b\":\"2\"}"));
+    EXPECT_EQ(province->sent[5].message, rootWithText) << show(province->sent[5].message);
+    EXPECT_EQ(province->sent[6].message, rootSent) << show(province->sent[6].message);
 
     // Elsewhere the action names travel as they are.
     EXPECT_EQ(TYB_NationApi::MapRxAction(nation::District(QStringLiteral("山东")), QStringLiteral("rxUndo")), "rxUndo");
@@ -319,6 +335,15 @@ TEST_F(NationTrans, TheTransactionLogHoldsTheEnvelopeButNoSecret)
     const QJsonObject redacted = TYB_NationApi::Redacted(QJsonObject{{"appSecret", "a"}, {"YB_Secret", "b"}, {"dbPassword", "c"},
                                                                      {"keep", QJsonObject{{"cainfo", "d"}, {"x", "y"}}}});
     EXPECT_EQ(redacted, (QJsonObject{{"keep", QJsonObject{{"x", "y"}}}}));
+
+    // A message handed to the log is redacted whoever writes it.
+    api->WriteTransLog(QStringLiteral("9001"), QStringLiteral("入参"),
+                       QJsonObject{{"appSecret", "sec-77"}, {"input", QJsonObject{{"card_pwd", "pw-777"}}}, {"keep", "kept-77"}});
+    const QString written = log.today();
+    EXPECT_TRUE(written.contains(QStringLiteral("[9001]入参："))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("kept-77")));
+    EXPECT_FALSE(written.contains(QStringLiteral("sec-77")));
+    EXPECT_FALSE(written.contains(QStringLiteral("pw-777")));
 
     // Without WriteLog no file is written.
     testkit::LogFolder quiet;
