@@ -1,5 +1,7 @@
 #include "PrescriptionRegister.h"
 
+#include "ReviewQueue.h"
+
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
@@ -27,8 +29,6 @@ const QString kGone = QStringLiteral("单据已被其他用户修改或删除。
 
 void OpenRegisterNotes(TFormDM& dm, RowSet& notes, const RegisterFilter& f)
 {
-    db::Connection& c = dm.MainConnection;
-    const db::Dialect& d = c.dialect();
     QString sql = QStringLiteral(
         "select ID, RQ, BMMC, DWBM, DWMC, ZSL, ZJE, ID_CFD, ZDR, SHR, BZ, NR from XSD_ZB where SH=:sh "
         "and RQ>=:rq1 and RQ<:rq2 and exists (select 1 from XSD_MX M join BM_YP Y on Y.BM=M.YPBM "
@@ -39,16 +39,7 @@ void OpenRegisterNotes(TFormDM& dm, RowSet& notes, const RegisterFilter& f)
                                            {QStringLiteral("lx1"), QStringLiteral("处方药")},
                                            {QStringLiteral("lx2"), QStringLiteral("单轨制处方药")},
                                            {QStringLiteral("lx3"), QStringLiteral("双轨制处方药")}};
-    const QString code = f.dept.trimmed();
-    if (code.isEmpty() || code == QLatin1String("%")) {
-        const SqlFilter permitted = GetDepartmentFilterSql(dm, db::Name("BMBM"), QStringLiteral("and"));
-        sql += permitted.sql;
-        params += permitted.params;
-    } else {
-        const db::TextCondition prefix = db::MatchCodePrefix(d, db::Name("BMBM"), QStringLiteral("dept"), code);
-        sql += QStringLiteral(" and ") + prefix.sql;
-        params.append({prefix.param, prefix.value});
-    }
+    AddDepartmentCondition(dm, db::Name("BMBM"), f.dept, sql, params);
     if (f.unregisteredOnly) {
         sql += QStringLiteral(" and coalesce(ID_CFD, '')=''");
     }

@@ -92,6 +92,22 @@ QueueOptions ReadQueueOptions(const IniFile* ini, const QString& programFolder)
     return o;
 }
 
+void AddDepartmentCondition(const TFormDM& dm, const db::Name& column, const QString& chosen, QString& sql,
+                            QList<QPair<QString, QVariant>>& params)
+{
+    const QString code = chosen.trimmed();
+    if (code.isEmpty() || code == QLatin1String("%")) {
+        const SqlFilter permitted = GetDepartmentFilterSql(dm, column, QStringLiteral("and"));
+        sql += permitted.sql;
+        params += permitted.params;
+        return;
+    }
+    const db::TextCondition prefix =
+        db::MatchCodePrefix(dm.MainConnection.dialect(), column, QStringLiteral("dept"), code);
+    sql += QStringLiteral(" and ") + prefix.sql;
+    params.append({prefix.param, prefix.value});
+}
+
 void OpenReviewQueue(TFormDM& dm, RowSet& rows, const QueueFilter& f)
 {
     db::Connection& c = dm.MainConnection;
@@ -103,16 +119,7 @@ void OpenReviewQueue(TFormDM& dm, RowSet& rows, const QueueFilter& f)
         "from CFD_ZB where RQ>=:rq1 and RQ<:rq2");
     QList<QPair<QString, QVariant>> params{{QStringLiteral("rq1"), f.from.startOfDay()},
                                            {QStringLiteral("rq2"), f.to.addDays(1).startOfDay()}};
-    const QString code = f.dept.trimmed();
-    if (code.isEmpty() || code == QLatin1String("%")) {
-        const SqlFilter permitted = GetDepartmentFilterSql(dm, dept, QStringLiteral("and"));
-        sql += permitted.sql;
-        params += permitted.params;
-    } else {
-        const db::TextCondition prefix = db::MatchCodePrefix(d, dept, QStringLiteral("dept"), code);
-        sql += QStringLiteral(" and ") + prefix.sql;
-        params.append({prefix.param, prefix.value});
-    }
+    AddDepartmentCondition(dm, dept, f.dept, sql, params);
     if (f.state >= 1 && f.state <= 5) {
         sql += QStringLiteral(" and SFZT=:sfzt");
         params.append({QStringLiteral("sfzt"), QString::number(f.state)});

@@ -6,7 +6,11 @@
 
 #include "PrescriptionReview.h"
 
+#include "db/SqlText.h"
+
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -55,6 +59,10 @@ struct QueueFilter {
     int state = 0;  // 1 to 5; 0 every state
     QString id, name, address, phone;
 };
+// A department box's condition: "%" or empty the operator's permitted departments, else the code
+// and the codes below it.
+void AddDepartmentCondition(const TFormDM& dm, const db::Name& column, const QString& chosen, QString& sql,
+                            QList<QPair<QString, QVariant>>& params);
 // The prescriptions of the filter, by RQ and ID, with the calculated state name ZTMC.
 void OpenReviewQueue(TFormDM& dm, RowSet& rows, const QueueFilter& filter);
 // What the operator has now been shown: the last listed RQ when it is later; never earlier.

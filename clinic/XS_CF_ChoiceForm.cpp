@@ -207,16 +207,7 @@ void TFormXS_CF_Choice::btRetrieveClick()
     QList<QPair<QString, QVariant>> params{{QStringLiteral("yj"), QStringLiteral("T")},
                                            {QStringLiteral("rq1"), DateTimePicker1->date().startOfDay()},
                                            {QStringLiteral("rq2"), DateTimePicker2->date().addDays(1).startOfDay()}};
-    QString code = DBLookupComboboxEh_BM->currentData().toString().trimmed();
-    if (code.isEmpty() || code == QLatin1String("%")) {
-        const SqlFilter permitted = GetDepartmentFilterSql(dm_, dept, QStringLiteral("and"));
-        sql += permitted.sql;
-        params += permitted.params;
-    } else {
-        const db::TextCondition prefix = db::MatchCodePrefix(d, dept, QStringLiteral("dept"), code);
-        sql += QStringLiteral(" and ") + prefix.sql;
-        params.append({prefix.param, prefix.value});
-    }
+    AddDepartmentCondition(dm_, dept, DBLookupComboboxEh_BM->currentData().toString(), sql, params);
     if (StateFilter > 0) {
         sql += QStringLiteral(" and SFZT=:sfzt");
         params.append({QStringLiteral("sfzt"), QString::number(StateFilter)});

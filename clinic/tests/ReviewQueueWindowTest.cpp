@@ -326,6 +326,27 @@ TEST_P(ReviewQueueWindowTest, HeaderEditRightAndMissingOptions)
     EXPECT_EQ(opened, "A");
 }
 
+// The veterinary edition lists owners and opens its own prescription window for 新增, 编辑 and 审方.
+TEST_P(ReviewQueueWindowTest, TheVeterinaryEditionOpensItsOwnWindow)
+{
+    dm->ProductTitle = "兽药店管理系统";
+    store("A", "3", QTime(9, 0));
+    testkit::PickerScript window("TFormXS_CF_Add_SY");
+    auto w = open();
+    DataGrid& grid = *w->DBGridEh1;
+    for (const char* hidden : {"XB", "NL", "DZ"})
+        EXPECT_FALSE(grid.columns()[grid.columnOf(hidden)].visible) << hidden;
+    EXPECT_EQ(grid.columns()[grid.columnOf("XM")].title, "畜主姓名");
+    w->btAdd->click();
+    EXPECT_EQ(window.args.value("ID").toString(), "");
+    EXPECT_EQ(window.args.value("Mode").toInt(), 0);
+    w->btModify->click();
+    EXPECT_EQ(window.args.value("ID").toString(), "A");
+    w->btAudit->click();
+    EXPECT_EQ(window.args.value("Mode").toInt(), 1);
+    EXPECT_EQ(window.runs, 3);
+}
+
 INSTANTIATE_BOTH_KINDS(ReviewQueueWindowTest);
 
 }  // namespace
