@@ -12,6 +12,7 @@
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "session/Rights.h"
+#include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/WaitCursor.h"
 #include "ui/WindowRegistry.h"
@@ -448,7 +449,10 @@ void TFormXS_CF_Manager::btDeleteClick()
         return;
     const ReviewOutcome r = DeletePrescription(dm_.MainConnection, id, dm_.LoginName, dm_.OperatorName);
     if (!r.ok) {
-        MsgBox(this, r.lost ? r.message : QStringLiteral("删除失败！\n原因：") + r.message, kNotice, mb::Ok | mb::IconWarning);
+        if (r.lost)
+            MsgBox(this, r.message, kNotice, mb::Ok | mb::IconWarning);
+        else
+            MsgBoxWithReason(this, QStringLiteral("删除失败！"), r.message, kNotice, mb::Ok | mb::IconWarning);
         retrieve(id);
         return;
     }
