@@ -23,17 +23,6 @@ bool allDigits(const QString& s)
     return !s.isEmpty();
 }
 
-QStringList staffByPost(db::Connection& c, const QString& dept, const QString& post)
-{
-    const db::TextCondition gw = db::MatchText(c.dialect(), db::Name("GW"), QStringLiteral("post"), post);
-    db::Query q(c, QStringLiteral("select MC from BM_YG where BMBM=:bm and ") + gw.sql + QStringLiteral(" order by BM"));
-    q.bind(QStringLiteral("bm"), dept).bind(gw.param, gw.value).exec();
-    QStringList names;
-    while (q.next())
-        names << text(q.value(0));
-    return names;
-}
-
 void setDisease(GoodsDocument& d, const QString& code, const QString& name)
 {
     d.setHeaderValue(QStringLiteral("JBBM"), code);
@@ -97,26 +86,59 @@ void BirthDateTyped(GoodsDocument& d, const QString& typed)
         d.setHeaderValue(QStringLiteral("NL"), QString::number(*age));
 }
 
+std::optional<int> AgeInYearsOfDays(const QString& birthText, const QDate& today)
+{
+    const QString t = birthText.trimmed();
+    QDate birth = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (!birth.isValid())
+        birth = QDate::fromString(t, QStringLiteral("yyyy/MM/dd"));
+    if (!birth.isValid() || !today.isValid())
+        return std::nullopt;
+    // Days over 365.25, the fraction dropped (towards zero, as a truncation does).
+    return int(double(birth.daysTo(today)) / 365.25);
+}
+
+std::optional<QVariantMap> PatientOfPartner(db::Connection& c, const QString& code)
+{
+    if (code.trimmed().isEmpty())
+        return std::nullopt;
+    db::Query q(c, QStringLiteral("select BM, MC, DZ, SR, DH, SJ, SFZ, XB from BM_WLDW where BM=:bm"));
+    q.bind(QStringLiteral("bm"), code).exec();
+    if (!q.next())
+        return std::nullopt;
+    QVariantMap p{{QStringLiteral("BM"), text(q.value(0))},
+                  {QStringLiteral("XM"), text(q.value(1))},
+                  {QStringLiteral("DZ"), text(q.value(2))},
+                  {QStringLiteral("SR"), text(q.value(3))},
+                  {QStringLiteral("DH"), text(q.value(4)) + u' ' + text(q.value(5))},
+                  {QStringLiteral("SFZH"), text(q.value(6))}};
+    if (!text(q.value(7)).isEmpty())
+        p.insert(QStringLiteral("XB"), text(q.value(7)));
+    return p;
+}
+
 void FillPatientFromMember(GoodsDocument& d, const QString& memberCode)
 {
     if (!d.isOpen())
         return;
     d.setHeaderValue(QStringLiteral("XB"), QStringLiteral("男"));
     d.setHeaderValue(QStringLiteral("NL"), QString());
-    if (memberCode.trimmed().isEmpty())
+    const std::optional<QVariantMap> patient = PatientOfPartner(d.context().connection, memberCode);
+    if (!patient)
         return;
-    db::Query q(d.context().connection, QStringLiteral("select BM, MC, DZ, SR, DH, SJ, SFZ, XB from BM_WLDW where BM=:bm"));
-    q.bind(QStringLiteral("bm"), memberCode).exec();
-    if (!q.next())
-        return;
-    d.setHeaderValue(QStringLiteral("BM"), text(q.value(0)));
-    d.setHeaderValue(QStringLiteral("XM"), text(q.value(1)));
-    d.setHeaderValue(QStringLiteral("DZ"), text(q.value(2)));
-    d.setHeaderValue(QStringLiteral("SR"), text(q.value(3)));
-    d.setHeaderValue(QStringLiteral("DH"), text(q.value(4)) + u' ' + text(q.value(5)));
-    d.setHeaderValue(QStringLiteral("SFZH"), text(q.value(6)));
-    if (!text(q.value(7)).isEmpty())
-        d.setHeaderValue(QStringLiteral("XB"), text(q.value(7)));
+    for (auto it = patient->cbegin(); it != patient->cend(); ++it)
+        d.setHeaderValue(it.key(), it.value());
+}
+
+QStringList StaffByPost(db::Connection& c, const QString& dept, const QString& post)
+{
+    const db::TextCondition gw = db::MatchText(c.dialect(), db::Name("GW"), QStringLiteral("post"), post);
+    db::Query q(c, QStringLiteral("select MC from BM_YG where BMBM=:bm and ") + gw.sql + QStringLiteral(" order by BM"));
+    q.bind(QStringLiteral("bm"), dept).bind(gw.param, gw.value).exec();
+    QStringList names;
+    while (q.next())
+        names << text(q.value(0));
+    return names;
 }
 
 void FillOwnerFromMember(GoodsDocument& d, const QString& memberCode)
@@ -164,8 +186,8 @@ std::optional<DepartmentLists> DepartmentChosen(TFormDM& dm, GoodsDocument& d, c
     }
     lists.stockDept = code;
     ResolveStockDepartment(dm, lists.stockDept, row.isEmpty() ? nullptr : &row);
-    lists.doctors = PrescriptionWords(c, QStringLiteral("CF")) + staffByPost(c, code, QStringLiteral("处方开据岗"));
-    lists.dispensers = PrescriptionWords(c, QStringLiteral("TP")) + staffByPost(c, code, QStringLiteral("处方调配岗"));
+    lists.doctors = PrescriptionWords(c, QStringLiteral("CF")) + StaffByPost(c, code, QStringLiteral("处方开据岗"));
+    lists.dispensers = PrescriptionWords(c, QStringLiteral("TP")) + StaffByPost(c, code, QStringLiteral("处方调配岗"));
     // A read-only prescription keeps its names: the list only offers them.
     if (!locked && lists.doctors.size() == 1)
         d.setHeaderValue(QStringLiteral("CFYS"), lists.doctors.front());

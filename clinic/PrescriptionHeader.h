@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <optional>
 
 class GoodsDocument;
@@ -31,6 +32,12 @@ QString SexFromIdNumber(const QString& idNumber);
 void IdNumberTyped(GoodsDocument& d, const QString& text);
 // A birth date typed: SR; NL its completed years when the text is a "yyyy-MM-dd" date, else kept.
 void BirthDateTyped(GoodsDocument& d, const QString& text);
+// Age in whole years of 365.25 days from a birth date text ("yyyy-MM-dd" or "yyyy/MM/dd") to
+// 'today'; none for a text that is no date.
+std::optional<int> AgeInYearsOfDays(const QString& birthText, const QDate& today);
+// The patient's header values from a partner (BM_WLDW) of the code: BM, XM, DZ, SR, DH (telephone,
+// a blank, mobile), SFZH, and XB only when the partner has one. None when there is no such partner.
+std::optional<QVariantMap> PatientOfPartner(db::Connection& c, const QString& code);
 // XB "男" and NL empty; a member of the code (BM_WLDW) gives BM, XM, DZ, SR, DH (telephone, a
 // blank, mobile), SFZH and, when the member has one, XB.
 void FillPatientFromMember(GoodsDocument& d, const QString& memberCode);
@@ -39,6 +46,8 @@ void FillPatientFromMember(GoodsDocument& d, const QString& memberCode);
 // is copied or reset.
 void FillOwnerFromMember(GoodsDocument& d, const QString& memberCode);
 
+// The names of the department's employees whose post GW holds the post, by code.
+QStringList StaffByPost(db::Connection& c, const QString& dept, const QString& post);
 // The words of a BM_CF list (LY, LX, BZ, DW, YF, PL, CF, TP) in their order.
 QStringList PrescriptionWords(db::Connection& c, const QString& list);
 

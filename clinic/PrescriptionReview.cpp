@@ -57,6 +57,18 @@ ReviewOutcome SubmitPrescription(db::Connection& c, const QString& id, const QSt
                   {QStringLiteral(":from"), asLoaded.trimmed()}});
 }
 
+ReviewOutcome AcceptPrescription(db::Connection& c, const QString& id, const QString& asLoaded,
+                                 const QString& pharmacist)
+{
+    if (asLoaded.trimmed() != QLatin1String("2"))
+        return {false, kChanged, true};
+    return claim(c, QStringLiteral("update CFD_ZB set SFZT=:to, SFYS=:sfys where ID=:id and SFZT=:from"),
+                 {{QStringLiteral(":to"), QStringLiteral("3")},
+                  {QStringLiteral(":sfys"), pharmacist},
+                  {QStringLiteral(":id"), id},
+                  {QStringLiteral(":from"), QStringLiteral("2")}});
+}
+
 ReviewOutcome WriteReview(db::Connection& c, const QString& id, const QString& asLoaded, const ReviewResult& r,
                           const QDateTime& serverNow)
 {

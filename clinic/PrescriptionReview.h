@@ -36,6 +36,11 @@ struct ReviewOutcome {
 // "1" or "5" -> "2", when the stored state is still asLoaded and YY is not "T".
 ReviewOutcome SubmitPrescription(db::Connection& c, const QString& id, const QString& asLoaded);
 
+// A pharmacist takes a submitted prescription over: "2" -> "3" with SFYS the pharmacist's name,
+// when the stored state is still asLoaded (of two workstations accepting it, one wins).
+ReviewOutcome AcceptPrescription(db::Connection& c, const QString& id, const QString& asLoaded,
+                                 const QString& pharmacist);
+
 struct ReviewResult {
     QString result;        // "4" approved, "5" returned
     QString note;          // PZ

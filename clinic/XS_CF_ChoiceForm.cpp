@@ -1,5 +1,6 @@
 #include "XS_CF_ChoiceForm.h"
 
+#include "ReviewQueue.h"
 #include "XS_CF_AddForm.h"
 
 #include "base/DateHelpers.h"
@@ -35,17 +36,12 @@ const QString kNotice = QStringLiteral("提示：");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-int state(const RowSet& rows, int row)
-{
-    bool ok = false;
-    const int s = text(rows.value(row, QStringLiteral("SFZT"))).trimmed().toInt(&ok);
-    return ok ? s : 0;
-}
+int state(const RowSet& rows, int row) { return ReviewStateNumber(rows.value(row, QStringLiteral("SFZT"))); }
 
 QString stateName(int s)
 {
-    static const char* const names[] = {"处方登记", "处方提交", "审方接收", "审方通过", "审方退回"};
-    return s >= 1 && s <= 5 ? QString::fromUtf8(names[s - 1]) : QStringLiteral("不详");
+    const QString name = ReviewStateName(s);
+    return name.isEmpty() ? QStringLiteral("不详") : name;
 }
 
 QPushButton* button(const QString& caption, QWidget* parent)
@@ -211,16 +207,7 @@ void TFormXS_CF_Choice::btRetrieveClick()
     QList<QPair<QString, QVariant>> params{{QStringLiteral("yj"), QStringLiteral("T")},
                                            {QStringLiteral("rq1"), DateTimePicker1->date().startOfDay()},
                                            {QStringLiteral("rq2"), DateTimePicker2->date().addDays(1).startOfDay()}};
-    QString code = DBLookupComboboxEh_BM->currentData().toString().trimmed();
-    if (code.isEmpty() || code == QLatin1String("%")) {
-        const SqlFilter permitted = GetDepartmentFilterSql(dm_, dept, QStringLiteral("and"));
-        sql += permitted.sql;
-        params += permitted.params;
-    } else {
-        const db::TextCondition prefix = db::MatchCodePrefix(d, dept, QStringLiteral("dept"), code);
-        sql += QStringLiteral(" and ") + prefix.sql;
-        params.append({prefix.param, prefix.value});
-    }
+    AddDepartmentCondition(dm_, dept, DBLookupComboboxEh_BM->currentData().toString(), sql, params);
     if (StateFilter > 0) {
         sql += QStringLiteral(" and SFZT=:sfzt");
         params.append({QStringLiteral("sfzt"), QString::number(StateFilter)});
@@ -279,12 +266,7 @@ void TFormXS_CF_Choice::Edit_FilterChange()
     if (typed.isEmpty()) {
         rows_.ClearFilter();
     } else {
-        rows_.SetFilter([typed](const RowSet& rows, int row) {
-            for (const char* field : {"XM", "DZ", "DH", "ID", "CFLY", "CFLX", "CFYS", "SFYS"})
-                if (db::TextMatches(text(rows.value(row, QLatin1String(field))), typed))
-                    return true;
-            return false;
-        });
+        rows_.SetFilter([typed](const RowSet& rows, int row) { return QuickFilterMatches(rows, row, typed); });
     }
     if (model_)
         model_->refresh();

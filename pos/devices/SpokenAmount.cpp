@@ -1,6 +1,6 @@
 #include "SpokenAmount.h"
 
-#include "SoundPlayer.h"
+#include "devices/SoundPlayer.h"
 #include "docs/AmountInWords.h"
 
 #include <QCoreApplication>

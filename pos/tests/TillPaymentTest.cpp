@@ -1,6 +1,6 @@
 #include "CustomerDisplay.h"
 #include "PtyPair.h"
-#include "SoundPlayer.h"
+#include "devices/SoundPlayer.h"
 #include "SpokenAmount.h"
 #include "TillPayment.h"
 #include "XS_XSD_POSForm.h"

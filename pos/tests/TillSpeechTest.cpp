@@ -1,4 +1,4 @@
-#include "SoundPlayer.h"
+#include "devices/SoundPlayer.h"
 #include "SpokenAmount.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
-// The till's sound output: a wave file played to its end. The real player runs the system's
-// player program; the recording one keeps what it was asked to play, for the tests.
+// Sound output: a wave file played to its end (the till's spoken amounts, the review queue's
+// reminder). The real player runs the system's player program; the recording one keeps what it was
+// asked to play, for the tests.
 #pragma once
 
 #include <QMutex>
@@ -11,7 +12,7 @@ namespace devices {
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
-    // Plays the file and returns when it has been played (or could not be). Called off the GUI
+    // Plays the file and returns when it has been played (or could not be). Safe off the GUI
     // thread; never throws.
     virtual void Play(const QString& file) = 0;
 };
