@@ -9,6 +9,7 @@
 #include "print/PrintFormatForms.h"
 #include "print/TablePrint.h"
 #include "session/DMForm.h"
+#include "session/Rights.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/ExcelExport.h"
@@ -288,13 +289,18 @@ void TRegisterListForm::tbDeleteClick()
         return;
     const int row = currentRow();
     CurrentId = rows_.value(row, QStringLiteral("ID")).toString();
+    if (!d_.deleteRightKind.isEmpty() && CheckBillRight(dm_, d_.deleteRightKind, QStringLiteral("Delete")))
+        return;
     if (d_.beforeDelete && !d_.beforeDelete(*this, row))
         return;
     if (MsgBox(this, QStringLiteral("您确信要删除当前行吗?"), kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
         mb::IdYes)
         return;
     try {
-        DeleteRegisterRow(dm_.MainConnection, d_, CurrentId.toLongLong());
+        if (d_.linesTable.isEmpty())
+            DeleteRegisterRow(dm_.MainConnection, d_, CurrentId.toLongLong());
+        else
+            DeleteRegisterDocument(dm_.MainConnection, d_, CurrentId);
     } catch (const db::DbError& e) {
         // The row stays in the list, as it stays in the database.
         MsgBoxWithReason(this, QStringLiteral("删除失败！"), e.message(), kHint, mb::IconWarning);
@@ -310,6 +316,8 @@ void TRegisterListForm::tbDeleteClick()
 void TRegisterListForm::tbDCClick()
 {
     if (!hasRows())
+        return;
+    if (!d_.exportRightKind.isEmpty() && CheckBillRight(dm_, d_.exportRightKind, QStringLiteral("Export")))
         return;
     ExcelExportOptions options;
     options.Title = windowTitle();
