@@ -233,7 +233,7 @@ void TFormGSP_FirstMedicine::showRow()
             if (box->isEditable())
                 box->setEditText(text);
             else
-                box->setCurrentIndex(std::max(0, box->findText(text)));
+                box->setCurrentIndex(box->findText(text));  // a value not listed shows blank, never another
         }
     }
     for (int i = 0; i < 3; ++i) {
