@@ -1,4 +1,5 @@
 #include "ApprovalList.h"
+#include "RegisterForms.h"
 
 #include "db/Db.h"
 #include "lists/ListPaging.h"  // BuildCategoryTree
@@ -11,7 +12,6 @@
 #include "ui/HotKeys.h"
 #include "ui/WaitCursor.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,29 +26,18 @@
 
 namespace gsp {
 
-namespace {
-QPushButton* toolButton(QWidget* parent, QHBoxLayout* bar, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(75);
-    bar->addWidget(b);
-    return b;
-}
-}  // namespace
-
 TApprovalListForm::TApprovalListForm(QWidget* owner, TFormDM& dm, const ApprovalListDescription& d)
     : TChildForm(owner, d.name, d.caption), dm_(dm), d_(d), rows_(dm.MainConnection)
 {
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    tbHZ = toolButton(this, bar, QStringLiteral("汇总[&H]"));
-    tbAdd = toolButton(this, bar, QStringLiteral("新增[&A]"));
-    tbEdit = toolButton(this, bar, QStringLiteral("编辑[&M]"));
-    tbDC = toolButton(this, bar, QStringLiteral("导出[&O]"));
-    tbPrint = toolButton(this, bar, QStringLiteral("打印[&P]"));
-    tbSZBL = toolButton(this, bar, QStringLiteral("表栏[&B]"));
-    tbExit = toolButton(this, bar, QStringLiteral("退出[&E]"));
+    tbHZ = ListToolButton(this, bar, QStringLiteral("汇总[&H]"));
+    tbAdd = ListToolButton(this, bar, QStringLiteral("新增[&A]"));
+    tbEdit = ListToolButton(this, bar, QStringLiteral("编辑[&M]"));
+    tbDC = ListToolButton(this, bar, QStringLiteral("导出[&O]"));
+    tbPrint = ListToolButton(this, bar, QStringLiteral("打印[&P]"));
+    tbSZBL = ListToolButton(this, bar, QStringLiteral("表栏[&B]"));
+    tbExit = ListToolButton(this, bar, QStringLiteral("退出[&E]"));
     bar->addStretch();
     layout->addLayout(bar);
     auto* panel = new QHBoxLayout;
@@ -92,21 +81,12 @@ TApprovalListForm::TApprovalListForm(QWidget* owner, TFormDM& dm, const Approval
                                                                                       : QStringLiteral("已审核"));
     });
     DBGridEh1->setModel(model_.get());
-    const int charWidth = QFontMetrics(DBGridEh1->font()).horizontalAdvance(u'0');
-    for (GridColumn& g : DBGridEh1->columns()) {
-        g.readOnly = true;
-        g.visible = false;
-        for (const RegisterColumn& c : d.columns)
-            if (c.field.text().compare(g.field, Qt::CaseInsensitive) == 0) {
-                g.title = c.title;
-                g.width = c.width * charWidth + 8;
-                g.visible = !c.hidden;
-            }
+    ShowListColumns(*DBGridEh1, d.columns);
+    for (GridColumn& g : DBGridEh1->columns())
         if (g.field == QLatin1String("SHMC")) {
             g.title = QStringLiteral("审核状态");
             g.visible = true;
         }
-    }
     DBGridEh1->applyColumns();
     SetupGridColumns(dm, *DBGridEh1, d.name, QString());
 
@@ -140,24 +120,9 @@ TApprovalListForm::TApprovalListForm(QWidget* owner, TFormDM& dm, const Approval
 
 TApprovalListForm::~TApprovalListForm() = default;
 
-int TApprovalListForm::currentRow() const
-{
-    const QModelIndex i = DBGridEh1->view()->currentIndex();
-    return i.isValid() ? i.row() : (rows_.count() > 0 ? 0 : -1);
-}
+int TApprovalListForm::currentRow() const { return ListCurrentRow(*DBGridEh1, rows_.count()); }
 
-void TApprovalListForm::setCurrentRow(int row)
-{
-    if (row < 0 || row >= rows_.count())
-        return;
-    int column = 0;
-    for (int i = 0; i < DBGridEh1->columns().size(); ++i)
-        if (DBGridEh1->columns()[i].visible) {
-            column = i;
-            break;
-        }
-    DBGridEh1->view()->setCurrentIndex(model_->index(row, column));
-}
+void TApprovalListForm::setCurrentRow(int row) { ListSetCurrentRow(*DBGridEh1, row, rows_.count()); }
 
 void TApprovalListForm::tbHZClick()
 {

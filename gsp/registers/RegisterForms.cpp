@@ -39,15 +39,6 @@ namespace {
 const QString kHint = QStringLiteral("提示：");
 const QString kAll = QStringLiteral("%");
 
-QPushButton* toolButton(QWidget* parent, QHBoxLayout* bar, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(75);
-    bar->addWidget(b);
-    return b;
-}
-
 QDateEdit* datePicker(QWidget* parent, const QDate& date)
 {
     auto* p = new QDateEdit(parent);
@@ -64,22 +55,66 @@ QString numberText(const QVariant& v) { return v.isNull() ? QString() : QString:
 
 // ---- The list ---------------------------------------------------------------------------------
 
+QPushButton* ListToolButton(QWidget* parent, QHBoxLayout* bar, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setAutoDefault(false);
+    b->setMinimumWidth(75);
+    bar->addWidget(b);
+    return b;
+}
+
+int ListCurrentRow(const DataGrid& grid, int rows)
+{
+    const QModelIndex i = grid.view()->currentIndex();
+    return i.isValid() ? i.row() : (rows > 0 ? 0 : -1);
+}
+
+void ListSetCurrentRow(DataGrid& grid, int row, int rows)
+{
+    if (row < 0 || row >= rows || !grid.model())
+        return;
+    int column = 0;
+    for (int i = 0; i < grid.columns().size(); ++i)
+        if (grid.columns()[i].visible) {
+            column = i;
+            break;
+        }
+    grid.view()->setCurrentIndex(grid.model()->index(row, column));
+}
+
+void ShowListColumns(DataGrid& grid, const QList<RegisterColumn>& columns)
+{
+    const int charWidth = QFontMetrics(grid.font()).horizontalAdvance(u'0');
+    for (GridColumn& g : grid.columns()) {
+        g.readOnly = true;
+        g.visible = false;
+        for (const RegisterColumn& c : columns)
+            if (c.field.text().compare(g.field, Qt::CaseInsensitive) == 0) {
+                g.title = c.title;
+                g.width = c.width * charWidth + 8;
+                g.visible = !c.hidden;
+                g.alignment = c.centred ? Qt::AlignHCenter | Qt::AlignVCenter : Qt::Alignment();
+            }
+    }
+}
+
 TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d)
     : TChildForm(owner, d.listName(), d.caption), dm_(dm), d_(d), rows_(dm.MainConnection),
       departments_(dm.MainConnection)
 {
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    tbHZ = toolButton(this, bar, QStringLiteral("汇总[&H]"));
-    tbTJ = toolButton(this, bar, QStringLiteral("条件[&T]"));
-    tbAdd = toolButton(this, bar, QStringLiteral("新增[&A]"));
-    tbEdit = toolButton(this, bar, QStringLiteral("编辑[&M]"));
-    tbDelete = toolButton(this, bar, QStringLiteral("删除[&D]"));
-    tbDC = toolButton(this, bar, QStringLiteral("导出[&O]"));
-    tbPrint = toolButton(this, bar, QStringLiteral("打印[&P]"));
-    tbPrintFormat = toolButton(this, bar, QStringLiteral("格式[&G]"));
-    tbSZBL = toolButton(this, bar, QStringLiteral("表栏[&B]"));
-    tbExit = toolButton(this, bar, QStringLiteral("退出[&E]"));
+    tbHZ = ListToolButton(this, bar, QStringLiteral("汇总[&H]"));
+    tbTJ = ListToolButton(this, bar, QStringLiteral("条件[&T]"));
+    tbAdd = ListToolButton(this, bar, QStringLiteral("新增[&A]"));
+    tbEdit = ListToolButton(this, bar, QStringLiteral("编辑[&M]"));
+    tbDelete = ListToolButton(this, bar, QStringLiteral("删除[&D]"));
+    tbDC = ListToolButton(this, bar, QStringLiteral("导出[&O]"));
+    tbPrint = ListToolButton(this, bar, QStringLiteral("打印[&P]"));
+    tbPrintFormat = ListToolButton(this, bar, QStringLiteral("格式[&G]"));
+    tbSZBL = ListToolButton(this, bar, QStringLiteral("表栏[&B]"));
+    tbExit = ListToolButton(this, bar, QStringLiteral("退出[&E]"));
     bar->addStretch();
     layout->addLayout(bar);
 
@@ -168,21 +203,10 @@ TRegisterListForm::~TRegisterListForm() = default;
 
 void TRegisterListForm::showColumns()
 {
-    QList<GridColumn>& columns = DBGridEh1->columns();
-    const int charWidth = QFontMetrics(DBGridEh1->font()).horizontalAdvance(u'0');
-    for (GridColumn& g : columns) {
-        g.readOnly = true;
-        g.visible = false;
-        for (const RegisterColumn& c : d_.columns)
-            if (c.field.text().compare(g.field, Qt::CaseInsensitive) == 0) {
-                g.title = c.title;
-                g.width = c.width * charWidth + 8;
-                g.visible = !c.hidden;
-                g.alignment = c.centred ? Qt::AlignHCenter | Qt::AlignVCenter : Qt::Alignment();
-            }
+    ShowListColumns(*DBGridEh1, d_.columns);
+    for (GridColumn& g : DBGridEh1->columns())
         if (g.field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
             g.tag = 1;  // never offered in the layout dialog
-    }
     DBGridEh1->applyColumns();
 }
 
@@ -194,24 +218,9 @@ void TRegisterListForm::lookUpFormat()
     PreviewReport = format.preview;
 }
 
-int TRegisterListForm::currentRow() const
-{
-    const QModelIndex i = DBGridEh1->view()->currentIndex();
-    return i.isValid() ? i.row() : (rows_.count() > 0 ? 0 : -1);
-}
+int TRegisterListForm::currentRow() const { return ListCurrentRow(*DBGridEh1, rows_.count()); }
 
-void TRegisterListForm::setCurrentRow(int row)
-{
-    if (row < 0 || row >= rows_.count())
-        return;
-    int column = 0;
-    for (int i = 0; i < DBGridEh1->columns().size(); ++i)
-        if (DBGridEh1->columns()[i].visible) {
-            column = i;
-            break;
-        }
-    DBGridEh1->view()->setCurrentIndex(model_->index(row, column));
-}
+void TRegisterListForm::setCurrentRow(int row) { ListSetCurrentRow(*DBGridEh1, row, rows_.count()); }
 
 void TRegisterListForm::tbHZClick()
 {
