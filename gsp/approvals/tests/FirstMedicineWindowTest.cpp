@@ -202,6 +202,20 @@ TEST_P(FirstMedicineWindowTest, SignedInOrderApprovedAndUnapprovedWithTheirRight
     EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_YP where BM='Y001'").toInt(), 1);
 }
 
+TEST_P(FirstMedicineWindowTest, PrintingSavesSilentlyAndPrintsNothingWithoutAFormat)
+{
+    TFormGSP_FirstMedicine w(nullptr, *dm, "Y002");
+    shown(w);
+    w.BitBtn1->click();
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from GSP_FirstMedicine where YPBM='Y002'").toInt(), 1);
+    EXPECT_FALSE(w.sheet().HasPendingUpdates());
+    // Nothing loaded: nothing saved, nothing said.
+    TFormGSP_FirstMedicine empty(nullptr, *dm);
+    empty.BitBtn1->click();
+    EXPECT_TRUE(prompter.texts().isEmpty());
+}
+
 TEST_P(FirstMedicineWindowTest, TheListShowsTheStatesAndFiltersTheRowsItHolds)
 {
     db::exec(conn(), "insert into GSP_FirstMedicine (YPBM, QZ1, SHR) values ('Y001', '李', '张三'), ('Y002', '王', '')");
