@@ -7,6 +7,10 @@
 #include "DataModuleTest.h"
 #include "FakeFerrox.h"
 #include "Modal.h"
+#include "PdfText.h"
+#include "print/CurrentPrinter.h"
+#include "print/TablePrint.h"
+#include "print/TemplateStore.h"
 #include "db/Db.h"
 #include "ui/ShowImageForm.h"
 #include "ui/WindowRegistry.h"
@@ -20,6 +24,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -68,6 +73,18 @@ QList<QByteArray> viewedWhile(const std::function<void()>& act)
     act();
     poll.stop();
     return seen;
+}
+
+// A format of the inspection picture: the page without any data band (it reads no dataset).
+report::ReportTemplate pictureOnly(report::ReportTemplate t)
+{
+    t.datasets.clear();
+    QList<report::Band> kept;
+    for (const report::Band& b : t.bands)
+        if (b.dataset.isEmpty() && b.kind != report::BandKind::MasterData)
+            kept << b;
+    t.bands = kept;
+    return t;
 }
 
 class GspPicturesTest : public testkit::DataModuleTest {
@@ -230,6 +247,27 @@ TEST_P(GspPicturesTest, TheInspectionWindowIsViewOnlyWithTAndPrintsThroughItsFor
     ASSERT_EQ(back.size(), 10);
     EXPECT_TRUE(back[0].toByteArray().isEmpty());
     WindowRegistry::Unregister("TFormGSP_CheckPic");
+}
+
+TEST_P(GspPicturesTest, AnInspectionSlotPrintsThroughTheCheckPicFormat)
+{
+    QTemporaryDir dir;
+    report::CurrentPrinter().outputFile = dir.filePath("out.pdf");
+    const auto restore = qScopeGuard([] { report::CurrentPrinter() = report::PrinterChoice(); });
+    TablePrintOptions t;
+    t.Title = QStringLiteral("检验报告单");
+    db::exec(conn(),
+             "insert into GSP_BB (ID, ShortName, FullName, FileName, FileData, Preview, AddDate) "
+             "values (1, 'CheckPic', '检验报告图片', '', :d, 'F', :t)",
+             {{"d", report::TemplateStore::Pack(pictureOnly(TablePrintTemplate(t, {})))},
+              {"t", QDateTime(QDate(2026, 1, 1), QTime(0, 0))}});
+    TFormGSP_CheckPic w(nullptr, *dm, true);
+    EXPECT_FALSE(w.FormatFile.isEmpty());
+    w.setPictures({QByteArray(), picture});
+    w.btPrint[1]->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("打印完成！")});
+    ASSERT_TRUE(QFile::exists(dir.filePath("out.pdf")));
+    EXPECT_TRUE(testkit::PdfPageTexts(dir.filePath("out.pdf")).join("\f").contains(QStringLiteral("检验报告单")));
 }
 
 INSTANTIATE_BOTH_KINDS(GspPicturesTest);
