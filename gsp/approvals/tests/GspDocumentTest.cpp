@@ -5,10 +5,12 @@
 #include "RegisterForms.h"
 
 #include "DataModuleTest.h"
+#include "FakePickers.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -369,6 +371,37 @@ TEST_P(GspDocumentTest, TheWindowAsksAtClosingOnlyWithPendingChangesAndEmptiesLi
     w.btExit->click();
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_P(GspDocumentTest, ATypedCodeFillsTheLineFromTheDepartmentsStock)
+{
+    testkit::PickerScript chooser("TFormShowYP");
+    chooser.result = {{"Row", 0}};
+    TGspDocumentForm w(nullptr, *dm, Plan(), nullptr);
+    shown(w);
+    RowSetModel* m = w.DBGridEh1->model();
+    const int code = w.document().lines().columnIndex("YPBM");
+    auto typeCode = [&](int line, const QString& text) {
+        m->setData(m->index(line, code), text, Qt::EditRole);
+        QCoreApplication::processEvents();
+    };
+    typeCode(0, "ZZZ");
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("无符合条件的药品！")});
+    EXPECT_EQ(w.DBGridEh1->view()->currentIndex().column(), code);
+    EXPECT_TRUE(w.document().lines().value(0, "YPBM").toString().isEmpty());
+    // Two medicines match: the chooser's first, whose two batches fill the line and one more.
+    prompter.clear();
+    typeCode(0, "AMX");
+    EXPECT_EQ(chooser.runs, 1);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    ASSERT_EQ(w.document().lines().count(), 2);
+    EXPECT_EQ(w.document().lines().value(0, "YPBM").toString(), "Y001");
+    EXPECT_EQ(w.document().lines().value(1, "SCPH").toString(), "B2");
+    // A medicine without stock in the department is told.
+    prompter.clear();
+    typeCode(1, "6903");
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("该药品在库存中不存在！")});
+    EXPECT_EQ(w.document().lines().count(), 2);
 }
 
 // ---- The list's document delete ----
