@@ -1,7 +1,6 @@
 #include "PrescriptionPictures.h"
 
 #include "GoodsDocument.h"
-#include "devices/Ferrox.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "ui/MsgUtils.h"
@@ -16,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QUrl>
 
 namespace clinic {
@@ -28,12 +26,6 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); 
 bool platformPrescription(const GoodsDocument& d, const PictureOptions& options)
 {
     return options.platformImages && text(d.headerValue(QStringLiteral("CFLY"))) == PlatformSource();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -54,15 +46,11 @@ bool IsJpeg(const QByteArray& bytes) { return IsJpegPicture(bytes); }
 PictureButtonState PictureButtonsFor(const GoodsDocument& d, int slot, const PictureOptions& options,
                                      bool captureRegistered)
 {
-    PictureButtonState s;
     if (!d.isOpen())
-        return s;
-    const bool locked = d.locked();
-    const bool held = !PictureOf(d, slot).isEmpty();
-    s.capture = !locked && captureRegistered;
-    s.choose = !locked;
-    s.browse = held || (slot == 1 && platformPrescription(d, options));
-    s.remove = held && !locked;
+        return {};
+    PictureButtonState s = PictureSlotButtons(d.locked(), !PictureOf(d, slot).isEmpty(), captureRegistered);
+    s.print = false;  // a prescription prints its pictures with the prescription
+    s.browse = s.browse || (slot == 1 && platformPrescription(d, options));
     return s;
 }
 
@@ -81,23 +69,6 @@ QString PlatformImagePath(const QString& programFolder, const QString& name)
     if (!pictures.contains(QFileInfo(name).suffix(), Qt::CaseInsensitive))
         return {};
     return QDir(programFolder).filePath(QStringLiteral("Ferrox/download/") + name);
-}
-
-QByteArray StampedPicture(TFormDM& dm, const QByteArray& picture)
-{
-    const QDir folder(QDir(dm.ProgramFolder).filePath(QStringLiteral("Picture")));
-    const QString stamp = folder.filePath(QStringLiteral("已审核.png"));
-    if (!QFileInfo(stamp).isFile())
-        return picture;
-    // A file of its own: two windows viewing at once never stamp each other's picture.
-    QTemporaryFile file(folder.filePath(QStringLiteral("XXXXXX.jpg")));
-    if (!file.open() || file.write(picture) != picture.size() || !file.flush())
-        return picture;
-    file.close();
-    if (!AddPictureWatermark(dm, file.fileName(), stamp))
-        return picture;
-    const QByteArray stamped = readFile(file.fileName());
-    return stamped.isEmpty() ? picture : stamped;
 }
 
 report::VariableCallback WithPictures(const GoodsDocument& d, report::VariableCallback next)
@@ -177,20 +148,11 @@ void PrescriptionPictures::btBrowse1Click() { Browse(clickedSlot()); }
 
 void PrescriptionPictures::Capture(int n)
 {
-    const QString dialog = QString::fromLatin1(kCaptureDialog);
-    if (n < 1 || n > kPictureSlots || !editable() || !Pickers::Has(dialog))
+    if (n < 1 || n > kPictureSlots || !editable())
         return;
-    QVariantMap record;
-    Pickers::Request request;
-    request.args = {{QStringLiteral("Mode"), 0}, {QStringLiteral("Suffix"), QString::number(n)}};
-    request.record = &record;
-    if (Pickers::Run(dialog, request)) {
-        const QByteArray picture = record.value(QStringLiteral("Picture")).toByteArray();
-        if (!picture.isEmpty() && !IsJpeg(picture))
-            ShowMessageInfo(this, QStringLiteral("拍摄的图片不是JPG图片，图片没有改变！"));
-        else if (!picture.isEmpty())
-            doc_.setHeaderValue(PictureColumn(n), picture);
-    }
+    const QByteArray picture = CapturePicture(this, QString::number(n));
+    if (!picture.isEmpty())
+        doc_.setHeaderValue(PictureColumn(n), picture);
     RefreshPictureButtons();
 }
 

@@ -8,11 +8,12 @@
 // The capture dialog's contract: it is registered with the picker registry as "TCapture"; it gets
 // Request::args "Mode" 0 and "Suffix" the slot as text ("1" … "5"), shows the workstation's capture
 // dialog and, when a picture was taken, writes its JPEG bytes into Request::record "Picture" and
-// closes with OK. Cancelled, or no bytes: the picture stays as it was. While nothing is registered
-// under "TCapture" the capture buttons stay disabled.
+// closes with OK (the contract of ui/PictureSlots.h). While nothing is registered under "TCapture"
+// the capture buttons stay disabled.
 #pragma once
 
 #include "print/ReportEngine.h"
+#include "ui/PictureSlots.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,7 +27,9 @@ class TFormDM;
 namespace clinic {
 
 inline constexpr int kPictureSlots = 5;
-inline constexpr const char* kCaptureDialog = "TCapture";
+using ::kCaptureDialog;
+using ::PictureButtonState;
+using ::StampedPicture;
 
 // The source that marks a prescription of the outside platform.
 QString PlatformSource();
@@ -42,13 +45,8 @@ struct PictureOptions {
     bool stampApproved = true;   // an approved prescription's pictures are viewed with the stamp
 };
 
-struct PictureButtonState {
-    bool capture = false, choose = false, remove = false, browse = false;
-    bool operator==(const PictureButtonState&) const = default;
-};
-// The buttons of a slot: capture and choose while the prescription is not locked (capture only
-// with a registered capture dialog); browse with a picture, delete with one on an unlocked
-// prescription; a platform prescription's browse of slot 1 in any case. Nothing without one open.
+// The buttons of a slot by the shared slot rule (PictureSlotButtons); a platform prescription's
+// browse of slot 1 in any case. Nothing without one open.
 PictureButtonState PictureButtonsFor(const GoodsDocument& d, int slot, const PictureOptions& options,
                                      bool captureRegistered);
 
@@ -56,12 +54,6 @@ PictureButtonState PictureButtonsFor(const GoodsDocument& d, int slot, const Pic
 // Empty when the name is not a plain file name (a separator, ".", "..", a control character) or
 // not a picture's (jpg, jpeg, png, bmp, pdf in any case), which is never opened.
 QString PlatformImagePath(const QString& programFolder, const QString& name);
-
-// The picture with the approval stamp <program folder>/Picture/已审核.png: written to a temporary
-// file of its own in that folder, stamped there by Ferrox, read back and removed. The plain picture
-// when the stamp cannot be applied (no stamp file or folder, no Ferrox, nothing readable back).
-// Runs Ferrox and waits for it: never inside a database transaction.
-QByteArray StampedPicture(TFormDM& dm, const QByteArray& picture);
 
 // The print's values with the pictures: "Picture1" … "Picture5" are the header's PICn when it
 // holds one, so an image object named so shows it; any other name, or an empty picture, is next's.

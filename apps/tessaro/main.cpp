@@ -3,6 +3,7 @@
 #include "AdminWindows.h"
 #include "BookkeepingWindows.h"
 #include "ClinicWindows.h"
+#include "GspApprovalWindows.h"
 #include "GspRegisterWindows.h"
 #include "InventoryWindows.h"
 #include "MasterDataWindows.h"
@@ -30,5 +31,6 @@ int main(int argc, char** argv)
     RegisterSettlementWindows();
     RegisterBookkeepingWindows();
     RegisterGspRegisterWindows();
+    RegisterGspApprovalWindows();
     return RunMainSequence(argc, argv, QStringLiteral("后台"));
 }

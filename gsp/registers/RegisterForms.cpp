@@ -10,6 +10,7 @@
 #include "print/PrintFormatForms.h"
 #include "print/TablePrint.h"
 #include "session/DMForm.h"
+#include "session/Rights.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
 #include "ui/ExcelExport.h"
@@ -39,15 +40,6 @@ namespace gsp {
 namespace {
 const QString kHint = QStringLiteral("提示：");
 const QString kAll = QStringLiteral("%");
-
-QPushButton* toolButton(QWidget* parent, QHBoxLayout* bar, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(75);
-    bar->addWidget(b);
-    return b;
-}
 
 QDateEdit* datePicker(QWidget* parent, const QDate& date)
 {
@@ -100,22 +92,66 @@ void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemMode
     ExportDataSetToExcel(owner, model, options);
 }
 
+QPushButton* ListToolButton(QWidget* parent, QHBoxLayout* bar, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setAutoDefault(false);
+    b->setMinimumWidth(75);
+    bar->addWidget(b);
+    return b;
+}
+
+int ListCurrentRow(const DataGrid& grid, int rows)
+{
+    const QModelIndex i = grid.view()->currentIndex();
+    return i.isValid() ? i.row() : (rows > 0 ? 0 : -1);
+}
+
+void ListSetCurrentRow(DataGrid& grid, int row, int rows)
+{
+    if (row < 0 || row >= rows || !grid.model())
+        return;
+    int column = 0;
+    for (int i = 0; i < grid.columns().size(); ++i)
+        if (grid.columns()[i].visible) {
+            column = i;
+            break;
+        }
+    grid.view()->setCurrentIndex(grid.model()->index(row, column));
+}
+
+void ShowListColumns(DataGrid& grid, const QList<RegisterColumn>& columns)
+{
+    const int charWidth = QFontMetrics(grid.font()).horizontalAdvance(u'0');
+    for (GridColumn& g : grid.columns()) {
+        g.readOnly = true;
+        g.visible = false;
+        for (const RegisterColumn& c : columns)
+            if (c.field.text().compare(g.field, Qt::CaseInsensitive) == 0) {
+                g.title = c.title;
+                g.width = c.width * charWidth + 8;
+                g.visible = !c.hidden;
+                g.alignment = c.centred ? Qt::AlignHCenter | Qt::AlignVCenter : Qt::Alignment();
+            }
+    }
+}
+
 TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d)
     : TChildForm(owner, d.listName(), d.caption), dm_(dm), d_(d), rows_(dm.MainConnection),
       departments_(dm.MainConnection)
 {
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    tbHZ = toolButton(this, bar, QStringLiteral("汇总[&H]"));
-    tbTJ = toolButton(this, bar, QStringLiteral("条件[&T]"));
-    tbAdd = toolButton(this, bar, QStringLiteral("新增[&A]"));
-    tbEdit = toolButton(this, bar, QStringLiteral("编辑[&M]"));
-    tbDelete = toolButton(this, bar, QStringLiteral("删除[&D]"));
-    tbDC = toolButton(this, bar, QStringLiteral("导出[&O]"));
-    tbPrint = toolButton(this, bar, QStringLiteral("打印[&P]"));
-    tbPrintFormat = toolButton(this, bar, QStringLiteral("格式[&G]"));
-    tbSZBL = toolButton(this, bar, QStringLiteral("表栏[&B]"));
-    tbExit = toolButton(this, bar, QStringLiteral("退出[&E]"));
+    tbHZ = ListToolButton(this, bar, QStringLiteral("汇总[&H]"));
+    tbTJ = ListToolButton(this, bar, QStringLiteral("条件[&T]"));
+    tbAdd = ListToolButton(this, bar, QStringLiteral("新增[&A]"));
+    tbEdit = ListToolButton(this, bar, QStringLiteral("编辑[&M]"));
+    tbDelete = ListToolButton(this, bar, QStringLiteral("删除[&D]"));
+    tbDC = ListToolButton(this, bar, QStringLiteral("导出[&O]"));
+    tbPrint = ListToolButton(this, bar, QStringLiteral("打印[&P]"));
+    tbPrintFormat = ListToolButton(this, bar, QStringLiteral("格式[&G]"));
+    tbSZBL = ListToolButton(this, bar, QStringLiteral("表栏[&B]"));
+    tbExit = ListToolButton(this, bar, QStringLiteral("退出[&E]"));
     bar->addStretch();
     layout->addLayout(bar);
 
@@ -205,21 +241,10 @@ TRegisterListForm::~TRegisterListForm() = default;
 
 void TRegisterListForm::showColumns()
 {
-    QList<GridColumn>& columns = DBGridEh1->columns();
-    const int charWidth = QFontMetrics(DBGridEh1->font()).horizontalAdvance(u'0');
-    for (GridColumn& g : columns) {
-        g.readOnly = true;
-        g.visible = false;
-        for (const RegisterColumn& c : d_.columns)
-            if (c.field.text().compare(g.field, Qt::CaseInsensitive) == 0) {
-                g.title = c.title;
-                g.width = c.width * charWidth + 8;
-                g.visible = !c.hidden;
-                g.alignment = c.centred ? Qt::AlignHCenter | Qt::AlignVCenter : Qt::Alignment();
-            }
+    ShowListColumns(*DBGridEh1, d_.columns);
+    for (GridColumn& g : DBGridEh1->columns())
         if (g.field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
             g.tag = 1;  // never offered in the layout dialog
-    }
     DBGridEh1->applyColumns();
 }
 
@@ -231,11 +256,7 @@ void TRegisterListForm::lookUpFormat()
     PreviewReport = format.preview;
 }
 
-int TRegisterListForm::currentRow() const
-{
-    const QModelIndex i = DBGridEh1->view()->currentIndex();
-    return i.isValid() ? i.row() : (rows_.count() > 0 ? 0 : -1);
-}
+int TRegisterListForm::currentRow() const { return ListCurrentRow(*DBGridEh1, rows_.count()); }
 
 void TRegisterListForm::addToPeriodBar(QWidget* w)
 {
@@ -243,18 +264,7 @@ void TRegisterListForm::addToPeriodBar(QWidget* w)
     periodBar_->insertWidget(periodBar_->count() - 1, w);
 }
 
-void TRegisterListForm::setCurrentRow(int row)
-{
-    if (row < 0 || row >= rows_.count())
-        return;
-    int column = 0;
-    for (int i = 0; i < DBGridEh1->columns().size(); ++i)
-        if (DBGridEh1->columns()[i].visible) {
-            column = i;
-            break;
-        }
-    DBGridEh1->view()->setCurrentIndex(model_->index(row, column));
-}
+void TRegisterListForm::setCurrentRow(int row) { ListSetCurrentRow(*DBGridEh1, row, rows_.count()); }
 
 void TRegisterListForm::tbHZClick()
 {
@@ -332,13 +342,18 @@ void TRegisterListForm::tbDeleteClick()
         return;
     const int row = currentRow();
     CurrentId = rows_.value(row, QStringLiteral("ID")).toString();
+    if (!d_.deleteRightKind.isEmpty() && CheckBillRight(dm_, d_.deleteRightKind, QStringLiteral("Delete")))
+        return;
     if (d_.beforeDelete && !d_.beforeDelete(*this, row))
         return;
     if (MsgBox(this, QStringLiteral("您确信要删除当前行吗?"), kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
         mb::IdYes)
         return;
     try {
-        DeleteRegisterRow(dm_.MainConnection, d_, CurrentId.toLongLong());
+        if (d_.linesTable.isEmpty())
+            DeleteRegisterRow(dm_.MainConnection, d_, CurrentId.toLongLong());
+        else
+            DeleteRegisterDocument(dm_.MainConnection, d_, CurrentId);
     } catch (const db::DbError& e) {
         // The row stays in the list, as it stays in the database.
         MsgBoxWithReason(this, QStringLiteral("删除失败！"), e.message(), kHint, mb::IconWarning);
@@ -354,6 +369,8 @@ void TRegisterListForm::tbDeleteClick()
 void TRegisterListForm::tbDCClick()
 {
     if (!hasRows())
+        return;
+    if (!d_.exportRightKind.isEmpty() && CheckBillRight(dm_, d_.exportRightKind, QStringLiteral("Export")))
         return;
     ExportRegisterTable(this, *DBGridEh1, *model_);
 }

@@ -41,6 +41,15 @@ void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, c
 // A register's Excel export under the window's title: the 'leading' model columns, then those its
 // grid shows, with the grid's decimals.
 void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading = {});
+// Pieces the GSP list tabs share (this frame's and the approval registers').
+QPushButton* ListToolButton(QWidget* parent, QHBoxLayout* bar, const QString& caption);
+// The grid's current row, else the first when it has rows; -1 without rows.
+int ListCurrentRow(const DataGrid& grid, int rows);
+// Moves to the row's first visible column (nothing for a row out of range).
+void ListSetCurrentRow(DataGrid& grid, int row, int rows);
+// The columns' titles, widths (in characters) and visibility on the grid; the others hidden and
+// every column read-only.
+void ShowListColumns(DataGrid& grid, const QList<RegisterColumn>& columns);
 
 class TRegisterListForm : public TChildForm {
     Q_OBJECT

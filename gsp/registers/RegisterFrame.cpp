@@ -96,6 +96,15 @@ void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 i
     t.commit();
 }
 
+void DeleteRegisterDocument(db::Connection& c, const RegisterDescription& d, const QString& number)
+{
+    const QList<QPair<QString, QVariant>> id{{QStringLiteral("id"), number}};
+    db::Transaction t(c);
+    db::exec(c, QStringLiteral("delete from ") + d.linesTable.sql(c.dialect()) + QStringLiteral(" where ID=:id"), id);
+    db::exec(c, QStringLiteral("delete from ") + d.table.sql(c.dialect()) + QStringLiteral(" where ID=:id"), id);
+    t.commit();
+}
+
 // ---- The record -------------------------------------------------------------------------------
 
 RegisterRecord::RegisterRecord(TFormDM& dm, const RegisterDescription& d) : dm_(dm), d_(d), row_(dm.MainConnection) {}

@@ -125,6 +125,13 @@ struct RegisterDescription {
     // The delete of a row inside the frame's transaction (a header and its lines); unset: the
     // table's row of the ID.
     std::function<void(db::Connection&, qint64 id)> deleteRow;
+    // A numbered document (plans, notices): ID is its number text, and these are its lines, deleted
+    // with the header in one transaction. Empty: a record keyed by an integer ID.
+    db::Name linesTable;
+    // The document kinds whose "Delete" and "Export" rights the list checks before it asks or
+    // exports (CheckBillRight tells what is missing); empty: the menu item's right suffices.
+    QString deleteRightKind;
+    QString exportRightKind;
     // The register's own window classes (TFormGSP_<code>_List and _Add); unset: the frame's.
     std::function<TRegisterListForm*(QWidget* owner, TFormDM& dm)> makeList;
     std::function<TRegisterEditForm*(QWidget* owner, TFormDM& dm, TRegisterListForm* parent)> makeEdit;
@@ -164,6 +171,9 @@ void ReadRegisterList(TFormDM& dm, const RegisterDescription& d, const RegisterL
 // Deletes the row of the ID (or what the description's deleteRow deletes) in one transaction;
 // db::DbError when that fails (nothing deleted).
 void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id);
+// Deletes a numbered document (its lines, then its header, by the number) in one transaction;
+// db::DbError when that fails (nothing deleted).
+void DeleteRegisterDocument(db::Connection& c, const RegisterDescription& d, const QString& number);
 
 // ---- The record -------------------------------------------------------------------------------
 

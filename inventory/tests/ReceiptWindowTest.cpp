@@ -291,3 +291,37 @@ TEST_P(ReceiptWindowTest, TheInspectionIsSignedWithTheAcceptorsPassword)
 }
 
 INSTANTIATE_BOTH_KINDS(ReceiptWindowTest);
+
+// 图片 opens the inspection pictures of the batch's latest purchase acceptance through the
+// registered window's contract, for viewing only.
+TEST_P(ReceiptWindowTest, ThePictureButtonShowsTheLatestAcceptancesInspectionPicturesViewOnly)
+{
+    db::exec(conn(), "insert into DBD_MX (ID, NB, XH, YPBM, SCPH, RKPH, CB, SL, JE, YSJL) values "
+                     "('T2', 1, 1, 'Y1', 'P1', 'R1', 'A', 2, 20, '')");
+    db::exec(conn(), "insert into YSD_ZB (ID, RQ, SH) values ('A1', '2024-01-01 00:00:00', 'T'), "
+                     "('A2', '2024-03-01 00:00:00', 'F')");
+    db::exec(conn(), "insert into YSD_MX (ID, XH, YPBM, SCPH) values ('A1', 1, 'Y1', 'P1'), ('A2', 1, 'Y9', 'P1'), "
+                     "('A2', 2, 'Y1', 'P1')");
+    db::exec(conn(), "insert into YSD_TP (ID, SN, PIC0, PIC3) values ('A1', 1, :old, null), ('A2', 2, :a, :b)",
+             {{"old", QByteArray("old")}, {"a", QByteArray("first")}, {"b", QByteArray("fourth")}});
+    QStringList args;
+    QVariantList handed;
+    WindowRegistry::Register("TFormGSP_CheckPic", [&](QWidget* owner, const QStringList& a) -> QWidget* {
+        args = a;
+        return new QDialog(owner);
+    });
+    const auto unregister = qScopeGuard([] { WindowRegistry::Unregister("TFormGSP_CheckPic"); });
+    auto w = std::make_unique<TFormKC_DRYS>(nullptr, *dm);
+    w->show();
+    ASSERT_TRUE(w->btPicture->isEnabled());
+    testkit::onNextModal([&](QWidget* d) {
+        handed = d->property("Pictures").toList();
+        static_cast<QDialog*>(d)->reject();
+    });
+    w->btPicture->click();
+    EXPECT_EQ(args, QStringList{"T"});
+    ASSERT_EQ(handed.size(), 10);
+    EXPECT_EQ(handed[0].toByteArray(), QByteArray("first"));
+    EXPECT_EQ(handed[3].toByteArray(), QByteArray("fourth"));
+    EXPECT_TRUE(handed[1].toByteArray().isEmpty());
+}

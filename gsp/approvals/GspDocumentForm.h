@@ -1,0 +1,97 @@
+// The edit window of a numbered GSP document (TFormGSP_YHJH_Add and its siblings): number box,
+// department, date and explanation, the lines, save, approve/unapprove, print, 上移/下移. Driven by
+// a GspDocumentDescription over the GUI-free GspDocument; a document's own window derives from it
+// and adds its generation panel and buttons.
+#pragma once
+
+#include "GspDocument.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class DataGrid;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class RowSetModel;
+class TFormDM;
+
+namespace gsp {
+
+class TRegisterListForm;
+
+class TGspDocumentForm : public QDialog {
+    Q_OBJECT
+public:
+    // list: the list whose current row is edited (and stepped through), or nullptr for a new one.
+    TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumentDescription& d, TRegisterListForm* list);
+    ~TGspDocumentForm() override;
+
+    GspDocument& document() { return doc_; }
+    void Edit_IDChange();
+    void Edit_IDExit();
+    void ApplyApprovalState();
+    // The checks, told to the user with the focus on the control; true: the save may go on.
+    bool CheckHeader();
+    bool CheckLines();
+    // True when the document was written; a failure is told ("保存失败！" with the reason).
+    bool SaveDocument(bool silent);
+    void btSaveClick() { SaveDocument(false); }
+    void btOKClick();     // approve: a silent save first
+    void btNotOKClick();  // unapprove
+    void btPrintClick();
+    void btFormatClick();
+    void btPriorClick();
+    void btNextClick();
+    void DBLookupComboboxEh_BMKeyValueChanged();
+    // Stock entry of a medicine: mode 1 from the picker, 2 typed, 3 generation (no message).
+    // False when nothing was added.
+    bool AddYP(const QString& drugCode, int mode);
+    // The typed text of the code cell: the department's medicines it names, the chooser for more
+    // than one, then AddYP mode 2.
+    void EnterTypedDrug(int line, const QString& text);
+    // The code column's button: the stock picker, each chosen medicine in order.
+    void PickDrugs();
+
+    QLineEdit* Edit_ID;
+    QComboBox* DBLookupComboboxEh_BM;
+    QLineEdit* Edit_BMMC;
+    QDateEdit* DateTimePicker1;
+    QLineEdit* Edit_SM = nullptr;  // the explanation, when the document has one
+    QWidget* Panel_Limit;          // the generation panel of a new document
+    DataGrid* DBGridEh1;
+    QPushButton* btOK;
+    QPushButton* btNotOK;
+    QPushButton* btSave;
+    QPushButton* btPrint;
+    QPushButton* btFormat;
+    QPushButton* btPrior;
+    QPushButton* btNext;
+    QPushButton* btExit;
+
+protected:
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showHeader();
+    void step(const QString& direction);
+    void focusCodeCell(int line);
+    bool approveOrUnapprove(bool approve);
+
+    TFormDM& dm_;
+    const GspDocumentDescription& d_;
+    TRegisterListForm* list_;
+    GspDocument doc_;
+    RowSet departments_;
+    std::unique_ptr<RowSetModel> model_;
+    bool numberChanged_ = false;  // Edit_ID's Tag 1
+    bool seeAll_ = false;         // SEE_ALL_YP
+    bool showing_ = false;
+};
+
+}  // namespace gsp
