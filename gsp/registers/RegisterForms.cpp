@@ -1,5 +1,7 @@
 #include "RegisterForms.h"
 #include "GspRegisterWindows.h"
+#include "GSP_YPJSBGDForm.h"
+#include "RecordView.h"
 
 #include "base/DateHelpers.h"
 #include "db/Db.h"
@@ -134,9 +136,13 @@ TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const Register
         c.XSW = t.second;
         rows_.AddColumn(c);
     };
-    for (const RegisterColumn& c : d.columns)
-        addColumn(c.field.text());
-    addColumn(QStringLiteral("ID"));
+    if (d.listColumns) {
+        d.listColumns(rows_);
+    } else {
+        for (const RegisterColumn& c : d.columns)
+            addColumn(c.field.text());
+        addColumn(QStringLiteral("ID"));
+    }
     model_ = std::make_unique<RowSetModel>(rows_);
     DBGridEh1->setModel(model_.get());
     showColumns();
@@ -179,8 +185,9 @@ void TRegisterListForm::showColumns()
                 g.visible = !c.hidden;
                 g.alignment = c.centred ? Qt::AlignHCenter | Qt::AlignVCenter : Qt::Alignment();
             }
-        if (g.field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-            g.tag = 1;  // never offered in the layout dialog
+        // The key and the fetched-only columns are never offered in the layout dialog either.
+        if (!g.visible)
+            g.tag = 1;
     }
     DBGridEh1->applyColumns();
 }
@@ -324,6 +331,9 @@ void TRegisterListForm::tbDCClick()
 
 std::optional<QVariant> TRegisterListForm::reportValue(const QString& name) const
 {
+    if (d_.reportValue)
+        if (std::optional<QVariant> v = d_.reportValue(*this, name))
+            return v;
     if (name == QStringLiteral("起始日期"))
         return QVariant(DateFromText);
     if (name == QStringLiteral("截止日期"))
@@ -480,6 +490,11 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
         }
         case ControlKind::Date: {
             auto* p = datePicker(this, dm.SessionDate);
+            if (c.optional) {
+                // Its first day stands for no date.
+                p->setMinimumDate(QDate(1900, 1, 1));
+                p->setSpecialValueText(QStringLiteral(" "));
+            }
             connect(p, &QDateEdit::dateChanged, this, [this] {
                 if (!showing_)
                     changed();
@@ -536,7 +551,12 @@ void TRegisterEditForm::LoadRecord(qint64 id)
     showing_ = true;
     for (const db::Name& column : d_.dateColumns()) {
         const QDate date = record_.value(column).toDate();
-        if (QDateEdit* p = picker(column.text()))
+        QDateEdit* p = picker(column.text());
+        if (!p)
+            continue;
+        if (d_.control(column.text())->optional)
+            p->setDate(!record_.isNew() && date.isValid() ? date : p->minimumDate());
+        else
             p->setDate(record_.isNew() || !date.isValid() ? dm_.SessionDate : date);
     }
     showing_ = false;
@@ -684,7 +704,7 @@ void TRegisterEditForm::btSaveClick()
     QList<QPair<db::Name, QDate>> dates;
     for (const db::Name& column : d_.dateColumns())
         if (QDateEdit* p = picker(column.text()))
-            dates.append({column, p->date()});
+            dates.append({column, d_.control(column.text())->optional && p->date() == p->minimumDate() ? QDate() : p->date()});
     try {
         record_.Save(dm_.OperatorName, dates);
     } catch (const db::DbError& e) {
@@ -725,7 +745,7 @@ void TRegisterEditForm::keyPressEvent(QKeyEvent* event)
 void RegisterGspRegisterWindows()
 {
     using namespace gsp;
-    for (const RegisterDescription* d : {&DestructionRegister()}) {
+    for (const RegisterDescription* d : {&DestructionRegister(), &RejectionReport()}) {
         WindowRegistry::Register(d->listClass(), [d](QWidget* owner, const QStringList&) -> QWidget* {
             TFormDM& dm = *FormDM;
             return d->makeList ? d->makeList(owner, dm) : new TRegisterListForm(owner, dm, *d);
@@ -736,4 +756,5 @@ void RegisterGspRegisterWindows()
             return d->makeEdit ? d->makeEdit(owner, dm, nullptr) : new TRegisterEditForm(owner, dm, *d, nullptr);
         });
     }
+    RegisterRecordViewWindows();
 }

@@ -81,6 +81,10 @@ RegisterStatement RegisterListStatement(TFormDM& dm, const RegisterDescription& 
 
 void ReadRegisterList(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope, RowSet& rows)
 {
+    if (d.readList) {
+        d.readList(dm, scope, rows);
+        return;
+    }
     const RegisterStatement s = RegisterListStatement(dm, d, scope);
     rows.Open(s.sql, s.params);
 }
@@ -162,7 +166,7 @@ void RegisterRecord::Save(const QString& operatorName, const QList<QPair<db::Nam
     for (const db::Name& column : d_.operatorColumns)
         setValue(column, operatorName);
     for (const auto& [column, date] : dates)
-        setValue(column, QDateTime(date, QTime(0, 0)));
+        setValue(column, date.isValid() ? QVariant(QDateTime(date, QTime(0, 0))) : QVariant());
     if (d_.beforeSave)
         d_.beforeSave(*this);
     db::Transaction t(dm_.MainConnection);
