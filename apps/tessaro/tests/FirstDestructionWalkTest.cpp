@@ -1,12 +1,8 @@
 // A new account set to its first row of the scrapped-drug destruction register: a medicine
 // entered through its windows, then the register opened from the GSP menu and walked by keys:
 // 新增, the medicine's code typed, 保存, out, and 汇总 lists the row.
-#include "ChoiceSCCJForm.h"
 #include "MasterDataWindows.h"
-#include "MedicineCategories.h"
-#include "MedicineForm.h"
 #include "PickerWindows.h"
-#include "TreeNodes.h"
 
 #include "GSP_BFYPXHBForm.h"
 #include "GspRegisterWindows.h"
@@ -14,6 +10,7 @@
 #include "app/MainForm.h"
 
 #include "ChildTabs.h"
+#include "FirstMedicine.h"
 #include "Modal.h"
 #include "NewSet.h"
 #include "db/Db.h"
@@ -41,17 +38,6 @@ protected:
         WalkTest::prepare();
         RegisterPickerWindows();
     }
-    static void type(DataGrid& grid, RowSet& rows, int row, const char* column, const QVariant& value)
-    {
-        RowSetModel* m = grid.model();
-        ASSERT_GE(rows.columnIndex(column), 0) << column;
-        m->setData(m->index(row, rows.columnIndex(column)), value, Qt::EditRole);
-    }
-    void saved(TCodeTableForm& w)
-    {
-        prompter.clear();
-        EXPECT_TRUE(w.Save()) << prompter.texts().join("|").toStdString();
-    }
 };
 
 }  // namespace
@@ -60,36 +46,7 @@ TEST_P(FirstDestructionWalkTest, ANewSetRecordsItsFirstDestructionFromTheMenuByK
 {
     newset::LogInAdministrator(*dm);
     // The medicine to destroy, entered as the stock-in walk enters it.
-    std::vector<std::unique_ptr<QWidget>> open;
-    auto* categories = new TFormZL_YPLB(nullptr, *dm);
-    open.emplace_back(categories);
-    categories->AddRow();
-    type(*categories->DBGridEh1, categories->table().rows(), 0, "MC", QStringLiteral("西药"));
-    saved(*categories);
-    auto* medicines = new TFormZL_YP(nullptr, *dm);
-    open.emplace_back(medicines);
-    ASSERT_NE(testnodes::node(medicines->tv, "01"), nullptr);
-    testnodes::select(medicines->tv, "01");
-    medicines->AddRow();
-    RowSet& drug = medicines->table().rows();
-    const int d = drug.count() - 1;
-    ASSERT_GE(d, 0) << prompter.texts().join("|").toStdString();
-    type(*medicines->DBGridEh1, drug, d, "MC", QStringLiteral("阿莫西林胶囊"));
-    type(*medicines->DBGridEh1, drug, d, "JLDW", QStringLiteral("盒"));
-    testkit::onNextModal([this](QWidget* w) {
-        auto* picker = qobject_cast<TFormChoiceSCCJ*>(w);
-        ASSERT_NE(picker, nullptr);
-        testnodes::select(picker->tv, "001");
-        picker->nvInsert->click();
-        const int row = picker->table().rows().count() - 1;
-        ASSERT_GE(row, 0) << prompter.texts().join("|").toStdString();
-        type(*picker->DBGridEh1, picker->table().rows(), row, "MC", QStringLiteral("甲制药厂"));
-        picker->setCurrentRow(row);
-        picker->tbChoice->click();
-    });
-    medicines->EllipsisClick(d, "SCCJ");
-    const QString medicine = drug.value(d, "BM").toString();
-    saved(*medicines);
+    const QString medicine = newset::EnterFirstMedicine(*dm, prompter);
     ASSERT_FALSE(medicine.isEmpty());
 
     RegisterGspRegisterWindows();
