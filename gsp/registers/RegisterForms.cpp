@@ -60,6 +60,33 @@ QDateEdit* datePicker(QWidget* parent, const QDate& date)
 
 QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
+// A date box that holds no date shows no sections to step through: Tab and Backtab leave it at
+// once, as they leave a filled one after its last section.
+class BlankDateKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QDateEdit*>(watched);
+        if (box && event->type() == QEvent::KeyPress && box->date() == box->minimumDate()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                QWidget* next = key == Qt::Key_Tab ? box->nextInFocusChain() : box->previousInFocusChain();
+                // The box's own editor stands in the chain too.
+                while (next && next != box &&
+                       (box->isAncestorOf(next) || !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))))
+                    next = key == Qt::Key_Tab ? next->nextInFocusChain() : next->previousInFocusChain();
+                if (next && next != box)
+                    next->setFocus(key == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QString numberText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15); }
 }  // namespace
 
@@ -494,6 +521,7 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
                 // Its first day stands for no date.
                 p->setMinimumDate(QDate(1900, 1, 1));
                 p->setSpecialValueText(QStringLiteral(" "));
+                p->installEventFilter(new BlankDateKeys(p));
             }
             connect(p, &QDateEdit::dateChanged, this, [this] {
                 if (!showing_)

@@ -240,6 +240,34 @@ TEST_P(RejectionReportTest, AnOwnWithdrawalAsksFirstAndSlotOneKeepsTheReportInIt
     list->close();
 }
 
+TEST_P(RejectionReportTest, TabGoesThroughTheReportAndTheBusinessAndQualityGroupsThenTheButtonsAndTheAcceptanceLast)
+{
+    TFormGSP_YPJSBGD_Add w(nullptr, *dm, nullptr);
+    shown(w);
+    QList<QWidget*> expected;
+    for (const char* column : {"BMBM", "YPBM", "TYMC", "YPMC", "YPGG", "JXMC", "PZWH", "JLDW", "SCCJ", "GJQY", "SCPH", "YXQZ",
+                               "SL", "JSYY"})
+        expected << w.control(column);
+    expected << w.opinionEdit(2) << w.signerEdit(2) << w.signButton(2) << w.opinionEdit(3) << w.signerEdit(3)
+             << w.signButton(3) << w.btSave << w.btExit << w.signerEdit(1) << w.opinionEdit(1) << w.signButton(1);
+    w.DBLookupComboboxEh_BM->setFocus();
+    QList<QWidget*> walked{QApplication::focusWidget()};
+    for (int i = 1; i < expected.size(); ++i) {
+        QWidget* from = QApplication::focusWidget();
+        QTest::keyClick(from, Qt::Key_Tab);
+        // Tab steps through a date box's sections (year, month, day) before it leaves the box.
+        for (int section = 0; section < 3 && QApplication::focusWidget() == from && qobject_cast<QDateEdit*>(from); ++section)
+            QTest::keyClick(from, Qt::Key_Tab);
+        walked << QApplication::focusWidget();
+    }
+    EXPECT_EQ(walked, expected);
+    // The dates of the signatures are no stops.
+    for (int slot = 1; slot <= 3; ++slot)
+        EXPECT_EQ(w.dateEdit(slot)->focusPolicy(), Qt::NoFocus);
+    prompter.answerYes();
+    w.reject();
+}
+
 TEST_P(RejectionReportTest, WithoutTheSignDialogTheUserIsToldAndNothingChanges)
 {
     WindowRegistry::Unregister("TFormSign");
