@@ -224,23 +224,14 @@ const RegisterDescription& RejectionReport()
             {QStringLiteral("拒收原因："), "JSYY"},
         };
         using N = db::Name;
-        r.medicineCopy = {{N("YPBM"), N("BM")},   {N("YPMC"), N("MC")},     {N("YPGG"), N("GG")},
-                          {N("JXMC"), N("JXMC")}, {N("SCCJ"), N("SCCJ")},   {N("TYMC"), N("TYMC")},
-                          {N("PZWH"), N("PZWH")}, {N("GJQY"), N("GHSMC")}, {N("JLDW"), N("JLDW")}};
+        // The approval number and the supplier the medicine was bought from come along.
+        r.medicineCopy = MedicineRowCopy() + QList<QPair<N, N>>{{N("PZWH"), N("PZWH")}, {N("GJQY"), N("GHSMC")}};
         r.medicineSets = {{N("SL"), 1}};
-        r.checks = {{"BMBM", QStringLiteral("部门"), CheckKind::NotChosen},
-                    {"YPBM", QStringLiteral("药品编码"), CheckKind::Empty},
-                    {"YPMC", QStringLiteral("药品名称"), CheckKind::Empty},
-                    {"SL", QStringLiteral("数量"), CheckKind::Zero}};
+        r.checks = MedicineRowChecks();
         r.operatorColumns = {"CZY"};
         r.editExtras = addSignatureGroups;
         r.afterLoad = afterLoad;
-        r.makeList = [](QWidget* owner, TFormDM& dm) -> TRegisterListForm* {
-            return new TFormGSP_YPJSBGD_List(owner, dm);
-        };
-        r.makeEdit = [](QWidget* owner, TFormDM& dm, TRegisterListForm* parent) -> TRegisterEditForm* {
-            return new TFormGSP_YPJSBGD_Add(owner, dm, parent);
-        };
+        UseWindowClasses<TFormGSP_YPJSBGD_List, TFormGSP_YPJSBGD_Add>(r);
         return r;
     }();
     return d;

@@ -154,10 +154,10 @@ const RegisterDescription& RecordViewOf(const RecordDescription& r)
     d->caption = r.caption;
     d->dateColumn = "RQ";  // a period bar; the member's own column is in its statement
     d->dateLabel = r.dateLabel;
-    d->withClinics = true;
+    d->withClinics = r.withClinics;
     d->printShortName = r.printShortName;
     d->conditionCode = r.conditionCode;
-    d->titleSorting = false;
+    d->titleSorting = r.titleSorting;
     d->costColumns = r.costColumns;
     for (const RecordField& f : r.fieldsInOrder()) {
         RegisterColumn c;

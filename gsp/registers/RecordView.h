@@ -63,6 +63,8 @@ struct RecordDescription {
     QString printShortName;
     QString conditionCode = QStringLiteral("GSP_YP");
     QString costColumns = QStringLiteral("[DJ][JE]");  // fields only cost viewers see
+    bool withClinics = true;    // the department box offers the clinic sections
+    bool titleSorting = false;  // a click on a title sorts the fetched rows
     // Report variables beyond "起始日期", "截止日期" and "部门" (or in their place).
     std::function<std::optional<QVariant>(const TRegisterListForm&, const QString& name)> reportValue;
     // A member's own additions: controls on the list, and the filter they make (parameter names

@@ -34,6 +34,21 @@ QList<db::Name> RegisterDescription::dateColumns() const
     return out;
 }
 
+QList<QPair<db::Name, db::Name>> MedicineRowCopy()
+{
+    using N = db::Name;
+    return {{N("YPBM"), N("BM")},   {N("YPMC"), N("MC")},     {N("YPGG"), N("GG")}, {N("JXMC"), N("JXMC")},
+            {N("SCCJ"), N("SCCJ")}, {N("TYMC"), N("TYMC")}, {N("JLDW"), N("JLDW")}};
+}
+
+QList<RequiredCheck> MedicineRowChecks()
+{
+    return {{"BMBM", QStringLiteral("部门"), CheckKind::NotChosen},
+            {"YPBM", QStringLiteral("药品编码"), CheckKind::Empty},
+            {"YPMC", QStringLiteral("药品名称"), CheckKind::Empty},
+            {"SL", QStringLiteral("数量"), CheckKind::Zero}};
+}
+
 // ---- The list ---------------------------------------------------------------------------------
 
 RegisterStatement RegisterListStatement(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope)

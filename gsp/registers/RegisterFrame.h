@@ -146,6 +146,12 @@ struct RegisterDescription {
     QList<db::Name> dateColumns() const;  // of the edit window's pickers, in tab order
 };
 
+// What most registers of one medicine's row share: the medicine's columns copied on a lookup
+// (YPBM, YPMC, YPGG, JXMC, SCCJ, TYMC, JLDW from BM, MC, GG, JXMC, SCCJ, TYMC, JLDW) and the checks
+// on 保存 (部门 chosen, 药品编码 and 药品名称 filled, 数量 not zero).
+QList<QPair<db::Name, db::Name>> MedicineRowCopy();
+QList<RequiredCheck> MedicineRowChecks();
+
 // ---- The list ---------------------------------------------------------------------------------
 
 // What 汇总 lists: the period, the department box's key ("%": the operator's permitted
