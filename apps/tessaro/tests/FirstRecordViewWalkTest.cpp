@@ -1,6 +1,6 @@
 // A new account set's first look at a GSP record: the drug purchase record opened from the GSP
 // menu and walked by keys: 条件 offers the records' shipped items, 汇总 of an empty period lists
-// nothing, 导出 and 打印 then do nothing, 表栏 opens the column dialog; 退出 closes the tab.
+// nothing, 导出 and 打印 then do nothing, 表栏 opens the column dialog, 退出 closes the tab.
 #include "GspRegisterWindows.h"
 #include "RecordView.h"
 
@@ -86,7 +86,9 @@ TEST_P(FirstRecordViewWalkTest, ANewSetListsItsEmptyPurchaseRecordFromTheMenuByK
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
 
     QPointer<QWidget> open(list);
-    list->tbExit->click();
+    ASSERT_TRUE(raised(list->window()));
+    list->DBGridEh1->view()->setFocus();
+    QTest::keyClick(focusIn(list->window()), Qt::Key_E, Qt::AltModifier);
     EXPECT_TRUE(open.isNull() || !open->isVisible());
 }
 
