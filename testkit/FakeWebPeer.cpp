@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QStringDecoder>
 #include <QTcpServer>
+#include <algorithm>
 #include <chrono>
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -98,7 +99,14 @@ struct FakeWebPeer::State {
         res.status = reply.status;
         if (!reply.location.isEmpty())
             res.set_header("Location", reply.location.toStdString());
-        res.set_content(reply.body.toStdString(), reply.contentType.isEmpty() ? "text/plain" : reply.contentType.constData());
+        const char* type = reply.contentType.isEmpty() ? "text/plain" : reply.contentType.constData();
+        if (reply.drop) {
+            // A provider that writes nothing and fails: the headers promised a body that never comes.
+            res.set_content_provider(std::max<size_t>(1, size_t(reply.body.size())), type,
+                                     [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        }
+        res.set_content(reply.body.toStdString(), type);
     }
 };
 

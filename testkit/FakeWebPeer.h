@@ -32,6 +32,8 @@ struct ScriptedReply {
     int delayMs;          // waits this long before answering
     QByteArray location;  // a Location header (redirects)
     QByteArray contentType = "application/json";
+    // Sends the status line and headers, then closes the connection before the body.
+    bool drop = false;
 };
 
 class FakeWebPeer {

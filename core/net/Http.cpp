@@ -66,15 +66,18 @@ QByteArray HttpReply::header(const QByteArray& name) const
     return found;
 }
 
-HttpError::HttpError(const QString& url, const QString& cause)
-    : HttpError(QUrl(url).host(), QUrl(url).path(), cause, errorText(QUrl(url).host(), QUrl(url).path(), cause))
+HttpError::HttpError(const QString& url, const QString& cause, bool mayHaveReached)
+    : HttpError(QUrl(url).host(), QUrl(url).path(), cause, errorText(QUrl(url).host(), QUrl(url).path(), cause),
+                mayHaveReached)
 {
 }
 
-HttpError::HttpError(const QString& message) : HttpError({}, {}, message, message) {}
+HttpError::HttpError(const QString& message) : HttpError({}, {}, message, message, false) {}
 
-HttpError::HttpError(const QString& host, const QString& path, const QString& cause, const QString& message)
-    : std::runtime_error(message.toStdString()), host_(host), path_(path), cause_(cause), message_(message)
+HttpError::HttpError(const QString& host, const QString& path, const QString& cause, const QString& message,
+                     bool reached)
+    : std::runtime_error(message.toStdString()), host_(host), path_(path), cause_(cause), message_(message),
+      mayHaveReached_(reached)
 {
 }
 
@@ -175,13 +178,16 @@ HttpReply Send(const HttpRequest& request)
         QString cause = result == CURLE_OPERATION_TIMEDOUT ? QStringLiteral("超时") : QString::fromUtf8(curl_easy_strerror(result));
         if (errorBuffer[0])
             cause += QStringLiteral("（") + QString::fromUtf8(errorBuffer).trimmed() + QStringLiteral("）");
-        throw HttpError(request.url, cause);
+        // Bytes of a request written to the connection: the peer may have read and acted on them.
+        long sent = 0;
+        curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &sent);
+        throw HttpError(request.url, cause, sent > 0);
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     reply.status = int(status);
     if (reply.status >= 400)
-        throw HttpError(request.url, QStringLiteral("HTTP ") + QString::number(reply.status));
+        throw HttpError(request.url, QStringLiteral("HTTP ") + QString::number(reply.status), true);
     return reply;
 }
 

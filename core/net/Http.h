@@ -5,7 +5,9 @@
 // the calling thread has a database transaction open: a slow peer would hold the transaction
 // (and on SQLite every other workstation's writes) for as long as it takes.
 // Every failure - refusal, time-out, transport failure, HTTP error status - is one HttpError that
-// names host, path (never the query, which carries ids) and cause.
+// names host, path (never the query, which carries ids) and cause, and tells whether the request
+// may have reached the peer: a refused or never-made connection did not, a time-out or a dropped
+// connection after the request went out may have, and the peer then may have acted on it.
 #pragma once
 
 #include <QByteArray>
@@ -37,21 +39,25 @@ struct HttpReply {
 
 class HttpError : public std::runtime_error {
 public:
-    // A failure of the exchange with url's host; the query is left out of the text.
-    HttpError(const QString& url, const QString& cause);
+    // A failure of the exchange with url's host; the query is left out of the text. mayHaveReached:
+    // some of the request went out before the failure.
+    HttpError(const QString& url, const QString& cause, bool mayHaveReached = false);
     // A failure before any address was known (a missing setting).
     explicit HttpError(const QString& message);
     const QString& host() const { return host_; }
     const QString& path() const { return path_; }
     const QString& cause() const { return cause_; }
     const QString& message() const { return message_; }
+    // False when nothing was sent (no connection, a missing setting, a refusal before sending).
+    bool mayHaveReached() const { return mayHaveReached_; }
 
 private:
-    HttpError(const QString& host, const QString& path, const QString& cause, const QString& message);
+    HttpError(const QString& host, const QString& path, const QString& cause, const QString& message, bool reached);
     QString host_;
     QString path_;
     QString cause_;
     QString message_;
+    bool mayHaveReached_ = false;
 };
 
 // How the process reaches its peers. One copy for the process, set at start-up from Default.ini

@@ -328,7 +328,8 @@ inline const QString kNational = QStringLiteral("中国医疗保障信息平台"
 inline const QString kQrCode = QStringLiteral("二维码");
 inline const QString kYinhai = QStringLiteral("银海");
 // The region setting ([YB] District) names the region when it is a non-empty part of the region's
-// name (in practice the name itself).
+// name (in practice the name itself), or of a comma-separated list of names: the district "among"
+// test, which the national client's District::Among reads too.
 bool InRegion(const QString& district, const QString& region);
 // The insured share a checkout puts on the insurance line, by vendor and region ([YB] District).
 double InsuredAtCheckout(const QString& vendor, const QString& district, const InsuranceShares& s);

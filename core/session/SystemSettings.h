@@ -48,9 +48,13 @@ struct SystemSettings {
     QString YB_PreId;
     QString YB_AppId;
     QString YB_YSBM;
+    QString YB_YSMC;
     QString YB_DiseaseCode;
     QString YB_DiseaseName;
     QString YB_Secret;
+    QString YB_ServiceKey;
+    // The 重庆 client library's service signature token, issued per installation.
+    QString YB_ServSign;
     QString YB_ServiceAddress;
     QString YB_ECCodeAddress;
     QString YB_CardAddress;

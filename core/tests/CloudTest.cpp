@@ -156,6 +156,44 @@ TEST_F(Cloud, TransportErrorsNameHostPathAndCauseButNeverTheQuery)
     }
 }
 
+// A caller that moved money needs to know whether a failed request may still have been acted on:
+// only what never left is a plain refusal.
+TEST_F(Cloud, TransportErrorsTellWhetherTheRequestMayHaveReachedThePeer)
+{
+    peer.answer("/api/slow", ScriptedReply{200, "late", 1500});
+    peer.answer("/api/broken", ScriptedReply{500, "oops", 0});
+    ScriptedReply dropped{200, "{\"code\":\"1\"}"};
+    dropped.drop = true;
+    peer.answer("/api/dropped", dropped);
+    const int live = net::Transport().routePort;
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        bool reached;
+    } cases[] = {
+        {"time-out", [] { net::HttpPost("http://api.line1.test/api/slow", "{}", {}); }, true},
+        {"dropped after the headers", [] { net::HttpPost("http://api.line1.test/api/dropped", "{}", {}); }, true},
+        {"error status", [] { net::HttpPost("http://api.line1.test/api/broken", "{}", {}); }, true},
+        {"refused", [] { net::Transport().routePort = testkit::closedPort(); net::HttpPost("http://api.line1.test/api/x", "{}", {}); }, false},
+        {"no address", [] { net::HttpPost("nowhere", "{}", {}); }, false},
+        {"transaction open", [this] {
+             db::Transaction t(dm->MainConnection);
+             net::HttpPost("http://api.line1.test/api/slow", "{}", {});
+         }, false},
+    };
+    for (const auto& c : cases) {
+        net::Transport().routePort = live;
+        net::Transport().timeoutMs = QByteArray(c.name) == "time-out" ? 300 : 10000;
+        try {
+            c.call();
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const net::HttpError& e) {
+            EXPECT_EQ(e.mayHaveReached(), c.reached) << c.name << ": " << e.message().toStdString();
+        }
+    }
+    net::Transport().routePort = live;
+}
+
 TEST_F(Cloud, RedirectsAreFollowedAndBounded)
 {
     const QByteArray there = "http://api.line1.test/api/there";

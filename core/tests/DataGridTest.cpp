@@ -482,3 +482,132 @@ TEST(DataGridAlignment, AColumnsAlignmentOverridesTheDefaults)
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(grid.cellAlignment(model.index(0, c)), expected[c]) << c;
 }
+
+namespace {
+// A shown grid over text columns titled as given, one row of values.
+struct TitledGrid {
+    TitledGrid(const QStringList& titles, const QStringList& values = {})
+    {
+        for (int i = 0; i < titles.size(); ++i)
+            rows.AddColumn(RowSet::Column{QStringLiteral("C%1").arg(i), "varchar"});
+        const int at = rows.Append();
+        for (int i = 0; i < values.size(); ++i)
+            rows.setValue(at, i, values[i]);
+        model = std::make_unique<RowSetModel>(rows);
+        grid.setModel(model.get());
+        for (int i = 0; i < titles.size(); ++i) {
+            grid.columns()[i].title = titles[i];
+            grid.columns()[i].width = 60;
+        }
+        grid.applyColumns();
+        grid.resize(700, 200);
+        grid.show();
+    }
+    // "text first-last top-bottom" of a column's cell at a level.
+    std::string cell(int column, int level) const
+    {
+        const GridTitleCell c = grid.titleCell(column, level);
+        return QStringLiteral("%1 %2-%3 %4-%5").arg(c.text).arg(c.first).arg(c.last).arg(c.top).arg(c.bottom).toStdString();
+    }
+    db::Connection none;
+    RowSet rows{none};
+    std::unique_ptr<RowSetModel> model;
+    DataGrid grid;
+};
+}  // namespace
+
+// Three-level titles: neighbours that begin alike share their group cells, a shorter title
+// stretches its last level down, a hidden column neither breaks nor joins a group, and a column
+// moved away leaves its group.
+TEST(DataGridTitles, NeighboursShareTheLevelsTheirTitlesBeginWith)
+{
+    TitledGrid g({"日期", "上午|记录时间", "上午|库内|温度", "上午|库内|湿度", "上午|库外|温度", "下午|库内|温度"});
+    EXPECT_EQ(g.grid.titleLevels(), 3);
+    const struct {
+        int column, level;
+        const char* cell;
+    } cases[] = {
+        {0, 0, "日期 0-0 0-2"},     {0, 2, "日期 0-0 0-2"},     {1, 0, "上午 1-4 0-0"},
+        {1, 1, "记录时间 1-1 1-2"}, {2, 1, "库内 2-3 1-1"},     {3, 2, "湿度 3-3 2-2"},
+        {4, 1, "库外 4-4 1-1"},     {5, 0, "下午 5-5 0-0"},     {5, 1, "库内 5-5 1-1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(g.cell(c.column, c.level), c.cell) << c.column << "/" << c.level;
+
+    // The header grows to three lines of titles.
+    TitledGrid flat({"A", "B"});
+    EXPECT_EQ(flat.grid.titleLevels(), 1);
+    EXPECT_GT(g.grid.view()->horizontalHeader()->sizeHint().height(),
+              flat.grid.view()->horizontalHeader()->sizeHint().height() * 2);
+
+    g.grid.columns()[3].visible = false;
+    g.grid.applyColumns();
+    EXPECT_EQ(g.cell(2, 1), "库内 2-2 1-1");
+    EXPECT_EQ(g.cell(4, 0), "上午 1-4 0-0");
+    // Only shown titles count their levels.
+    for (int i : {2, 4, 5})
+        g.grid.columns()[i].visible = false;
+    g.grid.applyColumns();
+    EXPECT_EQ(g.grid.titleLevels(), 2);
+    EXPECT_EQ(g.cell(0, 1), "日期 0-0 0-1");
+    for (GridColumn& c : g.grid.columns())
+        c.visible = true;
+    g.grid.applyColumns();
+    g.grid.view()->horizontalHeader()->moveSection(2, 5);  // 上午|库内|温度 to the end, after 下午
+    EXPECT_EQ(g.cell(1, 0), "上午 1-4 0-0");
+    EXPECT_EQ(g.cell(3, 1), "库内 3-3 1-1");
+    EXPECT_EQ(g.cell(2, 0), "上午 2-2 0-0");
+    // Painted without complaint, in both parts.
+    g.grid.setFrozenColumns(2);
+    g.grid.view()->horizontalHeader()->viewport()->repaint();
+}
+
+// A tick column shows a box for its own checked and unchecked values: a click or the space bar
+// stores the other value through the model (and its checks), never an editor; a read-only one
+// stays as it is.
+TEST(DataGridTick, AClickOrSpaceStoresTheColumnsOtherValue)
+{
+    TitledGrid g({"F1", "F2", "Text"}, {"T", "0", "x"});
+    GridColumn& first = g.grid.columns()[0];
+    first.tick = true;
+    GridColumn& second = g.grid.columns()[1];
+    second.tick = true;
+    second.checkedValue = "1";
+    second.uncheckedValue = "0";
+    g.grid.applyColumns();
+    QTableView* view = g.grid.view();
+    const QModelIndex a = g.model->index(0, 0), b = g.model->index(0, 1);
+    EXPECT_TRUE(g.grid.isTicked(a));
+    EXPECT_FALSE(g.grid.isTicked(b));
+    EXPECT_FALSE(g.grid.isTicked(g.model->index(0, 2)));
+    EXPECT_EQ(g.grid.cellText(a), QString());
+
+    auto click = [&](const QModelIndex& i) {
+        const QPoint at = view->visualRect(i).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    };
+    click(a);
+    EXPECT_EQ(g.rows.value(0, 0).toString(), "F");
+    click(b);
+    EXPECT_EQ(g.rows.value(0, 1).toString(), "1");
+    view->setFocus();
+    view->setCurrentIndex(b);
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(g.rows.value(0, 1).toString(), "0");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "no editor opens";
+    // Typing a letter opens no editor either, and the value stays.
+    QTest::keyClick(view, Qt::Key_X);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+    EXPECT_EQ(g.rows.value(0, 1).toString(), "0");
+
+    // The model's check decides; a read-only column does not move.
+    g.model->beforeEdit = [](int, int column, const QVariant&) { return column != 1; };
+    EXPECT_FALSE(g.grid.setTicked(b, true));
+    EXPECT_EQ(g.rows.value(0, 1).toString(), "0");
+    first.readOnly = true;
+    g.grid.applyColumns();
+    click(a);
+    EXPECT_EQ(g.rows.value(0, 0).toString(), "F");
+    EXPECT_TRUE(g.grid.setTicked(a, true)) << "a window may still set it";
+    EXPECT_EQ(g.rows.value(0, 0).toString(), "T");
+}

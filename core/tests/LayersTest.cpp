@@ -36,7 +36,7 @@ const QStringList& subsystems()
         QStringLiteral("sales"),       QStringLiteral("pos"),           QStringLiteral("inventory"),
         QStringLiteral("settlement"),  QStringLiteral("bookkeeping"),   QStringLiteral("reports"),
         QStringLiteral("clinic"),      QStringLiteral("gsp/registers"), QStringLiteral("gsp/approvals"),
-        QStringLiteral("frontdesk"),
+        QStringLiteral("frontdesk"),   QStringLiteral("insurance/national"),
     };
     return s;
 }

@@ -209,6 +209,25 @@ TEST_F(SettingsTest, KeysAndPasswordsMayBeSealed)
     SecretBox::SetKeyFile({});
 }
 
+// The national platform's service key and the 重庆 signature token are installation secrets;
+// the doctor's name is plain.
+TEST_F(SettingsTest, InsuranceServiceKeysAreSealed)
+{
+    options();
+    QTemporaryDir keys;
+    SecretBox::SetKeyFile(QDir(keys.path()).filePath("secret.key"));
+    const QString key = SecretBox::Seal("svc-key"), sign = SecretBox::Seal("0123456789ABCDEF01");
+    useIni(("[YB]\nServiceKey=" + key + "\nServSign=" + sign + "\nYSMC=" + QStringLiteral("李医生") + "\n").toUtf8());
+    const SystemSettings& s = load();
+    EXPECT_EQ(s.YB_ServiceKey, "svc-key");
+    EXPECT_EQ(s.YB_ServSign, "0123456789ABCDEF01");
+    EXPECT_EQ(s.YB_YSMC, QStringLiteral("李医生"));
+    // Sealed under another user's key: no value, never the sealed text.
+    SecretBox::SetKeyFile(QDir(keys.path()).filePath("other.key"));
+    EXPECT_EQ(load().YB_ServSign, "");
+    SecretBox::SetKeyFile({});
+}
+
 TEST_F(SettingsTest, IniTableMatchesItsMembers)
 {
     QSet<QString> keys;
@@ -231,7 +250,7 @@ TEST_F(SettingsTest, IniTableMatchesItsMembers)
             s.member);
         EXPECT_EQ(s.kind, kind) << where.toStdString();
     }
-    EXPECT_EQ(DefaultIniSettings().size(), 45);
+    EXPECT_EQ(DefaultIniSettings().size(), 48);
 }
 
 TEST_F(SettingsTest, OptionsRowIsLoaded)

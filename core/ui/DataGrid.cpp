@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -86,6 +87,21 @@ public:
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        if (grid_->isTick(index.column())) {
+            // The cell as any other, without text, and its tick box in the middle.
+            QStyleOptionViewItem cell(option);
+            initStyleOption(&cell, index);
+            cell.text.clear();
+            QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+            style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
+            QStyleOptionButton box;
+            box.rect = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, option.widget);
+            box.rect.moveCenter(option.rect.center());
+            box.state = QStyle::State_Enabled | (grid_->isTicked(index) ? QStyle::State_On : QStyle::State_Off);
+            box.palette = option.palette;
+            style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
+            return;
+        }
         const bool upDown = grid_->hasUpDown(index.column());
         if (!grid_->hasEllipsis(index.column()) && !upDown) {
             QStyledItemDelegate::paint(painter, option, index);
@@ -164,12 +180,39 @@ public:
         }
         return editor;
     }
+    // A tick column is set by a click or the space bar, never typed into.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (!grid_->isTick(index.column()))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        bool toggle = false;
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            toggle = mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint());
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            return true;  // the two clicks around it have done their work
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            toggle = key == Qt::Key_Space || key == Qt::Key_Select;
+            break;
+        }
+        default:
+            return false;
+        }
+        if (toggle && !grid_->columns_[index.column()].readOnly)
+            grid_->setTicked(index, !grid_->isTicked(index));
+        return toggle;
+    }
     QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         if (index.column() >= grid_->columns_.size())
             return QStyledItemDelegate::createEditor(parent, option, index);
         const GridColumn& c = grid_->columns_[index.column()];
-        if (c.readOnly)
+        if (c.readOnly || c.tick)
             return nullptr;
         if (grid_->isDateColumn(index.column()) && c.pickList.isEmpty())
             return new QLineEdit(parent);  // typed in the program's form, not in the machine's sections
@@ -264,6 +307,71 @@ private:
     DataGrid* grid_;
 };
 
+// Column titles of several levels ("Top|Group|Sub"): each level of a title is a cell, shared with
+// the shown neighbours whose titles begin with the same levels; a title with fewer levels than the
+// grid stretches its last one down. Each section paints its part of a shared cell, clipped to
+// itself, so the cell reads as one across its columns.
+class DataGrid::Titles : public QHeaderView {
+public:
+    Titles(DataGrid* grid, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), grid_(grid)
+    {
+        // As the table view's own header.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+        // A shared cell spans its neighbours: a resize repaints them too.
+        connect(this, &QHeaderView::sectionResized, this, [this] { viewport()->update(); });
+    }
+    QSize sizeHint() const override
+    {
+        QSize size = QHeaderView::sizeHint();
+        const int levels = grid_->titleLevels();
+        if (levels > 1)
+            size.setHeight(std::max(size.height(), levels * (fontMetrics().height() + 8)));
+        return size;
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override
+    {
+        const int levels = grid_->titleLevels();
+        if (levels <= 1 || logical >= grid_->columns_.size()) {
+            QHeaderView::paintSection(painter, rect, logical);
+            return;
+        }
+        const int line = rect.height() / levels;
+        for (int level = 0; level < levels;) {
+            const GridTitleCell cell = grid_->titleCell(logical, level);
+            if (cell.first < 0)
+                break;
+            // Across the cell's columns as this header shows them (the frozen part shows a few).
+            const int left = isSectionHidden(cell.first) ? rect.left() : sectionViewportPosition(cell.first);
+            const int right = isSectionHidden(cell.last) ? rect.right() + 1
+                                                          : sectionViewportPosition(cell.last) + sectionSize(cell.last);
+            const int top = rect.top() + cell.top * line;
+            const int bottom = cell.bottom == levels - 1 ? rect.bottom() + 1 : rect.top() + (cell.bottom + 1) * line;
+            const QRect whole(left, top, right - left, bottom - top);
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.rect = whole;
+            option.section = logical;
+            option.text = cell.text;
+            option.textAlignment = Qt::AlignCenter;
+            option.position = QStyleOptionHeader::Middle;
+            if (cell.bottom == levels - 1 && isSortIndicatorShown() && sortIndicatorSection() == logical)
+                option.sortIndicator =
+                    sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown : QStyleOptionHeader::SortUp;
+            painter->save();
+            painter->setClipRect(rect.intersected(whole));
+            style()->drawControl(QStyle::CE_Header, &option, painter, this);
+            painter->restore();
+            level = cell.bottom + 1;
+        }
+    }
+
+private:
+    DataGrid* grid_;
+};
+
 // Either part of the grid. The cursor moves over the shown columns of both parts in the grid's
 // order, and a cell is edited only by the part that shows it: Tab out of the last frozen column
 // goes on in the same row, and no key opens an editor on a cell of the other part.
@@ -336,6 +444,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     view_ = new Part(this, this);
     view_->setObjectName(QStringLiteral("GridView"));
+    view_->setHorizontalHeader(new Titles(this, view_));
     view_->setItemDelegate(new Delegate(this));
     view_->verticalHeader()->setDefaultSectionSize(22);
     layout->addWidget(view_, 1);
@@ -358,6 +467,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     // view, which would open a second editor on the same cell and take the key again.
     frozenView_ = new Part(this, this);
     frozenView_->setObjectName(QStringLiteral("GridFrozen"));
+    frozenView_->setHorizontalHeader(new Titles(this, frozenView_));
     frozenView_->setItemDelegate(new Delegate(this));
     frozenView_->verticalHeader()->hide();
     frozenView_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
@@ -442,6 +552,78 @@ int DataGrid::addCalculatedColumn(const QString& field, const QString& title, st
     columns_ << g;
     applyColumns();
     return column;
+}
+
+bool DataGrid::isTick(int column) const { return column >= 0 && column < columns_.size() && columns_[column].tick; }
+
+bool DataGrid::isTicked(const QModelIndex& index) const
+{
+    return index.isValid() && isTick(index.column()) &&
+           index.data(Qt::EditRole).toString() == columns_[index.column()].checkedValue;
+}
+
+bool DataGrid::setTicked(const QModelIndex& index, bool ticked)
+{
+    if (!model_ || !index.isValid() || !isTick(index.column()))
+        return false;
+    const GridColumn& c = columns_[index.column()];
+    return model_->setData(index, ticked ? c.checkedValue : c.uncheckedValue, Qt::EditRole);
+}
+
+bool DataGrid::shownColumn(int column) const
+{
+    return column >= 0 && column < columns_.size() && columns_[column].visible;
+}
+
+int DataGrid::titleLevels() const
+{
+    int levels = 1;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (shownColumn(i))
+            levels = std::max(levels, int(columns_[i].title.count(u'|')) + 1);
+    return levels;
+}
+
+GridTitleCell DataGrid::titleCell(int column, int level) const
+{
+    GridTitleCell cell;
+    if (column < 0 || column >= columns_.size())
+        return cell;
+    const QStringList parts = columns_[column].title.split(u'|');
+    const int levels = titleLevels();
+    const int own = std::clamp(level, 0, int(parts.size()) - 1);
+    const bool leaf = own == parts.size() - 1;
+    cell.text = parts[own];
+    cell.top = own;
+    cell.bottom = leaf ? std::max(levels - 1, own) : own;
+    cell.first = cell.last = column;
+    if (leaf)
+        return cell;
+    // A neighbour shares the group when its title has the same levels down to this one and goes on below.
+    const QStringList prefix = parts.mid(0, own + 1);
+    auto sameGroup = [&](int other) {
+        const QStringList p = columns_[other].title.split(u'|');
+        return p.size() > own + 1 && p.mid(0, own + 1) == prefix;
+    };
+    const QHeaderView* header = view_->horizontalHeader();
+    const int at = header->visualIndex(column);
+    for (int v = at - 1; v >= 0; --v) {
+        const int other = header->logicalIndex(v);
+        if (!shownColumn(other))
+            continue;
+        if (!sameGroup(other))
+            break;
+        cell.first = other;
+    }
+    for (int v = at + 1; v < header->count(); ++v) {
+        const int other = header->logicalIndex(v);
+        if (!shownColumn(other))
+            continue;
+        if (!sameGroup(other))
+            break;
+        cell.last = other;
+    }
+    return cell;
 }
 
 int DataGrid::columnOf(const QString& field) const
@@ -743,6 +925,8 @@ Qt::Alignment DataGrid::cellAlignment(const QModelIndex& index, Qt::Alignment ot
 
 QString DataGrid::cellText(const QModelIndex& index) const
 {
+    if (isTick(index.column()))
+        return {};
     // A tick box the model shows no text for stands alone, without the flag's letter beside it.
     if ((index.flags() & Qt::ItemIsUserCheckable) && !index.data(Qt::DisplayRole).isValid())
         return {};

@@ -1,5 +1,6 @@
 // The grid of list, document and report windows: a table over a row set with per-column titles
-// (two levels: "Top|Sub"), widths, visibility, decimal formats, read-only columns, frozen columns
+// (up to three levels: "Top|Group|Sub"; neighbouring shown columns that begin alike share those
+// title cells), widths, visibility, decimal formats, read-only columns, frozen columns
 // at the left edge, a footer row with sums and a fixed text, and title-click sorting with a marker.
 // Numbers are edited as typed text; a column may carry an up-down button that steps its number.
 #pragma once
@@ -20,7 +21,7 @@ class RowSetModel;
 
 struct GridColumn {
     QString field;
-    QString title;          // "Top|Sub" shows two levels
+    QString title;          // "Top|Sub" shows two levels, "Top|Group|Sub" three
     int width = 80;
     bool visible = true;
     bool readOnly = false;
@@ -35,6 +36,21 @@ struct GridColumn {
     QStringList pickNames;  // optional: each choice's name, shown beside it; the cell keeps the choice
     bool pickTyped = false; // the choices are offers: any typed text is taken as well
     Qt::Alignment alignment;  // of the cells' text; none: numbers to the right, the rest to the left
+    // A tick box instead of the text: ticked while the cell holds checkedValue; a click or the
+    // space bar stores the other value (through the model, as a typed value would be).
+    bool tick = false;
+    QString checkedValue = QStringLiteral("T");
+    QString uncheckedValue = QStringLiteral("F");
+};
+
+// One cell of the column titles: the text standing over the shown columns first..last (logical
+// indexes, first and last in the order shown) from level top to level bottom (0 is the top row).
+struct GridTitleCell {
+    QString text;
+    int first = -1;
+    int last = -1;
+    int top = 0;
+    int bottom = 0;
 };
 
 class DataGrid : public QWidget {
@@ -59,6 +75,17 @@ public:
     // says whether it did (a refusal is silent). Unset, the number is stepped as if typed, through
     // the model's checks.
     std::function<bool(int row, const QString& field, int step)> onUpDown;
+
+    // The rows of the column titles: the most levels any shown column's title has.
+    int titleLevels() const;
+    // The title cell that a shown column has at a level: a column with fewer levels than the
+    // grid stretches its last one down to the bottom; neighbours share a cell where their titles
+    // begin with the same levels.
+    GridTitleCell titleCell(int column, int level) const;
+    // A tick column's cell: ticked or not (false for any other column).
+    bool isTicked(const QModelIndex& index) const;
+    // Ticks or clears a tick column's cell through the model; false when it was refused.
+    bool setTicked(const QModelIndex& index, bool ticked);
 
     int frozenColumns() const { return frozen_; }
     void setFrozenColumns(int count);
@@ -132,6 +159,9 @@ private:
     void clearOfFrozen(const QModelIndex& index);
     class Delegate;
     class Part;
+    class Titles;
+    bool isTick(int column) const;
+    bool shownColumn(int column) const;
 
     QTableView* view_;
     QTableView* frozenView_;

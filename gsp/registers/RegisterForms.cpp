@@ -1,5 +1,6 @@
 #include "RegisterForms.h"
 #include "GspRegisterWindows.h"
+#include "GSP_WSDJLBForm.h"
 #include "GSP_YPJSBGDForm.h"
 #include "RecordView.h"
 
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace gsp {
@@ -92,6 +94,41 @@ QString numberText(const QVariant& v) { return v.isNull() ? QString() : QString:
 
 // ---- The list ---------------------------------------------------------------------------------
 
+void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, const QString& formatFile,
+                        const TablePrintOptions& options, const QAbstractItemModel& model,
+                        const QList<TablePrintColumn>& columns, RowSet& rows,
+                        std::function<std::optional<QVariant>(const QString&)> variables)
+{
+    if (formatFile.isEmpty()) {
+        PrintPreviewDataSet(owner, options, model, columns);
+        return;
+    }
+    report::ReportData data;
+    data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(model, columns));
+    data.datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(rows));
+    data.variables = [variables](const report::VariableRequest& r) { return variables(r.name); };
+    // The format as chosen for this print decides whether it was previewed or printed.
+    const ChosenFormat chosen = ChoosePrintFormat(dm.MainForm, PrintFormats::ContextOf(dm), PrintFormats::Family::Gsp,
+                                                  shortName, TablePrintTemplate(options, columns), false);
+    const bool printed = report::ShowReport(dm.MainForm, chosen.report, data.datasets, data.variables,
+                                            chosen.lookup.preview, chosen.copies(), chosen.rowsPerPage());
+    if (printed && !chosen.lookup.preview)
+        MsgBox(owner, QStringLiteral("打印完成！"), kHint, mb::Ok);
+}
+
+void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading)
+{
+    ExcelExportOptions options;
+    options.Title = owner->windowTitle();
+    options.TitleFontName = QStringLiteral("黑体");
+    options.TitleFontSize = 18;
+    options.Columns = leading + VisibleColumns(*grid.view());
+    for (int i = 0; i < grid.columns().size(); ++i)
+        if (grid.columns()[i].decimals >= 0)
+            options.Decimals.insert(i, grid.columns()[i].decimals);
+    ExportDataSetToExcel(owner, model, options);
+}
+
 TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d)
     : TChildForm(owner, d.listName(), d.caption), dm_(dm), d_(d), rows_(dm.MainConnection),
       departments_(dm.MainConnection)
@@ -112,6 +149,7 @@ TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const Register
     layout->addLayout(bar);
 
     auto* period = new QHBoxLayout;
+    periodBar_ = period;
     lbDate = new QLabel(d.dateLabel, this);
     DateTimePicker1 = datePicker(this, dm.SessionDate);
     DateTimePicker2 = datePicker(this, dm.SessionDate);
@@ -233,6 +271,12 @@ int TRegisterListForm::currentRow() const
     return i.isValid() ? i.row() : (rows_.count() > 0 ? 0 : -1);
 }
 
+void TRegisterListForm::addToPeriodBar(QWidget* w)
+{
+    // Before the stretch that closes the bar.
+    periodBar_->insertWidget(periodBar_->count() - 1, w);
+}
+
 void TRegisterListForm::setCurrentRow(int row)
 {
     if (row < 0 || row >= rows_.count())
@@ -345,15 +389,7 @@ void TRegisterListForm::tbDCClick()
 {
     if (!hasRows())
         return;
-    ExcelExportOptions options;
-    options.Title = windowTitle();
-    options.TitleFontName = QStringLiteral("黑体");
-    options.TitleFontSize = 18;
-    options.Columns = VisibleColumns(*DBGridEh1->view());
-    for (int i = 0; i < DBGridEh1->columns().size(); ++i)
-        if (DBGridEh1->columns()[i].decimals >= 0)
-            options.Decimals.insert(i, DBGridEh1->columns()[i].decimals);
-    ExportDataSetToExcel(this, *model_, options);
+    ExportRegisterTable(this, *DBGridEh1, *model_);
 }
 
 std::optional<QVariant> TRegisterListForm::reportValue(const QString& name) const
@@ -382,22 +418,8 @@ void TRegisterListForm::tbPrintClick()
     options.FooterText = QStringLiteral("制表日期：") + dateText(dm_.GetServerNow().date());
     options.PaperSize = 9;
     options.Orientation = 1;
-    const QList<TablePrintColumn> columns = TablePrintColumns(*DBGridEh1);
-    if (FormatFile.isEmpty()) {
-        PrintPreviewDataSet(this, options, *model_, columns);
-        return;
-    }
-    report::ReportData data;
-    data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(*model_, columns));
-    data.datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(rows_));
-    data.variables = [this](const report::VariableRequest& r) { return reportValue(r.name); };
-    // The format as chosen for this print decides whether it was previewed or printed.
-    const ChosenFormat chosen = ChoosePrintFormat(dm_.MainForm, PrintFormats::ContextOf(dm_), PrintFormats::Family::Gsp,
-                                                  d_.printShortName, TablePrintTemplate(options, columns), false);
-    const bool printed = report::ShowReport(dm_.MainForm, chosen.report, data.datasets, data.variables,
-                                            chosen.lookup.preview, chosen.copies(), chosen.rowsPerPage());
-    if (printed && !chosen.lookup.preview)
-        MsgBox(this, QStringLiteral("打印完成！"), kHint, mb::Ok);
+    PrintRegisterTable(dm_, this, d_.printShortName, FormatFile, options, *model_, TablePrintColumns(*DBGridEh1), rows_,
+                       [this](const QString& name) { return reportValue(name); });
 }
 
 void TRegisterListForm::tbPrintFormatClick()
@@ -504,7 +526,10 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
         case ControlKind::Combo: {
             auto* box = new QComboBox(this);
             box->setEditable(true);
-            FillDistinctValues(dm.MainConnection, d.table, c.column, box);
+            if (c.items.isEmpty())
+                FillDistinctValues(dm.MainConnection, d.table, c.column, box);
+            else
+                box->addItems(c.items);
             connect(box, &QComboBox::editTextChanged, this, [this, column](const QString& text) {
                 if (showing_)
                     return;
@@ -528,6 +553,28 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
                     changed();
             });
             grid->addWidget(p, line, 1, 1, 2);
+            w = p;
+            break;
+        }
+        case ControlKind::DateTime: {
+            auto* p = datePicker(this, dm.SessionDate);
+            auto* time = new QTimeEdit(this);
+            time->setDisplayFormat(QStringLiteral("HH:mm"));
+            time->setProperty("Tag", c.tag);
+            times_.insert(column.toUpper(), time);
+            auto* row = new QHBoxLayout;
+            row->addWidget(p);
+            row->addWidget(time);
+            grid->addLayout(row, line, 1, 1, 2);
+            // The row holds what both pickers show, so a save writes exactly that.
+            auto take = [this, p, time, column] {
+                if (showing_)
+                    return;
+                record_.setValue(db::Name::column(dm_.MainConnection, d_.table, column), QDateTime(p->date(), time->time()));
+                changed();
+            };
+            connect(p, &QDateEdit::dateChanged, this, take);
+            connect(time, &QTimeEdit::timeChanged, this, take);
             w = p;
             break;
         }
@@ -586,6 +633,18 @@ void TRegisterEditForm::LoadRecord(qint64 id)
             p->setDate(!record_.isNew() && date.isValid() ? date : p->minimumDate());
         else
             p->setDate(record_.isNew() || !date.isValid() ? dm_.SessionDate : date);
+    }
+    for (const EditControl& c : d_.controls) {
+        if (c.kind != ControlKind::DateTime)
+            continue;
+        // A new row starts at the server's moment, which the row takes at once.
+        QDateTime at = record_.value(c.column).toDateTime();
+        if (record_.isNew() || !at.isValid()) {
+            at = dm_.GetServerNow();
+            record_.setValue(c.column, at);
+        }
+        picker(c.column.text())->setDate(at.date());
+        timePicker(c.column.text())->setTime(at.time());
     }
     showing_ = false;
     // The box takes the row's department; a listed one writes its plain name. A department the box
@@ -709,7 +768,7 @@ void TRegisterEditForm::btSaveClick()
     // What is checked and saved is what the controls show.
     showRow();
     for (const RequiredCheck& check : d_.checks) {
-        const bool department = check.column == d_.departmentColumn && DBLookupComboboxEh_BM;
+        const bool department = check.column == d_.departmentColumn && DBLookupComboboxEh_BM && !check.stored;
         const QVariant v = department ? DBLookupComboboxEh_BM->currentData() : record_.value(check.column);
         bool failed = false;
         switch (check.kind) {
@@ -773,7 +832,9 @@ void TRegisterEditForm::keyPressEvent(QKeyEvent* event)
 void RegisterGspRegisterWindows()
 {
     using namespace gsp;
-    for (const RegisterDescription* d : {&DestructionRegister(), &RejectionReport()}) {
+    for (const RegisterDescription* d : {&DestructionRegister(), &LossApprovalRegister(), &HandlingRegister(),
+                                         &RecallRegister(), &RetrievalRegister(), &CollectionRegister(),
+                                         &RejectionReport()}) {
         WindowRegistry::Register(d->listClass(), [d](QWidget* owner, const QStringList&) -> QWidget* {
             TFormDM& dm = *FormDM;
             return d->makeList ? d->makeList(owner, dm) : new TRegisterListForm(owner, dm, *d);
@@ -784,5 +845,9 @@ void RegisterGspRegisterWindows()
             return d->makeEdit ? d->makeEdit(owner, dm, nullptr) : new TRegisterEditForm(owner, dm, *d, nullptr);
         });
     }
+    // The monthly temperature and humidity sheet: a window of its own, no edit window.
+    WindowRegistry::Register(QStringLiteral("TFormGSP_WSDJLB_List"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormGSP_WSDJLB_List(owner, *FormDM);
+    });
     RegisterRecordViewWindows();
 }

@@ -6,25 +6,41 @@
 
 #include "RegisterFrame.h"
 
+#include "print/TablePrint.h"
 #include "ui/ChildForm.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class DataGrid;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimeEdit;
 class RowSetModel;
 class TFormDM;
 
 namespace gsp {
+
+// A register's print: the plain table of the columns, or the GSP print format of the short name
+// when one is set up (formatFile not empty) over the datasets "DATA" (the columns) and "SQL_ZB"
+// (the rows) with the window's variables; "打印完成！" after a print that was not previewed.
+void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, const QString& formatFile,
+                        const TablePrintOptions& options, const QAbstractItemModel& model,
+                        const QList<TablePrintColumn>& columns, RowSet& rows,
+                        std::function<std::optional<QVariant>(const QString&)> variables);
+
+// A register's Excel export under the window's title: the 'leading' model columns, then those its
+// grid shows, with the grid's decimals.
+void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading = {});
 
 class TRegisterListForm : public TChildForm {
     Q_OBJECT
@@ -49,6 +65,8 @@ public:
     bool queried() const { return queried_; }
     int currentRow() const;
     void setCurrentRow(int row);
+    // A register's own box on the period bar, after the department box.
+    void addToPeriodBar(QWidget* w);
     // The report variables the window answers ("起始日期", "截止日期", "部门").
     std::optional<QVariant> reportValue(const QString& name) const;
     // The edit window over the list's current row (parent) or a new row (nullptr); the caller
@@ -88,6 +106,8 @@ private:
     void showColumns();
     bool hasRows() const { return queried_ && rows_.count() > 0; }
 
+    QHBoxLayout* periodBar_ = nullptr;
+
     TFormDM& dm_;
     const RegisterDescription& d_;
     RowSet rows_;
@@ -121,6 +141,8 @@ public:
     QWidget* control(const QString& column) const { return controls_.value(column.toUpper()); }
     QLineEdit* edit(const QString& column) const;
     QDateEdit* picker(const QString& column) const;
+    // The time picker of a date-and-time column, null when the column has none.
+    QTimeEdit* timePicker(const QString& column) const { return times_.value(column.toUpper()); }
     // Puts the row's values into the controls (after a load, a lookup, an extra's change).
     void showRow();
     // The row counts as edited (a change an extra made): closing asks until it is saved.
@@ -152,6 +174,7 @@ private:
     RegisterRecord record_;
     RowSet departments_;
     QHash<QString, QWidget*> controls_;  // by upper-case column
+    QHash<QString, QTimeEdit*> times_;   // the time pickers of date-and-time columns
     QLineEdit* medicineEdit_ = nullptr;
     bool editing_ = false;
     bool showing_ = false;  // controls being filled from the row: not a user's change

@@ -18,6 +18,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -50,6 +51,7 @@ enum class ControlKind {
     Number,
     Date,          // a picker, loaded from and written to its column by code
     Combo,         // free text offering every non-empty value already stored in the column
+    DateTime,      // a date picker and an "HH:mm" time picker beside it; each change goes to the column
 };
 
 struct EditControl {
@@ -58,6 +60,7 @@ struct EditControl {
     ControlKind kind = ControlKind::Text;
     int tag = 0;  // 8: Enter does not move on from it
     bool optional = false;  // a date box that may hold no date: shown blank, stored null
+    QStringList items = {};  // a combo's fixed offers instead of the stored values (typed text still taken)
 };
 
 enum class CheckKind {
@@ -72,6 +75,7 @@ struct RequiredCheck {
     db::Name column;
     QString label;
     CheckKind kind = CheckKind::Empty;
+    bool stored = false;  // the row's own value, also for the department (not the box's key)
 };
 
 struct RegisterDescription {
@@ -217,5 +221,14 @@ private:
 
 // The scrapped-drug destruction register (报废药品销毁表).
 const RegisterDescription& DestructionRegister();
+// The unqualified-drug loss approval (不合格药品报损审批表).
+const RegisterDescription& LossApprovalRegister();
+// The unqualified-drug handling record (不合格药品处理记录).
+const RegisterDescription& HandlingRegister();
+// The drug recall and retrieval records (药品召回记录, 药品追回记录): one design, two tables.
+const RegisterDescription& RecallRegister();
+const RegisterDescription& RetrievalRegister();
+// The temperature and humidity collection (温湿度采集表).
+const RegisterDescription& CollectionRegister();
 
 }  // namespace gsp

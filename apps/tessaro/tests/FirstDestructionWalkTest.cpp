@@ -1,7 +1,6 @@
 // A new account set to its first row of the scrapped-drug destruction register: a medicine
 // entered through its windows, then the register opened from the GSP menu and walked by keys:
 // 新增, the medicine's code typed, 保存, out, and 汇总 lists the row.
-#include "MasterDataWindows.h"
 #include "PickerWindows.h"
 
 #include "GSP_BFYPXHBForm.h"
@@ -10,8 +9,8 @@
 #include "app/MainForm.h"
 
 #include "ChildTabs.h"
-#include "FirstMedicine.h"
 #include "Modal.h"
+#include "NewMedicine.h"
 #include "NewSet.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
@@ -46,7 +45,8 @@ TEST_P(FirstDestructionWalkTest, ANewSetRecordsItsFirstDestructionFromTheMenuByK
 {
     newset::LogInAdministrator(*dm);
     // The medicine to destroy, entered as the stock-in walk enters it.
-    const QString medicine = newset::EnterFirstMedicine(*dm, prompter);
+    std::vector<std::unique_ptr<QWidget>> open;
+    const QString medicine = newset::EnterFirstMedicine(*dm, prompter, open);
     ASSERT_FALSE(medicine.isEmpty());
 
     RegisterGspRegisterWindows();

@@ -15,8 +15,8 @@
 #include "ui/WindowRegistry.h"
 
 #include "ChildTabs.h"
-#include "FirstMedicine.h"
 #include "Modal.h"
+#include "NewMedicine.h"
 #include "NewSet.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
@@ -30,6 +30,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -58,7 +59,8 @@ protected:
 TEST_P(FirstRejectionReportWalkTest, ANewSetSignsItsFirstRejectionReportFromTheMenuByKeys)
 {
     newset::LogInAdministrator(*dm);
-    const QString medicine = newset::EnterFirstMedicine(*dm, prompter);
+    std::vector<std::unique_ptr<QWidget>> open;
+    const QString medicine = newset::EnterFirstMedicine(*dm, prompter, open);
     ASSERT_FALSE(medicine.isEmpty());
 
     RegisterGspRegisterWindows();

@@ -6,6 +6,7 @@
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
+#include "RegisterKeys.h"
 #include "FakePickers.h"
 #include "Modal.h"
 #include "OpenedUrls.h"
@@ -37,6 +38,8 @@
 namespace {
 
 using namespace gsp;
+using registerkeys::shown;
+using registerkeys::typeInto;
 
 class RegisterWindowsTest : public testkit::DataModuleTest {
 protected:
@@ -64,29 +67,6 @@ protected:
         db::exec(conn(),
                  "insert into GSP_BFYPXHB (BMBM, BMMC, YPBM, YPMC, XHDD, XHRQ, SL) values (:bm, '本店', 'Y001', :mc, :dd, :rq, 1)",
                  {{"bm", dept}, {"mc", QString::fromUtf8(name)}, {"dd", QString::fromUtf8(place)}, {"rq", date}});
-    }
-    // Types into the focused edit of a shown window and leaves it with Enter.
-    static void typeInto(QWidget* edit, const QString& text)
-    {
-        auto* e = qobject_cast<QLineEdit*>(edit);
-        ASSERT_NE(e, nullptr);
-        e->setFocus();
-        e->selectAll();
-        // Chinese text arrives as the input method sends it: key events carrying the text.
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(e, &press);
-        }
-        QTest::keyClick(e, Qt::Key_Return);
-    }
-    // Shown and active as a user has it (a list tab: the window that holds it).
-    static void shown(QWidget& w)
-    {
-        QWidget* top = w.window();
-        top->show();
-        w.show();
-        top->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(top));
     }
     int stored() { return db::scalar(conn(), "select count(*) from GSP_BFYPXHB").toInt(); }
     QTemporaryDir dir;

@@ -1,9 +1,9 @@
-// A walk's first medicine, entered through the code-table windows as a user enters it: the
-// category "西药", the medicine "阿莫西林胶囊" in 盒 under it, its manufacturer "甲制药厂" added in
-// the manufacturer picker. The windows are closed again afterwards.
+// The first medicine of a new set, entered through the windows a user enters it with: the
+// category "西药", then "阿莫西林胶囊" in boxes, its maker added in the maker picker and chosen.
 #pragma once
 
 #include "ChoiceSCCJForm.h"
+#include "MasterDataWindows.h"
 #include "MedicineCategories.h"
 #include "MedicineForm.h"
 #include "TreeNodes.h"
@@ -12,14 +12,18 @@
 #include "ScriptedPrompter.h"
 #include "ui/DataGrid.h"
 
-#include <gtest/gtest.h>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace newset {
 
-// Types into a cell as the grid does.
+// A value typed into a grid's cell, through the model as the cell's editor puts it.
 inline void TypeCell(DataGrid& grid, RowSet& rows, int row, const char* column, const QVariant& value)
 {
     RowSetModel* m = grid.model();
@@ -27,34 +31,30 @@ inline void TypeCell(DataGrid& grid, RowSet& rows, int row, const char* column, 
     m->setData(m->index(row, rows.columnIndex(column)), value, Qt::EditRole);
 }
 
-// The medicine's code; empty (with the failure recorded) when a window refused.
-inline QString EnterFirstMedicine(TFormDM& dm, testkit::ScriptedPrompter& prompter)
+// The medicine's code; empty, after the failed expectation, when a window did not take it. The
+// windows stay open in 'open'.
+inline QString EnterFirstMedicine(TFormDM& dm, testkit::ScriptedPrompter& prompter,
+                                  std::vector<std::unique_ptr<QWidget>>& open)
 {
     using namespace masterdata;
-    auto saved = [&prompter](TCodeTableForm& w) {
-        prompter.clear();
-        EXPECT_TRUE(w.Save()) << prompter.texts().join("|").toStdString();
-    };
-    std::vector<std::unique_ptr<QWidget>> open;
     auto* categories = new TFormZL_YPLB(nullptr, dm);
     open.emplace_back(categories);
     categories->AddRow();
     TypeCell(*categories->DBGridEh1, categories->table().rows(), 0, "MC", QStringLiteral("西药"));
-    saved(*categories);
+    prompter.clear();
+    EXPECT_TRUE(categories->Save()) << prompter.texts().join("|").toStdString();
     auto* medicines = new TFormZL_YP(nullptr, dm);
     open.emplace_back(medicines);
-    if (!testnodes::node(medicines->tv, "01")) {
-        ADD_FAILURE() << "no category 01";
+    EXPECT_NE(testnodes::node(medicines->tv, "01"), nullptr);
+    if (!testnodes::node(medicines->tv, "01"))
         return {};
-    }
     testnodes::select(medicines->tv, "01");
     medicines->AddRow();
     RowSet& drug = medicines->table().rows();
     const int d = drug.count() - 1;
-    if (d < 0) {
-        ADD_FAILURE() << prompter.texts().join("|").toStdString();
+    EXPECT_GE(d, 0) << prompter.texts().join("|").toStdString();
+    if (d < 0)
         return {};
-    }
     TypeCell(*medicines->DBGridEh1, drug, d, "MC", QStringLiteral("阿莫西林胶囊"));
     TypeCell(*medicines->DBGridEh1, drug, d, "JLDW", QStringLiteral("盒"));
     testkit::onNextModal([&prompter](QWidget* w) {
@@ -70,7 +70,8 @@ inline QString EnterFirstMedicine(TFormDM& dm, testkit::ScriptedPrompter& prompt
     });
     medicines->EllipsisClick(d, "SCCJ");
     const QString medicine = drug.value(d, "BM").toString();
-    saved(*medicines);
+    prompter.clear();
+    EXPECT_TRUE(medicines->Save()) << prompter.texts().join("|").toStdString();
     return medicine;
 }
 

@@ -1,0 +1,196 @@
+#include "FakeNationPeer.h"
+
+#include <QJsonDocument>
+
+namespace testkit {
+
+namespace {
+
+const QString kCode = QStringLiteral("code");
+const QString kData = QStringLiteral("data");
+
+QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+QString text(const QJsonValue& v) { return v.isString() ? v.toString() : QString(); }
+
+}  // namespace
+
+const QString FakeNationPeer::kExpired = QStringLiteral("签到信息已失效，请重新签到");
+
+QString NationRequest::field(const QString& key) const
+{
+    for (const QString& pair : query.split(u'&')) {
+        const qsizetype eq = pair.indexOf(u'=');
+        if (eq < 0 || pair.left(eq) != key)
+            continue;
+        QByteArray value = pair.mid(eq + 1).toLatin1();
+        value.replace('+', ' ');
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+    }
+    return QStringLiteral("<none>");
+}
+
+NationReply NationReply::output(const QJsonValue& output)
+{
+    return raw(json({{kCode, QStringLiteral("1")}, {kData, output}}));
+}
+
+NationReply NationReply::text(const QString& dataText)
+{
+    return raw(json({{kCode, QStringLiteral("1")}, {kData, dataText}}));
+}
+
+NationReply NationReply::refused(const QString& message, const QJsonValue& data)
+{
+    QJsonObject o{{kCode, QStringLiteral("0")}, {QStringLiteral("message"), message}};
+    if (!data.isUndefined())
+        o.insert(kData, data);
+    return raw(json(o));
+}
+
+NationReply NationReply::raw(const QByteArray& body)
+{
+    NationReply r;
+    r.body = body;
+    return r;
+}
+
+FakeNationPeer::FakeNationPeer()
+{
+    for (const char* route : {"/MI_NationTrans", "/MI_NationHelper", "/MI_NationCode", "/Dispatcher"}) {
+        const QString path = QString::fromLatin1(route);
+        peer_.respond(path, [this, path](const RecordedRequest& raw) { return serve(path, raw); });
+    }
+}
+
+FakeNationPeer::~FakeNationPeer() = default;
+
+QString FakeNationPeer::address() const { return QStringLiteral("http://127.0.0.1:%1").arg(peer_.port()); }
+
+void FakeNationPeer::answer(const QString& name, const NationReply& reply)
+{
+    QMutexLocker lock(&mutex_);
+    scripts_.insert(name, reply);
+}
+
+void FakeNationPeer::forget(const QString& name)
+{
+    QMutexLocker lock(&mutex_);
+    scripts_.remove(name);
+}
+
+QList<NationRequest> FakeNationPeer::requests() const
+{
+    QMutexLocker lock(&mutex_);
+    return requests_;
+}
+
+QList<NationRequest> FakeNationPeer::requestsFor(const QString& name) const
+{
+    QList<NationRequest> out;
+    for (const NationRequest& r : requests())
+        if (r.name == name)
+            out << r;
+    return out;
+}
+
+NationRequest FakeNationPeer::last() const
+{
+    QMutexLocker lock(&mutex_);
+    return requests_.isEmpty() ? NationRequest() : requests_.last();
+}
+
+void FakeNationPeer::clear()
+{
+    QMutexLocker lock(&mutex_);
+    requests_.clear();
+}
+
+QString FakeNationPeer::signNo() const
+{
+    QMutexLocker lock(&mutex_);
+    return signNo_;
+}
+
+int FakeNationPeer::signIns() const
+{
+    QMutexLocker lock(&mutex_);
+    return signIns_;
+}
+
+void FakeNationPeer::expireSignIn()
+{
+    QMutexLocker lock(&mutex_);
+    if (!signNo_.isEmpty())
+        expired_ << signNo_;
+    signNo_.clear();
+}
+
+ScriptedReply FakeNationPeer::serve(const QString& route, const RecordedRequest& raw)
+{
+    NationRequest r;
+    r.route = route;
+    r.query = raw.query;
+    r.body = raw.body;
+    const QJsonDocument doc = QJsonDocument::fromJson(raw.body);
+    if (doc.isObject())
+        r.message = doc.object();
+    const bool dispatcher = route == QLatin1String("/Dispatcher");
+    if (route == QLatin1String("/MI_NationTrans"))
+        r.name = r.field(QStringLiteral("infno"));
+    else if (route == QLatin1String("/MI_NationHelper"))
+        r.name = r.field(QStringLiteral("action"));
+    else if (route == QLatin1String("/MI_NationCode"))
+        r.name = r.field(QStringLiteral("transType"));
+    else if (r.field(QStringLiteral("controller")) == QLatin1String("MiBusinessApi"))
+        r.name = r.field(QStringLiteral("infno"));
+    else
+        r.name = r.field(QStringLiteral("controller")) + u'/' + r.field(QStringLiteral("action"));
+    r.msgid = dispatcher ? r.field(QStringLiteral("msg_id")) : text(r.message.value(QStringLiteral("msgid")));
+    r.billId = r.field(dispatcher ? QStringLiteral("bill_id") : QStringLiteral("billId"));
+
+    NationReply reply;
+    {
+        QMutexLocker lock(&mutex_);
+        r.signNo = dispatcher ? dispatcherSignNo_ : text(r.message.value(QStringLiteral("sign_no")));
+        reply = handle(r);
+        requests_.append(r);
+    }
+    ScriptedReply out{200, reply.body, reply.delayMs};
+    out.drop = reply.drop;
+    return out;
+}
+
+// Called with the mutex held.
+NationReply FakeNationPeer::handle(NationRequest& r)
+{
+    const bool init = r.name == QLatin1String("MiBusinessService/Init");
+    if (init)
+        dispatcherSignNo_ = text(r.message.value(QStringLiteral("sign_no")));
+    const bool signIn = r.name == QLatin1String("9001");
+    if (!signIn && !init && !r.signNo.isEmpty() && expired_.contains(r.signNo))
+        return NationReply::refused(kExpired);
+    if (scripts_.contains(r.name))
+        return scripts_.value(r.name);
+    // The transaction's own input: inside the envelope on the Ferrox route, the body on the Dispatcher.
+    const QJsonObject input = r.route == QLatin1String("/Dispatcher") || !r.message.contains(QStringLiteral("input"))
+                                  ? r.message
+                                  : r.message.value(QStringLiteral("input")).toObject();
+    if (signIn) {
+        ++signIns_;
+        signNo_ = QStringLiteral("SN%1").arg(signIns_);
+        const QJsonObject sign{{QStringLiteral("sign_no"), signNo_}};
+        return NationReply::output(QJsonObject{
+            {input.contains(kData) ? QStringLiteral("result") : QStringLiteral("signinoutb"), sign}});
+    }
+    if (r.name == QLatin1String("9002")) {
+        if (text(input.value(QStringLiteral("signOut")).toObject().value(QStringLiteral("sign_no"))) == signNo_)
+            signNo_.clear();
+        return NationReply::output(QJsonObject());
+    }
+    if (init)
+        return NationReply::raw(json({{kCode, QStringLiteral("1")}}));
+    return NationReply::output(QJsonObject());
+}
+
+}  // namespace testkit
