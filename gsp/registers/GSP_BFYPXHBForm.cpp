@@ -43,22 +43,11 @@ const RegisterDescription& DestructionRegister()
             {QStringLiteral("销毁人员："), "XHRY"},
             {QStringLiteral("监督人员："), "JDRY"},
         };
-        using N = db::Name;
-        r.medicineCopy = {{N("YPBM"), N("BM")},     {N("YPMC"), N("MC")},     {N("YPGG"), N("GG")},
-                          {N("JXMC"), N("JXMC")},   {N("SCCJ"), N("SCCJ")},   {N("TYMC"), N("TYMC")},
-                          {N("JLDW"), N("JLDW")}};
-        r.medicineSets = {{N("SL"), 1}};
-        r.checks = {{"BMBM", QStringLiteral("部门"), CheckKind::NotChosen},
-                    {"YPBM", QStringLiteral("药品编码"), CheckKind::Empty},
-                    {"YPMC", QStringLiteral("药品名称"), CheckKind::Empty},
-                    {"SL", QStringLiteral("数量"), CheckKind::Zero}};
+        r.medicineCopy = MedicineRowCopy();
+        r.medicineSets = {{db::Name("SL"), 1}};
+        r.checks = MedicineRowChecks();
         r.operatorColumns = {"CZY"};
-        r.makeList = [](QWidget* owner, TFormDM& dm) -> TRegisterListForm* {
-            return new TFormGSP_BFYPXHB_List(owner, dm);
-        };
-        r.makeEdit = [](QWidget* owner, TFormDM& dm, TRegisterListForm* parent) -> TRegisterEditForm* {
-            return new TFormGSP_BFYPXHB_Add(owner, dm, parent);
-        };
+        UseWindowClasses<TFormGSP_BFYPXHB_List, TFormGSP_BFYPXHB_Add>(r);
         return r;
     }();
     return d;

@@ -1,6 +1,8 @@
 #include "RegisterForms.h"
 #include "GspRegisterWindows.h"
 #include "GSP_WSDJLBForm.h"
+#include "GSP_YPJSBGDForm.h"
+#include "RecordView.h"
 
 #include "base/DateHelpers.h"
 #include "db/Db.h"
@@ -51,6 +53,33 @@ QDateEdit* datePicker(QWidget* parent, const QDate& date)
 }
 
 QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// A date box that holds no date shows no sections to step through: Tab and Backtab leave it at
+// once, as they leave a filled one after its last section.
+class BlankDateKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QDateEdit*>(watched);
+        if (box && event->type() == QEvent::KeyPress && box->date() == box->minimumDate()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                QWidget* next = key == Qt::Key_Tab ? box->nextInFocusChain() : box->previousInFocusChain();
+                // The box's own editor stands in the chain too.
+                while (next && next != box &&
+                       (box->isAncestorOf(next) || !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))))
+                    next = key == Qt::Key_Tab ? next->nextInFocusChain() : next->previousInFocusChain();
+                if (next && next != box)
+                    next->setFocus(key == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QString numberText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15); }
 }  // namespace
@@ -208,9 +237,13 @@ TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const Register
         c.XSW = t.second;
         rows_.AddColumn(c);
     };
-    for (const RegisterColumn& c : d.columns)
-        addColumn(c.field.text());
-    addColumn(QStringLiteral("ID"));
+    if (d.listColumns) {
+        d.listColumns(rows_);
+    } else {
+        for (const RegisterColumn& c : d.columns)
+            addColumn(c.field.text());
+        addColumn(QStringLiteral("ID"));
+    }
     model_ = std::make_unique<RowSetModel>(rows_);
     DBGridEh1->setModel(model_.get());
     showColumns();
@@ -242,9 +275,10 @@ TRegisterListForm::~TRegisterListForm() = default;
 void TRegisterListForm::showColumns()
 {
     ShowListColumns(*DBGridEh1, d_.columns);
+    // The key and the fetched-only columns are never offered in the layout dialog either.
     for (GridColumn& g : DBGridEh1->columns())
-        if (g.field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-            g.tag = 1;  // never offered in the layout dialog
+        if (!g.visible || g.field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            g.tag = 1;
     DBGridEh1->applyColumns();
 }
 
@@ -377,6 +411,9 @@ void TRegisterListForm::tbDCClick()
 
 std::optional<QVariant> TRegisterListForm::reportValue(const QString& name) const
 {
+    if (d_.reportValue)
+        if (std::optional<QVariant> v = d_.reportValue(*this, name))
+            return v;
     if (name == QStringLiteral("起始日期"))
         return QVariant(DateFromText);
     if (name == QStringLiteral("截止日期"))
@@ -522,6 +559,12 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
         }
         case ControlKind::Date: {
             auto* p = datePicker(this, dm.SessionDate);
+            if (c.optional) {
+                // Its first day stands for no date.
+                p->setMinimumDate(QDate(1900, 1, 1));
+                p->setSpecialValueText(QStringLiteral(" "));
+                p->installEventFilter(new BlankDateKeys(p));
+            }
             connect(p, &QDateEdit::dateChanged, this, [this] {
                 if (!showing_)
                     changed();
@@ -600,7 +643,12 @@ void TRegisterEditForm::LoadRecord(qint64 id)
     showing_ = true;
     for (const db::Name& column : d_.dateColumns()) {
         const QDate date = record_.value(column).toDate();
-        if (QDateEdit* p = picker(column.text()))
+        QDateEdit* p = picker(column.text());
+        if (!p)
+            continue;
+        if (d_.control(column.text())->optional)
+            p->setDate(!record_.isNew() && date.isValid() ? date : p->minimumDate());
+        else
             p->setDate(record_.isNew() || !date.isValid() ? dm_.SessionDate : date);
     }
     for (const EditControl& c : d_.controls) {
@@ -760,7 +808,7 @@ void TRegisterEditForm::btSaveClick()
     QList<QPair<db::Name, QDate>> dates;
     for (const db::Name& column : d_.dateColumns())
         if (QDateEdit* p = picker(column.text()))
-            dates.append({column, p->date()});
+            dates.append({column, d_.control(column.text())->optional && p->date() == p->minimumDate() ? QDate() : p->date()});
     try {
         record_.Save(dm_.OperatorName, dates);
     } catch (const db::DbError& e) {
@@ -802,7 +850,8 @@ void RegisterGspRegisterWindows()
 {
     using namespace gsp;
     for (const RegisterDescription* d : {&DestructionRegister(), &LossApprovalRegister(), &HandlingRegister(),
-                                         &RecallRegister(), &RetrievalRegister(), &CollectionRegister()}) {
+                                         &RecallRegister(), &RetrievalRegister(), &CollectionRegister(),
+                                         &RejectionReport()}) {
         WindowRegistry::Register(d->listClass(), [d](QWidget* owner, const QStringList&) -> QWidget* {
             TFormDM& dm = *FormDM;
             return d->makeList ? d->makeList(owner, dm) : new TRegisterListForm(owner, dm, *d);
@@ -817,4 +866,5 @@ void RegisterGspRegisterWindows()
     WindowRegistry::Register(QStringLiteral("TFormGSP_WSDJLB_List"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormGSP_WSDJLB_List(owner, *FormDM);
     });
+    RegisterRecordViewWindows();
 }

@@ -189,4 +189,14 @@ private:
     bool showing_ = false;  // controls being filled from the row: not a user's change
 };
 
+// A register's own window classes (TFormGSP_<X>_List and _Add), made by the frame's factories.
+template <class List, class Edit>
+void UseWindowClasses(RegisterDescription& d)
+{
+    d.makeList = [](QWidget* owner, TFormDM& dm) -> TRegisterListForm* { return new List(owner, dm); };
+    d.makeEdit = [](QWidget* owner, TFormDM& dm, TRegisterListForm* parent) -> TRegisterEditForm* {
+        return new Edit(owner, dm, parent);
+    };
+}
+
 }  // namespace gsp

@@ -34,6 +34,21 @@ QList<db::Name> RegisterDescription::dateColumns() const
     return out;
 }
 
+QList<QPair<db::Name, db::Name>> MedicineRowCopy()
+{
+    using N = db::Name;
+    return {{N("YPBM"), N("BM")},   {N("YPMC"), N("MC")},     {N("YPGG"), N("GG")}, {N("JXMC"), N("JXMC")},
+            {N("SCCJ"), N("SCCJ")}, {N("TYMC"), N("TYMC")}, {N("JLDW"), N("JLDW")}};
+}
+
+QList<RequiredCheck> MedicineRowChecks()
+{
+    return {{"BMBM", QStringLiteral("部门"), CheckKind::NotChosen},
+            {"YPBM", QStringLiteral("药品编码"), CheckKind::Empty},
+            {"YPMC", QStringLiteral("药品名称"), CheckKind::Empty},
+            {"SL", QStringLiteral("数量"), CheckKind::Zero}};
+}
+
 // ---- The list ---------------------------------------------------------------------------------
 
 RegisterStatement RegisterListStatement(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope)
@@ -81,6 +96,10 @@ RegisterStatement RegisterListStatement(TFormDM& dm, const RegisterDescription& 
 
 void ReadRegisterList(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope, RowSet& rows)
 {
+    if (d.readList) {
+        d.readList(dm, scope, rows);
+        return;
+    }
     const RegisterStatement s = RegisterListStatement(dm, d, scope);
     rows.Open(s.sql, s.params);
 }
@@ -171,7 +190,7 @@ void RegisterRecord::Save(const QString& operatorName, const QList<QPair<db::Nam
     for (const db::Name& column : d_.operatorColumns)
         setValue(column, operatorName);
     for (const auto& [column, date] : dates)
-        setValue(column, QDateTime(date, QTime(0, 0)));
+        setValue(column, date.isValid() ? QVariant(QDateTime(date, QTime(0, 0))) : QVariant());
     if (d_.beforeSave)
         d_.beforeSave(*this);
     db::Transaction t(dm_.MainConnection);

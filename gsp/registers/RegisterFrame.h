@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TFormDM;
 
@@ -31,6 +32,7 @@ namespace gsp {
 class TRegisterListForm;
 class TRegisterEditForm;
 class RegisterRecord;
+struct RegisterListScope;
 
 // A column of the list's grid: its field, its title ("A|B": A spans B), its width in characters.
 struct RegisterColumn {
@@ -57,6 +59,7 @@ struct EditControl {
     db::Name column;
     ControlKind kind = ControlKind::Text;
     int tag = 0;  // 8: Enter does not move on from it
+    bool optional = false;  // a date box that may hold no date: shown blank, stored null
     QStringList items = {};  // a combo's fixed offers instead of the stored values (typed text still taken)
 };
 
@@ -135,6 +138,13 @@ struct RegisterDescription {
     // The register's own window classes (TFormGSP_<code>_List and _Add); unset: the frame's.
     std::function<TRegisterListForm*(QWidget* owner, TFormDM& dm)> makeList;
     std::function<TRegisterEditForm*(QWidget* owner, TFormDM& dm, TRegisterListForm* parent)> makeEdit;
+    // A list over a select of its own (a record view over documents): its columns, made on an
+    // empty set before any query, and the read of its rows into the set with those columns.
+    // Unset: the table's columns and ID, read by RegisterListStatement.
+    std::function<void(RowSet&)> listColumns;
+    std::function<void(TFormDM&, const RegisterListScope&, RowSet&)> readList;
+    // Report variables the register answers before the frame's three (or in their place).
+    std::function<std::optional<QVariant>(const TRegisterListForm&, const QString& name)> reportValue;
 
     QString listClass() const { return QStringLiteral("TFormGSP_") + code + QStringLiteral("_List"); }
     QString editClass() const { return QStringLiteral("TFormGSP_") + code + QStringLiteral("_Add"); }
@@ -146,6 +156,12 @@ struct RegisterDescription {
     db::Name medicineColumn() const;
     QList<db::Name> dateColumns() const;  // of the edit window's pickers, in tab order
 };
+
+// What most registers of one medicine's row share: the medicine's columns copied on a lookup
+// (YPBM, YPMC, YPGG, JXMC, SCCJ, TYMC, JLDW from BM, MC, GG, JXMC, SCCJ, TYMC, JLDW) and the checks
+// on 保存 (部门 chosen, 药品编码 and 药品名称 filled, 数量 not zero).
+QList<QPair<db::Name, db::Name>> MedicineRowCopy();
+QList<RequiredCheck> MedicineRowChecks();
 
 // ---- The list ---------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // checks, lookup, steps and saves; the list's buttons, print and export.
 #include "GSP_BFYPXHBForm.h"
 #include "GspRegisterWindows.h"
+#include "RecordView.h"
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
@@ -772,8 +773,11 @@ TEST_P(RegisterWindowsTest, TheMenuItemEnablesItselfOnceTheWindowsAreRegistered)
     RegisterGspRegisterWindows();
     EXPECT_TRUE(WindowRegistry::Has("TFormGSP_BFYPXHB_List"));
     EXPECT_TRUE(WindowRegistry::Has("TFormGSP_BFYPXHB_Add"));
-    WindowRegistry::Unregister("TFormGSP_BFYPXHB_List");
-    WindowRegistry::Unregister("TFormGSP_BFYPXHB_Add");
+    // The other registers' and the records' classes go with them.
+    WindowRegistry::Unregister("TFormGSP_YPJSBGD_List");
+    WindowRegistry::Unregister("TFormGSP_YPJSBGD_Add");
+    for (const RecordDescription* r : PurchaseRecords())
+        WindowRegistry::Unregister(r->listClass());
 }
 
 INSTANTIATE_BOTH_KINDS(RegisterWindowsTest);

@@ -1,0 +1,110 @@
+// The GSP record views: read-only lists of approved document lines (orders, returns, receipts,
+// acceptances, and later sales, splits, prescriptions and transfers) in the layout the drug
+// regulation asks for. They keep no table of their own: each member is one description of a
+// header table Z, its line table M and (usually) the medicine BM_YP Y, the fields it shows and the
+// medicine class it narrows to. The list window is the register frame's list without 新增, 编辑,
+// 删除, edit window or title sorting; it reads through the GUI-free RecordStatement below.
+//
+// What they promise: only lines of approved documents (Z.SH = 'T') dated in the whole-day period,
+// of the chosen department and those under it (the operator's permitted ones for "%"), never a
+// hidden medicine (Y.BJ = '*'), ordered by date, document and line. Every value is bound (period,
+// department, class, conditions); column names come only from the description, which is code.
+// Nothing is kept or written: each 汇总 reads the documents' state of that moment.
+#pragma once
+
+#include "RegisterForms.h"
+
+#include <functional>
+#include <optional>
+
+namespace gsp {
+
+enum class FieldKind {
+    Text,
+    Date,      // a date-time shown as the date alone
+    DateTime,  // shown with the time of day
+    Decimal,   // 12 digits, 2 decimals
+};
+
+// One field of a record row: its name in the row, the column it is read from ("Z.RQ"), its
+// caption, kind, width in characters and place in the grid (1…; 0: read, but never shown, printed
+// or exported).
+struct RecordField {
+    db::Name name;
+    db::Name source;
+    QString caption;
+    FieldKind kind = FieldKind::Text;
+    int width = 10;
+    int grid = 0;
+    bool centred = false;
+};
+
+// How the medicine's acceptance class (Y.YSSX) narrows the rows.
+struct ClassFilter {
+    enum class Match { Any, Contains, Exact };
+    Match match = Match::Any;
+    QString value;
+    QStringList excluded;  // classes left out although they match ("非药品" holds "药品")
+};
+
+struct RecordDescription {
+    QString code;     // "YPCGJL": the window class TFormGSP_<code>_List
+    QString caption;  // of the window and its menu item
+    db::Name header;  // Z
+    db::Name lines;   // M, joined by Z.ID=M.ID
+    // BM_YP Y joined by M.YPBM=Y.BM; hidden medicines are then never listed.
+    bool withMedicine = true;
+    db::Name dateColumn = "Z.RQ";  // of the period, as whole days
+    QString dateLabel = QStringLiteral("日期范围：");
+    db::Name departmentColumn = "Z.BMBM";  // of the department box
+    ClassFilter classFilter;
+    QString orderBy = QStringLiteral("Z.RQ,Z.ID,M.XH");  // column names of the three aliases
+    QList<RecordField> fields;
+    QString printShortName;
+    QString conditionCode = QStringLiteral("GSP_YP");
+    QString costColumns = QStringLiteral("[DJ][JE]");  // fields only cost viewers see
+    bool withClinics = true;    // the department box offers the clinic sections
+    bool titleSorting = false;  // a click on a title sorts the fetched rows
+    // Report variables beyond "起始日期", "截止日期" and "部门" (or in their place).
+    std::function<std::optional<QVariant>(const TRegisterListForm&, const QString& name)> reportValue;
+    // A member's own additions: controls on the list, and the filter they make (parameter names
+    // apart from the statement's: "rq1", "rq2", "sh", "bj", "cls*", "scope_*", "cx*").
+    std::function<void(TRegisterListForm&)> listExtras;
+    std::function<SqlFilter(TRegisterListForm&)> listFilter;
+
+    QString listClass() const { return QStringLiteral("TFormGSP_") + code + QStringLiteral("_List"); }
+    // The fields in grid order, then those without a place.
+    QList<RecordField> fieldsInOrder() const;
+};
+
+// The 汇总 select of a member over a scope (period, department, held conditions, its own filter).
+RegisterStatement RecordStatement(TFormDM& dm, const RecordDescription& r, const RegisterListScope& scope);
+// The row set's columns of a member, typed by field and in grid order, without rows.
+void AddRecordColumns(const RecordDescription& r, RowSet& rows);
+// Reads the member's rows into the set (its columns as AddRecordColumns makes them). Read-only.
+void ReadRecordRows(TFormDM& dm, const RecordDescription& r, const RegisterListScope& scope, RowSet& rows);
+
+// The register frame's description of a member's list; lives as long as the member.
+const RegisterDescription& RecordViewOf(const RecordDescription& r);
+
+// The record view window of a member: the frame's list, read-only.
+class TRecordViewForm : public TRegisterListForm {
+    Q_OBJECT
+public:
+    TRecordViewForm(QWidget* owner, TFormDM& dm, const RecordDescription& r);
+    const RecordDescription& record() const { return r_; }
+
+private:
+    const RecordDescription& r_;
+};
+
+// ---- The members ------------------------------------------------------------------------------
+
+// The purchase, return and receiving records, then the six acceptance records.
+const QList<const RecordDescription*>& PurchaseRecords();
+const RecordDescription* FindRecord(const QString& code);
+
+// Registers every member's window class with the window registry.
+void RegisterRecordViewWindows();
+
+}  // namespace gsp
