@@ -197,24 +197,9 @@ bool TYB_NationApi::ReadCard1199(QWidget* owner, QString& certNo, QString& cardS
         return notOpen(owner, failure, ReaderKind::NeimengguLibrary);
     const SystemSettings& s = dm_.Settings;
     NewMsgId();
-    QJsonObject header;
-    header.insert(QStringLiteral("info"), QStringLiteral("1199"));
-    header.insert(QStringLiteral("msgid"), MsgId);
-    header.insert(QStringLiteral("mdtrtarea_admvs"), s.YB_CenterCode);
-    header.insert(QStringLiteral("insuplc_admdvs"), s.YB_CenterCode);
-    header.insert(QStringLiteral("recer_sys_code"), QStringLiteral("MBS_LOCAL"));
-    header.insert(QStringLiteral("dev_no"), QString());
-    header.insert(QStringLiteral("dev_safe_info"), QString());
-    header.insert(QStringLiteral("cainfo"), CaInfo);
-    header.insert(QStringLiteral("signtype"), SignType);
-    header.insert(QStringLiteral("infver"), QStringLiteral("V1.0"));
-    header.insert(QStringLiteral("opter_type"), QStringLiteral("1"));
-    header.insert(QStringLiteral("opter"), dm_.OperatorCode);
-    header.insert(QStringLiteral("opter_name"), dm_.OperatorName);
-    header.insert(QStringLiteral("inf_time"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    header.insert(QStringLiteral("fixmedins_code"), s.YB_UserId);
-    header.insert(QStringLiteral("fixmedins_name"), s.YB_UserName);
-    header.insert(QStringLiteral("sign_no"), SignNo);
+    // The header key is "info" and the whole division setting goes in both keys; no input.
+    const QJsonObject header = Envelope(QStringLiteral("info"), QStringLiteral("1199"), s.YB_CenterCode,
+                                        s.YB_CenterCode, QStringLiteral("MBS_LOCAL"));
     const std::optional<QByteArray> text = ToGbk(Compact(header));
     if (!text) {
         ShowErrorBox(owner, failure, NotGbkMessage(QStringLiteral("操作员姓名")));

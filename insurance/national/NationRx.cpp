@@ -33,13 +33,6 @@ bool flagOf(const QJsonValue& output)
     return text == QLatin1String("true") || text == QLatin1String("1");
 }
 
-// A time-stamp key as the system log's ("yyyyMMddhhmmss" and four digits of the milliseconds).
-QString newLogId()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return now.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral("%1").arg(now.time().msec(), 4, 10, QChar(u'0'));
-}
-
 }  // namespace
 
 bool TYB_NationApi::helperText(QWidget* owner, const QString& action, const QJsonObject& request,
@@ -252,13 +245,13 @@ bool TYB_NationApi::EcQuery(QWidget* owner, QString& ecToken, QString& idType, Q
 
 bool TYB_NationApi::EcFaceAuth(QWidget* owner, QString& ecToken, QString& idType, QString& idNo, QString& userName)
 {
-    QJsonObject request{{QStringLiteral("outBizNo"), newLogId() + u'1'}};
+    QJsonObject request{{QStringLiteral("outBizNo"), TFormDM::NewLogId() + u'1'}};
     const QJsonObject first = CallECCode(QStringLiteral("cn.nhsa.ec.auth"), request);
     if (refused(first)) {
         ShowErrorBox(owner, QStringLiteral("医保电子凭证刷脸获取医保用户身份授权失败"), TextOf(first.value(kMessage)));
         return false;
     }
-    EcOutBizNo = newLogId() + u'2';
+    EcOutBizNo = TFormDM::NewLogId() + u'2';
     EcAuthNo = TextOf(first.value(kOutput).toObject().value(QStringLiteral("authNo")));
     request.insert(QStringLiteral("outBizNo"), EcOutBizNo);
     request.insert(QStringLiteral("authNo"), EcAuthNo);

@@ -320,24 +320,8 @@ QJsonObject TYB_NationApi::clientBuilt(QString infno, const QJsonObject& input, 
         } else {
             recer = QStringLiteral("MBS_LOCAL");
         }
-        message.insert(district.Is(QStringLiteral("山东")) ? QStringLiteral("info") : QStringLiteral("infno"), infno);
-        message.insert(QStringLiteral("msgid"), MsgId);
-        message.insert(QStringLiteral("insuplc_admdvs"), insuplc);
-        message.insert(QStringLiteral("mdtrtarea_admvs"), mdtrt);
-        message.insert(QStringLiteral("recer_sys_code"), recer);
-        message.insert(QStringLiteral("dev_no"), QString());
-        message.insert(QStringLiteral("dev_safe_info"), QString());
-        message.insert(QStringLiteral("cainfo"), CaInfo);
-        message.insert(QStringLiteral("signtype"), SignType);
-        message.insert(QStringLiteral("infver"), QStringLiteral("V1.0"));
-        message.insert(QStringLiteral("opter_type"), QStringLiteral("1"));
-        message.insert(QStringLiteral("opter"), dm_.OperatorCode);
-        message.insert(QStringLiteral("opter_name"), dm_.OperatorName);
-        message.insert(QStringLiteral("inf_time"),
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        message.insert(QStringLiteral("fixmedins_code"), s.YB_UserId);
-        message.insert(QStringLiteral("fixmedins_name"), s.YB_UserName);
-        message.insert(QStringLiteral("sign_no"), SignNo);
+        message = Envelope(district.Is(QStringLiteral("山东")) ? QStringLiteral("info") : QStringLiteral("infno"), infno,
+                           insuplc, mdtrt, recer);
         message.insert(kInput, input);
     }
 
@@ -359,6 +343,31 @@ QJsonObject TYB_NationApi::clientBuilt(QString infno, const QJsonObject& input, 
         break;
     }
     return ferroxTrans(infno, message);
+}
+
+QJsonObject TYB_NationApi::Envelope(const QString& infnoKey, const QString& infno, const QString& insuplcArea,
+                                     const QString& mdtrtArea, const QString& recerSysCode) const
+{
+    const SystemSettings& s = dm_.Settings;
+    QJsonObject message;
+    message.insert(infnoKey, infno);
+    message.insert(QStringLiteral("msgid"), MsgId);
+    message.insert(QStringLiteral("insuplc_admdvs"), insuplcArea);
+    message.insert(QStringLiteral("mdtrtarea_admvs"), mdtrtArea);
+    message.insert(QStringLiteral("recer_sys_code"), recerSysCode);
+    message.insert(QStringLiteral("dev_no"), QString());
+    message.insert(QStringLiteral("dev_safe_info"), QString());
+    message.insert(QStringLiteral("cainfo"), CaInfo);
+    message.insert(QStringLiteral("signtype"), SignType);
+    message.insert(QStringLiteral("infver"), QStringLiteral("V1.0"));
+    message.insert(QStringLiteral("opter_type"), QStringLiteral("1"));
+    message.insert(QStringLiteral("opter"), dm_.OperatorCode);
+    message.insert(QStringLiteral("opter_name"), dm_.OperatorName);
+    message.insert(QStringLiteral("inf_time"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    message.insert(QStringLiteral("fixmedins_code"), s.YB_UserId);
+    message.insert(QStringLiteral("fixmedins_name"), s.YB_UserName);
+    message.insert(QStringLiteral("sign_no"), SignNo);
+    return message;
 }
 
 QJsonObject TYB_NationApi::provinceCall(TransportKind transport, const QString& infno, const QJsonObject& message)

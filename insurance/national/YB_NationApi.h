@@ -114,6 +114,9 @@ public:
     // An e-voucher call.
     QJsonObject CallECCode(const QString& transType, QJsonObject data);
 
+    // The message header of the client-built route under the current message id (without `input`).
+    QJsonObject Envelope(const QString& infnoKey, const QString& infno, const QString& insuplcArea,
+                         const QString& mdtrtArea, const QString& recerSysCode) const;
     // [YB] UserId + "yyyyMMddhhmmss" + the counter's last four digits.
     void NewMsgId();
     // The transaction log, when [YB] WriteLog is set; the text is written as given.

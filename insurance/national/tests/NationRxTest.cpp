@@ -177,7 +177,7 @@ TEST_F(NationHelpers, VoucherDecodingFaceAuthorisationAndPasswordFlag)
     const QJsonObject first = peer.requestsFor(QStringLiteral("cn.nhsa.ec.auth")).last().message;
     const QJsonObject second = peer.requestsFor(QStringLiteral("cn.nhsa.auth.check")).last().message;
     EXPECT_TRUE(first.value("outBizNo").toString().endsWith(u'1'));
-    EXPECT_EQ(first.value("outBizNo").toString().size(), 19);
+    EXPECT_EQ(first.value("outBizNo").toString().size(), 18);
     EXPECT_EQ(second.value("outBizNo").toString(), api->EcOutBizNo);
     EXPECT_TRUE(api->EcOutBizNo.endsWith(u'2'));
     EXPECT_EQ(second.value("authNo").toString(), QStringLiteral("AUTH7"));
@@ -207,30 +207,7 @@ TEST_F(NationHelpers, VoucherDecodingFaceAuthorisationAndPasswordFlag)
 }
 
 // The settlement notice reads its sale's rows: on both kinds.
-class NationSettleNotice : public testkit::BothKinds {
-protected:
-    NationSettleNotice() : testkit::BothKinds(testkit::Contents::SystemTables) {}
-    void prepare() override
-    {
-        dm = folder.makeDataModule();
-        dm->MainConnection.open(database().params());
-        completeSettings(dm->Settings, peer.address());
-        api = std::make_unique<TYB_NationApi>(*dm);
-    }
-    void TearDown() override
-    {
-        api.reset();
-        if (dm)
-            dm->MainConnection.close();
-        dm.reset();
-        testkit::BothKinds::TearDown();
-    }
-    testkit::ProgramFolder folder;
-    std::unique_ptr<TFormDM> dm;
-    testkit::ScriptedPrompter prompter;
-    testkit::FakeNationPeer peer;
-    std::unique_ptr<TYB_NationApi> api;
-};
+class NationSettleNotice : public NationOnBothKinds {};
 
 TEST_P(NationSettleNotice, MembersComeFromTheHeaderAndTheSettlementRow)
 {
