@@ -581,6 +581,8 @@ QJsonObject ProvinceLibraries::jiangxi(const QString& infno, const QJsonObject& 
 QJsonObject ProvinceLibraries::hubei(const QString& infno, const QJsonObject& message, Delivery& delivery)
 {
     QString result;
+    if (!ToGbk(Compact(message)))
+        return Failure(NotGbkMessage(QStringLiteral("input")));
     try {
         QString number = infno;
         delivery = Delivery::SentNoAnswer;

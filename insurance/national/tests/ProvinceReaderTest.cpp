@@ -314,3 +314,58 @@ TEST_F(ProvinceReaders, TheComReaders)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProvinceReaders, OpeningFailuresNameTheLibraryOrShowTheDevicesText)
+{
+    const QString hsf = QStringLiteral("SiInterface_hsf.dll");
+    const QString heasec = QStringLiteral("HeaSecReadInfo.dll");
+    EXPECT_FALSE(open(QStringLiteral("江西")));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("未能打开医保接口(fsiapidll.dll)!"));
+    EXPECT_FALSE(open(QStringLiteral("重庆")));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("未能打开医保接口(SiInterface_hsf.dll)!"));
+
+    install(hsf);
+    fail(hsf, QStringLiteral("INIT"), 1, QStringLiteral("证书过期"));
+    EXPECT_FALSE(open(QStringLiteral("重庆")));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("医保接口初始化失败!，证书过期"));
+    EXPECT_FALSE(api->InterfaceReady);
+
+    install(heasec);
+    settings().YB_CardAddress = QStringLiteral("{\"IP\":\"10.2.2.2\"}");
+    fail(heasec, QStringLiteral("Init"), 1, QStringLiteral("连接超时"));
+    EXPECT_FALSE(open(QStringLiteral("内蒙古")));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("读卡器初始化失败!，入参:{\"IP\":\"10.2.2.2\"},出参:连接超时"));
+    EXPECT_EQ(calls(heasec).last(), QStringLiteral("Init({\"IP\":\"10.2.2.2\"})"));
+
+    // A reader whose interface is not open is named, never called.
+    renew();
+    QWidget owner;
+    QString certNo, cardNo, cardSn, name;
+    EXPECT_FALSE(api->ReadSocialCard(&owner, certNo, cardNo, cardSn, name));
+    EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("SSCard.dll"))) << prompter.last().text.toStdString();
+}
+
+TEST_F(ProvinceReaders, TestModeOfTheHeilongjiangAndJiangxiReaders)
+{
+    testMode(true);
+    const QString hlj = QStringLiteral("SCardDriverHLJ.SCard");
+    install(hlj);
+    ASSERT_TRUE(open(QStringLiteral("黑龙江")));
+    QString certNo, cardNo, cardSn, name;
+    ASSERT_TRUE(api->ReadSocialCardHeilongjiang(nullptr, certNo, cardNo, cardSn, name));
+    EXPECT_EQ((QStringList{certNo, cardNo, cardSn, name}),
+              (QStringList{"420105199001011234", "K0001", "SN0001", QStringLiteral("测试王")}));
+    EXPECT_TRUE(calls(hlj).isEmpty());
+
+    const QString fsi = QStringLiteral("fsiapidll.dll");
+    install(fsi);
+    ASSERT_TRUE(open(QStringLiteral("江西")));
+    QString mdtrt;
+    ASSERT_TRUE(api->GetCertJiangxi(nullptr, QStringLiteral("03"), mdtrt, certNo, name, cardSn));
+    EXPECT_EQ(mdtrt, QStringLiteral("420105199001011234"));
+    EXPECT_TRUE(calls(fsi).isEmpty());
+}
+
+}  // namespace
