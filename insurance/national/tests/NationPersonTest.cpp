@@ -196,10 +196,7 @@ TEST_F(NationPerson, PersonInformationCarriesTheDistrictsExtras)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(api->QueryPersonInfo(nullptr, "02", "420105", "01", c.certNo, c.psnName, "", "", output));
-        QString line = calls(hb).last();
-        line = line.mid(line.indexOf(u'{'));
-        line.chop(1);
-        const QJsonObject input = QJsonDocument::fromJson(line.toUtf8()).object().value("input").toObject();
+        const QJsonObject input = messageOf(calls(hb).last()).value("input").toObject();
         EXPECT_EQ(input.contains("regSninfo"), c.regSn);
         if (c.regSn) {
             EXPECT_EQ(input.value("regSninfo").toObject(),

@@ -83,6 +83,21 @@ protected:
             return {};
         return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
+    // The JSON message a logged call carried: its last argument, from its first "{".
+    static QJsonObject messageOf(const QString& callLine)
+    {
+        QString args = callLine.mid(callLine.indexOf(u'{'));
+        args.chop(1);
+        return QJsonDocument::fromJson(args.toUtf8()).object();
+    }
+    // The message of the first call of entry.
+    QJsonObject sentMessage(const QString& name, const QString& entry) const
+    {
+        for (const QString& line : calls(name))
+            if (line.startsWith(entry + u'('))
+                return messageOf(line);
+        return {};
+    }
     // Opens the district's reader as the flows do.
     bool open(const QString& district)
     {

@@ -163,8 +163,7 @@ TEST_F(ProvinceReaders, TheNeimengguCardReadSendsTheWholeCenterCodeAndReadsCardI
               (QStringList{"150100", "150102199001011234", "SN9", "K9", kName}));
     const QString call = calls(heasec).last();
     ASSERT_TRUE(call.startsWith(QStringLiteral("ReadCardBas(")));
-    const QJsonObject header =
-        QJsonDocument::fromJson(call.mid(12, call.size() - 13).toUtf8()).object();
+    const QJsonObject header = messageOf(call);
     EXPECT_EQ(header.value("info").toString(), QStringLiteral("1199"));
     EXPECT_FALSE(header.contains("infno"));
     EXPECT_FALSE(header.contains("input"));

@@ -12,20 +12,6 @@ namespace {
 
 class ProvinceTransports : public ProvinceTest {
 protected:
-    // The message a library call carried ("BUSINESS_HANDLE({...})" in its calls.log).
-    QJsonObject sentMessage(const QString& library, const QString& entry, int argument = 0)
-    {
-        for (const QString& line : calls(library))
-            if (line.startsWith(entry + u'(')) {
-                QString args = line.mid(entry.size() + 1);
-                args.chop(1);
-                // The message is the last argument and the only one holding a "{".
-                const qsizetype brace = args.indexOf(u'{');
-                (void)argument;
-                return QJsonDocument::fromJson(args.mid(brace).toUtf8()).object();
-            }
-        return {};
-    }
     const QJsonObject input{{QStringLiteral("data"), QJsonObject{{QStringLiteral("psn_name"), QStringLiteral("王小明")}}}};
 };
 
