@@ -59,16 +59,27 @@ TEST_F(ProvinceTransports, ChongqingSignsTheMessageAndReadsInfcode)
 
 TEST_F(ProvinceTransports, ATextWithoutGbkFormIsRefusedBeforeItLeaves)
 {
-    const QString hsf = QStringLiteral("SiInterface_hsf.dll");
-    install(hsf);
-    ASSERT_TRUE(open(QStringLiteral("重庆")));
     const QJsonObject odd{{QStringLiteral("data"), QJsonObject{{QStringLiteral("psn_name"), QStringLiteral("王😀")}}}};
-    const QJsonObject out = api->CallTrans(QStringLiteral("1101"), odd);
-    EXPECT_EQ(code(out), QStringLiteral("0"));
-    EXPECT_TRUE(message(out).contains(QStringLiteral("不能表示"))) << show(out);
-    EXPECT_EQ(api->LastDelivery, Delivery::NotSent);
-    for (const QString& line : calls(hsf))
-        EXPECT_FALSE(line.startsWith(QStringLiteral("BUSINESS_HANDLE")));
+    const struct {
+        const char* district;
+        QString library;
+        QString entry;
+    } cases[] = {
+        {"重庆", QStringLiteral("SiInterface_hsf.dll"), QStringLiteral("BUSINESS_HANDLE")},
+        {"江西", QStringLiteral("fsiapidll.dll"), QStringLiteral("SendMsg")},
+        {"湖北", QStringLiteral("yinhai.yh_hb_sctr"), QStringLiteral("yh_hb_call")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.district);
+        install(c.library);
+        ASSERT_TRUE(open(QString::fromUtf8(c.district)));
+        const QJsonObject out = api->CallTrans(QStringLiteral("1101"), odd);
+        EXPECT_EQ(code(out), QStringLiteral("0"));
+        EXPECT_TRUE(message(out).contains(QStringLiteral("不能表示"))) << show(out);
+        EXPECT_EQ(api->LastDelivery, Delivery::NotSent);
+        for (const QString& line : calls(c.library))
+            EXPECT_FALSE(line.startsWith(c.entry));
+    }
 }
 
 TEST_F(ProvinceTransports, JiangxiSendsWithTheAppKeysAndUnzipsTheDownloadThroughFerrox)
