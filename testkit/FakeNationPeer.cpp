@@ -1,5 +1,8 @@
 #include "FakeNationPeer.h"
 
+#include <QCryptographicHash>
+#include <QJsonArray>
+
 #include <QJsonDocument>
 
 namespace testkit {
@@ -189,7 +192,25 @@ NationReply FakeNationPeer::handle(NationRequest& r)
     }
     if (init)
         return NationReply::raw(json({{kCode, QStringLiteral("1")}}));
+    if (r.name == QLatin1String("EncryptSM3"))
+        return NationReply::raw(json({{kCode, QStringLiteral("1")}, {kData, DigestOf(text(input.value(kData)))}}));
+    if (r.name == QLatin1String("UnzipFile"))
+        return NationReply::output(QJsonObject{{QStringLiteral("unzipped"), text(input.value(QStringLiteral("filename")))}});
+    if (r.name == QLatin1String("1101")) {
+        const QJsonObject data = input.value(kData).toObject();
+        const QJsonObject base{{QStringLiteral("psn_no"), QStringLiteral("P") + text(data.value(QStringLiteral("certno")))},
+                               {QStringLiteral("psn_name"), data.value(QStringLiteral("psn_name"))},
+                               {QStringLiteral("certno"), data.value(QStringLiteral("certno"))}};
+        const QJsonArray insu{QJsonObject{{QStringLiteral("insutype"), QStringLiteral("310")},
+                                          {QStringLiteral("psn_type"), QStringLiteral("1101")}}};
+        return NationReply::output(QJsonObject{{QStringLiteral("baseinfo"), base}, {QStringLiteral("insuinfo"), insu}});
+    }
     return NationReply::output(QJsonObject());
+}
+
+QString FakeNationPeer::DigestOf(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 }  // namespace testkit

@@ -2,7 +2,9 @@
 // 127.0.0.1 at a free port serving "/MI_NationTrans", "/MI_NationHelper", "/MI_NationCode" and
 // "/Dispatcher". It records every request (route, transaction, message id, bill id, query, body),
 // answers each transaction as scripted, and keeps the sign-in: 9001 hands out a sign_no, 9002 ends
-// it, and once told to expire it, calls that still carry the old one are refused.
+// it, and once told to expire it, calls that still carry the old one are refused. Unscripted, the
+// helper "EncryptSM3" answers a stand-in digest, "UnzipFile" the file it unpacked, and 1101 a person
+// from the certificate number and name asked for.
 #pragma once
 
 #include "FakeWebPeer.h"
@@ -82,6 +84,8 @@ public:
     // The current sign-in stops being valid; requests carrying it get kExpired.
     void expireSignIn();
     static const QString kExpired;
+    // The stand-in digest the "EncryptSM3" helper answers (by default) for a text.
+    static QString DigestOf(const QString& text);
 
 private:
     NationReply handle(NationRequest& request);

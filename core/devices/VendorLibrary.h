@@ -49,4 +49,16 @@ std::unique_ptr<VendorLibrary> LoadVendorLibrary(const QString& programFolder, c
 // "DKQ-116D/libSyn_IDCardRead.so").
 QString LibraryFile(const QString& vendorFileName);
 
+// Loads into slot once: a library already loaded stays in use, one that failed is tried again
+// next time. make wraps the loaded library in its interface.
+template <class Api, class Make>
+Api* LoadOnce(std::unique_ptr<Api>& slot, const QString& programFolder, const QString& vendorFile,
+              const QStringList& names, Make make)
+{
+    if (!slot)
+        if (std::unique_ptr<VendorLibrary> lib = LoadVendorLibrary(programFolder, vendorFile, names))
+            slot = make(std::move(lib));
+    return slot.get();
+}
+
 }  // namespace cardreaders

@@ -1,6 +1,7 @@
 #include "YB_NationApi.h"
 
 #include "NationHttp.h"
+#include "ProvinceLibraries.h"
 #include "YB_MedInsureApi.h"
 
 #include "base/IniFile.h"
@@ -193,8 +194,12 @@ QStringList TraceCodeQuery::Codes(const QString& DJLX, const QString& DJID, cons
 using namespace nation;
 
 TYB_NationApi::TYB_NationApi(TFormDM& dm, std::shared_ptr<ProvinceInterfaces> province)
-    : dm_(dm), province_(province ? std::move(province) : std::make_shared<ProvinceInterfaces>())
+    : dm_(dm), province_(province ? std::move(province) : std::make_shared<ProvinceLibraries>())
 {
+    province_->Attach(*this);
+    AskPassword = [](const QString& caption, const QString& prompt, QString& value) {
+        return InputQueryDialog(caption, prompt, value, 1);
+    };
     // The Dispatcher's initialisation hands Ferrox the account set's login: kept sealed here,
     // opened only to build that request.
     const QString password = dm_.MainConnection.params().password;
@@ -352,24 +357,8 @@ QJsonObject TYB_NationApi::clientBuilt(QString infno, const QJsonObject& input, 
         } else {
             recer = QStringLiteral("MBS_LOCAL");
         }
-        message.insert(district.Is(QStringLiteral("山东")) ? QStringLiteral("info") : QStringLiteral("infno"), infno);
-        message.insert(QStringLiteral("msgid"), MsgId);
-        message.insert(QStringLiteral("insuplc_admdvs"), insuplc);
-        message.insert(QStringLiteral("mdtrtarea_admvs"), mdtrt);
-        message.insert(QStringLiteral("recer_sys_code"), recer);
-        message.insert(QStringLiteral("dev_no"), QString());
-        message.insert(QStringLiteral("dev_safe_info"), QString());
-        message.insert(QStringLiteral("cainfo"), CaInfo);
-        message.insert(QStringLiteral("signtype"), SignType);
-        message.insert(QStringLiteral("infver"), QStringLiteral("V1.0"));
-        message.insert(QStringLiteral("opter_type"), QStringLiteral("1"));
-        message.insert(QStringLiteral("opter"), dm_.OperatorCode);
-        message.insert(QStringLiteral("opter_name"), dm_.OperatorName);
-        message.insert(QStringLiteral("inf_time"),
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        message.insert(QStringLiteral("fixmedins_code"), s.YB_UserId);
-        message.insert(QStringLiteral("fixmedins_name"), s.YB_UserName);
-        message.insert(QStringLiteral("sign_no"), SignNo);
+        message = Envelope(district.Is(QStringLiteral("山东")) ? QStringLiteral("info") : QStringLiteral("infno"), infno,
+                           insuplc, mdtrt, recer);
         message.insert(kInput, input);
     }
 
@@ -392,6 +381,31 @@ QJsonObject TYB_NationApi::clientBuilt(QString infno, const QJsonObject& input, 
         break;
     }
     return ferroxTrans(infno, message);
+}
+
+QJsonObject TYB_NationApi::Envelope(const QString& infnoKey, const QString& infno, const QString& insuplcArea,
+                                     const QString& mdtrtArea, const QString& recerSysCode) const
+{
+    const SystemSettings& s = dm_.Settings;
+    QJsonObject message;
+    message.insert(infnoKey, infno);
+    message.insert(QStringLiteral("msgid"), MsgId);
+    message.insert(QStringLiteral("insuplc_admdvs"), insuplcArea);
+    message.insert(QStringLiteral("mdtrtarea_admvs"), mdtrtArea);
+    message.insert(QStringLiteral("recer_sys_code"), recerSysCode);
+    message.insert(QStringLiteral("dev_no"), QString());
+    message.insert(QStringLiteral("dev_safe_info"), QString());
+    message.insert(QStringLiteral("cainfo"), CaInfo);
+    message.insert(QStringLiteral("signtype"), SignType);
+    message.insert(QStringLiteral("infver"), QStringLiteral("V1.0"));
+    message.insert(QStringLiteral("opter_type"), QStringLiteral("1"));
+    message.insert(QStringLiteral("opter"), dm_.OperatorCode);
+    message.insert(QStringLiteral("opter_name"), dm_.OperatorName);
+    message.insert(QStringLiteral("inf_time"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    message.insert(QStringLiteral("fixmedins_code"), s.YB_UserId);
+    message.insert(QStringLiteral("fixmedins_name"), s.YB_UserName);
+    message.insert(QStringLiteral("sign_no"), SignNo);
+    return message;
 }
 
 QJsonObject TYB_NationApi::provinceCall(TransportKind transport, const QString& infno, const QJsonObject& message)
@@ -435,7 +449,7 @@ QJsonObject TYB_NationApi::CallHelper(const QString& action, const QJsonObject& 
         return InTransaction(action);
     }
     const QString url = s.YB_ServiceAddress + QStringLiteral("/MI_NationHelper?action=") + Enc(action) +
-                        QStringLiteral("&writeLog=") + Flag(s.YB_WriteLog);
+                        QStringLiteral("&writeLog=") + Flag(s.YB_WriteLog && !QuietHelper);
     Delivery delivery = Delivery::NotSent;
     QJsonObject out = ParseReply(PostLocal(url, params), delivery);
     LastDelivery = delivery;
@@ -447,13 +461,17 @@ QJsonObject TYB_NationApi::CallECCode(const QString& transType, QJsonObject data
     const SystemSettings& s = dm_.Settings;
     if (!s.YB_TradeType.contains(QStringLiteral("旧")))
         return MiECCodeApiCall(*this, transType, data);
-    data.insert(QStringLiteral("orgId"), s.YB_UserId);
-    data.insert(QStringLiteral("businessType"), QStringLiteral("02121"));
-    data.insert(QStringLiteral("operatorId"), dm_.OperatorCode);
-    data.insert(QStringLiteral("operatorName"), dm_.OperatorName);
-    data.insert(QStringLiteral("officeId"), dm_.OperatorDept);
-    data.insert(QStringLiteral("officeName"), dm_.OperatorDept);
-    data.insert(QStringLiteral("deviceType"), QString());
+    // The institution's members complete the request; a member the call set itself (the
+    // settlement notice's "*" office) stays as the call set it.
+    const std::pair<QString, QString> completion[] = {
+        {QStringLiteral("orgId"), s.YB_UserId},           {QStringLiteral("businessType"), QStringLiteral("02121")},
+        {QStringLiteral("operatorId"), dm_.OperatorCode}, {QStringLiteral("operatorName"), dm_.OperatorName},
+        {QStringLiteral("officeId"), dm_.OperatorDept},   {QStringLiteral("officeName"), dm_.OperatorDept},
+        {QStringLiteral("deviceType"), QString()},
+    };
+    for (const auto& [key, value] : completion)
+        if (!data.contains(key))
+            data.insert(key, value);
     if (District().Is(QStringLiteral("湖北"))) {
         QJsonObject out = CallTrans(QStringLiteral("6101"), QJsonObject{{QStringLiteral("InData"), data}});
         out.insert(kOutput, out.value(kOutput).toObject().value(QStringLiteral("OutData")));

@@ -10,13 +10,17 @@
 
 #include "NationDistrict.h"
 
+#include <QDateTime>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QWidget;
 class TFormDM;
+class TYB_NationApi;
 namespace db {
 class Connection;
 }
@@ -30,8 +34,19 @@ enum class Delivery {
     Answered,      // an answer came back (a refusal too)
 };
 
+class SSCardApi;
+class HeaSecReadInfoApi;
+class SSCardDriverApi;
+class ReadCardApi;
+class FsiApi;
+class SichuanServer;
+class GuangxiServer;
+class ShanxiServer;
+class HeilongjiangServer;
+
 // The province client libraries and COM servers ("loaded by name"). This default opens none and
-// answers every message with the interface it could not open.
+// answers every message with the interface it could not open; ProvinceLibraries
+// (ProvinceLibraries.h) opens them for real.
 class ProvinceInterfaces {
 public:
     struct Opened {
@@ -45,6 +60,20 @@ public:
     // Sends one message on a province transport and answers in the answer shape.
     virtual QJsonObject Call(TransportKind transport, const QString& infno, const QJsonObject& message,
                              Delivery& delivery);
+    // The client object the interfaces serve (its settings, program folder, log and helper calls).
+    virtual void Attach(TYB_NationApi& /*api*/) {}
+    // The opened readers; null while not opened.
+    virtual SSCardApi* SSCard() { return nullptr; }
+    virtual HeaSecReadInfoApi* HeaSec() { return nullptr; }
+    virtual SSCardDriverApi* CardDriver() { return nullptr; }
+    virtual ReadCardApi* ReadCard() { return nullptr; }
+    virtual FsiApi* Fsi() { return nullptr; }
+    virtual SichuanServer* Sichuan() { return nullptr; }
+    virtual GuangxiServer* Guangxi() { return nullptr; }
+    virtual ShanxiServer* Shanxi() { return nullptr; }
+    virtual HeilongjiangServer* Heilongjiang() { return nullptr; }
+    // Destroys the 四川 server and forgets it; errors are ignored.
+    virtual void ReleaseSichuan() {}
     // The library or server a reader or transport opens, as its messages name it.
     static QString LibraryOf(ReaderKind reader);
     static QString LibraryOf(TransportKind transport);
@@ -85,6 +114,9 @@ public:
     // An e-voucher call.
     QJsonObject CallECCode(const QString& transType, QJsonObject data);
 
+    // The message header of the client-built route under the current message id (without `input`).
+    QJsonObject Envelope(const QString& infnoKey, const QString& infno, const QString& insuplcArea,
+                         const QString& mdtrtArea, const QString& recerSysCode) const;
     // [YB] UserId + "yyyyMMddhhmmss" + the counter's last four digits.
     void NewMsgId();
     // The transaction log, when [YB] WriteLog is set: a message or answer always as Redacted
@@ -103,6 +135,83 @@ public:
     bool EnsureSignedIn(QWidget* owner);
     void SignOut();
 
+    // Readers of the insured person's card, ID card or e-voucher (true: values produced). Each
+    // shows its own failure; in test mode ([YB] IsTest) the marked ones answer the settings.
+    bool ReadSocialCard(QWidget* owner, QString& certNo, QString& cardNo, QString& cardSn, QString& psnName);
+    bool ReadIdCard(QWidget* owner, QString& certNo);
+    bool ReadEcVoucher(QWidget* owner, QString& code);
+    bool GetCertJiangxi(QWidget* owner, const QString& certType, QString& mdtrtCertNo, QString& certNo,
+                        QString& psnName, QString& cardSn);
+    bool ReadCard1199(QWidget* owner, QString& certNo, QString& cardSn, QString& cardNo, QString& psnName);
+    bool ReadIdCardHeaSec(QWidget* owner, QString& certNo, QString& psnName);
+    bool ReadSocialCardSSCardDriver(QWidget* owner, QString& certNo, QString& cardNo, QString& cardSn);
+    void ReadSocialCardShaanxi(QWidget* owner, QString& cardText);
+    void ReadEcVoucherShaanxi(QWidget* owner, QString& text);
+    bool ReadSocialCardHeilongjiang(QWidget* owner, QString& certNo, QString& cardNo, QString& cardSn,
+                                    QString& psnName);
+    bool SichuanReadCard(QWidget* owner, const QString& infno, QString& mdtrtCertType, QString& mdtrtCertNo,
+                         QString& psnCertType, QString& certNo, QString& psnName, QString& cardSn);
+    bool GuangxiReadCard(QWidget* owner, QString& mdtrtCertType, QString& mdtrtCertNo, QString& psnCertType,
+                         QString& certNo, QString& psnName, QString& cardNo, QString& cardSn);
+    bool ShanxiReadCard(QWidget* owner, const QString& readWay, QString& mdtrtCertType, QString& mdtrtCertNo,
+                        QJsonObject& output);
+    void ReleaseComServer();
+
+    // Person transactions; output is left as passed on failure or cancel.
+    bool ReadCard1161(QWidget* owner, QString& psnCertType, QString& certNo, QString& cardNo, QString& cardSn,
+                      QJsonObject& output);
+    bool ReadEcVoucher1162(QWidget* owner, QString& psnCertType, QString& ecToken, QJsonObject& output);
+    bool AuthenticateAccount(QWidget* owner, const QString& mdtrtCertType, const QString& psnCertType,
+                             const QString& certNo, const QString& cardNo, const QString& cardSn,
+                             const QString& psnName, QJsonObject& output);
+    bool QueryPersonInfo(QWidget* owner, const QString& mdtrtCertType, const QString& mdtrtCertNo,
+                         const QString& psnCertType, const QString& certNo, const QString& psnName,
+                         const QString& cardSn, const QString& insuredArea, QJsonObject& output);
+
+    // Ferrox's helper actions: result (or data) from the reply's `data`, left as passed on failure.
+    bool EncryptSM3(QWidget* owner, const QString& text, QString& result);
+    bool EncryptRSA(QWidget* owner, const QString& text, const QString& publicKey, QString& result);
+    bool ToBase64Str(QWidget* owner, const QString& text, QString& result);
+    bool FileToBase64Str(QWidget* owner, const QString& fileName, QString& result);
+    bool GenRxFile(QWidget* owner, int width, int height, const QString& rxFile, QJsonValue& data);
+
+    // E-prescription transactions: output is the reply's `output` (null on failure).
+    bool RxUploadChk(QWidget* owner, const QJsonObject& input, QJsonValue& output);
+    bool RxFixmedinsSign(QWidget* owner, const QJsonObject& input, QJsonValue& output);
+    bool RxFileUpld(QWidget* owner, const QJsonObject& input, QJsonValue& output);
+    bool RxAuthQuery(QWidget* owner, const QString& psnName, const QString& psnCertType, const QString& certno,
+                     const QString& ecToken, const QString& regSn, QJsonValue& output);
+    bool RxInfoDld(QWidget* owner, const QString& epcToken, const QString& authRxno, QJsonValue& output);
+    void RxInfoVerify(QWidget* owner, const QString& hiRxno, const QString& rxTraceCode, const QString& rxFile,
+                      const QString& epcToken, QString& rxSignVerifySn);
+    void RxChkUpld(QWidget* owner, const QString& hiRxno, const QString& epcToken, const QString& ecToken,
+                   const QString& rxSignVerifySn, const QString& rxChkStasCodg, const QString& rxChkTime,
+                   const QString& pharCertType, const QString& pharCertno, const QString& pharName,
+                   const QString& pharCode, const QString& rxChkOpnn, QString& rxChkBizSn);
+    bool RxSelDrugUpld(QWidget* owner, const QJsonObject& input);
+
+    // E-voucher transactions.
+    bool EcQuery(QWidget* owner, QString& ecToken, QString& idType, QString& idNo, QString& userName);
+    bool EcFaceAuth(QWidget* owner, QString& ecToken, QString& idType, QString& idNo, QString& userName);
+    bool EcPasswordCheck(QWidget* owner, const QString& ecToken, const QString& idType, const QString& idNo,
+                         const QString& userName);
+    // The settlement notice of a sale: its header (doctor_name) and its YB_JSXX row, by column.
+    struct SaleHeader {
+        QString doctor_name;
+    };
+    struct SettlementRow {
+        QString Status, PersonNumber, PersonName, SettlementNumber;
+        QDateTime SettlementDate;
+        double HJ = 0, ZFZF = 0, TCZF = 0, GRZF = 0, JBTC = 0, DEZF = 0, GWYBZ = 0, YLJZ = 0, GRZHYE = 0;
+    };
+    static SaleHeader ReadSaleHeader(db::Connection& connection, const QString& ID);
+    static SettlementRow ReadSettlementRow(db::Connection& connection, const QString& DJLX, const QString& DJID);
+    void NotifyEcSettle(QWidget* owner, const SaleHeader& header, const SettlementRow& jsxx);
+
+    // The masked password prompt (caption, prompt, typed value; false: cancelled). Tests may drive
+    // the real dialog or put their own.
+    std::function<bool(const QString&, const QString&, QString&)> AskPassword;
+
     nation::District District() const;
     TFormDM& dm() const { return dm_; }
     // The account set's database password, opened from its sealed copy; empty when there is none.
@@ -114,6 +223,9 @@ public:
     // EnsureSignedIn keep the text of their refusal here instead of showing it.
     QString QuietMessage;
 
+    // Set while a helper call carries a secret (the card password to digest): Ferrox is told not
+    // to log it.
+    bool QuietHelper = false;
     std::unique_ptr<nation::TraceCodeQuery> TraceCodeQuery;
     bool SettingsChecked = false;
     bool InterfaceReady = false;
@@ -138,6 +250,12 @@ public:
     QString LocalAdmdvs;
 
 private:
+    // A helper action's `data` as text (false: the failure box shown).
+    bool helperText(QWidget* owner, const QString& action, const QJsonObject& request, const QString& failure,
+                    QString& result);
+    bool rxCall(QWidget* owner, const QString& action, const QJsonObject& request, const QString& failure,
+                QJsonValue& output);
+    bool ecIdentity(const QJsonObject& out, QString& ecToken, QString& idType, QString& idNo, QString& userName);
     QJsonObject clientBuilt(QString infno, const QJsonObject& input, QString mdtrtArea, const QString& insuplcArea,
                             bool isRoot);
     QJsonObject provinceCall(nation::TransportKind transport, const QString& infno, const QJsonObject& message);

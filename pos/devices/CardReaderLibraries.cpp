@@ -203,51 +203,41 @@ Loaded& loaded()
     return l;
 }
 
-// Loads once: a library already loaded stays in use, one that failed is tried again next time.
-template <class Api, class Make>
-Api* once(std::unique_ptr<Api>& slot, const QString& folder, const QString& file, const QStringList& names, Make make)
-{
-    if (!slot)
-        if (std::unique_ptr<VendorLibrary> lib = LoadVendorLibrary(folder, file, names))
-            slot = make(std::move(lib));
-    return slot.get();
-}
-
 }  // namespace
 
 MagneticStripeApi* LoadHce300(const QString& folder)
 {
-    return once(loaded().hce300, folder, QStringLiteral("HCE300_Api.dll"), Magnetic::names(QStringLiteral("HCE300_")),
+    return LoadOnce(loaded().hce300, folder, QStringLiteral("HCE300_Api.dll"), Magnetic::names(QStringLiteral("HCE300_")),
                 [](auto lib) { return std::make_unique<Magnetic>(std::move(lib), QStringLiteral("HCE300_")); });
 }
 
 MagneticStripeApi* LoadYle300(const QString& folder)
 {
-    return once(loaded().yle300, folder, QStringLiteral("YLE300_Api.dll"), Magnetic::names(QStringLiteral("YLE300_")),
+    return LoadOnce(loaded().yle300, folder, QStringLiteral("YLE300_Api.dll"), Magnetic::names(QStringLiteral("YLE300_")),
                 [](auto lib) { return std::make_unique<Magnetic>(std::move(lib), QStringLiteral("YLE300_")); });
 }
 
 Mwic32Api* LoadMwic32(const QString& folder)
 {
-    return once(loaded().mwic32, folder, QStringLiteral("MWIC_32.dll"), Mwic32::names(),
+    return LoadOnce(loaded().mwic32, folder, QStringLiteral("MWIC_32.dll"), Mwic32::names(),
                 [](auto lib) { return std::make_unique<Mwic32>(std::move(lib)); });
 }
 
 Mwrf32Api* LoadMwrf32(const QString& folder)
 {
-    return once(loaded().mwrf32, folder, QStringLiteral("mwrf32.dll"), Mwrf32::names(),
+    return LoadOnce(loaded().mwrf32, folder, QStringLiteral("mwrf32.dll"), Mwrf32::names(),
                 [](auto lib) { return std::make_unique<Mwrf32>(std::move(lib)); });
 }
 
 Sure32Api* LoadSure32(const QString& folder)
 {
-    return once(loaded().sure32, folder, QStringLiteral("SURE32WC.DLL"), Sure32::names(),
+    return LoadOnce(loaded().sure32, folder, QStringLiteral("SURE32WC.DLL"), Sure32::names(),
                 [](auto lib) { return std::make_unique<Sure32>(std::move(lib)); });
 }
 
 Jbc2900Api* LoadJbc2900(const QString& folder)
 {
-    return once(loaded().jbc2900, folder, QStringLiteral("JBC2900.dll"), Jbc2900::names(),
+    return LoadOnce(loaded().jbc2900, folder, QStringLiteral("JBC2900.dll"), Jbc2900::names(),
                 [](auto lib) { return std::make_unique<Jbc2900>(std::move(lib)); });
 }
 

@@ -118,6 +118,37 @@ protected:
     net::TransportOptions before;
 };
 
+// The platform client on an account set of each kind (the system tables, empty), with its real
+// province interfaces.
+class NationOnBothKinds : public testkit::BothKinds {
+protected:
+    NationOnBothKinds() : testkit::BothKinds(testkit::Contents::SystemTables) {}
+    void prepare() override
+    {
+        SecretBox::SetKeyFile(QDir(keys.path()).filePath(QStringLiteral("secret.key")));
+        dm = folder.makeDataModule();
+        dm->MainConnection.open(database().params());
+        dm->OperatorCode = QStringLiteral("0007");
+        completeSettings(dm->Settings, peer.address());
+        api = std::make_unique<TYB_NationApi>(*dm);
+    }
+    void TearDown() override
+    {
+        api.reset();
+        if (dm)
+            dm->MainConnection.close();
+        dm.reset();
+        SecretBox::SetKeyFile({});
+        testkit::BothKinds::TearDown();
+    }
+    QTemporaryDir keys;
+    testkit::ProgramFolder folder;
+    std::unique_ptr<TFormDM> dm;
+    testkit::ScriptedPrompter prompter;
+    testkit::FakeNationPeer peer;
+    std::unique_ptr<TYB_NationApi> api;
+};
+
 inline QString code(const QJsonObject& o) { return o.value(QStringLiteral("code")).toString(); }
 inline QString message(const QJsonObject& o) { return o.value(QStringLiteral("message")).toString(); }
 inline std::string show(const QJsonObject& o)

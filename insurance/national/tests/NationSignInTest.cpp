@@ -290,34 +290,7 @@ TEST_F(NationSignIn, FailuresAreTold)
 }
 
 // On both kinds: the trace-code read binds its values, and no call leaves while a transaction is open.
-class NationOnTheSet : public testkit::BothKinds {
-protected:
-    NationOnTheSet() : testkit::BothKinds(testkit::Contents::SystemTables) {}
-    void prepare() override
-    {
-        SecretBox::SetKeyFile(QDir(keys.path()).filePath(QStringLiteral("secret.key")));
-        dm = folder.makeDataModule();
-        dm->MainConnection.open(database().params());
-        dm->OperatorCode = QStringLiteral("0007");
-        completeSettings(dm->Settings, peer.address());
-        api = std::make_unique<TYB_NationApi>(*dm);
-    }
-    void TearDown() override
-    {
-        api.reset();
-        if (dm)
-            dm->MainConnection.close();
-        dm.reset();
-        SecretBox::SetKeyFile({});
-        testkit::BothKinds::TearDown();
-    }
-    QTemporaryDir keys;
-    testkit::ProgramFolder folder;
-    std::unique_ptr<TFormDM> dm;
-    testkit::ScriptedPrompter prompter;
-    testkit::FakeNationPeer peer;
-    std::unique_ptr<TYB_NationApi> api;
-};
+class NationOnTheSet : public NationOnBothKinds {};
 
 TEST_P(NationOnTheSet, TraceCodesOfALineAndNoCallInsideATransaction)
 {
