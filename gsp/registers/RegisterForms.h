@@ -22,6 +22,7 @@ class QComboBox;
 class QDateEdit;
 class QHBoxLayout;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTimeEdit;
@@ -41,6 +42,10 @@ void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, c
 // A register's Excel export under the window's title: the 'leading' model columns, then those its
 // grid shows, with the grid's decimals.
 void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading = {});
+
+// A key pressed on a register's child window outside its grid: Enter moves on to the next control
+// and Esc closes nothing. True when the key was used.
+bool RegisterWindowKey(QWidget* window, QKeyEvent* event);
 
 class TRegisterListForm : public TChildForm {
     Q_OBJECT
