@@ -319,6 +319,12 @@ void TRegisterListForm::tbHZClick()
     rows_.Close();
     model_->refresh();
     ReadRegisterList(dm_, d_, scope, rows_);
+    for (const RegisterColumn& c : d_.columns)
+        if (const int i = rows_.columnIndex(c.field.text()); i >= 0 && !c.format.isEmpty()) {
+            RowSet::Column::Display shown = rows_.columns()[i].display;
+            shown.format = c.format;
+            rows_.SetDisplay(i, shown);
+        }
     queried_ = true;
     model_->refresh();
     // A reset model shows every column again: the layout goes back on.
@@ -385,9 +391,12 @@ void TRegisterListForm::tbDeleteClick()
         return;
     try {
         if (d_.linesTable.isEmpty())
-            DeleteRegisterRow(dm_.MainConnection, d_, CurrentId.toLongLong());
+            DeleteRegisterRow(dm_.MainConnection, d_, CurrentId.toLongLong(), dm_.OperatorName);
         else
             DeleteRegisterDocument(dm_.MainConnection, d_, CurrentId);
+    } catch (const DeleteRefused& e) {
+        MsgBox(this, e.message(), kHint, mb::Ok | mb::IconWarning);
+        return;
     } catch (const db::DbError& e) {
         // The row stays in the list, as it stays in the database.
         MsgBoxWithReason(this, QStringLiteral("删除失败！"), e.message(), kHint, mb::IconWarning);
@@ -452,16 +461,21 @@ void TRegisterListForm::ComboBox_sdChange()
     DateHelpers::GetPresetDateRange(ComboBox_sd->currentText(), dm_.SessionDate, DateTimePicker1, DateTimePicker2);
 }
 
-void TRegisterListForm::keyPressEvent(QKeyEvent* event)
+bool RegisterWindowKey(QWidget* window, QKeyEvent* event)
 {
     // Enter moves on; no other key is the window's (Esc closes nothing here).
-    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
-        return;
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    TChildForm::keyPressEvent(event);
+    if (EnterToNextControl(window, window->focusWidget(), event->key(), 0))
+        return true;
+    if (event->key() != Qt::Key_Escape)
+        return false;
+    event->accept();
+    return true;
+}
+
+void TRegisterListForm::keyPressEvent(QKeyEvent* event)
+{
+    if (!RegisterWindowKey(this, event))
+        TChildForm::keyPressEvent(event);
 }
 
 // ---- The edit window --------------------------------------------------------------------------

@@ -22,6 +22,7 @@ class QComboBox;
 class QDateEdit;
 class QHBoxLayout;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTimeEdit;
@@ -50,6 +51,10 @@ void ListSetCurrentRow(DataGrid& grid, int row, int rows);
 // The columns' titles, widths (in characters) and visibility on the grid; the others hidden and
 // every column read-only.
 void ShowListColumns(DataGrid& grid, const QList<RegisterColumn>& columns);
+
+// A key pressed on a register's child window outside its grid: Enter moves on to the next control
+// and Esc closes nothing. True when the key was used.
+bool RegisterWindowKey(QWidget* window, QKeyEvent* event);
 
 class TRegisterListForm : public TChildForm {
     Q_OBJECT

@@ -104,11 +104,11 @@ void ReadRegisterList(TFormDM& dm, const RegisterDescription& d, const RegisterL
     rows.Open(s.sql, s.params);
 }
 
-void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id)
+void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id, const QString& operatorName)
 {
     db::Transaction t(c);
     if (d.deleteRow)
-        d.deleteRow(c, id);
+        d.deleteRow(c, id, operatorName);
     else
         db::exec(c, QStringLiteral("delete from ") + d.table.sql(c.dialect()) + QStringLiteral(" where ID=:id"),
                  {{QStringLiteral("id"), id}});

@@ -41,6 +41,7 @@ struct RegisterColumn {
     int width = 10;
     bool centred = false;
     bool hidden = false;  // fetched (for a template or an extra), never shown, printed or exported
+    QString format = {};  // a date-time's pattern ("yyyy-MM-dd hh:mm:ss"); empty: the grid's own
 };
 
 // An entry control of the edit window, in tab order.
@@ -125,9 +126,10 @@ struct RegisterDescription {
     std::function<void(TRegisterEditForm&)> afterSave;
     // Before the delete question: false refuses the delete (the hook says why).
     std::function<bool(TRegisterListForm&, int row)> beforeDelete;
-    // The delete of a row inside the frame's transaction (a header and its lines); unset: the
-    // table's row of the ID.
-    std::function<void(db::Connection&, qint64 id)> deleteRow;
+    // The delete of a row inside the frame's transaction (a header and its lines), by the
+    // operator named; unset: the table's row of the ID. It throws DeleteRefused when the row as
+    // stored now may not go.
+    std::function<void(db::Connection&, qint64 id, const QString& operatorName)> deleteRow;
     // A numbered document (plans, notices): ID is its number text, and these are its lines, deleted
     // with the header in one transaction. Empty: a record keyed by an integer ID.
     db::Name linesTable;
@@ -184,9 +186,16 @@ struct RegisterStatement {
 RegisterStatement RegisterListStatement(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope);
 // Reads the list into rows (read-only: a list never writes through its rows).
 void ReadRegisterList(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope, RowSet& rows);
+// A delete the register's rule refuses by the row as stored (the list showed it older): its
+// message is the whole answer to the user, shown after the rollback.
+class DeleteRefused : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
+
 // Deletes the row of the ID (or what the description's deleteRow deletes) in one transaction;
-// db::DbError when that fails (nothing deleted).
-void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id);
+// db::DbError (DeleteRefused among them) when that fails (nothing deleted).
+void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id, const QString& operatorName = QString());
 // Deletes a numbered document (its lines, then its header, by the number) in one transaction;
 // db::DbError when that fails (nothing deleted).
 void DeleteRegisterDocument(db::Connection& c, const RegisterDescription& d, const QString& number);
