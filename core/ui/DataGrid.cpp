@@ -147,6 +147,9 @@ public:
     {
         QWidget* editor = makeEditor(parent, option, index);
         open_ = editor;
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && index.column() < grid_->columns_.size() &&
+                                                              grid_->columns_[index.column()].maxLength > 0)
+            line->setMaxLength(grid_->columns_[index.column()].maxLength);
         if (editor && grid_->hasEllipsis(index.column())) {
             // The button lives in the editor: clicking it keeps the focus there, so the typed
             // text is not taken on the way.
