@@ -150,17 +150,17 @@ void TFormXS_CF_BDCF::btSummaryClick()
     DBGridEh1->setModel(notesModel_);
     delete old;
     ShowColumns(*DBGridEh1,
-               {{"RQ", "开单日期", -1, false},
-                {"ID", "单据编号", -1, false},
-                {"BMMC", "部门", -1, false},
-                {"DWMC", "客户", -1, false},
-                {"ZSL", "总数量", 2, false},
-                {"ZJE", "总金额", 2, true},
-                {"ID_CFD", "处方单号", -1, false},
-                {"ZDR", "制单人", -1, false},
-                {"SHR", "审核人", -1, false},
-                {"BZ", "备注", -1, false}},
-               dm_.Settings.HideCost);
+                {{"RQ", "开单日期", -1, false},
+                 {"ID", "单据编号", -1, false},
+                 {"BMMC", "部门", -1, false},
+                 {"DWMC", "客户", -1, false},
+                 {"ZSL", "总数量", 2, false},
+                 {"ZJE", "总金额", 2, true},
+                 {"ID_CFD", "处方单号", -1, false},
+                 {"ZDR", "制单人", -1, false},
+                 {"SHR", "审核人", -1, false},
+                 {"BZ", "备注", -1, false}},
+                dm_.Settings.HideCost);
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFormXS_CF_BDCF::SQL_ZBAfterScroll);
     setCurrentRow(0);
@@ -185,23 +185,23 @@ void TFormXS_CF_BDCF::SQL_ZBAfterScroll()
     DBGridEh2->setModel(linesModel_);
     delete old;
     ShowColumns(*DBGridEh2,
-               {{"XH", "序号", -1, false},
-                {"YPBM", "药品编码", -1, false},
-                {"YPMC", "药品名称", -1, false},
-                {"YPGG", "规格", -1, false},
-                {"JXMC", "剂型", -1, false},
-                {"CDMC", "产地", -1, false},
-                {"SCCJ", "生产厂家", -1, false},
-                {"SCPH", "生产批号", -1, false},
-                {"SCRQ", "生产日期", -1, false},
-                {"YXQZ", "有效期至", -1, false},
-                {"JLDW", "单位", -1, false},
-                {"SL", "数量", 2, false},
-                {"DJ", "单价", 2, true},
-                {"JE", "金额", 2, true},
-                {"JS", "整件数", 2, false, true},
-                {"SS", "散装数", 2, false}},
-               dm_.Settings.HideCost);
+                {{"XH", "序号", -1, false},
+                 {"YPBM", "药品编码", -1, false},
+                 {"YPMC", "药品名称", -1, false},
+                 {"YPGG", "规格", -1, false},
+                 {"JXMC", "剂型", -1, false},
+                 {"CDMC", "产地", -1, false},
+                 {"SCCJ", "生产厂家", -1, false},
+                 {"SCPH", "生产批号", -1, false},
+                 {"SCRQ", "生产日期", -1, false},
+                 {"YXQZ", "有效期至", -1, false},
+                 {"JLDW", "单位", -1, false},
+                 {"SL", "数量", 2, false},
+                 {"DJ", "单价", 2, true},
+                 {"JE", "金额", 2, true},
+                 {"JS", "整件数", 2, false, true},
+                 {"SS", "散装数", 2, false}},
+                dm_.Settings.HideCost);
     btCmd->setText(LinkCaption(row < 0 ? QVariant() : notes_->value(row, QStringLiteral("ID_CFD"))));
 }
 
