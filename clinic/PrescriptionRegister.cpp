@@ -49,7 +49,9 @@ void OpenRegisterNotes(TFormDM& dm, RowSet& notes, const RegisterFilter& f)
 
 void OpenNoteLines(db::Connection& c, RowSet& lines, const QString& noteId)
 {
-    lines.Open(QStringLiteral("select * from XSD_MX where ID=:id order by XH"), {{QStringLiteral("id"), noteId}});
+    // Read as the table's rows, so the dates and numbers are typed by its catalogue on every kind.
+    lines.Open(QStringLiteral("select * from XSD_MX where ID=:id order by XH"), {{QStringLiteral("id"), noteId}},
+               db::Name("XSD_MX"));
 }
 
 QString LinkCaption(const QVariant& idCfd)
@@ -79,6 +81,17 @@ QString FitToColumn(db::Connection& c, const QString& table, const QString& colu
     if (points.size() <= width)
         return value;
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), width);
+}
+
+bool ReadNoteLink(db::Connection& c, const QString& noteId, QVariant& idCfd, QVariant& nr)
+{
+    db::Query q(c, QStringLiteral("select ID_CFD, NR from XSD_ZB where ID=:id"));
+    q.bind(QStringLiteral("id"), noteId).exec();
+    if (!q.next())
+        return false;
+    idCfd = q.value(0);
+    nr = q.value(1);
+    return true;
 }
 
 ReviewOutcome LinkPrescription(db::Connection& c, const QString& noteId, const QString& asLoaded,

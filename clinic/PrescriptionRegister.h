@@ -35,6 +35,10 @@ QString FitToColumn(db::Connection& c, const QString& table, const QString& colu
 // In one transaction: the note's ID_CFD := chosenId and NR := the text (cut to NR's width) when
 // its ID_CFD is still asLoaded; the chosen prescription used (YY "T"); a replaced one free again
 // (YY "F") unless another approved sale links it. lost: the note changed meanwhile, nothing written.
+// The note's link as stored now (ID_CFD, NR): what a window shows after a link it lost. False when
+// the note is gone.
+bool ReadNoteLink(db::Connection& c, const QString& noteId, QVariant& idCfd, QVariant& nr);
+
 ReviewOutcome LinkPrescription(db::Connection& c, const QString& noteId, const QString& asLoaded,
                                const QString& chosenId, const QString& medicineText);
 

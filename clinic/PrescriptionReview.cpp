@@ -20,7 +20,7 @@ ReviewOutcome claim(db::Connection& c, const QString& sql, const QList<QPair<QSt
         if (out.lost)
             out.message = kChanged;
     } catch (const db::DbError& e) {
-        out.message = QStringLiteral("审方保存失败！\n") + e.message();
+        out.message = e.message();
     }
     return out;
 }

@@ -29,7 +29,9 @@ bool CanSubmit(const QString& sfzt);
 
 struct ReviewOutcome {
     bool ok = false;
-    QString message;    // why nothing was written, for the window to tell (empty when ok)
+    // Why nothing was written, for the window to tell (empty when ok): the claim's refusal, or the
+    // database's own words, which the window puts after its own heading.
+    QString message;
     bool lost = false;  // the stored state was not the one claimed (not a database error)
 };
 

@@ -54,8 +54,9 @@ QueueButtons QueueButtonsFor(int reviewMode, const QVariant& sfzt, const QString
         b.remove = admin;
         break;
     case 3:
-        // Remote: the pharmacist who accepted it reviews in the prescription window; on-site: at once.
-        b.audit = reviewMode == kRemoteReview || reviewMode == 1;
+        // Remote: the pharmacist who accepted it reviews in the prescription window; on-site: at
+        // once. Under any other mode the button opens nothing.
+        b.audit = true;
         b.modifyCaption = QStringLiteral("调阅[&L]");
         b.remove = admin;
         break;

@@ -42,6 +42,9 @@ struct QueueButtons {
 };
 QueueButtons QueueButtonsFor(int reviewMode, const QVariant& sfzt, const QString& login);
 
+// The longest poll interval the queue's timer takes; a larger setting polls once a day.
+inline constexpr int kLongestPollSeconds = 86400;
+
 struct QueueOptions {
     int reviewMode = 1;   // [CFD] SFLX
     int verifyMode = 1;   // [CFD] YZLX

@@ -721,7 +721,7 @@ void TFormXS_CF_Add::UpdateViewState()
 
 void TFormXS_CF_Add::reviewRefused(const ReviewOutcome& r)
 {
-    MsgBox(this, r.message, kNotice, mb::IconWarning);
+    MsgBox(this, r.lost ? r.message : QStringLiteral("审方保存失败！\n") + r.message, kNotice, mb::IconWarning);
     if (r.lost)
         load(CurrentID());
 }

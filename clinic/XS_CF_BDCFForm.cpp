@@ -1,5 +1,6 @@
 #include "XS_CF_BDCFForm.h"
 
+#include "ClinicGrid.h"
 #include "PrescriptionRegister.h"
 
 #include "base/DateHelpers.h"
@@ -37,29 +38,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
-}
-
-struct Shown {
-    const char* field;
-    const char* title;
-    int decimals;
-    bool cost;
-};
-
-void layColumns(DataGrid& grid, std::initializer_list<Shown> shown, bool hideCost)
-{
-    QList<GridColumn> columns;
-    for (const Shown& s : shown) {
-        GridColumn g;
-        g.field = QString::fromLatin1(s.field);
-        g.title = QString::fromUtf8(s.title);
-        g.decimals = s.decimals;
-        g.readOnly = true;
-        g.visible = !(s.cost && hideCost);
-        columns.append(g);
-    }
-    grid.columns() = columns;
-    grid.applyColumns();
 }
 
 }  // namespace
@@ -171,18 +149,18 @@ void TFormXS_CF_BDCF::btSummaryClick()
     notesModel_ = new RowSetModel(*notes_, this);
     DBGridEh1->setModel(notesModel_);
     delete old;
-    layColumns(*DBGridEh1,
-               {{"RQ", "开单日期", -1, false},
-                {"ID", "单据编号", -1, false},
-                {"BMMC", "部门", -1, false},
-                {"DWMC", "客户", -1, false},
-                {"ZSL", "总数量", 2, false},
-                {"ZJE", "总金额", 2, true},
-                {"ID_CFD", "处方单号", -1, false},
-                {"ZDR", "制单人", -1, false},
-                {"SHR", "审核人", -1, false},
-                {"BZ", "备注", -1, false}},
-               dm_.Settings.HideCost);
+    ShowColumns(*DBGridEh1,
+                {{"RQ", "开单日期", -1, false},
+                 {"ID", "单据编号", -1, false},
+                 {"BMMC", "部门", -1, false},
+                 {"DWMC", "客户", -1, false},
+                 {"ZSL", "总数量", 2, false},
+                 {"ZJE", "总金额", 2, true},
+                 {"ID_CFD", "处方单号", -1, false},
+                 {"ZDR", "制单人", -1, false},
+                 {"SHR", "审核人", -1, false},
+                 {"BZ", "备注", -1, false}},
+                dm_.Settings.HideCost);
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFormXS_CF_BDCF::SQL_ZBAfterScroll);
     setCurrentRow(0);
@@ -193,28 +171,37 @@ void TFormXS_CF_BDCF::SQL_ZBAfterScroll()
     const int row = currentRow();
     auto fresh = std::make_unique<RowSet>(dm_.MainConnection);
     OpenNoteLines(dm_.MainConnection, *fresh, row < 0 ? QString() : text(notes_->value(row, QStringLiteral("ID"))));
+    for (const char* date : {"SCRQ", "YXQZ"}) {
+        const int c = fresh->columnIndex(QLatin1String(date));
+        if (c < 0)
+            continue;
+        RowSet::Column::Display d = fresh->columns()[c].display;
+        d.format = QStringLiteral("yyyy/MM/dd");
+        fresh->SetDisplay(c, d);
+    }
     RowSetModel* old = linesModel_;
     lines_.swap(fresh);
     linesModel_ = new RowSetModel(*lines_, this);
     DBGridEh2->setModel(linesModel_);
     delete old;
-    layColumns(*DBGridEh2,
-               {{"XH", "序号", -1, false},
-                {"YPBM", "药品编码", -1, false},
-                {"YPMC", "药品名称", -1, false},
-                {"YPGG", "规格", -1, false},
-                {"JXMC", "剂型", -1, false},
-                {"CDMC", "产地", -1, false},
-                {"SCCJ", "生产厂家", -1, false},
-                {"SCPH", "生产批号", -1, false},
-                {"SCRQ", "生产日期", -1, false},
-                {"YXQZ", "有效期至", -1, false},
-                {"JLDW", "单位", -1, false},
-                {"SL", "数量", -1, false},
-                {"DJ", "单价", 2, true},
-                {"JE", "金额", 2, true},
-                {"SS", "散装数", 2, false}},
-               dm_.Settings.HideCost);
+    ShowColumns(*DBGridEh2,
+                {{"XH", "序号", -1, false},
+                 {"YPBM", "药品编码", -1, false},
+                 {"YPMC", "药品名称", -1, false},
+                 {"YPGG", "规格", -1, false},
+                 {"JXMC", "剂型", -1, false},
+                 {"CDMC", "产地", -1, false},
+                 {"SCCJ", "生产厂家", -1, false},
+                 {"SCPH", "生产批号", -1, false},
+                 {"SCRQ", "生产日期", -1, false},
+                 {"YXQZ", "有效期至", -1, false},
+                 {"JLDW", "单位", -1, false},
+                 {"SL", "数量", 2, false},
+                 {"DJ", "单价", 2, true},
+                 {"JE", "金额", 2, true},
+                 {"JS", "整件数", 2, false, true},
+                 {"SS", "散装数", 2, false}},
+                dm_.Settings.HideCost);
     btCmd->setText(LinkCaption(row < 0 ? QVariant() : notes_->value(row, QStringLiteral("ID_CFD"))));
 }
 
@@ -235,6 +222,14 @@ void TFormXS_CF_BDCF::btCmdClick()
     const ReviewOutcome r = LinkPrescription(dm_.MainConnection, id, before, choice.ChosenID, medicines);
     if (r.lost) {
         MsgBox(this, r.message, kNotice, mb::Ok | mb::IconWarning);
+        // Show the link another user gave the note, so the next choice starts from it.
+        QVariant storedLink, storedText;
+        if (ReadNoteLink(dm_.MainConnection, id, storedLink, storedText)) {
+            notes_->SetStoredValue(row, QStringLiteral("ID_CFD"), storedLink);
+            notes_->SetStoredValue(row, QStringLiteral("NR"), storedText);
+            notesModel_->refresh();
+        }
+        setCurrentRow(row);
         return;
     }
     if (!r.ok) {

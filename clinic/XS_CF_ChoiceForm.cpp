@@ -1,5 +1,6 @@
 #include "XS_CF_ChoiceForm.h"
 
+#include "ClinicGrid.h"
 #include "ReviewQueue.h"
 #include "XS_CF_AddForm.h"
 
@@ -225,38 +226,17 @@ void TFormXS_CF_Choice::btRetrieveClick()
         DBGridEh1->setModel(model_);
         connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 &TFormXS_CF_Choice::setButtons);
-        static const char* const shown[][2] = {
-            {"YY", "引用"},        {"ID", "处方单号"},   {"RQ", "开方日期"},         {"SFRQ", "审方日期"},
-            {"ZTMC", "审方状态"},  {"PZ", "药师批注"},   {"XM", "姓名"},             {"XB", "性别"},
-            {"NL", "年龄"},        {"DZ", "家庭住址"},   {"DH", "联系电话"},         {"CFLY", "处方来源"},
-            {"CFLX", "处方类型"},  {"BMMC", "部门"},     {"CFYS", "处方医师"},       {"SFYS", "审方药师"},
-            {"GJBM", "执业药师国家编码"}, {"ZDR", "制单人"}, {"YJ", "永久处方"},     {"BL", "上浮比例"},
-            {"BZ", "备注"}};
-        QList<GridColumn> columns;
-        for (const auto& s : shown) {
-            GridColumn g;
-            g.field = QString::fromLatin1(s[0]);
-            g.title = QString::fromUtf8(s[1]);
-            g.readOnly = true;
-            columns.append(g);
-        }
-        // The veterinary edition lists owners: no sex, age or address.
-        if (VeterinaryEdition(dm_))
-            for (GridColumn& g : columns) {
-                if (g.field == QLatin1String("XB") || g.field == QLatin1String("NL") || g.field == QLatin1String("DZ"))
-                    g.visible = false;
-                if (g.field == QLatin1String("XM"))
-                    g.title = QStringLiteral("畜主姓名");
-            }
-        DBGridEh1->columns() = columns;
-        DBGridEh1->applyColumns();
         model_->setCheckColumn(rows_.columnIndex(QStringLiteral("YY")), true);
         model_->setCheckColumn(rows_.columnIndex(QStringLiteral("YJ")), true);
         DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     } else {
         model_->refresh();
-        DBGridEh1->applyColumns();
     }
+    // The queue's columns, with the link flag first and the price rise before the comment.
+    QList<ShownColumn> shown = PrescriptionListColumns(VeterinaryEdition(dm_));
+    shown.prepend({"YY", "引用"});
+    shown.insert(shown.size() - 1, {"BL", "上浮比例"});
+    ShowColumns(*DBGridEh1, shown, false);
     setCurrentRow(rows_.count() - 1);
 }
 

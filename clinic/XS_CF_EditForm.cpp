@@ -25,6 +25,9 @@ namespace clinic {
 namespace {
 
 const QString kNotice = QStringLiteral("提示：");
+const QString kGone = QStringLiteral("单据已被其他用户修改或删除。");
+
+const QString kRowSql = QStringLiteral("select * from CFD_ZB where ID=:id");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
@@ -53,7 +56,7 @@ TFormXS_CF_Edit* TFormXS_CF_Edit::CreateFor(QWidget* owner, TFormDM& dm, const Q
 }
 
 TFormXS_CF_Edit::TFormXS_CF_Edit(QWidget* owner, TFormDM& dm, const QString& id)
-    : QDialog(owner), dm_(dm), row_(std::make_unique<RowSet>(dm.MainConnection))
+    : QDialog(owner), dm_(dm), row_(std::make_unique<RowSet>(dm.MainConnection)), id_(id)
 {
     setObjectName(QStringLiteral("FormXS_CF_Edit"));
     setWindowTitle(QStringLiteral("处方标题信息编辑"));
@@ -105,7 +108,7 @@ TFormXS_CF_Edit::TFormXS_CF_Edit(QWidget* owner, TFormDM& dm, const QString& id)
     db::Connection& c = dm_.MainConnection;
     DBComboBox_CFLY->addItems(PrescriptionWords(c, QStringLiteral("LY")));
     DBComboBox_CFLX->addItems(PrescriptionWords(c, QStringLiteral("LX")));
-    row_->Open(QStringLiteral("select * from CFD_ZB where ID=:id"), {{QStringLiteral("id"), id}}, db::Name("CFD_ZB"));
+    row_->Open(kRowSql, {{QStringLiteral("id"), id}}, db::Name("CFD_ZB"));
     if (row_->count() > 0) {
         // The staff are the stock department's: a clinic section's are its store's.
         stockDept_ = text(row_->value(0, QStringLiteral("BMBM")));
@@ -224,12 +227,25 @@ bool TFormXS_CF_Edit::btSaveClick()
         }
     }
     QString failure;
-    try {
-        db::Transaction t(dm_.MainConnection);
-        row_->ApplyUpdates();
-        t.commit();
-    } catch (const db::DbError& e) {
-        failure = e.message();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            db::Transaction t(dm_.MainConnection);
+            row_->ApplyUpdates();
+            t.commit();
+            failure.clear();
+            break;
+        } catch (const ConcurrentChange& e) {
+            // Another user wrote the row since it was read (the queue's 接收, another edit): once
+            // more over the row as it is now.
+            failure = e.message();
+            if (attempt == 0 && !reloadKeepingEdits()) {
+                failure = kGone;
+                break;
+            }
+        } catch (const db::DbError& e) {
+            failure = e.message();
+            break;
+        }
     }
     if (!failure.isEmpty()) {
         MsgBoxWithReason(this, QStringLiteral("保存失败！"), failure, kNotice, mb::Ok | mb::IconWarning);
@@ -237,6 +253,30 @@ bool TFormXS_CF_Edit::btSaveClick()
     }
     MsgBox(this, QStringLiteral("保存成功！"), kNotice, mb::Ok);
     return true;
+}
+
+bool TFormXS_CF_Edit::reloadKeepingEdits()
+{
+    QList<QPair<QString, QVariant>> edits;
+    for (const RowSet::Column& c : row_->columns())
+        if (row_->value(0, c.name) != row_->originalValue(0, c.name))
+            edits.append({c.name, row_->value(0, c.name)});
+    row_->Open(kRowSql, {{QStringLiteral("id"), id_}}, db::Name("CFD_ZB"));
+    if (row_->count() == 0)
+        return false;
+    for (const auto& [column, value] : edits)
+        row_->setValue(0, column, value);
+    showRow();
+    return true;
+}
+
+int TFormXS_CF_Edit::exec()
+{
+    if (row_->count() == 0) {
+        MsgBox(this, kGone, kNotice, mb::Ok | mb::IconWarning);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
 }
 
 bool TFormXS_CF_Edit::mayClose()

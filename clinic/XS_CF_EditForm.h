@@ -44,6 +44,8 @@ public:
     QPushButton* btSave;
     QPushButton* btExit;
 
+    // A prescription that is not there (deleted meanwhile) is told and the window not shown.
+    int exec() override;
     // Esc, 退出 and the window's close: asks first while changes are pending (QDialog closes through it).
     void reject() override;
 
@@ -56,11 +58,15 @@ private:
     void showRow();
     // A control's text into its column.
     void take(const char* column, const QString& value);
+    // The row read again with this window's own changes put back on it (the last save wins for
+    // them; another user's other changes stay). False when the row is gone.
+    bool reloadKeepingEdits();
     // True when the window may close (nothing pending, or the user agreed to lose it).
     bool mayClose();
 
     TFormDM& dm_;
     std::unique_ptr<RowSet> row_;
+    QString id_;
     QString stockDept_;
     bool closing_ = false;
 };

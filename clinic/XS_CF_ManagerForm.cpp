@@ -1,5 +1,6 @@
 #include "XS_CF_ManagerForm.h"
 
+#include "ClinicGrid.h"
 #include "XS_CF_Audit1Form.h"
 #include "XS_CF_EditForm.h"
 
@@ -31,6 +32,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace clinic {
 
@@ -187,7 +190,9 @@ void TFormXS_CF_Manager::LoadReviewOptions()
     options_ = ReadQueueOptions(dm_.IniDefault.get(), dm_.ProgramFolder);
     Timer1->stop();
     if (options_.pollSeconds > 0) {
-        Timer1->setInterval(options_.pollSeconds * 1000);
+        // A day at most: a larger setting would overflow the timer's milliseconds.
+        const qint64 seconds = std::min<qint64>(options_.pollSeconds, kLongestPollSeconds);
+        Timer1->setInterval(int(seconds * 1000));
         Timer1->start();
     }
 }
@@ -246,6 +251,12 @@ void TFormXS_CF_Manager::retrieve(const QString& standOn)
         MsgBox(this, e.message(), kNotice, mb::Ok | mb::IconWarning);
         return;
     }
+    for (const char* at : {"RQ", "SFRQ"})
+        if (const int c = fresh->columnIndex(QLatin1String(at)); c >= 0) {
+            RowSet::Column::Display d = fresh->columns()[c].display;
+            d.format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+            fresh->SetDisplay(c, d);
+        }
     RowSetModel* old = model_;
     rows_.swap(fresh);
     model_ = new RowSetModel(*rows_, this);
@@ -255,28 +266,7 @@ void TFormXS_CF_Manager::retrieve(const QString& standOn)
     };
     DBGridEh1->setModel(model_);
     delete old;
-    static const char* const shown[][2] = {
-        {"ID", "处方单号"},   {"RQ", "开方日期"},   {"SFRQ", "审方日期"}, {"ZTMC", "审方状态"},
-        {"PZ", "药师批注"},   {"XM", "姓名"},       {"XB", "性别"},       {"NL", "年龄"},
-        {"DZ", "家庭住址"},   {"DH", "联系电话"},   {"CFLY", "处方来源"}, {"CFLX", "处方类型"},
-        {"BMMC", "部门"},     {"CFYS", "处方医师"}, {"SFYS", "审方药师"}, {"GJBM", "执业药师国家编码"},
-        {"ZDR", "制单人"},    {"YJ", "永久处方"},   {"BZ", "备注"}};
-    const bool veterinary = VeterinaryEdition(dm_);
-    QList<GridColumn> columns;
-    for (const auto& s : shown) {
-        GridColumn g;
-        g.field = QString::fromLatin1(s[0]);
-        g.title = QString::fromUtf8(s[1]);
-        g.readOnly = true;
-        // The veterinary edition lists owners: no sex, age or address.
-        if (veterinary && (g.field == QLatin1String("XB") || g.field == QLatin1String("NL") || g.field == QLatin1String("DZ")))
-            g.visible = false;
-        if (veterinary && g.field == QLatin1String("XM"))
-            g.title = QStringLiteral("畜主姓名");
-        columns.append(g);
-    }
-    DBGridEh1->columns() = columns;
-    DBGridEh1->applyColumns();
+    ShowColumns(*DBGridEh1, PrescriptionListColumns(VeterinaryEdition(dm_)), false);
     model_->setCheckColumn(rows_->columnIndex(QStringLiteral("YJ")), true);
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TFormXS_CF_Manager::DBEdit_IDChange);

@@ -117,23 +117,29 @@ TEST_P(HeaderEditTest, RequiredInOrderThenSaveTheHeaderAlone)
         const char* label;
         QString fill;
     };
-    QLineEdit* tp = w->DBComboBox_TPRY->lineEdit();
-    w->DBEdit_XM->clear();
-    w->row().setValue(0, "XM", QString());
-    w->DBComboBox_TPRY->setEditText(QString());
-    w->DBEdit_DH->setText(QString());
-    w->row().setValue(0, "DH", QString());
-    const Step steps[] = {{w->DBEdit_XM, "姓名", "新病人"}, {w->DBEdit_DH, "联系电话", "555"}, {tp, "调配人员", "孙调配"}};
+    const Step steps[] = {{w->DBEdit_XM, "姓名", "新病人"},         {w->DBComboBox_XB, "性别", "男"},
+                          {w->DBEdit_DH, "联系电话", "555"},        {w->DBComboBox_CFLY, "处方来源", "外院"},
+                          {w->DBComboBox_CFLX, "处方类型", "急诊"}, {w->DBComboBox_CFYS, "处方医师", "钱医生"},
+                          {w->DBComboBox_TPRY, "调配人员", "孙调配"}, {w->DBComboBox_SFYS, "审方药师", "赵药师"}};
+    // The field a key goes to: a box's own line.
+    auto typingIn = [](QWidget* control) -> QWidget* {
+        auto* box = qobject_cast<QComboBox*>(control);
+        return box ? static_cast<QWidget*>(box->lineEdit()) : control;
+    };
+    // Every required field emptied as a user does: all selected, then erased.
+    for (const Step& s : steps) {
+        QWidget* field = typingIn(s.control);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+    }
     for (const Step& s : steps) {
         prompter.clear();
-        EXPECT_FALSE(w->btSaveClick());
+        EXPECT_FALSE(w->btSaveClick()) << s.label;
         EXPECT_EQ(prompter.texts(), QStringList{QString("请先填写[") + s.label + "]！"});
         QWidget* focused = QApplication::focusWidget();
-        EXPECT_TRUE(focused == s.control || (s.control == tp && focused == w->DBComboBox_TPRY) ||
-                    (focused && focused->parentWidget() == s.control))
-            << s.label;
-        s.control->setFocus();
-        typeText(s.control, s.fill);
+        EXPECT_TRUE(focused && (focused == s.control || focused->parentWidget() == s.control)) << s.label;
+        typeText(typingIn(s.control), s.fill);
     }
     EXPECT_EQ(stored("XM"), "病人") << "nothing written before the checks pass";
     prompter.clear();
@@ -141,6 +147,10 @@ TEST_P(HeaderEditTest, RequiredInOrderThenSaveTheHeaderAlone)
     EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
     EXPECT_EQ(stored("XM"), "新病人");
     EXPECT_EQ(stored("DH"), "555");
+    EXPECT_EQ(stored("XB"), "男");
+    EXPECT_EQ(stored("CFLY"), "外院");
+    EXPECT_EQ(stored("CFLX"), "急诊");
+    EXPECT_EQ(stored("CFYS"), "钱医生");
     EXPECT_EQ(stored("TPRY"), "孙调配");
     EXPECT_EQ(stored("SFYS"), "赵药师");
     EXPECT_EQ(stored("SFZT"), "2") << "the review state is not the window's";
@@ -191,6 +201,52 @@ TEST_P(HeaderEditTest, LeavingAsksWhileChangesArePending)
     again->btExit->click();
     EXPECT_TRUE(prompter.texts().isEmpty());
     EXPECT_FALSE(again->isVisible());
+}
+
+// Another user wrote the row after the window read it (the queue's 接收 took the pharmacist): the
+// save still goes through, the last save wins for what this window changed and the rest of the
+// other's change stays; later saves go through too.
+TEST_P(HeaderEditTest, TheLastSaveWinsOverAnotherUsersChange)
+{
+    auto w = open();
+    w->DBEdit_XM->setFocus();
+    w->DBEdit_XM->selectAll();
+    typeText(w->DBEdit_XM, "新病人");
+    sql("update CFD_ZB set SFZT='3', SFYS='接收人', DZ='西街' where ID='RX1'");
+    prompter.clear();
+    ASSERT_TRUE(w->btSaveClick()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    EXPECT_EQ(stored("XM"), "新病人");
+    EXPECT_EQ(stored("SFYS"), "赵药师") << "the one pharmacist this window filled in";
+    EXPECT_EQ(stored("DZ"), "西街");
+    EXPECT_EQ(stored("SFZT"), "3");
+    EXPECT_EQ(w->DBEdit_DZ->text(), "西街") << "the window shows the row it wrote";
+    sql("update CFD_ZB set DH='999' where ID='RX1'");
+    w->DBEdit_XM->selectAll();
+    typeText(w->DBEdit_XM, "再改");
+    prompter.clear();
+    EXPECT_TRUE(w->btSaveClick());
+    EXPECT_EQ(stored("XM"), "再改");
+    EXPECT_EQ(stored("DH"), "999");
+    // Deleted meanwhile: told, nothing written anywhere.
+    w->DBEdit_XM->selectAll();
+    typeText(w->DBEdit_XM, "三改");
+    sql("delete from CFD_ZB where ID='RX1'");
+    prompter.clear();
+    EXPECT_FALSE(w->btSaveClick());
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("保存失败！")) << prompter.last().text.toStdString();
+    EXPECT_TRUE(prompter.last().text.contains("单据已被其他用户修改或删除。"));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from CFD_ZB").toInt(), 0);
+}
+
+// A prescription that is not there: told, and no empty window is shown.
+TEST_P(HeaderEditTest, AMissingPrescriptionIsToldNotShown)
+{
+    std::unique_ptr<TFormXS_CF_Edit> w(TFormXS_CF_Edit::CreateFor(nullptr, *dm, "GONE"));
+    EXPECT_EQ(w->exec(), int(QDialog::Rejected));  // a shown modal would fail the run
+    EXPECT_EQ(prompter.texts(), QStringList{"单据已被其他用户修改或删除。"});
+    EXPECT_FALSE(w->isVisible());
 }
 
 INSTANTIATE_BOTH_KINDS(HeaderEditTest);

@@ -6,6 +6,7 @@
 #include "XS_CF_AddForm.h"
 
 #include "DataModuleTest.h"
+#include "GridTitles.h"
 #include "Modal.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -132,6 +133,17 @@ TEST_P(PrescriptionChoiceTest, WhatTheListHolds)
         w->btRetrieveClick();
         EXPECT_EQ(ids(*w), c.expected);
         EXPECT_EQ(w->currentRow(), w->rows().count() - 1) << "the last row is current";
+    }
+    // Each title over its own field (the query reads every column, in the table's order), in
+    // the list's order, read again after a retrieval.
+    auto w = open();
+    for (int pass = 0; pass < 2; ++pass) {
+        w->btRetrieveClick();
+        cliniclists::ExpectShownInOrder(*w->DBGridEh1,
+                                        {{"YY", "引用"}, {"ID", "处方单号"}, {"RQ", "开方日期"}, {"ZTMC", "审方状态"},
+                                         {"XM", "姓名"}, {"DH", "联系电话"}, {"BMMC", "部门"}, {"BL", "上浮比例"},
+                                         {"BZ", "备注"}},
+                                        {"SFZT", "BMBM", "SH"});
     }
 }
 

@@ -6,12 +6,15 @@
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "GridTitles.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "ui/DataGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
@@ -165,6 +168,53 @@ TEST_P(PrescriptionRegisterTest, WindowLinksThroughThePicker)
     EXPECT_EQ(value("XSD_ZB", "ID_CFD", "N1"), "C2");
     w.btSummary->click();
     EXPECT_EQ(w.notes().count(), 0) << "a linked note leaves the unregistered list at the next 汇总";
+}
+
+// The line grid: dates as year/month/day, quantities and amounts with two places, the whole
+// packs read but hidden.
+TEST_P(PrescriptionRegisterTest, LineGridShowsDatesAndAmountsAsTheRegisterDoes)
+{
+    note("N1", {"RX"});
+    sql("update XSD_MX set SCRQ='2024-03-09 00:00:00', DJ=12.5, JE=25, JS=1, SS=0.5 where ID='N1'");
+    TFormXS_CF_BDCF w(nullptr, *dm);
+    w.btSummary->click();
+    ASSERT_EQ(w.lines().count(), 1);
+    DataGrid& grid = *w.DBGridEh2;
+    auto cell = [&](const char* field) {
+        const int c = grid.columnOf(field);
+        EXPECT_GE(c, 0) << field;
+        return grid.cellText(grid.view()->model()->index(0, c));
+    };
+    const std::pair<const char*, QString> shown[] = {{"SCRQ", "2024/03/09"}, {"YXQZ", "2026/01/01"}, {"SL", "2.00"},
+                                                     {"DJ", "12.50"},        {"JE", "25.00"},        {"SS", "0.50"}};
+    for (const auto& [field, text] : shown)
+        EXPECT_EQ(cell(field), text) << field;
+    const int js = grid.columnOf("JS");
+    ASSERT_GE(js, 0);
+    EXPECT_EQ(grid.columns()[js].title, "整件数");
+    EXPECT_TRUE(grid.view()->isColumnHidden(js));
+}
+
+// Each title stands over its own field, in the register's order, whatever order the query read
+// the columns in; the cost columns, and only they, hidden without the cost right.
+TEST_P(PrescriptionRegisterTest, TitlesStandOverTheirOwnFields)
+{
+    note("N1", {"RX"});
+    dm->Settings.HideCost = true;
+    TFormXS_CF_BDCF w(nullptr, *dm);
+    w.btSummary->click();
+    ASSERT_EQ(w.notes().count(), 1);
+    cliniclists::ExpectShownInOrder(*w.DBGridEh1,
+                                    {{"RQ", "开单日期"}, {"ID", "单据编号"}, {"BMMC", "部门"}, {"DWMC", "客户"},
+                                     {"ZSL", "总数量"}, {"ID_CFD", "处方单号"}, {"ZDR", "制单人"}, {"SHR", "审核人"},
+                                     {"BZ", "备注"}},
+                                    {"ZJE", "DWBM", "NR"});
+    cliniclists::ExpectShownInOrder(*w.DBGridEh2,
+                                    {{"XH", "序号"}, {"YPBM", "药品编码"}, {"YPMC", "药品名称"}, {"YPGG", "规格"},
+                                     {"JXMC", "剂型"}, {"CDMC", "产地"}, {"SCCJ", "生产厂家"}, {"SCPH", "生产批号"},
+                                     {"SCRQ", "生产日期"}, {"YXQZ", "有效期至"}, {"JLDW", "单位"}, {"SL", "数量"},
+                                     {"SS", "散装数"}},
+                                    {"DJ", "JE", "JS", "ID", "NB"});
 }
 
 INSTANTIATE_BOTH_KINDS(PrescriptionRegisterTest);

@@ -37,7 +37,7 @@ TEST(ReviewQueueButtons, ByModeStateAndLogin)
         {0, "4", "zs", false, false, false, false, "调阅[&L]"},   {1, "4", "admin", false, false, false, true, "调阅[&L]"},
         {0, "0", "admin", false, false, false, false, ""},        {1, "6", "admin", false, false, false, false, ""},
         {0, "", "admin", false, false, false, false, ""},         {1, "x", "admin", false, false, false, false, ""},
-        {2, "1", "zs", false, false, false, true, "编辑[&M]"},    {2, "3", "zs", false, false, false, false, "调阅[&L]"},
+        {2, "1", "zs", false, false, false, true, "编辑[&M]"},    {2, "3", "zs", false, false, true, false, "调阅[&L]"},
         {0, " 1", "zs", true, false, false, true, "编辑[&M]"},
     };
     for (const Case& c : cases) {
@@ -81,6 +81,31 @@ TEST(ReviewQueueOptions, IntervalModesAndSoundPath)
         EXPECT_EQ(ReadQueueOptions(&ini, program).soundFile, QString(given)) << given;
     }
     EXPECT_EQ(ReminderSoundPath(program, "  "), QDir(program).filePath("Sound/你有新的处方了1.wav"));
+}
+
+// The reminder reaches the system's player as a file, also when its name starts with "-" (a
+// recording stand-in for the player program writes down what it was given).
+TEST(ReviewQueueSound, TheFileIsNeverAnOptionOfThePlayer)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath("player.sh");
+    const QString seen = dir.filePath("args.txt");
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(seen).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& file : {QString("-D.wav"), dir.filePath("叮咚.wav")}) {
+        QFile::remove(seen);
+        devices::AplaySoundPlayer(10000, program).Play(file);
+        QFile args(seen);
+        ASSERT_TRUE(args.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QStringList given = QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(given.isEmpty());
+        EXPECT_EQ(given.back(), file);
+        const qsizetype at = given.indexOf("--");
+        EXPECT_EQ(at, given.size() - 2) << "the options end before the file: " << given.join(' ').toStdString();
+    }
 }
 
 class ReviewQueueTest : public testkit::DataModuleTest {

@@ -8,6 +8,7 @@
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "GridTitles.h"
 #include "Modal.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
@@ -47,6 +48,13 @@ protected:
         mode(0);
     }
     void sql(const QString& statement) { db::exec(conn(), statement); }
+    // A clerk of department 01 who may edit prescription headers.
+    void asClerk()
+    {
+        dm->LoginName = "zs";
+        dm->DeptRights = "'01'";
+        dm->OtherRights = "'CFTZ'";
+    }
     void mode(int reviewMode) { dm->IniDefault->WriteInteger("CFD", "SFLX", reviewMode); }
     void store(const QString& id, const QString& sfzt, const QTime& at, const char* dept = "01", const char* zdr = "张三",
                const char* type = "普通")
@@ -98,6 +106,18 @@ TEST_P(ReviewQueueWindowTest, ANewWindowListsTodayAndFollowsTheRow)
     EXPECT_EQ(w->currentRow(), 3);
     EXPECT_EQ(w->list().value(2, "ZTMC").toString(), "审方退回");
     EXPECT_EQ(w->list().value(0, "ZTMC").toString(), "");
+    // Each title over its own field, in the queue's order, the dates with their time.
+    {
+        DataGrid& grid = *w->DBGridEh1;
+        cliniclists::ExpectShownInOrder(
+            grid,
+            {{"ID", "处方单号"}, {"RQ", "开方日期"}, {"SFRQ", "审方日期"}, {"ZTMC", "审方状态"}, {"PZ", "药师批注"},
+             {"XM", "姓名"}, {"XB", "性别"}, {"NL", "年龄"}, {"DZ", "家庭住址"}, {"DH", "联系电话"},
+             {"CFLY", "处方来源"}, {"CFLX", "处方类型"}, {"BMMC", "部门"}, {"CFYS", "处方医师"}, {"SFYS", "审方药师"},
+             {"GJBM", "执业药师国家编码"}, {"ZDR", "制单人"}, {"YJ", "永久处方"}, {"BZ", "备注"}},
+            {"SFZT", "BMBM", "SH", "YY"});
+        EXPECT_EQ(grid.cellText(grid.view()->model()->index(1, grid.columnOf("RQ"))), "2024-05-06 09:00:00");
+    }
     const QAbstractItemModel* m = w->DBGridEh1->view()->model();
     EXPECT_EQ(m->data(m->index(2, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
     EXPECT_NE(m->data(m->index(1, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
@@ -236,9 +256,7 @@ TEST_P(ReviewQueueWindowTest, DeleteAsksThenRemovesTheRow)
     store("A", "1", QTime(9, 0));
     store("B", "1", QTime(10, 0), "01", "李四");
     store("C", "1", QTime(11, 0));
-    dm->LoginName = "zs";
-    dm->DeptRights = "'01'";
-    dm->OtherRights = "'CFTZ'";
+    asClerk();
     auto w = open();
     standOn(*w, "B");
     w->btDelete->click();
@@ -291,6 +309,11 @@ TEST_P(ReviewQueueWindowTest, ThePollRemindsUntilARetrieval)
     dm->IniDefault->WriteInteger("CFD", "JGSJ", 0);
     w->LoadReviewOptions();
     EXPECT_FALSE(w->Timer1->isActive());
+    // Beyond what the timer's milliseconds hold: once a day.
+    dm->IniDefault->WriteInteger("CFD", "JGSJ", 3000000);
+    w->LoadReviewOptions();
+    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_EQ(w->Timer1->interval(), 86400 * 1000);
 }
 
 // Without the right CFTZ the operator is told once and a double click edits nothing; with it the
@@ -334,9 +357,13 @@ TEST_P(ReviewQueueWindowTest, TheVeterinaryEditionOpensItsOwnWindow)
     testkit::PickerScript window("TFormXS_CF_Add_SY");
     auto w = open();
     DataGrid& grid = *w->DBGridEh1;
-    for (const char* hidden : {"XB", "NL", "DZ"})
+    for (const char* hidden : {"XB", "NL", "DZ"}) {
         EXPECT_FALSE(grid.columns()[grid.columnOf(hidden)].visible) << hidden;
+        EXPECT_TRUE(grid.view()->isColumnHidden(grid.columnOf(hidden))) << hidden;
+    }
     EXPECT_EQ(grid.columns()[grid.columnOf("XM")].title, "畜主姓名");
+    EXPECT_FALSE(grid.view()->isColumnHidden(grid.columnOf("XM")));
+    EXPECT_EQ(grid.view()->model()->headerData(grid.columnOf("XM"), Qt::Horizontal).toString(), "畜主姓名");
     w->btAdd->click();
     EXPECT_EQ(window.args.value("ID").toString(), "");
     EXPECT_EQ(window.args.value("Mode").toInt(), 0);
@@ -345,6 +372,87 @@ TEST_P(ReviewQueueWindowTest, TheVeterinaryEditionOpensItsOwnWindow)
     w->btAudit->click();
     EXPECT_EQ(window.args.value("Mode").toInt(), 1);
     EXPECT_EQ(window.runs, 3);
+}
+
+// A statement the database refuses: the action's heading and the database's words, once.
+TEST_P(ReviewQueueWindowTest, ADatabaseRefusalIsToldUnderTheActionsHeading)
+{
+    store("A", "1", QTime(9, 0));
+    store("C", "2", QTime(11, 0));
+    store("D", "1", QTime(12, 0));
+    if (GetParam() == db::Kind::SQLite) {
+        db::exec(conn(), "CREATE TRIGGER refuse BEFORE UPDATE ON CFD_ZB BEGIN SELECT RAISE(ABORT, 'refused here'); END");
+    } else {
+        conn().execute("CREATE FUNCTION refuse() RETURNS trigger AS $$BEGIN RAISE EXCEPTION 'refused here'; END$$ "
+                       "LANGUAGE plpgsql");
+        conn().execute("CREATE TRIGGER refuse BEFORE UPDATE ON CFD_ZB FOR EACH ROW EXECUTE FUNCTION refuse()");
+    }
+    auto remote = open();
+    mode(1);
+    auto onSite = open();
+    struct Case {
+        TFormXS_CF_Manager* w;
+        const char* id;
+        QPushButton* TFormXS_CF_Manager::*button;
+        const char* heading;
+    };
+    const Case cases[] = {{remote.get(), "A", &TFormXS_CF_Manager::btSubmit, "【提交处方】失败，原因："},
+                          {remote.get(), "C", &TFormXS_CF_Manager::btAccept, "【接收处方】失败，原因："},
+                          {onSite.get(), "D", &TFormXS_CF_Manager::btAudit, "【审方】失败，原因："}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        standOn(*c.w, c.id);
+        prompter.clear();
+        if (c.button == &TFormXS_CF_Manager::btAudit)
+            testkit::onNextModal([](QWidget* d) {
+                auto* dialog = qobject_cast<TFormXS_CF_Audit1*>(d);
+                ASSERT_TRUE(dialog);
+                dialog->ReviewerName = "钱药师";
+                dialog->ReviewResult = "4";
+                dialog->accept();
+            });
+        (c.w->*c.button)->click();
+        ASSERT_EQ(prompter.count(), 1);
+        const QString told = prompter.last().text;
+        EXPECT_TRUE(told.startsWith(c.heading)) << told.toStdString();
+        EXPECT_TRUE(told.contains("refused here")) << told.toStdString();
+        EXPECT_EQ(told.count("失败"), 1) << told.toStdString();
+    }
+    EXPECT_EQ(stored("A"), "1");
+    EXPECT_EQ(stored("C"), "2");
+    EXPECT_EQ(stored("D"), "1");
+}
+
+// A review mode the queue does not know: 审方 stays offered for an accepted prescription, as the
+// table of states says, and opens nothing.
+TEST_P(ReviewQueueWindowTest, AnUnknownReviewModeOpensNothing)
+{
+    mode(2);
+    store("A", "3", QTime(9, 0));
+    auto w = open();
+    standOn(*w, "A");
+    EXPECT_TRUE(w->btAudit->isEnabled());
+    prompter.clear();
+    w->btAudit->click();  // a window or a dialog would fail the run
+    EXPECT_TRUE(prompter.texts().isEmpty());
+    EXPECT_EQ(stored("A"), "3");
+}
+
+// A prescription deleted by another workstation: its header edit says so instead of an empty
+// window, and the list no longer shows it.
+TEST_P(ReviewQueueWindowTest, HeaderEditOfADeletedPrescription)
+{
+    store("A", "1", QTime(9, 0));
+    store("B", "1", QTime(10, 0));
+    asClerk();
+    auto w = open();
+    standOn(*w, "B");
+    sql("delete from CFD_MX where ID='B'");
+    sql("delete from CFD_ZB where ID='B'");
+    prompter.clear();
+    w->DBGridEh1DblClick();  // an empty modal window would fail the run
+    EXPECT_EQ(prompter.texts(), QStringList{"单据已被其他用户修改或删除。"});
+    EXPECT_EQ(ids(*w), QStringList{"A"});
 }
 
 INSTANTIATE_BOTH_KINDS(ReviewQueueWindowTest);

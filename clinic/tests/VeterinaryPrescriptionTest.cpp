@@ -174,9 +174,13 @@ TEST_P(VeterinaryPrescriptionTest, TheProductTitleChoosesTheEdition)
         std::unique_ptr<TFormXS_CF_Choice> picker(TFormXS_CF_Choice::CreateFor(nullptr, *dm, nullptr, "M1"));
         picker->show();
         QStringList shown;
-        for (const GridColumn& g : picker->DBGridEh1->columns())
-            if (QStringList{"XM", "XB", "NL", "DZ", "DH"}.contains(g.field))
-                shown << g.field + u':' + (g.visible ? g.title : QStringLiteral("(hidden)"));
+        DataGrid& grid = *picker->DBGridEh1;
+        for (const QString& field : QStringList{"XM", "XB", "NL", "DZ", "DH"}) {
+            const int i = grid.columnOf(field);
+            ASSERT_GE(i, 0) << field.toStdString();
+            const bool visible = grid.columns()[i].visible && !grid.view()->isColumnHidden(i);
+            shown << field + u':' + (visible ? grid.columns()[i].title : QStringLiteral("(hidden)"));
+        }
         EXPECT_EQ(shown, c.veterinary ? QStringList({"XM:畜主姓名", "XB:(hidden)", "NL:(hidden)", "DZ:(hidden)", "DH:联系电话"})
                                       : QStringList({"XM:姓名", "XB:性别", "NL:年龄", "DZ:家庭住址", "DH:联系电话"}));
 

@@ -9,7 +9,8 @@ void AplaySoundPlayer::Play(const QString& file)
 {
     QProcess process;
     process.setProgram(program_);
-    process.setArguments({QStringLiteral("-q"), file});
+    // "--" ends the options: a file whose name starts with "-" is still a file.
+    process.setArguments({QStringLiteral("-q"), QStringLiteral("--"), file});
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
