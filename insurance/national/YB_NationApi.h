@@ -49,10 +49,14 @@ class HeilongjiangServer;
 // (ProvinceLibraries.h) opens them for real.
 class ProvinceInterfaces {
 public:
+    // How a failed opening is told: a library that is not there is a notice; a server that
+    // cannot be created, or a device that refuses its initialisation, an error box.
+    enum class Box { Notice, Error };
     struct Opened {
         bool ok = false;
-        QString message;  // shown as a notice, or as the error box's text when detail is set
-        QString detail;
+        QString message;  // the notice, or the error box's text
+        QString detail;   // the error box's detail
+        Box box = Box::Notice;
     };
     virtual ~ProvinceInterfaces() = default;
     // Opens a district's reader or transport; initText is the 内蒙古 reader's initialisation text.

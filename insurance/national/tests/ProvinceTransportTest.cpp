@@ -75,7 +75,7 @@ TEST_F(ProvinceTransports, ATextWithoutGbkFormIsRefusedBeforeItLeaves)
         ASSERT_TRUE(open(QString::fromUtf8(c.district)));
         const QJsonObject out = api->CallTrans(QStringLiteral("1101"), odd);
         EXPECT_EQ(code(out), QStringLiteral("0"));
-        EXPECT_TRUE(message(out).contains(QStringLiteral("不能表示"))) << show(out);
+        EXPECT_EQ(message(out), QStringLiteral("[input.data.psn_name]含有医保接口不能表示的字符"));
         EXPECT_EQ(api->LastDelivery, Delivery::NotSent);
         for (const QString& line : calls(c.library))
             EXPECT_FALSE(line.startsWith(c.entry));
