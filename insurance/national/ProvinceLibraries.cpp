@@ -629,6 +629,7 @@ QJsonObject ProvinceLibraries::hubei(const QString& infno, const QJsonObject& me
         QString number = infno;
         delivery = Delivery::SentNoAnswer;
         hubei_->yh_hb_call(number, Compact(message), result);
+        api_->WriteTransLog(infno, QStringLiteral("出参"), TYB_NationApi::LoggedAnswer(result));
         if (result.isEmpty())
             return Failure(QStringLiteral("调用医保接口返回值为空"));
         const std::optional<QJsonObject> out = parsed(result);
@@ -641,7 +642,7 @@ QJsonObject ProvinceLibraries::hubei(const QString& infno, const QJsonObject& me
             return failed(*out, TextOf(out->value(kErrMsg)));
         return succeeded(*out, infno);
     } catch (const std::exception& e) {
-        api_->WriteTransLog(infno, QStringLiteral("调用yh_hb_call出错"), result);
+        api_->WriteTransLog(infno, QStringLiteral("调用yh_hb_call出错"), TYB_NationApi::LoggedAnswer(result));
         return Failure(QString::fromStdString(e.what()));
     }
 }

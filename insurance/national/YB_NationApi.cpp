@@ -262,6 +262,15 @@ void TYB_NationApi::WriteTransLog(const QString& infno, const QString& title, co
 
 QJsonObject TYB_NationApi::Redacted(const QJsonObject& message) { return redactObject(message); }
 
+QString TYB_NationApi::LoggedAnswer(const QString& answer)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(answer.toUtf8(), &error);
+    if (error.error == QJsonParseError::NoError && doc.isObject())
+        return Indented(Redacted(doc.object()));
+    return answer.left(kLoggedTextLength);
+}
+
 void TYB_NationApi::notice(QWidget* owner, const QString& text)
 {
     if (onGuiThread())
@@ -421,7 +430,9 @@ QJsonObject TYB_NationApi::provinceCall(TransportKind transport, const QString& 
         delivery = Delivery::SentNoAnswer;
         out = Failure(QString::fromUtf8(e.what()));
     }
-    WriteTransLog(infno, QStringLiteral("出参"), out);
+    // 湖北 logs the server's own answer, not this reshaped one.
+    if (transport != TransportKind::Hubei)
+        WriteTransLog(infno, QStringLiteral("出参"), out);
     LastDelivery = delivery;
     return out;
 }

@@ -129,6 +129,10 @@ public:
     void WriteTransLog(const QString& infno, const QString& title, const QString& text);
     // The message as the log holds it: no secret, signature, card password or database password.
     static QJsonObject Redacted(const QJsonObject& message);
+    // A library's answer text as the log holds it: a message redacted and indented, any other
+    // text cut to its first kLoggedTextLength characters.
+    static QString LoggedAnswer(const QString& answer);
+    static constexpr int kLoggedTextLength = 2000;
     static bool IsRxAction(const QString& infno);
     static QString MapRxAction(const nation::District& district, const QString& action);
 
