@@ -488,7 +488,7 @@ ProvinceInterfaces::Opened ProvinceLibraries::Open(ReaderKind reader, const QStr
         TextBuffer buffer(2048);
         if (heasec_->Init(text->constData(), buffer.data()) != 0)
             return failure(QStringLiteral("读卡器初始化失败!"),
-                          QStringLiteral("入参:") + initText + QStringLiteral(",出参:") + buffer.text());
+                           QStringLiteral("入参:") + initText + QStringLiteral(",出参:") + buffer.text());
         return ok;
     }
     case ReaderKind::CardDriver:
@@ -501,7 +501,7 @@ ProvinceInterfaces::Opened ProvinceLibraries::Open(ReaderKind reader, const QStr
         const std::optional<QByteArray> center = ToGbk(s.YB_CenterCode);
         if (!address || !center)
             return failure(QStringLiteral("读卡器初始化失败!"),
-                          NotGbkMessage(address ? QStringLiteral("定点医疗机构行政区划") : QStringLiteral("读卡初始化地址")));
+                           NotGbkMessage(address ? QStringLiteral("定点医疗机构行政区划") : QStringLiteral("读卡初始化地址")));
         if (sscard_->Init(address->constData(), center->constData()) != 0)
             return failure(QStringLiteral("读卡器初始化失败!"), {});
         return ok;
