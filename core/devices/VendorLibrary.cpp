@@ -18,6 +18,9 @@ VendorLibrary::~VendorLibrary() { library_->unload(); }
 std::unique_ptr<VendorLibrary> LoadVendorLibrary(const QString& programFolder, const QString& vendorFile,
                                                  const QStringList& names)
 {
+    // Without a program folder the path would be relative to the working folder.
+    if (programFolder.isEmpty())
+        return nullptr;
     auto library = std::make_unique<QLibrary>(QDir(programFolder).absoluteFilePath(LibraryFile(vendorFile)));
     if (!library->load())
         return nullptr;

@@ -40,7 +40,8 @@ private:
     QStringList names_;
 };
 
-// The library loaded from the program folder by an absolute path; null when it cannot be loaded.
+// The library loaded from the program folder by an absolute path; null when it cannot be loaded
+// or no program folder is known.
 std::unique_ptr<VendorLibrary> LoadVendorLibrary(const QString& programFolder, const QString& vendorFile,
                                                  const QStringList& names);
 

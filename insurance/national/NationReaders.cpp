@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 
 using namespace nation;
 
@@ -202,7 +203,7 @@ bool TYB_NationApi::ReadCard1199(QWidget* owner, QString& certNo, QString& cardS
                                         s.YB_CenterCode, QStringLiteral("MBS_LOCAL"));
     const std::optional<QByteArray> text = ToGbk(Compact(header));
     if (!text) {
-        ShowErrorBox(owner, failure, NotGbkMessage(QStringLiteral("操作员姓名")));
+        ShowErrorBox(owner, failure, NotGbkMessage(NotGbkPath(header)));
         return false;
     }
     TextBuffer answer(1024);
@@ -498,7 +499,12 @@ bool TYB_NationApi::ShanxiReadCard(QWidget* owner, const QString& readWay, QStri
     }
 }
 
-void TYB_NationApi::ReleaseComServer() { province_->ReleaseSichuan(); }
+void TYB_NationApi::ReleaseComServer()
+{
+    province_->ReleaseSichuan();
+    // The next opening creates and initialises the server again.
+    InterfaceReady = false;
+}
 
 bool TYB_NationApi::ReadCard1161(QWidget* owner, QString& psnCertType, QString& certNo, QString& cardNo,
                                  QString& cardSn, QJsonObject& output)
@@ -548,7 +554,9 @@ bool TYB_NationApi::AuthenticateAccount(QWidget* owner, const QString& mdtrtCert
     data.insert(QStringLiteral("psn_cert_type"), psnCertType);
     data.insert(QStringLiteral("psn_name"), psnName);
     data.insert(QStringLiteral("extra"), QString());
+    // The typed password and every text made of it live only for this call, on every return.
     QString password;
+    const auto wipePassword = qScopeGuard([&password] { password.fill(u'\0'); });
     const QString prompt = QStringLiteral("请输入") +
                            (mdtrtCertType == QLatin1String("02") ? QStringLiteral("身份证") : QStringLiteral("社保卡")) +
                            QStringLiteral("密码：");
@@ -586,13 +594,14 @@ bool TYB_NationApi::AuthenticateAccount(QWidget* owner, const QString& mdtrtCert
     HeilongjiangServer* reader = province_->Heilongjiang();
     if (!reader)
         return notOpen(owner, QStringLiteral("密码错误"), ReaderKind::HeilongjiangReader);
+    QString pins = password + u'|' + password + u'|';
+    const auto wipePins = qScopeGuard([&pins] { pins.fill(u'\0'); });
     QString result;
     try {
-        result = reader->iVerifyPIN(3, password + u'|' + password + u'|', dm_.Settings.YB_UserId);
+        result = reader->iVerifyPIN(3, pins, dm_.Settings.YB_UserId);
     } catch (const std::exception& e) {
         result = QStringLiteral("1|") + QString::fromStdString(e.what());
     }
-    password.fill(u'\0');
     if (result.left(1) != QLatin1String("0")) {
         ShowErrorBox(owner, QStringLiteral("密码错误"), result.mid(2));
         return false;

@@ -18,6 +18,7 @@ const QString kCode = QStringLiteral("code");
 const QString kMessage = QStringLiteral("message");
 const QString kOutput = QStringLiteral("output");
 const QString kData = QStringLiteral("data");
+const QString kNoOutput = QStringLiteral(",原因:返回结果中缺少output节点");
 
 bool refused(const QJsonObject& out) { return TextOf(out.value(kCode)) == QLatin1String("0"); }
 
@@ -237,7 +238,7 @@ bool TYB_NationApi::EcQuery(QWidget* owner, QString& ecToken, QString& idType, Q
         return false;
     }
     if (!out.value(kOutput).isObject()) {
-        ShowErrorBox(owner, failure + QStringLiteral(",原因:返回结果中缺少output节点"));
+        ShowErrorBox(owner, failure + kNoOutput);
         return false;
     }
     return ecIdentity(out, ecToken, idType, idNo, userName);
@@ -258,6 +259,11 @@ bool TYB_NationApi::EcFaceAuth(QWidget* owner, QString& ecToken, QString& idType
     const QJsonObject second = CallECCode(QStringLiteral("cn.nhsa.auth.check"), request);
     if (refused(second)) {
         ShowErrorBox(owner, QStringLiteral("医保电子凭证刷脸授权获取医保身份失败"), TextOf(second.value(kMessage)));
+        return false;
+    }
+    // Without the person there is nobody identified, whatever the code said.
+    if (!second.value(kOutput).isObject()) {
+        ShowErrorBox(owner, QStringLiteral("医保电子凭证刷脸授权获取医保身份失败") + kNoOutput);
         return false;
     }
     return ecIdentity(second, ecToken, idType, idNo, userName);
@@ -326,9 +332,10 @@ void TYB_NationApi::NotifyEcSettle(QWidget* owner, const SaleHeader& header, con
     r.insert(QStringLiteral("officeId"), QStringLiteral("*"));
     r.insert(QStringLiteral("officeName"), QStringLiteral("*"));
     r.insert(QStringLiteral("doctorName"), header.doctor_name);
+    // A row without its date sends none: the time of the notice is not the settlement's.
     r.insert(QStringLiteral("setlTime"), jsxx.SettlementDate.isValid()
                                              ? jsxx.SettlementDate.toString(QStringLiteral("yyyyMMddhhmmss"))
-                                             : QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+                                             : QString());
     r.insert(QStringLiteral("medicalSettleNo"), jsxx.SettlementNumber);
     r.insert(QStringLiteral("totalFee"), jsxx.HJ);
     r.insert(QStringLiteral("ownAmt"), jsxx.ZFZF);

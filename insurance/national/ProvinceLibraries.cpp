@@ -5,7 +5,9 @@
 #include "session/DMForm.h"
 #include "ui/MsgUtils.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <cstring>
 #include <functional>
 #include <QStringConverter>
@@ -42,6 +44,31 @@ QString NotGbkMessage(const QString& field)
     return QStringLiteral("[") + field + QStringLiteral("]含有医保接口不能表示的字符");
 }
 
+QString NotGbkPath(const QJsonValue& value, const QString& path)
+{
+    if (value.isString())
+        return ToGbk(value.toString()) ? QString() : path;
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const QString bad = NotGbkPath(array.at(i), path + u'[' + QString::number(i) + u']');
+            if (!bad.isEmpty())
+                return bad;
+        }
+        return {};
+    }
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString member = path.isEmpty() ? it.key() : path + u'.' + it.key();
+        if (!ToGbk(it.key()))
+            return member;
+        const QString bad = NotGbkPath(it.value(), member);
+        if (!bad.isEmpty())
+            return bad;
+    }
+    return {};
+}
+
 QString ServerLibraryFile(const QString& progId)
 {
     QString file = progId;
@@ -61,6 +88,7 @@ public:
     {
         return lib_->call<int (*)(Text, char*)>("BUSINESS_HANDLE", input, output);
     }
+    static QString file() { return QStringLiteral("SiInterface_hsf.dll"); }
     static QStringList names() { return {"INIT", "BUSINESS_HANDLE"}; }
 
 private:
@@ -79,6 +107,7 @@ public:
     {
         return lib_->call<int (*)(Text, Text, Text, char*, char*)>("SendMsg", appId, secret, text, output, error);
     }
+    static QString file() { return QStringLiteral("fsiapidll.dll"); }
     static QStringList names() { return {"GetCert", "SendMsg"}; }
 
 private:
@@ -101,6 +130,7 @@ public:
     {
         return lib_->call<int (*)(Text, char*)>("ChangePIN", header, answer);
     }
+    static QString file() { return QStringLiteral("HeaSecReadInfo.dll"); }
     static QStringList names() { return {"Init", "ReadCardBas", "ReadSFZ", "ChangePIN"}; }
 
 private:
@@ -118,6 +148,7 @@ public:
     int iChangePIN(int type, char* answer) override { return lib_->call<int (*)(int, char*)>("iChangePIN", type, answer); }
     int setMode(int mode) override { return lib_->call<int (*)(int)>("setMode", mode); }
     int ReadCardBase2(char* answer) override { return lib_->call<int (*)(char*)>("ReadCardBase2", answer); }
+    static QString file() { return QStringLiteral("SSCardDriver.dll"); }
     static QStringList names() { return {"iReadCardBas", "iVerifyPIN", "iChangePIN", "setMode", "ReadCardBase2"}; }
 
 private:
@@ -144,6 +175,7 @@ public:
     {
         return lib_->call<int (*)(char*, char*)>("readIDcard", answer, error);
     }
+    static QString file() { return QStringLiteral("readcard.dll"); }
     static QStringList names() { return {"ReadSSECard_s", "ReadydSSECard", "Certificate", "readIDcard"}; }
 
 private:
@@ -177,6 +209,7 @@ public:
         return lib_->call<int (*)(int, char*, int, char*, int)>("GetQRBase", timeout, answer, answerSize, error,
                                                                 errorSize);
     }
+    static QString file() { return QStringLiteral("SSCard.dll"); }
     static QStringList names()
     {
         return {"Init", "ReadCardBas", "ChangeYBPZPass", "VerifyYBPZPass", "ReadSFZ", "GetQRBase"};
@@ -301,7 +334,8 @@ public:
 private:
     QString pin(const char* method, int type, const QString& pins, const QString& orgId)
     {
-        const QByteArray p = in(pins, "password");
+        QByteArray p = in(pins, "password");
+        const auto wipe = qScopeGuard([&p] { p.fill('\0'); });
         const QByteArray org = in(orgId, "orgId");
         TextBuffer out(8192);
         run<int (*)(int, Text, Text, char*, int, char*, int)>(method, type, p.constData(), org.constData(), out.data(),
@@ -315,6 +349,15 @@ std::unique_ptr<Impl> loadAs(const QString& folder, const QString& file)
 {
     std::unique_ptr<VendorLibrary> lib = LoadVendorLibrary(folder, file, Impl::names());
     return lib ? std::make_unique<Impl>(std::move(lib)) : nullptr;
+}
+
+// A province library loaded into its slot once and reused by every later opening.
+template <class Impl, class Api>
+bool loadOnce(std::unique_ptr<Api>& slot, const QString& folder)
+{
+    return cardreaders::LoadOnce(slot, folder, Impl::file(), Impl::names(), [](std::unique_ptr<VendorLibrary> lib) {
+               return std::make_unique<Impl>(std::move(lib));
+           }) != nullptr;
 }
 
 template <class Impl>
@@ -331,22 +374,22 @@ std::unique_ptr<Impl> createAs(const QString& folder, const QString& progId, QSt
 
 std::unique_ptr<SiInterfaceHsfApi> LoadSiInterfaceHsf(const QString& folder)
 {
-    return loadAs<SiInterfaceHsf>(folder, QStringLiteral("SiInterface_hsf.dll"));
+    return loadAs<SiInterfaceHsf>(folder, SiInterfaceHsf::file());
 }
-std::unique_ptr<FsiApi> LoadFsiApiDll(const QString& folder) { return loadAs<Fsi>(folder, QStringLiteral("fsiapidll.dll")); }
+std::unique_ptr<FsiApi> LoadFsiApiDll(const QString& folder) { return loadAs<Fsi>(folder, Fsi::file()); }
 std::unique_ptr<HeaSecReadInfoApi> LoadHeaSecReadInfo(const QString& folder)
 {
-    return loadAs<HeaSec>(folder, QStringLiteral("HeaSecReadInfo.dll"));
+    return loadAs<HeaSec>(folder, HeaSec::file());
 }
 std::unique_ptr<SSCardDriverApi> LoadSSCardDriver(const QString& folder)
 {
-    return loadAs<CardDriverLib>(folder, QStringLiteral("SSCardDriver.dll"));
+    return loadAs<CardDriverLib>(folder, CardDriverLib::file());
 }
 std::unique_ptr<ReadCardApi> LoadReadCardDll(const QString& folder)
 {
-    return loadAs<ReadCardLib>(folder, QStringLiteral("readcard.dll"));
+    return loadAs<ReadCardLib>(folder, ReadCardLib::file());
 }
-std::unique_ptr<SSCardApi> LoadSSCard(const QString& folder) { return loadAs<SSCardLib>(folder, QStringLiteral("SSCard.dll")); }
+std::unique_ptr<SSCardApi> LoadSSCard(const QString& folder) { return loadAs<SSCardLib>(folder, SSCardLib::file()); }
 
 std::unique_ptr<HubeiServer> CreateHubeiServer(const QString& folder, QString& error)
 {
@@ -391,32 +434,31 @@ ProvinceInterfaces::Opened ProvinceLibraries::Open(ReaderKind reader, const QStr
 {
     const Opened refused = ProvinceInterfaces::Open(reader, initText);
     const Opened ok{true, {}, {}};
+    // Past the loading, every failure is the device's or the server's own: an error box.
+    auto failure = [](const QString& message, const QString& detail) {
+        return Opened{false, message, detail, Box::Error};
+    };
     const QString dir = folder();
     QString error;
     // A library that does not load: the default's message; one whose initialisation fails: its own.
-    auto loaded = [&](auto& slot, auto load) {
-        if (!slot)
-            slot = load(dir);
-        return slot != nullptr;
-    };
     auto created = [&](auto& slot, auto create) -> Opened {
         if (!slot)
             slot = create(dir, error);
         if (slot)
             return ok;
-        return Opened{false, refused.message, error};
+        return failure(refused.message, error);
     };
     switch (reader) {
     case ReaderKind::None: return ok;
     case ReaderKind::ChongqingLibrary: {
-        if (!loaded(chongqing_, LoadSiInterfaceHsf))
+        if (!loadOnce<nation::SiInterfaceHsf>(chongqing_, dir))
             return refused;
         TextBuffer buffer(2048);
         if (chongqing_->INIT(buffer.data()) != 0)
-            return Opened{false, QStringLiteral("医保接口初始化失败!"), buffer.text()};
+            return failure(QStringLiteral("医保接口初始化失败!"), buffer.text());
         return ok;
     }
-    case ReaderKind::JiangxiLibrary: return loaded(fsi_, LoadFsiApiDll) ? ok : refused;
+    case ReaderKind::JiangxiLibrary: return loadOnce<nation::Fsi>(fsi_, dir) ? ok : refused;
     case ReaderKind::HubeiServer: return created(hubei_, CreateHubeiServer);
     case ReaderKind::GuangxiReader: return created(guangxi_, CreateGuangxiServer);
     case ReaderKind::ShanxiReader: return created(shanxi_, CreateShanxiServer);
@@ -430,38 +472,38 @@ ProvinceInterfaces::Opened ProvinceLibraries::Open(ReaderKind reader, const QStr
         try {
             sichuan_->yh_CHS_init(code, text);
         } catch (const std::exception& e) {
-            return Opened{false, QStringLiteral("初始化医保读卡接口失败!"), QString::fromStdString(e.what())};
+            return failure(QStringLiteral("初始化医保读卡接口失败!"), QString::fromStdString(e.what()));
         }
         if (code < 0)
-            return Opened{false, QStringLiteral("初始化医保读卡接口失败!"), text};
+            return failure(QStringLiteral("初始化医保读卡接口失败!"), text);
         return ok;
     }
-    case ReaderKind::ShaanxiLibrary: return loaded(readcard_, LoadReadCardDll) ? ok : refused;
+    case ReaderKind::ShaanxiLibrary: return loadOnce<nation::ReadCardLib>(readcard_, dir) ? ok : refused;
     case ReaderKind::NeimengguLibrary: {
-        if (!loaded(heasec_, LoadHeaSecReadInfo))
+        if (!loadOnce<nation::HeaSec>(heasec_, dir))
             return refused;
         const std::optional<QByteArray> text = ToGbk(initText);
         if (!text)
-            return Opened{false, QStringLiteral("读卡器初始化失败!"), NotGbkMessage(QStringLiteral("读卡初始化地址"))};
+            return failure(QStringLiteral("读卡器初始化失败!"), NotGbkMessage(QStringLiteral("读卡初始化地址")));
         TextBuffer buffer(2048);
         if (heasec_->Init(text->constData(), buffer.data()) != 0)
-            return Opened{false, QStringLiteral("读卡器初始化失败!"),
-                          QStringLiteral("入参:") + initText + QStringLiteral(",出参:") + buffer.text()};
+            return failure(QStringLiteral("读卡器初始化失败!"),
+                           QStringLiteral("入参:") + initText + QStringLiteral(",出参:") + buffer.text());
         return ok;
     }
     case ReaderKind::CardDriver:
-    case ReaderKind::CardDriverModes: return loaded(driver_, LoadSSCardDriver) ? ok : refused;
+    case ReaderKind::CardDriverModes: return loadOnce<nation::CardDriverLib>(driver_, dir) ? ok : refused;
     case ReaderKind::CardLibrary: {
-        if (!loaded(sscard_, LoadSSCard))
+        if (!loadOnce<nation::SSCardLib>(sscard_, dir))
             return refused;
         const SystemSettings& s = api_->dm().Settings;
         const std::optional<QByteArray> address = ToGbk(s.YB_CardAddress);
         const std::optional<QByteArray> center = ToGbk(s.YB_CenterCode);
         if (!address || !center)
-            return Opened{false, QStringLiteral("读卡器初始化失败!"),
-                          NotGbkMessage(address ? QStringLiteral("定点医疗机构行政区划") : QStringLiteral("读卡初始化地址"))};
+            return failure(QStringLiteral("读卡器初始化失败!"),
+                           NotGbkMessage(address ? QStringLiteral("定点医疗机构行政区划") : QStringLiteral("读卡初始化地址")));
         if (sscard_->Init(address->constData(), center->constData()) != 0)
-            return Opened{false, QStringLiteral("读卡器初始化失败!"), {}};
+            return failure(QStringLiteral("读卡器初始化失败!"), {});
         return ok;
     }
     }
@@ -526,7 +568,7 @@ QJsonObject ProvinceLibraries::chongqing(const QString& infno, const QJsonObject
 {
     const std::optional<QByteArray> text = ToGbk(Compact(message));
     if (!text)
-        return Failure(NotGbkMessage(QStringLiteral("input")));
+        return Failure(NotGbkMessage(NotGbkPath(message)));
     TextBuffer buffer(10240);
     delivery = Delivery::SentNoAnswer;
     const int rc = chongqing_->BUSINESS_HANDLE(text->constData(), buffer.data());
@@ -552,7 +594,7 @@ QJsonObject ProvinceLibraries::jiangxi(const QString& infno, const QJsonObject& 
     const std::optional<QByteArray> appId = ToGbk(s.YB_AppId);
     const std::optional<QByteArray> secret = ToGbk(s.YB_Secret);
     if (!text || !appId || !secret)
-        return Failure(NotGbkMessage(!text ? QStringLiteral("input") : !appId ? QStringLiteral("AppId")
+        return Failure(NotGbkMessage(!text ? NotGbkPath(message) : !appId ? QStringLiteral("AppId")
                                                                               : QStringLiteral("AppSecret")));
     TextBuffer output(10240);
     TextBuffer error(1024);
@@ -582,11 +624,12 @@ QJsonObject ProvinceLibraries::hubei(const QString& infno, const QJsonObject& me
 {
     QString result;
     if (!ToGbk(Compact(message)))
-        return Failure(NotGbkMessage(QStringLiteral("input")));
+        return Failure(NotGbkMessage(NotGbkPath(message)));
     try {
         QString number = infno;
         delivery = Delivery::SentNoAnswer;
         hubei_->yh_hb_call(number, Compact(message), result);
+        api_->WriteTransLog(infno, QStringLiteral("出参"), TYB_NationApi::LoggedAnswer(result));
         if (result.isEmpty())
             return Failure(QStringLiteral("调用医保接口返回值为空"));
         const std::optional<QJsonObject> out = parsed(result);
@@ -599,7 +642,7 @@ QJsonObject ProvinceLibraries::hubei(const QString& infno, const QJsonObject& me
             return failed(*out, TextOf(out->value(kErrMsg)));
         return succeeded(*out, infno);
     } catch (const std::exception& e) {
-        api_->WriteTransLog(infno, QStringLiteral("调用yh_hb_call出错"), result);
+        api_->WriteTransLog(infno, QStringLiteral("调用yh_hb_call出错"), TYB_NationApi::LoggedAnswer(result));
         return Failure(QString::fromStdString(e.what()));
     }
 }

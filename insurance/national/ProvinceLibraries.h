@@ -13,6 +13,7 @@
 #include "devices/VendorLibrary.h"
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -39,6 +40,9 @@ std::optional<QByteArray> ToGbk(const QString& text);
 QString FromGbk(const char* bytes, int maxLength);
 // The message of a text that cannot go out as GBK, naming its field.
 QString NotGbkMessage(const QString& field);
+// The path ("input.data.psn_name", "list[2].name") of the first member of value, in key order,
+// whose name or text has no GBK form; empty when every one has.
+QString NotGbkPath(const QJsonValue& value, const QString& path = {});
 
 // SiInterface_hsf.dll (重庆).
 class SiInterfaceHsfApi {

@@ -132,7 +132,9 @@ QJsonObject MiECCodeApiCall(TYB_NationApi& api, const QString& transType, const 
 
 QJsonObject MiAssistantCall(TYB_NationApi& api, const QString& action, bool ensureInterface, const QJsonObject& params)
 {
-    return afterInit(api, ensureInterface, QStringLiteral("MiAssistant"), action, {}, params);
+    // A quiet helper call (a card password's digest) is not to be logged by Ferrox either.
+    const QString query = api.QuietHelper ? QStringLiteral("writeLog=0") : QString();
+    return afterInit(api, ensureInterface, QStringLiteral("MiAssistant"), action, query, params);
 }
 
 QJsonObject MiUploadPssInfo(TYB_NationApi& api, const QString& billMode, const QString& billNo, const QString& deptId,

@@ -126,6 +126,7 @@ ProvinceInterfaces::Opened ProvinceInterfaces::Open(ReaderKind reader, const QSt
         o.message = reader == ReaderKind::HubeiServer ? QStringLiteral("打开医保接口失败!")
                                                       : QStringLiteral("打开医保读卡接口失败!");
         o.detail = QStringLiteral("无法创建[") + LibraryOf(reader) + QStringLiteral("]");
+        o.box = Box::Error;
         break;
     case ReaderKind::ChongqingLibrary:
     case ReaderKind::JiangxiLibrary:
@@ -260,6 +261,15 @@ void TYB_NationApi::WriteTransLog(const QString& infno, const QString& title, co
 }
 
 QJsonObject TYB_NationApi::Redacted(const QJsonObject& message) { return redactObject(message); }
+
+QString TYB_NationApi::LoggedAnswer(const QString& answer)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(answer.toUtf8(), &error);
+    if (error.error == QJsonParseError::NoError && doc.isObject())
+        return Indented(Redacted(doc.object()));
+    return answer.left(kLoggedTextLength);
+}
 
 void TYB_NationApi::notice(QWidget* owner, const QString& text)
 {
@@ -420,7 +430,9 @@ QJsonObject TYB_NationApi::provinceCall(TransportKind transport, const QString& 
         delivery = Delivery::SentNoAnswer;
         out = Failure(QString::fromUtf8(e.what()));
     }
-    WriteTransLog(infno, QStringLiteral("出参"), out);
+    // 湖北 logs the server's own answer, not this reshaped one.
+    if (transport != TransportKind::Hubei)
+        WriteTransLog(infno, QStringLiteral("出参"), out);
     LastDelivery = delivery;
     return out;
 }
@@ -582,12 +594,20 @@ bool TYB_NationApi::InitInterface(QWidget* owner, bool needCardReader)
                     });
                 }
             }
-            const ProvinceInterfaces::Opened opened = province_->Open(reader, initText);
+            ProvinceInterfaces::Opened opened;
+            try {
+                opened = province_->Open(reader, initText);
+            } catch (const std::exception& e) {
+                // A vendor layer that throws is still a reader that did not open.
+                opened = province_->ProvinceInterfaces::Open(reader, initText);
+                opened.detail = QString::fromUtf8(e.what());
+                opened.box = ProvinceInterfaces::Box::Error;
+            }
             if (!opened.ok) {
-                if (opened.detail.isEmpty())
-                    notice(owner, opened.message);
-                else
+                if (opened.box == ProvinceInterfaces::Box::Error)
                     errorBox(owner, opened.message, opened.detail);
+                else
+                    notice(owner, opened.message);
                 return false;
             }
             InterfaceReady = true;

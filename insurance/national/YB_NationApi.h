@@ -49,10 +49,14 @@ class HeilongjiangServer;
 // (ProvinceLibraries.h) opens them for real.
 class ProvinceInterfaces {
 public:
+    // How a failed opening is told: a library that is not there is a notice; a server that
+    // cannot be created, or a device that refuses its initialisation, an error box.
+    enum class Box { Notice, Error };
     struct Opened {
         bool ok = false;
-        QString message;  // shown as a notice, or as the error box's text when detail is set
-        QString detail;
+        QString message;  // the notice, or the error box's text
+        QString detail;   // the error box's detail
+        Box box = Box::Notice;
     };
     virtual ~ProvinceInterfaces() = default;
     // Opens a district's reader or transport; initText is the 内蒙古 reader's initialisation text.
@@ -125,6 +129,10 @@ public:
     void WriteTransLog(const QString& infno, const QString& title, const QString& text);
     // The message as the log holds it: no secret, signature, card password or database password.
     static QJsonObject Redacted(const QJsonObject& message);
+    // A library's answer text as the log holds it: a message redacted and indented, any other
+    // text cut to its first kLoggedTextLength characters.
+    static QString LoggedAnswer(const QString& answer);
+    static constexpr int kLoggedTextLength = 2000;
     static bool IsRxAction(const QString& infno);
     static QString MapRxAction(const nation::District& district, const QString& action);
 

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 namespace nationtest {
 
@@ -36,6 +37,8 @@ public:
     Opened Open(nation::ReaderKind reader, const QString& initText) override
     {
         openings.append({reader, initText});
+        if (!raise.isEmpty())
+            throw std::runtime_error(raise.toStdString());
         if (opens)
             return Opened{true, {}, {}};
         return ProvinceInterfaces::Open(reader, initText);
@@ -50,6 +53,7 @@ public:
         return answer;
     }
     bool opens = true;
+    QString raise;       // set: opening throws with this text
     QJsonObject answer;  // empty: the default's refusal
     QList<Opening> openings;
     QList<Sent> sent;

@@ -140,7 +140,19 @@ TEST_F(NationPerson, AccountAuthenticationAsksThePasswordAndSendsOnlyItsDigest)
     EXPECT_FALSE(api->AuthenticateAccount(&owner, "02", "01", "230101", "K1", "SN1", kName, output));
     EXPECT_EQ(prompter.last().text, QStringLiteral("账户鉴权失败，人员未参保"));
 
+    // A province transport logs the message itself: the digest is blanked there too.
+    const QString hsf = QStringLiteral("SiInterface_hsf.dll");
+    install(hsf);
+    ASSERT_TRUE(open(QStringLiteral("重庆")));
+    script(hsf, QStringLiteral("answer.BUSINESS_HANDLE"),
+           QStringLiteral("{\"infcode\":\"0\",\"output\":{\"baseinfo\":{\"insuinfo\":[{\"psn_type\":\"1101\"}]}}}"));
+    typing(password);
+    ASSERT_TRUE(api->AuthenticateAccount(&owner, "02", "01", "230101", "K1", "SN1", kName, output));
+    EXPECT_TRUE(sentMessage(hsf, QStringLiteral("BUSINESS_HANDLE")).value("input").toObject().value("data").toObject()
+                    .value("card_pwd").toString() == FakeNationPeer::DigestOf(password));
+    EXPECT_TRUE(log.today().contains(QStringLiteral("[1160]入参")));
     EXPECT_FALSE(log.today().contains(password));
+    EXPECT_FALSE(log.today().contains(FakeNationPeer::DigestOf(password)));
 }
 
 TEST_F(NationPerson, ThePasswordPromptIsTheMaskedDialog)

@@ -67,6 +67,34 @@ TEST_F(NationHelpers, HelperActionsAnswerTheirDataOrShowTheirFailure)
     EXPECT_EQ(prompter.count(), 0);
 }
 
+TEST_F(NationHelpers, PasswordDigestsAreNotLoggedOnEitherRoute)
+{
+    settings().YB_WriteLog = true;
+    QWidget owner;
+    const struct {
+        const char* tradeType;
+        const char* prefix;      // the request's name before the action
+        const char* otherField;  // writeLog of a helper call that may be logged
+    } routes[] = {{"旧", "", "1"}, {"", "MiAssistant/", "<none>"}};
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.tradeType);
+        settings().YB_TradeType = QString::fromUtf8(r.tradeType);
+        renew();
+        const QString prefix = QString::fromLatin1(r.prefix);
+        for (const char* action : {"EncryptSM3", "EncryptRSA", "ToBase64Str"})
+            peer.answer(prefix + QLatin1String(action), NationReply::text(QStringLiteral("\"结果\"")));
+        QString result;
+        EXPECT_TRUE(api->EncryptSM3(&owner, QStringLiteral("147258"), result));
+        EXPECT_TRUE(api->EncryptRSA(&owner, QStringLiteral("147258"), QStringLiteral("KEY"), result));
+        EXPECT_TRUE(api->ToBase64Str(&owner, QStringLiteral("abc"), result));
+        EXPECT_EQ(peer.requestsFor(prefix + QStringLiteral("EncryptSM3")).last().field("writeLog"), "0");
+        EXPECT_EQ(peer.requestsFor(prefix + QStringLiteral("EncryptRSA")).last().field("writeLog"), "0");
+        // Quiet only for the password's calls.
+        EXPECT_EQ(peer.requestsFor(prefix + QStringLiteral("ToBase64Str")).last().field("writeLog"),
+                  QString::fromLatin1(r.otherField));
+    }
+}
+
 TEST_F(NationHelpers, PrescriptionTransactionsSendTheirMembersAndReadTheFlag)
 {
     QWidget owner;
@@ -183,6 +211,12 @@ TEST_F(NationHelpers, VoucherDecodingFaceAuthorisationAndPasswordFlag)
     EXPECT_EQ(second.value("authNo").toString(), QStringLiteral("AUTH7"));
     EXPECT_EQ(api->EcAuthNo, QStringLiteral("AUTH7"));
     EXPECT_EQ(api->InsuplcAdmdvs, QStringLiteral("420100"));
+    // A second answer without the person identifies nobody and keeps what the caller had.
+    token = QStringLiteral("before");
+    peer.answer(QStringLiteral("cn.nhsa.auth.check"), NationReply::raw(R"({"code":"1","message":"ok"})"));
+    EXPECT_FALSE(api->EcFaceAuth(&owner, token, type, number, name));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("医保电子凭证刷脸授权获取医保身份失败,原因:返回结果中缺少output节点"));
+    EXPECT_EQ(token, QStringLiteral("before"));
     peer.answer(QStringLiteral("cn.nhsa.auth.check"), NationReply::refused(QStringLiteral("比对失败")));
     EXPECT_FALSE(api->EcFaceAuth(&owner, token, type, number, name));
     EXPECT_EQ(prompter.last().text, QStringLiteral("医保电子凭证刷脸授权获取医保身份失败，比对失败"));
@@ -248,6 +282,12 @@ TEST_P(NationSettleNotice, MembersComeFromTheHeaderAndTheSettlementRow)
     EXPECT_EQ(failed.value("medicalSettleState").toString(), QStringLiteral("FAIL"));
     EXPECT_EQ(failed.value("outBizNo").toString(), QStringLiteral("OB2"));
     EXPECT_EQ(failed.value("doctorName").toString(), QString());
+
+    // A row without its settlement date sends an empty time.
+    db::Query(c, "INSERT INTO YB_JSXX (DJLX, DJID, Status, PersonNumber) VALUES ('XSD', 'XS3', '1', '420105')").exec();
+    api->NotifyEcSettle(nullptr, {}, TYB_NationApi::ReadSettlementRow(c, "XSD", "XS3"));
+    const QJsonObject undated = peer.requestsFor(QStringLiteral("cn.nhsa.settle.notify")).last().message;
+    EXPECT_EQ(undated.value("setlTime"), QJsonValue(QString())) << show(undated);
 
     QWidget owner;
     peer.answer(QStringLiteral("cn.nhsa.settle.notify"), NationReply::refused(QStringLiteral("重复通知")));

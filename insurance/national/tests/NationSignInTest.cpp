@@ -153,6 +153,16 @@ TEST_F(NationSettings, InitInterfaceOpensByDistrict)
         EXPECT_EQ(prompter.last().caption, QString::fromUtf8(f.caption));
         EXPECT_FALSE(api->InterfaceReady);
     }
+    // A layer that throws while opening is the reader's failure with the thrown text.
+    province->raise = QStringLiteral("驱动异常");
+    prompter.clear();
+    EXPECT_FALSE(api->InitInterface(&owner, true));
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("未能打开医保读卡器接口(readcard.dll)!，驱动异常"));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("出错信息"));
+    EXPECT_FALSE(api->InterfaceReady);
+    province->raise.clear();
+
     province->opens = true;
     EXPECT_TRUE(api->InitInterface(&owner, true));
     EXPECT_TRUE(api->InterfaceReady);

@@ -1,5 +1,6 @@
 #include "ProvinceFixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace nationtest;
@@ -34,6 +35,21 @@ TEST_F(ProvinceReaders, TheCardLibraryLoadsFromTheProgramFolderOnceAndIsInitiali
     fail(kSSCard, QStringLiteral("Init"), 3);
     EXPECT_FALSE(open(QStringLiteral("浙江")));
     EXPECT_EQ(prompter.last().text, QStringLiteral("读卡器初始化失败!"));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("出错信息"));
+}
+
+TEST_F(ProvinceReaders, WithoutAProgramFolderNothingIsLoaded)
+{
+    // The library sits in the working folder, where a path without a folder would find it.
+    const QString working = QDir::currentPath();
+    install(kSSCard);
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    dm->ProgramFolder.clear();
+    const bool opened = open(QStringLiteral("浙江"));
+    QDir::setCurrent(working);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("未能打开医保读卡器接口(SSCard.dll)!"));
+    EXPECT_TRUE(calls(kSSCard).isEmpty());
 }
 
 TEST_F(ProvinceReaders, SocialCardRecordsAreTakenByPosition)
@@ -115,6 +131,36 @@ TEST_F(ProvinceReaders, AnAnswerWithoutTerminatorIsCutAtItsBuffer)
     EXPECT_EQ(code.size(), 3 + 1024 - 6);
 }
 
+TEST_F(ProvinceReaders, TheOneKilobyteBuffersOfTheOtherLibrariesAreCutAtTheirEnd)
+{
+    // Each simulator fills its 1024 bytes and writes no terminator.
+    const QString heasec = QStringLiteral("HeaSecReadInfo.dll");
+    install(heasec);
+    ASSERT_TRUE(open(QStringLiteral("内蒙古")));
+    scriptBytes(heasec, QStringLiteral("answer.ReadSFZ"), gbk(kName) + "^a^b^c^d^" + QByteArray(2000, 'A'));
+    QString certNo, name;
+    ASSERT_TRUE(api->ReadIdCardHeaSec(nullptr, certNo, name));
+    EXPECT_EQ(name, kName);
+    EXPECT_EQ(certNo, QString(1024 - 15, u'A'));
+
+    const QString driver = QStringLiteral("SSCardDriver.dll");
+    install(driver);
+    ASSERT_TRUE(open(QStringLiteral("安徽")));
+    scriptBytes(driver, QStringLiteral("answer.iReadCardBas"), "340100|C1|K7|" + QByteArray(2000, 'S'));
+    QString cardNo, cardSn;
+    ASSERT_TRUE(api->ReadSocialCardSSCardDriver(nullptr, certNo, cardNo, cardSn));
+    EXPECT_EQ((QStringList{certNo, cardNo}), (QStringList{"C1", "K7"}));
+    EXPECT_EQ(cardSn, QString(1024 - 13, u'S'));
+
+    const QString readcard = QStringLiteral("readcard.dll");
+    install(readcard);
+    ASSERT_TRUE(open(QStringLiteral("陕西")));
+    scriptBytes(readcard, QStringLiteral("answer.ReadSSECard_s"), "610100|" + gbk(kName) + QByteArray(2000, 'R'));
+    QString text;
+    api->ReadSocialCardShaanxi(nullptr, text);
+    EXPECT_EQ(text, QStringLiteral("610100|") + kName + QString(1024 - 7 - 6, u'R'));
+}
+
 TEST_F(ProvinceReaders, TheIdCardRecordsOfBothLibraries)
 {
     install(kSSCard);
@@ -179,6 +225,13 @@ TEST_F(ProvinceReaders, TheNeimengguCardReadSendsTheWholeCenterCodeAndReadsCardI
     fail(heasec, QStringLiteral("ReadCardBas"), 2, QStringLiteral("无卡"));
     EXPECT_FALSE(api->ReadCard1199(&owner, certNo, cardSn, cardNo, name));
     EXPECT_EQ(prompter.last().text, QStringLiteral("读取社保卡基本信息失败!，无卡"));
+
+    // A header text without GBK form is named by its member and never reaches the reader.
+    const qsizetype sent = calls(heasec).size();
+    settings().YB_UserName = QStringLiteral("测试😀药房");
+    EXPECT_FALSE(api->ReadCard1199(&owner, certNo, cardSn, cardNo, name));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("读取社保卡基本信息失败!，[fixmedins_name]含有医保接口不能表示的字符"));
+    EXPECT_EQ(calls(heasec).size(), sent);
 }
 
 TEST_F(ProvinceReaders, TheDriverTheShaanxiAndTheJiangxiReaders)
@@ -275,8 +328,14 @@ TEST_F(ProvinceReaders, TheComReaders)
     script(sc, QStringLiteral("raise.yh_CHS_call"), QStringLiteral("服务异常"));
     EXPECT_FALSE(api->SichuanReadCard(&owner, QStringLiteral("1101"), type, mdtrtNo, psnType, certNo, name, sn));
     EXPECT_EQ(prompter.last().text, QStringLiteral("交易接口调用失败2!，服务异常"));
+    QFile::remove(stateFile(sc, QStringLiteral("raise.yh_CHS_call")));
     api->ReleaseComServer();
     EXPECT_EQ(calls(sc).last(), QStringLiteral("yh_CHS_destroy()"));
+    // Released, the server is created and initialised again by the next opening.
+    EXPECT_FALSE(api->InterfaceReady);
+    ASSERT_TRUE(api->InitInterface(window.get(), true));
+    EXPECT_EQ(calls(sc).last(), QStringLiteral("yh_CHS_init()"));
+    ASSERT_TRUE(api->SichuanReadCard(&owner, QStringLiteral("1101"), type, mdtrtNo, psnType, certNo, name, sn));
 
     // 广西: the qrCode too; an empty result fails silently.
     const QString gx = QStringLiteral("YinHai.XJ.Actual.Interface.New");
@@ -320,22 +379,38 @@ TEST_F(ProvinceReaders, OpeningFailuresNameTheLibraryOrShowTheDevicesText)
 {
     const QString hsf = QStringLiteral("SiInterface_hsf.dll");
     const QString heasec = QStringLiteral("HeaSecReadInfo.dll");
+    // A library that is not there is a notice; a device that refuses, an error box even without text.
     EXPECT_FALSE(open(QStringLiteral("江西")));
     EXPECT_EQ(prompter.last().text, QStringLiteral("未能打开医保接口(fsiapidll.dll)!"));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("提示信息"));
     EXPECT_FALSE(open(QStringLiteral("重庆")));
     EXPECT_EQ(prompter.last().text, QStringLiteral("未能打开医保接口(SiInterface_hsf.dll)!"));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("提示信息"));
 
     install(hsf);
     fail(hsf, QStringLiteral("INIT"), 1, QStringLiteral("证书过期"));
     EXPECT_FALSE(open(QStringLiteral("重庆")));
     EXPECT_EQ(prompter.last().text, QStringLiteral("医保接口初始化失败!，证书过期"));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("出错信息"));
     EXPECT_FALSE(api->InterfaceReady);
+    fail(hsf, QStringLiteral("INIT"), 1);
+    EXPECT_FALSE(open(QStringLiteral("重庆")));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("医保接口初始化失败!"));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("出错信息"));
+
+    const QString sc = QStringLiteral("YinHai.CHS.InterfaceSCS");
+    install(sc);
+    script(sc, QStringLiteral("options"), QStringLiteral("yh_CHS_init.code -2\n"));
+    EXPECT_FALSE(open(QStringLiteral("四川")));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("初始化医保读卡接口失败!"));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("出错信息"));
 
     install(heasec);
     settings().YB_CardAddress = QStringLiteral("{\"IP\":\"10.2.2.2\"}");
     fail(heasec, QStringLiteral("Init"), 1, QStringLiteral("连接超时"));
     EXPECT_FALSE(open(QStringLiteral("内蒙古")));
     EXPECT_EQ(prompter.last().text, QStringLiteral("读卡器初始化失败!，入参:{\"IP\":\"10.2.2.2\"},出参:连接超时"));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("出错信息"));
     EXPECT_EQ(calls(heasec).last(), QStringLiteral("Init({\"IP\":\"10.2.2.2\"})"));
 
     // A reader whose interface is not open is named, never called.
@@ -344,6 +419,72 @@ TEST_F(ProvinceReaders, OpeningFailuresNameTheLibraryOrShowTheDevicesText)
     QString certNo, cardNo, cardSn, name;
     EXPECT_FALSE(api->ReadSocialCard(&owner, certNo, cardNo, cardSn, name));
     EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("SSCard.dll"))) << prompter.last().text.toStdString();
+}
+
+TEST_F(ProvinceReaders, TheComReadersFailuresAreTold)
+{
+    QWidget owner;
+    const QString sc = QStringLiteral("YinHai.CHS.InterfaceSCS");
+    const QString gx = QStringLiteral("YinHai.XJ.Actual.Interface.New");
+    const QString sx = QStringLiteral("YinHai.ShanXi.Interface");
+    QString type, mdtrtNo, psnType, certNo, name, card, sn;
+    QJsonObject output;
+    const struct {
+        const char* name;
+        const char* district;
+        QString server;
+        QString state;  // the state file scripted
+        QString text;
+        std::function<bool()> read;
+        QString shown;
+    } cases[] = {
+        {"四川 refused", "四川", sc, QStringLiteral("answer.yh_CHS_call"),
+         QStringLiteral("{\"code\":\"0\",\"message\":\"无此参保人\"}"),
+         [&] { return api->SichuanReadCard(&owner, "1101", type, mdtrtNo, psnType, certNo, name, sn); },
+         QStringLiteral("交易接口调用失败1!，无此参保人")},
+        {"广西 refused", "广西", gx, QStringLiteral("answer.gxyb_call"),
+         QStringLiteral("{\"infcode\":\"-1\",\"err_msg\":\"卡片已注销\"}"),
+         [&] { return api->GuangxiReadCard(&owner, type, mdtrtNo, psnType, certNo, name, card, sn); },
+         QStringLiteral("医保读卡接口调用失败!，卡片已注销")},
+        {"广西 raises", "广西", gx, QStringLiteral("raise.gxyb_call"), QStringLiteral("读卡器断开"),
+         [&] { return api->GuangxiReadCard(&owner, type, mdtrtNo, psnType, certNo, name, card, sn); },
+         QStringLiteral("医保读卡接口调用出错!，读卡器断开")},
+        {"山西 refused", "山西", sx, QStringLiteral("answer.yh_call"),
+         QStringLiteral("{\"infcode\":\"-1\",\"err_msg\":\"未登记\"}"),
+         [&] { return api->ShanxiReadCard(&owner, "2", type, mdtrtNo, output); }, QStringLiteral("交易接口调用失败2!，未登记")},
+        {"山西 raises", "山西", sx, QStringLiteral("raise.yh_call"), QStringLiteral("组件异常"),
+         [&] { return api->ShanxiReadCard(&owner, "2", type, mdtrtNo, output); }, QStringLiteral("交易接口调用失败3!，组件异常")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        install(c.server);
+        clearState(c.server);
+        ASSERT_TRUE(open(QString::fromUtf8(c.district)));
+        script(c.server, c.state, c.text);
+        type = QStringLiteral("kept");
+        EXPECT_FALSE(c.read());
+        EXPECT_EQ(prompter.last().text, c.shown);
+        EXPECT_EQ(prompter.last().caption, QStringLiteral("出错信息"));
+        EXPECT_EQ(type, QStringLiteral("kept"));
+    }
+}
+
+TEST_F(ProvinceReaders, TestModeOfTheShanxiReaderAsksThePlatformForTheTestPerson)
+{
+    testMode(true);
+    const QString sx = QStringLiteral("YinHai.ShanXi.Interface");
+    install(sx);
+    ASSERT_TRUE(open(QStringLiteral("山西")));
+    QString type, mdtrtNo;
+    QJsonObject output;
+    ASSERT_TRUE(api->ShanxiReadCard(nullptr, QStringLiteral("2"), type, mdtrtNo, output));
+    EXPECT_EQ(mdtrtNo, QStringLiteral("420105199001011234"));
+    const QJsonObject data =
+        peer.requestsFor(QStringLiteral("1101")).last().message.value("input").toObject().value("data").toObject();
+    EXPECT_EQ(data.value("mdtrt_cert_type").toString(), QStringLiteral("01"));
+    EXPECT_EQ(data.value("mdtrt_cert_no").toString(), QStringLiteral("420105199001011234"));
+    EXPECT_FALSE(output.isEmpty());
+    EXPECT_TRUE(calls(sx).isEmpty());
 }
 
 TEST_F(ProvinceReaders, TestModeOfTheHeilongjiangAndJiangxiReaders)

@@ -75,7 +75,7 @@ TEST_F(ProvinceTransports, ATextWithoutGbkFormIsRefusedBeforeItLeaves)
         ASSERT_TRUE(open(QString::fromUtf8(c.district)));
         const QJsonObject out = api->CallTrans(QStringLiteral("1101"), odd);
         EXPECT_EQ(code(out), QStringLiteral("0"));
-        EXPECT_TRUE(message(out).contains(QStringLiteral("不能表示"))) << show(out);
+        EXPECT_EQ(message(out), QStringLiteral("[input.data.psn_name]含有医保接口不能表示的字符"));
         EXPECT_EQ(api->LastDelivery, Delivery::NotSent);
         for (const QString& line : calls(c.library))
             EXPECT_FALSE(line.startsWith(c.entry));
@@ -144,6 +144,32 @@ TEST_F(ProvinceTransports, HubeiFailsOnlyOnInfcodeMinusOne)
     EXPECT_EQ(sentMessage(hb, QStringLiteral("yh_hb_call")).value("cainfo").toString(), settings().YB_Secret);
     EXPECT_FALSE(log.today().contains(settings().YB_Secret));
     EXPECT_TRUE(calls(hb).first().startsWith(QStringLiteral("yh_hb_call(1101,{")));
+}
+
+TEST_F(ProvinceTransports, HubeiLogsTheServersOwnAnswerRedactedAndBounded)
+{
+    testkit::LogFolder log;
+    settings().YB_WriteLog = true;
+    const QString hb = QStringLiteral("yinhai.yh_hb_sctr");
+    install(hb);
+    ASSERT_TRUE(open(QStringLiteral("湖北")));
+    // The answer as the server gave it (no "code" of ours), without the secret it echoes.
+    script(hb, QStringLiteral("answer.yh_hb_call"),
+           QStringLiteral("{\"infcode\":\"0\",\"cainfo\":\"ECHOED-77\",\"output\":{\"psn_name\":\"王小明\"}}"));
+    EXPECT_EQ(code(api->CallTrans(QStringLiteral("1101"), input)), QStringLiteral("1"));
+    const QString answered = log.today();
+    EXPECT_TRUE(answered.contains(QStringLiteral("[1101]出参"))) << answered.toStdString();
+    EXPECT_TRUE(answered.contains(QStringLiteral("王小明")));
+    EXPECT_FALSE(answered.contains(QStringLiteral("\"code\""))) << answered.toStdString();
+    EXPECT_FALSE(answered.contains(QStringLiteral("ECHOED-77")));
+
+    // A text that is no message goes to the error entry cut to its bound.
+    script(hb, QStringLiteral("answer.yh_hb_call"), QStringLiteral("<html>") + QString(5000, u'x'));
+    EXPECT_EQ(code(api->CallTrans(QStringLiteral("1101"), input)), QStringLiteral("0"));
+    const QString failed = log.today();
+    EXPECT_TRUE(failed.contains(QStringLiteral("调用yh_hb_call出错")));
+    EXPECT_TRUE(failed.contains(QStringLiteral("<html>") + QString(TYB_NationApi::kLoggedTextLength - 6, u'x')));
+    EXPECT_FALSE(failed.contains(QString(TYB_NationApi::kLoggedTextLength, u'x')));
 }
 
 }  // namespace
