@@ -89,7 +89,7 @@ QString numberText(const QVariant& v) { return v.isNull() ? QString() : QString:
 void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, const QString& formatFile,
                         const TablePrintOptions& options, const QAbstractItemModel& model,
                         const QList<TablePrintColumn>& columns, RowSet& rows,
-                        std::function<std::optional<QVariant>(const QString&)> variables)
+                        std::function<std::optional<QVariant>(const QString&)> variables, const QString& costFields)
 {
     if (formatFile.isEmpty()) {
         PrintPreviewDataSet(owner, options, model, columns);
@@ -97,7 +97,19 @@ void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, c
     }
     report::ReportData data;
     data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(model, columns));
-    data.datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(rows));
+    report::Dataset all = report::Dataset::FromRowSet(rows);
+    if (dm.Settings.HideCost) {
+        // A format names any field of the rows: those the grid keeps from the operator stay out.
+        const QString costs = kCostColumns + costFields;
+        for (qsizetype c = all.columns.size() - 1; c >= 0; --c) {
+            if (!costs.contains(u'[' + all.columns[c] + u']', Qt::CaseInsensitive))
+                continue;
+            all.columns.removeAt(c);
+            for (QVariantList& row : all.rows)
+                row.removeAt(c);
+        }
+    }
+    data.datasets.insert(QStringLiteral("SQL_ZB"), all);
     data.variables = [variables](const report::VariableRequest& r) { return variables(r.name); };
     // The format as chosen for this print decides whether it was previewed or printed.
     const ChosenFormat chosen = ChoosePrintFormat(dm.MainForm, PrintFormats::ContextOf(dm), PrintFormats::Family::Gsp,
@@ -436,7 +448,7 @@ void TRegisterListForm::tbPrintClick()
     options.PaperSize = 9;
     options.Orientation = 1;
     PrintRegisterTable(dm_, this, d_.printShortName, FormatFile, options, *model_, TablePrintColumns(*DBGridEh1), rows_,
-                       [this](const QString& name) { return reportValue(name); });
+                       [this](const QString& name) { return reportValue(name); }, d_.costColumns);
 }
 
 void TRegisterListForm::tbPrintFormatClick()
