@@ -11,12 +11,15 @@
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -272,6 +275,58 @@ TEST_P(RejectionReportTest, AnUnsignedPreviousSlotIsNamedBeforeAnEmptyOpinionAls
         prompter.answerYes();
         w.reject();
     }
+}
+
+TEST_P(RejectionReportTest, TheExpiryIsEnteredFromTodayAndEmptiedByDeletingItsText)
+{
+    TFormGSP_YPJSBGD_Add w(nullptr, *dm, nullptr);
+    shown(w);
+    typeInto(qobject_cast<QLineEdit*>(w.control("YPBM")), "d1");
+    QDateEdit* expiry = w.picker("YXQZ");
+    ASSERT_NE(expiry, nullptr);
+    const auto blank = [&] { return expiry->date() == expiry->minimumDate(); };
+    const auto stored = [&] { return db::scalar(conn(), "select YXQZ from GSP_YPJSBGD"); };
+    EXPECT_TRUE(blank());
+
+    // Delete keeps it empty; the first step starts from the day, not from the box's first day.
+    expiry->setFocus();
+    QTest::keyClick(expiry, Qt::Key_Delete);
+    EXPECT_TRUE(blank());
+    QTest::keyClick(expiry, Qt::Key_Up);
+    EXPECT_EQ(expiry->date(), dm->SessionDate);
+    QTest::keyClick(expiry, Qt::Key_Up);
+    const QDate entered = expiry->date();
+    EXPECT_GT(entered, dm->SessionDate);
+    prompter.clear();
+    w.btSave->click();
+    ASSERT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(db::toDateTime(stored()).date(), entered);
+
+    // The whole text deleted: no date again, and none stored.
+    QTest::keyClick(expiry, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(expiry, Qt::Key_Backspace);
+    EXPECT_TRUE(blank());
+    EXPECT_TRUE(w.editing());
+    prompter.clear();
+    w.btSave->click();
+    ASSERT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_TRUE(stored().isNull()) << stored().toString().toStdString();
+
+    // The calendar of an empty box opens on the day.
+    QStyleOptionComboBox arrow;
+    arrow.initFrom(expiry);
+    arrow.editable = true;
+    arrow.subControls = QStyle::SC_All;
+    const QRect button = expiry->style()->subControlRect(QStyle::CC_ComboBox, &arrow, QStyle::SC_ComboBoxArrow, expiry);
+    QTest::mouseClick(expiry, Qt::LeftButton, {}, button.center());
+    QCalendarWidget* calendar = expiry->calendarWidget();
+    ASSERT_TRUE(calendar->isVisible());
+    EXPECT_EQ(expiry->date(), dm->SessionDate);
+    EXPECT_EQ(calendar->yearShown(), dm->SessionDate.year());
+    EXPECT_EQ(calendar->monthShown(), dm->SessionDate.month());
+    calendar->window()->hide();
+    prompter.answerYes();
+    w.reject();
 }
 
 TEST_P(RejectionReportTest, TabGoesThroughTheReportAndTheBusinessAndQualityGroupsThenTheButtonsAndTheAcceptanceLast)
