@@ -287,6 +287,25 @@ TEST_P(RecordViewWindowTest, CostColumnsAreKeptFromAnOperatorWithoutTheCostRight
     }
 }
 
+TEST_P(RecordViewWindowTest, TheReceivingRecordShowsItsTimesWithTheTimeOfDayAndItsDatesWithout)
+{
+    db::exec(conn(), "update SHD_ZB set QYSJ=:q, DHSJ=:d", {{"q", "2026-05-31 09:15:30"}, {"d", "2026-06-01 14:20:05"}});
+    testkit::ChildTabs tabs(*dm);
+    TRecordViewForm* w = open("LLYPDHJL");
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->tbHZClick();
+    ASSERT_GT(w->rows().count(), 0);
+    const QAbstractItemModel* model = w->DBGridEh1->view()->model();
+    const auto shown = [&](const char* field) {
+        return w->DBGridEh1->cellText(model->index(0, w->rows().columnIndex(field)));
+    };
+    EXPECT_EQ(shown("QYSJ"), "2026-05-31 09:15:30");
+    EXPECT_EQ(shown("DHSJ"), "2026-06-01 14:20:05");
+    EXPECT_EQ(shown("DHRQ"), "2026-06-01");
+    w->close();
+}
+
 TEST_P(RecordViewWindowTest, TheReportVariablesAreTheFramesWithEachRecordsOwn)
 {
     const struct {
