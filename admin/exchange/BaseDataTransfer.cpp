@@ -1,5 +1,6 @@
 #include "exchange/BaseDataTransfer.h"
 
+#include "catalogue/IdentityCounter.h"
 #include "session/DMForm.h"
 
 #include <QDateTime>
@@ -32,6 +33,22 @@ std::optional<db::Name> setTable(db::Connection& set, const QString& table)
 }
 
 QString nameOf(const ListedTable& t) { return t.displayName.isEmpty() ? t.table : t.displayName; }
+
+// A refilled table's rows carry the head office's numbers: its counters go on after them.
+void moveCountersOn(db::Connection& set, const db::Name& table)
+{
+    if (set.kind() != db::Kind::PostgreSQL)
+        return;
+    QStringList columns;
+    {
+        db::Query q(set, QStringLiteral("select MC from GG_TB_MX where upper(TableName)=upper(:t) and LX=:lx"));
+        q.bind(QStringLiteral("t"), table.text()).bind(QStringLiteral("lx"), QStringLiteral("identity")).exec();
+        while (q.next())
+            columns << q.value(0).toString();
+    }
+    for (const QString& c : columns)
+        MoveIdentityCounterOn(set, table, db::Name::column(set, table, c));
+}
 
 // The promotions of the source that the store lacks, headers and lines, in one transaction.
 // 'headers' is the source's selection of headers; lines come by ID.
@@ -76,6 +93,7 @@ void mergePromotionsReported(db::Connection& set, db::Connection& source, const 
     } catch (const std::exception& e) {
         out.promotions = Problem{QStringLiteral("下载促销单失败！"), errorText(e)};
         out.failed << QStringLiteral("促销单");
+        out.log << out.promotions->text + QStringLiteral("原因：") + out.promotions->reason << QString();
     }
 }
 
@@ -149,6 +167,8 @@ Outcome ExportBaseData(db::Connection& set, const QString& fileName, const QList
                        std::optional<DayRange> promotions, const SenderInfo& sender)
 {
     Outcome out;
+    if ((out.stop = MissingKey(sender.key)))
+        return out;
     ExchangeWriter w(fileName);
     if ((out.stop = w.Create()))
         return out;
@@ -190,6 +210,8 @@ Outcome ReceiveBaseData(db::Connection& set, const QString& fileName, const QLis
                         const QString& key)
 {
     Outcome out;
+    if ((out.stop = MissingKey(key)))
+        return out;
     ExchangeReader r;
     if ((out.stop = r.Open(fileName)) || (out.stop = r.Verify(FileKind::BaseData, key)))
         return out;
@@ -203,6 +225,7 @@ Outcome ReceiveBaseData(db::Connection& set, const QString& fileName, const QLis
             db::Query q(r.file(), QStringLiteral("select * from ") + name->sql(r.file().dialect()) + QStringLiteral(" order by rowid"));
             q.exec();
             const qint64 n = CopyRows(q, set, *name);
+            moveCountersOn(set, *name);
             tx.commit();
             out.logCount(nameOf(t), n);
         } catch (const std::exception& e) {
@@ -260,6 +283,7 @@ Outcome DownloadBaseData(db::Connection& set, db::Connection& headOffice, const 
                 scope.filter.bindTo(drop);
             drop.exec();
             const qint64 n = CopyRows(*source, set, *name);
+            moveCountersOn(set, *name);
             tx.commit();
             out.logCount(nameOf(t), n);
         } catch (const db::DbError& e) {
@@ -280,6 +304,8 @@ Outcome ExportBusinessData(db::Connection& set, const QString& fileName, const Q
                            const DayRange& range, bool partners, double share, const SenderInfo& sender)
 {
     Outcome out;
+    if ((out.stop = MissingKey(sender.key)))
+        return out;
     ExchangeWriter w(fileName);
     if ((out.stop = w.Create()))
         return out;

@@ -167,6 +167,15 @@ QString WrongKindReason() { return QStringLiteral("文件种类不符"); }
 QString OtherStoreReason() { return QStringLiteral("不是本门店的数据文件"); }
 QString VerifyFailedText() { return QStringLiteral("数据文件校验失败！"); }
 
+std::optional<Problem> MissingKey(const QString& key)
+{
+    if (!key.isEmpty())
+        return std::nullopt;
+    return Problem{QStringLiteral("[") + QString::fromLatin1(kKeySection) + QStringLiteral("] ") + QString::fromLatin1(kKeyName) +
+                       QStringLiteral("还没有配置！"),
+                   QStringLiteral("没有交换文件密钥，数据文件无法封存或校验")};
+}
+
 QString ExchangeTableSql(db::Connection& set, const QString& table, QString& error)
 {
     return tableSql(table, setColumns(set, table), error);
@@ -300,6 +309,8 @@ std::optional<Problem> ExchangeWriter::CreateTable(db::Connection& set, const QS
 
 std::optional<Problem> ExchangeWriter::Seal(const FileHead& head, const QString& key)
 {
+    if (std::optional<Problem> p = MissingKey(key))
+        return p;
     try {
         QString error;
         const QString manifest = QString::fromLatin1(kManifestTable);
@@ -376,6 +387,8 @@ std::optional<Problem> ExchangeReader::Verify(FileKind kind, const QString& key,
 {
     verified_ = false;
     tables_.clear();
+    if (std::optional<Problem> p = MissingKey(key))
+        return p;
     const auto refused = [](const QString& reason) { return Problem{VerifyFailedText(), reason}; };
     QList<ManifestRow> rows;
     try {

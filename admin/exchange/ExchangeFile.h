@@ -41,6 +41,10 @@ QString WrongKindReason();     // "文件种类不符"
 QString OtherStoreReason();    // "不是本门店的数据文件"
 QString VerifyFailedText();    // "数据文件校验失败！"
 
+// An empty key would seal a file anyone can seal again after editing it: no file is made or
+// taken without one. The problem names the setting; nothing otherwise.
+std::optional<Problem> MissingKey(const QString& key);
+
 // What the sender says of its file.
 struct FileHead {
     FileKind kind = FileKind::BaseData;

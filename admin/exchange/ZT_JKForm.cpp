@@ -101,6 +101,7 @@ TFormZT_JK::TFormZT_JK(QWidget* owner, TFormDM& dm)
     top->addLayout(left, 2);
 
     PageControl1 = new QTabWidget(this);
+    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; }"));
     top->addWidget(PageControl1, 3);
     QPushButton* browse[4] = {};
 
@@ -219,7 +220,7 @@ TFormZT_JK::TFormZT_JK(QWidget* owner, TFormDM& dm)
     PageControl1Change();
 
     // The stores, in memory: the choice and the indented names are never written.
-    SQL_BM_BM.Open(QStringLiteral("select BM, MC, CC, XZ, DataFile from BM_BM order by BM"), {}, db::Name("BM_BM"), {QStringLiteral("BM")});
+    SQL_BM_BM.Open(QStringLiteral("select XZ, BM, MC, CC, DataFile from BM_BM order by BM"), {}, db::Name("BM_BM"), {QStringLiteral("BM")});
     for (int r = 0; r < SQL_BM_BM.count(); ++r) {
         SQL_BM_BM.SetStoredValue(r, QStringLiteral("XZ"), QStringLiteral("F"));
         const int level = qMax(0, SQL_BM_BM.value(r, QStringLiteral("CC")).toInt());
@@ -239,7 +240,7 @@ TFormZT_JK::TFormZT_JK(QWidget* owner, TFormDM& dm)
         else if (f == QLatin1String("MC"))
             c.title = QStringLiteral("门店名称"), c.width = 200;
         else if (f == QLatin1String("DATAFILE"))
-            c.title = QStringLiteral("门店上传数据文件"), c.ellipsis = true, c.width = 250;
+            c.title = QStringLiteral("门店上传数据文件"), c.ellipsis = true, c.width = 250, c.maxLength = 250;
     }
     DBGridEh2->applyColumns();
     // A store's file ticks it; an emptied one unticks it.
@@ -303,7 +304,7 @@ void TFormZT_JK::PageControl1Change()
         if (!bill.isEmpty())
             SQL_TB_ZB.setValue(r, QStringLiteral("DisplayName"), bill);
     }
-    SQL_TB_ZB.ApplyUpdates();
+    writeList();
     tablesModel_->refresh();
     tablesModel_->setCheckColumn(SQL_TB_ZB.columnIndex(QStringLiteral("IsExecute")), true);
     for (GridColumn& c : DBGridEh1->columns()) {
@@ -323,10 +324,20 @@ void TFormZT_JK::PageControl1Change()
     CheckBox1->setChecked(true);
 }
 
+void TFormZT_JK::writeList()
+{
+    // A set that refuses the write is told, never thrown out of the window (or its constructor).
+    try {
+        SQL_TB_ZB.ApplyUpdates();
+    } catch (const db::DbError& e) {
+        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.message(), kNotice, mb::IconWarning);
+    }
+}
+
 void TFormZT_JK::writeTick(int row)
 {
     if (row >= 0 && row < SQL_TB_ZB.count() && SQL_TB_ZB.HasPendingUpdates())
-        SQL_TB_ZB.ApplyUpdates();
+        writeList();
 }
 
 void TFormZT_JK::tick(bool on)
@@ -334,7 +345,7 @@ void TFormZT_JK::tick(bool on)
     filling_ = true;
     for (int r = SQL_TB_ZB.count() - 1; r >= 0; --r)
         SQL_TB_ZB.setValue(r, QStringLiteral("IsExecute"), on ? QStringLiteral("T") : QStringLiteral("F"));
-    SQL_TB_ZB.ApplyUpdates();
+    writeList();
     tablesModel_->refresh();
     filling_ = false;
 }
@@ -399,10 +410,13 @@ void TFormZT_JK::report(int tab, const exchange::Outcome& out, const QString& su
         MsgBoxWithReason(this, out.stop->text, out.stop->reason, kNotice, warn ? mb::IconWarning : mb::Ok);
         return;
     }
-    if (out.promotions)
-        MsgBoxWithReason(this, out.promotions->text, out.promotions->reason, kNotice, mb::IconWarning);
+    // One closing box: what failed, with the promotions' reason when they were among it.
     if (!out.failed.isEmpty()) {
-        MsgBox(this, QStringLiteral("以下数据没有完成：") + out.failed.join(QStringLiteral("、")), kNotice, mb::IconWarning);
+        const QString text = QStringLiteral("以下数据没有完成：") + out.failed.join(QStringLiteral("、"));
+        if (out.promotions)
+            MsgBoxWithReason(this, text, out.promotions->reason, kNotice, mb::IconWarning);
+        else
+            MsgBox(this, text, kNotice, mb::IconWarning);
         return;
     }
     MsgBox(this, success, kNotice, mb::Ok);

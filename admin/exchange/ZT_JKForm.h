@@ -88,6 +88,7 @@ private:
     // The run's log into the tab's memo, then its closing box.
     void report(int tab, const exchange::Outcome& out, const QString& success);
     QString exchangeKey() const;
+    void writeList();
     void writeTick(int row);
 
     TFormDM& dm_;

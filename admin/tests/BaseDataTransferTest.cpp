@@ -289,6 +289,47 @@ TEST_P(BaseDataTransferTest, ARefusedFileChangesNothing)
     }
 }
 
+// Without the installation's key no file is sealed or taken: the run stops naming the setting,
+// no file is left and the store set is as it was.
+TEST_P(BaseDataTransferTest, NoFileWithoutTheExchangeKey)
+{
+    REQUIRE_POSTGRES();
+    headOfficeData();
+    storeData();
+    const QString good = file("Good.db");
+    ASSERT_FALSE(ExportBaseData(head(), good, TickedTables(head(), TableList::Base), DayRange::PromotionsOf(kToday), {"0001", kKey}).stop);
+    const QString before = wholeSet(conn());
+    const QString made = file("Made.db");
+    const struct {
+        const char* name;
+        std::function<Outcome()> run;
+    } cases[] = {
+        {"base data export", [&] { return ExportBaseData(head(), made, TickedTables(head(), TableList::Base), std::nullopt, {"0001", ""}); }},
+        {"store export", [&] { return ExportBusinessData(conn(), made, {}, {kToday, kToday}, true, 1, {"0002", ""}); }},
+        {"receive", [&] { return ReceiveBaseData(conn(), good, TickedTables(conn(), TableList::Base), true, ""); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = c.run();
+        ASSERT_TRUE(out.stop);
+        EXPECT_EQ(out.stop->text, "[Install] ExchangeKey还没有配置！");
+        EXPECT_FALSE(QFileInfo::exists(made));
+        EXPECT_EQ(wholeSet(conn()), before);
+    }
+    // The layer itself neither seals nor verifies under an empty key.
+    {
+        ExchangeWriter w(made);
+        ASSERT_FALSE(w.Create());
+        const std::optional<Problem> p = w.Seal(FileHead{FileKind::BaseData, "0001", {}, {}, QDateTime::currentDateTime()}, "");
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->text, "[Install] ExchangeKey还没有配置！");
+    }
+    EXPECT_FALSE(QFileInfo::exists(made));
+    ExchangeReader r;
+    ASSERT_FALSE(r.Open(good));
+    EXPECT_TRUE(r.Verify(FileKind::BaseData, ""));
+}
+
 // A failed promotion merge (a line of the store's in the way of one that comes) leaves none of
 // them and is reported; the tables before it are in.
 TEST_P(BaseDataTransferTest, AFailedPromotionMergeIsReportedAndLeavesNone)
@@ -306,12 +347,43 @@ TEST_P(BaseDataTransferTest, AFailedPromotionMergeIsReportedAndLeavesNone)
     EXPECT_EQ(rows(conn(), "select BM from BM_JX"), QStringList({"01", "02", "03"}));
 }
 
-// The child's side: replaces BM_JX from the file and halts in the middle of the rows.
-TEST(BaseDataTransferChild, ReplaceHalted)
+// Rows come with the head office's numbers in an identity column; the store's next row of its
+// own must still get a number of its own, whichever way the table came.
+TEST_P(BaseDataTransferTest, AStoresOwnRowAfterARefilledIdentityTable)
 {
-    const QStringList given = QString::fromUtf8(qgetenv("PHARMA_KILLED_RECEIVE")).split(u'|');
-    if (given.size() != 7)
-        GTEST_SKIP() << "run by KilledWhileATableIsReplaced";
+    REQUIRE_POSTGRES();
+    run(head(), "delete from SMS_LB");
+    for (int id : {1, 2, 7})
+        run(head(), "insert into SMS_LB (ID, MC) values (:id, :mc)", {{"id", id}, {"mc", QString("总店%1").arg(id)}});
+    tickOnly(head(), {"SMS_LB"});
+    tickOnly(conn(), {"SMS_LB"});
+    ASSERT_FALSE(ExportBaseData(head(), file(), TickedTables(head(), TableList::Base), std::nullopt, {"0001", kKey}).stop);
+    const struct {
+        const char* name;
+        std::function<Outcome()> refill;
+    } ways[] = {
+        {"received", [&] { return ReceiveBaseData(conn(), file(), TickedTables(conn(), TableList::Base), false, kKey); }},
+        {"downloaded", [&] { return DownloadBaseData(conn(), head(), TickedTables(conn(), TableList::Base), std::nullopt, {}); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        run(conn(), "delete from SMS_LB");
+        const Outcome out = w.refill();
+        ASSERT_TRUE(out.ok()) << out.log.join('\n').toStdString();
+        ASSERT_EQ(rows(conn(), "select ID from SMS_LB"), QStringList({"1", "2", "7"}));
+        EXPECT_NO_THROW(run(conn(), "insert into SMS_LB (MC) values ('门店的')"));
+        EXPECT_EQ(rows(conn(), "select ID from SMS_LB where MC='门店的'"), QStringList({"8"}));
+    }
+}
+
+// A connection as the parent passes it: kind, file, host, port, database, user.
+QStringList connectionText(const db::ConnectParams& p)
+{
+    return {p.kind == db::Kind::PostgreSQL ? "pg" : "sqlite", p.file, p.host, QString::number(p.port), p.database, p.user};
+}
+
+void openFrom(db::Connection& c, const QStringList& given)
+{
     db::ConnectParams p;
     p.kind = given[0] == "pg" ? db::Kind::PostgreSQL : db::Kind::SQLite;
     p.file = given[1];
@@ -319,8 +391,18 @@ TEST(BaseDataTransferChild, ReplaceHalted)
     p.port = given[3].toInt();
     p.database = given[4];
     p.user = given[5];
-    db::Connection c;
     c.open(p);
+}
+
+// The child's side: replaces BM_JX from the file or the head office and halts in the middle of
+// the rows.
+TEST(BaseDataTransferChild, ReplaceHalted)
+{
+    const QStringList given = QString::fromUtf8(qgetenv("PHARMA_KILLED_RECEIVE")).split(u'|');
+    if (given.size() != 13)
+        GTEST_SKIP() << "run by KilledWhileATableIsReplaced";
+    db::Connection c;
+    openFrom(c, given.mid(0, 6));
     SetCopyHookForTests([](qint64 written) {
         if (written < 400)
             return;
@@ -329,7 +411,13 @@ TEST(BaseDataTransferChild, ReplaceHalted)
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
     });
-    ReceiveBaseData(c, given[6], TickedTables(c, TableList::Base), false, kKey);
+    if (given[6] == "receive") {
+        ReceiveBaseData(c, given[7], TickedTables(c, TableList::Base), false, kKey);
+    } else {
+        db::Connection headOffice;
+        openFrom(headOffice, given.mid(7, 6));
+        DownloadBaseData(c, headOffice, TickedTables(c, TableList::Base), std::nullopt, {});
+    }
 }
 
 TEST_P(BaseDataTransferTest, KilledWhileATableIsReplaced)
@@ -337,32 +425,50 @@ TEST_P(BaseDataTransferTest, KilledWhileATableIsReplaced)
     QList<QPair<QString, QString>> many;
     for (int i = 0; i < 1000; ++i)
         many.append({QString::asprintf("N%04d", i), "新"});
-    units(conn(), many);
-    tickOnly(conn(), {"BM_JX"});
-    ASSERT_FALSE(ExportBaseData(conn(), file(), TickedTables(conn(), TableList::Base), std::nullopt, {"0001", kKey}).stop);
-    units(conn(), {{"01", "旧"}, {"02", "旧"}});
+    const struct {
+        const char* name;
+        bool download;
+    } ways[] = {{"receive", false}, {"download", true}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        if (w.download && !testkit::postgresConfigured())
+            continue;
+        QStringList source;
+        if (w.download) {
+            units(head(), many);
+            source = connectionText(head_->params());
+        } else {
+            units(conn(), many);
+            tickOnly(conn(), {"BM_JX"});
+            ASSERT_FALSE(ExportBaseData(conn(), file(), TickedTables(conn(), TableList::Base), std::nullopt, {"0001", kKey}).stop);
+            source = QStringList{file(), "", "", "", "", ""};
+        }
+        tickOnly(conn(), {"BM_JX"});
+        units(conn(), {{"01", "旧"}, {"02", "旧"}});
 
-    const db::ConnectParams& p = database().params();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PHARMA_KILLED_RECEIVE", QStringList{p.kind == db::Kind::PostgreSQL ? "pg" : "sqlite", p.file, p.host,
-                                                    QString::number(p.port), p.database, p.user, file()}
-                                            .join(u'|'));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BaseDataTransferChild.ReplaceHalted"});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    QByteArray out;
-    while (!out.contains("halted") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
-        out += child.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("halted")) << out.toStdString() << child.readAllStandardError().toStdString();
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
+        const db::ConnectParams& p = database().params();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PHARMA_KILLED_RECEIVE",
+                   (connectionText(p) + QStringList{w.download ? "download" : "receive"} + source).join(u'|'));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BaseDataTransferChild.ReplaceHalted"});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QByteArray out;
+        while (!out.contains("halted") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+            out += child.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("halted")) << out.toStdString() << child.readAllStandardError().toStdString();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
 
-    conn().close();
-    conn().open(p);
-    EXPECT_EQ(rows(conn(), "select BM, MC from BM_JX"), QStringList({"01|旧", "02|旧"})) << "the table is wholly old";
-    EXPECT_TRUE(ReceiveBaseData(conn(), file(), TickedTables(conn(), TableList::Base), false, kKey).ok());
-    EXPECT_EQ(rows(conn(), "select BM from BM_JX").size(), 1000) << "and then wholly new";
+        conn().close();
+        conn().open(p);
+        EXPECT_EQ(rows(conn(), "select BM, MC from BM_JX"), QStringList({"01|旧", "02|旧"})) << "the table is wholly old";
+        const Outcome again = w.download ? DownloadBaseData(conn(), head(), TickedTables(conn(), TableList::Base), std::nullopt, {})
+                                         : ReceiveBaseData(conn(), file(), TickedTables(conn(), TableList::Base), false, kKey);
+        EXPECT_TRUE(again.ok());
+        EXPECT_EQ(rows(conn(), "select BM from BM_JX").size(), 1000) << "and then wholly new";
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(BaseDataTransferTest);

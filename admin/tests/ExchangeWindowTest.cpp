@@ -1,5 +1,6 @@
 #include "exchange/ZT_JKForm.h"
 #include "exchange/ExchangeFile.h"
+#include "exchange/BaseDataTransfer.h"
 #include "base/IniFile.h"
 #include "session/DMForm.h"
 #include "session/SystemSettings.h"
@@ -16,7 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@ protected:
         DataModuleTest::prepare();
         dm->OperatorDept = "0002";
         dm->SessionDate = QDate(2026, 6, 15);
+        WriteSecretKey(*dm->IniDefault, "Install", "ExchangeKey", "chain key");
         tabs = std::make_unique<testkit::ChildTabs>(*dm);
         db::exec(conn(), "delete from BM_BM");
         for (const auto& [bm, mc, cc] : {std::tuple{"01", "总店", 0}, {"0101", "一店", 1}, {"0102", "二店", 1}})
@@ -184,6 +188,139 @@ TEST_P(ExchangeWindow, TheExportButtonsCheckTheirFileAndReport)
     const int units = db::scalar(conn(), "select count(*) from BM_JX").toInt();
     EXPECT_EQ(w.Memo[1]->toPlainText().section('\n', 0, 0), units > 0 ? "剂型: " + QString::number(units) + " 条" : QString());
     EXPECT_FALSE(w.BitBtn11->isEnabled()) << "receiving store files is the merge's";
+}
+
+// Without the installation's key neither export nor receive runs, and the box names the setting.
+TEST_P(ExchangeWindow, NoExchangeKeyNoFile)
+{
+    dm->AccountSetKind = 0;
+    TFormZT_JK head(nullptr, *dm);
+    head.Edit2->setText(QDir(folder.path()).filePath("BaseData.db"));
+    head.BitBtn21->click();
+    ASSERT_EQ(prompter.last().text, "导出成功！");
+    dm->IniDefault->WriteString("Install", "ExchangeKey", "");
+    const QString refused = "[Install] ExchangeKey还没有配置！原因：没有交换文件密钥，数据文件无法封存或校验";
+    head.Edit2->setText(QDir(folder.path()).filePath("Other.db"));
+    head.BitBtn21->click();
+    EXPECT_EQ(prompter.last().text, refused);
+    EXPECT_FALSE(QFile::exists(head.Edit2->text()));
+
+    dm->AccountSetKind = 1;
+    dm->IniDefault->WriteInteger("JK", "ActivePageIndex", 2);
+    TFormZT_JK store(nullptr, *dm);
+    store.Edit3->setText(QDir(folder.path()).filePath("BusinessData0002.db"));
+    store.BitBtn31->click();
+    EXPECT_EQ(prompter.last().text, refused);
+    EXPECT_FALSE(QFile::exists(store.Edit3->text()));
+    store.PageControl1->setCurrentIndex(3);
+    store.Edit4->setText(QDir(folder.path()).filePath("BaseData.db"));
+    store.BitBtn41->click();
+    EXPECT_EQ(prompter.last().text, refused);
+}
+
+// A failed promotion merge ends in one box that names it with the reason; the log keeps the
+// promotions' own message.
+TEST_P(ExchangeWindow, AFailedPromotionMergeEndsInOneBox)
+{
+    dm->AccountSetKind = 1;
+    dm->IniDefault->WriteInteger("JK", "ActivePageIndex", 3);
+    db::exec(conn(), "update GG_TB_ZB set IsExecute='F'");
+    db::exec(conn(), "insert into CXD_ZB (ID, RQ, SH) values ('P1', :rq, 'T')", {{"rq", QDateTime(dm->SessionDate, QTime(9, 0))}});
+    db::exec(conn(), "insert into CXD_MX (ID, NB, YPBM) values ('P1', 1, 'Y1')");
+    const QString file = QDir(folder.path()).filePath("BaseData.db");
+    ASSERT_FALSE(exchange::ExportBaseData(conn(), file, {}, exchange::DayRange::PromotionsOf(dm->SessionDate), {"0001", "chain key"}).stop);
+    // The header is gone, its line stays in the way of the one that comes.
+    db::exec(conn(), "delete from CXD_ZB where ID='P1'");
+    TFormZT_JK w(nullptr, *dm);
+    w.Edit4->setText(file);
+    w.CheckBox_cxd_import->setChecked(true);
+    const qsizetype before = prompter.texts().size();
+    w.BitBtn41->click();
+    ASSERT_EQ(prompter.texts().size(), before + 1) << prompter.texts().join('\n').toStdString();
+    EXPECT_TRUE(prompter.last().text.startsWith("以下数据没有完成：促销单原因：")) << prompter.last().text.toStdString();
+    EXPECT_GT(prompter.last().text.size(), QString("以下数据没有完成：促销单原因：").size()) << "the reason is shown";
+    EXPECT_TRUE(w.Memo[3]->toPlainText().contains("下载促销单失败！原因：")) << w.Memo[3]->toPlainText().toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from CXD_ZB").toInt(), 0);
+}
+
+// The list's first writes fail (a set that refuses them): the window still opens and says so.
+TEST_P(ExchangeWindow, AListThatCannotBeWrittenStillOpensTheWindow)
+{
+    dm->AccountSetKind = 1;
+    dm->IniDefault->WriteInteger("JK", "ActivePageIndex", 2);
+    db::exec(conn(), "update GG_TB_ZB set IsExecute=NULL where TableName in ('XSD_ZB', 'BM_JX')");
+    if (conn().kind() == db::Kind::PostgreSQL) {
+        conn().execute("create function refuse_tb_zb() returns trigger language plpgsql as $$ begin raise exception 'refused'; end $$");
+        conn().execute("create trigger refuse_tb_zb before update on gg_tb_zb for each row execute function refuse_tb_zb()");
+    } else {
+        conn().execute("create trigger refuse_tb_zb before update on GG_TB_ZB begin select raise(abort, 'refused'); end");
+    }
+    std::unique_ptr<TFormZT_JK> w;
+    EXPECT_NO_THROW(w = std::make_unique<TFormZT_JK>(nullptr, *dm));
+    EXPECT_TRUE(prompter.last().text.startsWith("保存失败！原因：")) << prompter.last().text.toStdString();
+    EXPECT_TRUE(prompter.last().text.contains("refused")) << prompter.last().text.toStdString();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->PageControl1->currentIndex(), 2);
+    // "选中" and a tab change write the list again: told each time, never thrown.
+    const qsizetype boxes = prompter.texts().size();
+    EXPECT_NO_THROW(w->CheckBox1->click());
+    EXPECT_NO_THROW(w->PageControl1->setCurrentIndex(3));
+    EXPECT_EQ(prompter.texts().size(), boxes + 2);
+    EXPECT_TRUE(prompter.last().text.startsWith("保存失败！原因："));
+}
+
+// The store list reads as the user expects, and a store's file is at most 250 characters.
+TEST_P(ExchangeWindow, TheStoreListsColumns)
+{
+    dm->AccountSetKind = 0;
+    TFormZT_JK w(nullptr, *dm);
+    QStringList shown;
+    for (const GridColumn& c : w.DBGridEh2->columns())
+        if (c.visible)
+            shown << c.title;
+    EXPECT_EQ(shown, QStringList({"选择", "编码", "门店名称", "门店上传数据文件"}));
+    w.show();
+    EXPECT_EQ(w.PageControl1->tabBar()->tabRect(0).height(), 30);
+    QTableView* view = w.DBGridEh2->view();
+    const QModelIndex cell = view->model()->index(0, column(w.DBGridEh2, "DataFile"));
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->maxLength(), 250);
+}
+
+// The store's export takes the share [JK] BL of each kind's documents, all of them without it.
+TEST_P(ExchangeWindow, TheStoreExportTakesTheShareOfTheSettings)
+{
+    dm->AccountSetKind = 1;
+    dm->IniDefault->WriteInteger("JK", "ActivePageIndex", 2);
+    db::exec(conn(), "update GG_TB_ZB set IsExecute='F'");
+    db::exec(conn(), "update GG_TB_ZB set IsExecute='T' where TableName='XSD_ZB'");
+    for (int i = 1; i <= 5; ++i)
+        db::exec(conn(), "insert into XSD_ZB (ID, RQ, SH) values (:id, :rq, 'T')",
+                 {{"id", QString("S%1").arg(i)}, {"rq", QDateTime(dm->SessionDate, QTime(10, i))}});
+    const struct {
+        const char* name;
+        QString share;  // empty: no key
+        QString logged;
+    } cases[] = {
+        {"half of five", "0.5", "销售出库单: 导出 2/5 条"},
+        {"a tenth of five is none: all", "0.1", "销售出库单: 导出 5/5 条"},
+        {"without the key", "", "销售出库单: 5 条"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.share.isEmpty())
+            dm->IniDefault->DeleteKey("JK", "BL");
+        else
+            dm->IniDefault->WriteString("JK", "BL", c.share);
+        TFormZT_JK w(nullptr, *dm);
+        w.Edit3->setText(QDir(folder.path()).filePath("BusinessData0002.db"));
+        w.BitBtn31->click();
+        EXPECT_EQ(prompter.last().text, "导出成功！");
+        EXPECT_EQ(w.Memo[2]->toPlainText().section('\n', 0, 0), c.logged);
+    }
 }
 
 TEST_P(ExchangeWindow, TheReceiveButtonChecksItsFileAndNamesARefusal)

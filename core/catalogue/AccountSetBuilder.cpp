@@ -1,4 +1,5 @@
 #include "catalogue/AccountSetBuilder.h"
+#include "catalogue/IdentityCounter.h"
 
 #include "db/DateTimeUtils.h"
 #include "db/StockMark.h"
@@ -515,16 +516,10 @@ void AccountSetBuilder::loadTable(const QString& table, const TsvTable& rows, bo
             ins.bind(params[k], typedValue(targets[k], row.value(fileColumns[k])));
         ins.exec();
     }
-    if (target_.kind() == db::Kind::PostgreSQL) {
-        // Shipped rows carry their own numbers; the counter must start after them.
-        for (const CatalogueColumn& c : catalogue_.columns(table)) {
-            if (!isIdentity(c))
-                continue;
-            db::scalar(target_, QStringLiteral("SELECT setval(pg_get_serial_sequence(:t, :c), coalesce(max(%1),0)+1, false) FROM %2")
-                                    .arg(catalogue_.nameOf(table, c.MC).sql(d), name.sql(d)),
-                       {{QStringLiteral("t"), table.toLower()}, {QStringLiteral("c"), c.MC.toLower()}});
-        }
-    }
+    // Shipped rows carry their own numbers; the counter must start after them.
+    for (const CatalogueColumn& c : catalogue_.columns(table))
+        if (isIdentity(c))
+            MoveIdentityCounterOn(target_, name, catalogue_.nameOf(table, c.MC));
     t.commit();
 }
 

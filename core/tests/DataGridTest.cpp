@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -610,4 +611,85 @@ TEST(DataGridTick, AClickOrSpaceStoresTheColumnsOtherValue)
     EXPECT_EQ(g.rows.value(0, 0).toString(), "F");
     EXPECT_TRUE(g.grid.setTicked(a, true)) << "a window may still set it";
     EXPECT_EQ(g.rows.value(0, 0).toString(), "T");
+}
+
+// An editor opened on a cell and left as it was writes nothing, whatever its kind: the window
+// hears of no edit (a recorder would be named, a row marked changed). A changed editor still
+// writes, and so does one whose value the model changed while it was open.
+TEST(DataGridEdit, AnEditorLeftAsOpenedWritesNothing)
+{
+    db::Connection none;
+    RowSet rows(none);
+    rows.AddColumn(RowSet::Column{"Empty", "varchar"});
+    rows.AddColumn(RowSet::Column{"Text", "varchar"});
+    rows.AddColumn(RowSet::Column{"N", "numeric", 4, false});
+    rows.AddColumn(RowSet::Column{"D", "datetime"});
+    rows.AddColumn(RowSet::Column{"Pick", "varchar"});
+    rows.AddColumn(RowSet::Column{"Typed", "varchar"});
+    const int r = rows.Append();
+    rows.setValue(r, "Text", "x");
+    rows.setValue(r, "N", 1.2345);
+    rows.setValue(r, "D", QDateTime(QDate(2026, 6, 1), QTime(8, 30)));
+    rows.setValue(r, "Pick", "B");
+    rows.setValue(r, "Typed", "other");
+    RowSetModel model(rows);
+    QStringList written;
+    model.beforeEdit = [&](int, int column, const QVariant&) {
+        written << rows.columns()[column].name;
+        return true;
+    };
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.columns()[2].decimals = 2;
+    grid.columns()[4].pickList = {"A", "B"};
+    grid.columns()[5].pickList = {"A", "B"};
+    grid.columns()[5].pickTyped = true;
+    grid.applyColumns();
+    grid.resize(700, 200);
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    QTableView* view = grid.view();
+    view->setFocus();
+
+    // Each way an editor closes: the grid's commit (a toolbar button), Enter, leaving the cell.
+    const std::function<void()> closings[] = {
+        [&] { grid.commitEdit(); },
+        [&] { pressIntoFocus(Qt::Key_Return); },
+        [&] { view->setFocus(); view->setCurrentIndex(model.index(0, 0)); QCoreApplication::processEvents(); },
+    };
+    for (int column = 0; column < rows.columns().size(); ++column)
+        for (const auto& close : closings) {
+            const QModelIndex at = model.index(0, column);
+            view->setCurrentIndex(at);
+            view->edit(at);
+            QCoreApplication::processEvents();
+            ASSERT_NE(QApplication::focusWidget(), view) << "an editor opened on " << column;
+            close();
+            EXPECT_TRUE(written.isEmpty()) << rows.columns()[column].name.toStdString() << " "
+                                           << written.join(',').toStdString();
+            written.clear();
+        }
+    EXPECT_DOUBLE_EQ(rows.value(0, "N").toDouble(), 1.2345);
+    EXPECT_EQ(rows.value(0, "D").toDateTime(), QDateTime(QDate(2026, 6, 1), QTime(8, 30)));
+    EXPECT_EQ(rows.value(0, "Typed").toString(), "other");
+
+    // Typed into, the editor writes; set by the model while open, it writes what it then shows.
+    view->setCurrentIndex(model.index(0, 1));
+    view->edit(model.index(0, 1));
+    typeIntoFocus("y");
+    grid.commitEdit();
+    EXPECT_EQ(written, QStringList{"Text"});
+    EXPECT_EQ(rows.value(0, "Text").toString(), "y");
+    written.clear();
+    view->edit(model.index(0, 1));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    model.setData(model.index(0, 1), "z", Qt::EditRole);
+    written.clear();
+    EXPECT_EQ(editor->text(), "z");
+    editor->setText("y");
+    grid.commitEdit();
+    EXPECT_EQ(written, QStringList{"Text"}) << "back to the value it was opened with, but not the cell's";
+    EXPECT_EQ(rows.value(0, "Text").toString(), "y");
 }

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -146,6 +147,9 @@ public:
     {
         QWidget* editor = makeEditor(parent, option, index);
         open_ = editor;
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && index.column() < grid_->columns_.size() &&
+                                                              grid_->columns_[index.column()].maxLength > 0)
+            line->setMaxLength(grid_->columns_[index.column()].maxLength);
         if (editor && grid_->hasEllipsis(index.column())) {
             // The button lives in the editor: clicking it keeps the focus there, so the typed
             // text is not taken on the way.
@@ -233,6 +237,12 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
+        fillEditor(editor, index);
+        // What the editor began with: closing it so is no edit (see setModelData).
+        editor->setProperty(kStartValue, editorValue(editor));
+    }
+    void fillEditor(QWidget* editor, const QModelIndex& index) const
+    {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             const QString value = index.data(Qt::EditRole).toString();
             box->setCurrentIndex(box->findData(value));
@@ -252,6 +262,11 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
+        // An editor left as it was opened writes nothing: the row stays unchanged and no window
+        // hears of an entry (a recorder named, a total computed) that nobody made.
+        const QVariant start = editor->property(kStartValue);
+        if (start.isValid() && editorValue(editor) == start)
+            return;
         try {
             if (auto* box = qobject_cast<QComboBox*>(editor)) {
                 if (box->isEditable()) {
@@ -290,6 +305,15 @@ public:
     }
 
 private:
+    static constexpr const char* kStartValue = "gridStartValue";
+    // The editor's value as the user changes it: a fixed-choice box's choice, else its text.
+    static QVariant editorValue(QWidget* editor)
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor); box && !box->isEditable())
+            return box->currentIndex();
+        const QMetaProperty user = editor->metaObject()->userProperty();
+        return user.isValid() ? user.read(editor) : QVariant();
+    }
     mutable QPointer<QWidget> open_;  // the last editor made
     // Empty clears the date; "20260601" is read as "2026-06-01"; a text that is no date keeps the cell.
     static void setDate(QString text, QAbstractItemModel* model, const QModelIndex& index)

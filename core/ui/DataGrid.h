@@ -35,6 +35,7 @@ struct GridColumn {
     QStringList pickList;   // fixed choices offered by the cell's editor
     QStringList pickNames;  // optional: each choice's name, shown beside it; the cell keeps the choice
     bool pickTyped = false; // the choices are offers: any typed text is taken as well
+    int maxLength = 0;      // typed text: at most this many characters (0: as the editor allows)
     Qt::Alignment alignment;  // of the cells' text; none: numbers to the right, the rest to the left
     // A tick box instead of the text: ticked while the cell holds checkedValue; a click or the
     // space bar stores the other value (through the model, as a typed value would be).

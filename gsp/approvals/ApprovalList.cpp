@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QToolBar>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -63,9 +64,15 @@ TApprovalListForm::TApprovalListForm(QWidget* owner, TFormDM& dm, const Approval
     tv_lb = new QTreeWidget(split);
     tv_lb->setObjectName(QStringLiteral("tv_lb"));
     tv_lb->setHeaderHidden(true);
-    DBGridEh1 = new DataGrid(split);
+    auto* rowsPane = new QWidget(split);
+    auto* rowsLayout = new QVBoxLayout(rowsPane);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    DBGridEh1 = new DataGrid(rowsPane);
     DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBNavigator1 = GridNavigator(rowsPane, *DBGridEh1, QStringLiteral("DBNavigator1"));
+    rowsLayout->addWidget(DBNavigator1);
+    rowsLayout->addWidget(DBGridEh1, 1);
     split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
 

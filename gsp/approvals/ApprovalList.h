@@ -17,6 +17,7 @@ class DataGrid;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QToolBar;
 class QTreeWidget;
 class RowSetModel;
 class TFormDM;
@@ -72,6 +73,7 @@ public:
     QRadioButton* rb2;
     QLineEdit* Edit_FilterContent;
     QTreeWidget* tv_lb;
+    QToolBar* DBNavigator1;  // first, prior, next, last
     DataGrid* DBGridEh1;
 
 protected:

@@ -146,12 +146,22 @@ bool ApprovalSheet::SlotOpen(int slot, const QString& operatorName) const
            SlotOpenTo(slots[size_t(slot)], operatorName);
 }
 
-void ApprovalSheet::Sign(int slot, const QString& signerName, const QDate& date)
+QString ApprovalSheet::Sign(int slot, const QString& signerName, const QDate& date)
 {
     if (slot < 0 || slot >= d_.slots.size())
-        return;
+        return {};
+    // Told now, not as a failed save later: the column's width is the catalogue's.
+    const int c = approval_.columnIndex(d_.slots[slot].signer.text());
+    if (c >= 0) {
+        const RowSet::Column& column = approval_.columns()[c];
+        if (column.KD > 0 && signerName.size() > column.KD)
+            return QStringLiteral("[%1]的长度超出允许范围[最多%2个字符]！")
+                .arg(column.SM.isEmpty() ? column.name : column.SM)
+                .arg(column.KD);
+    }
     setApprovalValue(d_.slots[slot].signer, signerName);
     setApprovalValue(d_.slots[slot].date, QDateTime(date, QTime(0, 0)));
+    return {};
 }
 
 void ApprovalSheet::Withdraw(int slot)
@@ -165,7 +175,8 @@ void ApprovalSheet::Withdraw(int slot)
 bool ApprovalSheet::CheckApproval(QWidget* owner, QString* column) const
 {
     for (const OpinionSlot& s : d_.slots) {
-        if (WarnIfEmpty(owner, text(approvalValue(s.opinion)), s.opinionLabel) ||
+        // Blanks are no opinion, as for signing (DecideSignature).
+        if (WarnIfEmpty(owner, text(approvalValue(s.opinion)).trimmed(), s.opinionLabel) ||
             WarnIfNotSigned(owner, text(approvalValue(s.signer)), s.signerLabel)) {
             if (column)
                 *column = s.opinion.text();

@@ -103,7 +103,9 @@ public:
     SignDecision DecideSign(int slot, const QString& operatorName) const;
     // A slot's button and opinion open to the operator (unsigned or signed by them), never when approved.
     bool SlotOpen(int slot, const QString& operatorName) const;
-    void Sign(int slot, const QString& signerName, const QDate& date);
+    // The signer's name and the date into the slot; a name longer than the signer column holds is
+    // refused before anything is written (the refusal names the column and its width; empty: signed).
+    QString Sign(int slot, const QString& signerName, const QDate& date);
     void Withdraw(int slot);
 
     // What the approval needs beyond the required fields: every opinion and signature in order

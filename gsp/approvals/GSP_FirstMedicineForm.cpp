@@ -95,8 +95,8 @@ TFormGSP_FirstMedicine::TFormGSP_FirstMedicine(QWidget* owner, TFormDM& dm, cons
     {
         auto* box = new QComboBox(basic);
         box->setEditable(false);
-        box->addItems({QString(), QStringLiteral("进口药品注册"), QStringLiteral("进口药品批件"),
-                       QStringLiteral("进口药品检验报告")});
+        // The three kinds alone; an empty value shows a blank box.
+        box->addItems({QStringLiteral("进口药品注册"), QStringLiteral("进口药品批件"), QStringLiteral("进口药品检验报告")});
         place(QStringLiteral("进口药品批文类型："), bind(false, "ZD15", box));
     }
     edit(QStringLiteral("批文效期："), true, "PWXQ");
@@ -366,7 +366,9 @@ void TFormGSP_FirstMedicine::SignOpinion(int slot)
         QString code, name;
         if (ShowSignDialog(code, name, QString(), FirstMedicineApproval().slots[slot - 1].post, this))
             return;
-        sheet_.Sign(slot - 1, name, dm_.SessionDate);
+        const QString refusal = sheet_.Sign(slot - 1, name, dm_.SessionDate);
+        if (!refusal.isEmpty())
+            MsgBox(this, refusal, kHint, mb::Ok | mb::IconWarning);
         break;
     }
     }
@@ -465,15 +467,22 @@ void TFormGSP_FirstMedicine::BitBtn1Click()
         ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Gsp, kKind, report::ReportTemplate(), false);
     QHash<QString, report::Dataset> datasets;
     datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(sheet_.approval()));
-    const QString approvedOn = sheet_.approved() ? dateText(sheet_.approvalValue("SHRQ")) : QString();
-    const report::VariableCallback values = [approvedOn](const report::VariableRequest& r) -> std::optional<QVariant> {
-        if (r.name.compare(QLatin1String("SHRQ"), Qt::CaseInsensitive) == 0)
-            return QVariant(approvedOn);
-        return std::nullopt;
-    };
+    const report::VariableCallback values = [this](const report::VariableRequest& r) { return PrintValue(r.name); };
     const bool preview = chosen.lookup.preview;
     if (report::ShowReport(this, chosen.report, datasets, values, preview, 1, chosen.rowsPerPage()) && !preview)
         MsgBox(this, QStringLiteral("打印完成！"), kHint, mb::Ok);
+}
+
+std::optional<QVariant> TFormGSP_FirstMedicine::PrintValue(const QString& name) const
+{
+    if (name.compare(QLatin1String("SHRQ"), Qt::CaseInsensitive) == 0)
+        return QVariant(sheet_.approved() ? dateText(sheet_.approvalValue("SHRQ")) : QString());
+    for (int slot = 1; slot <= 3; ++slot) {
+        const QString column = QStringLiteral("RQ%1").arg(slot);
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return QVariant(dateText(sheet_.approvalValue(db::Name::column(dm_.MainConnection, "GSP_FirstMedicine", column))));
+    }
+    return std::nullopt;
 }
 
 void TFormGSP_FirstMedicine::BitBtn2Click() { OpenPrintFormatSetup(dm_, QStringLiteral("GSP"), kKind); }

@@ -8,6 +8,9 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QVariant>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -32,6 +35,9 @@ public:
     void btTSClick();
     void btCaptureClick();
     void BitBtn1Click();
+    // The print's variables: SHRQ (empty while not approved) and the signing dates RQ1 to RQ3,
+    // each as "yyyy-MM-dd".
+    std::optional<QVariant> PrintValue(const QString& name) const;
     void BitBtn2Click();
     void btSaveClick() { SaveRecord(SaveMode::Save); }
     void btDeleteClick();

@@ -1,8 +1,8 @@
 #include "GspDocument.h"
+#include "RegisterFrame.h"  // the department's stock
 
 #include "db/Db.h"
 #include "docs/Numbering.h"
-#include "lists/ListPaging.h"  // ContainsTextFilter
 #include "session/DMForm.h"
 
 namespace gsp {
@@ -180,21 +180,7 @@ QString GspDocument::SetApproval(bool approve, const QString& operatorName)
 
 void GspDocument::FindStockDrugs(const QString& text, bool seeAll, RowSet& matches) const
 {
-    db::Connection& c = dm_.MainConnection;
-    const SqlFilter contains = ContainsTextFilter(c.dialect(), {db::Name("JP"), db::Name("PZWH")}, text, "Y");
-    QString sql = QStringLiteral(
-                      "select Y.*, K.SL from BM_YP Y left join (select YPBM, sum(KYSL) as SL from KC_KCDTB "
-                      "where BMBM=:bm group by YPBM) K on Y.BM=K.YPBM where (Y.TM=:t or Y.BM=:t or ") +
-                  contains.sql + QStringLiteral(") and Y.QY_FLAG=:qy");
-    QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), value("BMBM")},
-                                           {QStringLiteral("t"), text},
-                                           {QStringLiteral("qy"), QStringLiteral("T")}};
-    params += contains.params;
-    if (!seeAll) {
-        sql += QStringLiteral(" and (Y.BJ is null or Y.BJ<>:hidden)");
-        params.append({QStringLiteral("hidden"), QStringLiteral("*")});
-    }
-    matches.Open(sql + QStringLiteral(" order by Y.LB, Y.BM"), params);
+    FindDepartmentStockDrugs(dm_.MainConnection, value("BMBM").toString(), text, seeAll, matches);
 }
 
 int GspDocument::AddYP(const QString& drugCode, int currentLine)
@@ -202,10 +188,7 @@ int GspDocument::AddYP(const QString& drugCode, int currentLine)
     if (!isOpen() || approved())
         return -1;
     RowSet stock(dm_.MainConnection);
-    stock.Open(QStringLiteral("select K.*, Y.MC, Y.TYMC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, Y.PZWH, Y.JLDW, Y.LB "
-                              "from KC_KCDTB K, BM_YP Y where K.YPBM=Y.BM and K.BMBM=:bm and K.YPBM=:code "
-                              "and K.KYSL>0 order by K.YXQZ, K.SCPH, K.RKPH"),
-               {{QStringLiteral("bm"), value("BMBM")}, {QStringLiteral("code"), drugCode}});
+    DepartmentStockRows(dm_.MainConnection, value("BMBM").toString(), drugCode, stock);
     int line = currentLine;
     for (int s = 0; s < stock.count(); ++s) {
         if (line < 0 || line >= lines_.count() || !lines_.value(line, QStringLiteral("YPBM")).toString().isEmpty())

@@ -46,7 +46,7 @@ struct GspDocumentDescription {
     QString explanationLabel;
     QList<DocumentColumn> columns;
     // Stock entry: line column <- column of the stock row (K.*) or the medicine (Y.*), as the
-    // select of StockRows names them.
+    // select of DepartmentStockRows (RegisterFrame.h) names them.
     QList<QPair<db::Name, db::Name>> stockCopy;
     // Values every new header takes besides ID, BMBM, ZDR and SH.
     QList<QPair<db::Name, QVariant>> defaults;

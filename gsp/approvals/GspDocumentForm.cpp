@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace gsp {
@@ -36,6 +37,25 @@ namespace {
 const QString kHint = QStringLiteral("提示：");
 const QColor kBlue(0, 0, 255);
 }  // namespace
+
+RegisterDescription DocumentListDescription(const GspDocumentDescription& d, const QString& code,
+                                            const QString& caption)
+{
+    RegisterDescription r = PeriodListDescription();
+    r.code = code;
+    r.caption = caption;
+    r.editCaption = d.editCaption;
+    r.table = d.header;
+    r.linesTable = d.lines;
+    r.dateColumn = "RQ";
+    r.orderBy = QStringLiteral("RQ,ID");
+    r.withClinics = d.withClinics;
+    const GspDocumentDescription* document = &d;
+    r.makeDocumentEdit = [document](QWidget* owner, TFormDM& dm, TRegisterListForm* parent) -> QDialog* {
+        return new TGspDocumentForm(owner, dm, *document, parent);
+    };
+    return r;
+}
 
 TGspDocumentForm::TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumentDescription& d, TRegisterListForm* list)
     : QDialog(owner), dm_(dm), d_(d), list_(list), doc_(dm, d), departments_(dm.MainConnection)
@@ -80,6 +100,9 @@ TGspDocumentForm::TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumen
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->view()->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGridEh1->view()->installEventFilter(this);
+    DBNavigator1 = GridNavigator(this, *DBGridEh1, QStringLiteral("DBNavigator1"), [this] { navInsertClick(); },
+                                 [this] { navDeleteClick(); });
+    layout->addWidget(DBNavigator1);
     layout->addWidget(DBGridEh1, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -180,6 +203,8 @@ void TGspDocumentForm::Edit_IDExit()
     DBGridEh1->applyColumns();
     if (!doc_.isOpen())
         return;
+    if (doc_.isNew())
+        doc_.setValue("BMMC", departmentName(doc_.value("BMBM").toString()));
     showHeader();
     Panel_Limit->setVisible(doc_.isNew());
     if (doc_.isNew())
@@ -219,15 +244,58 @@ void TGspDocumentForm::focusCodeCell(int line)
     DBGridEh1->view()->setFocus();
 }
 
+QString TGspDocumentForm::departmentName(const QString& code) const
+{
+    for (int r = 0; r < departments_.count(); ++r)
+        if (departments_.value(r, "BM").toString() == code)
+            return departments_.value(r, "MZ").toString();
+    return {};
+}
+
+bool TGspDocumentForm::departmentChosen()
+{
+    if (!WarnIfNotChosen(this, DBLookupComboboxEh_BM->currentText(), QStringLiteral("部门")))
+        return true;
+    DBLookupComboboxEh_BM->setFocus();
+    return false;
+}
+
+int TGspDocumentForm::currentLine() const
+{
+    const QModelIndex at = DBGridEh1->view()->currentIndex();
+    return at.isValid() ? at.row() : -1;
+}
+
+void TGspDocumentForm::navInsertClick()
+{
+    const int line = doc_.AppendLine();
+    if (line < 0)
+        return;
+    model_->refresh();
+    DBGridEh1->applyColumns();
+    focusCodeCell(line);
+}
+
+void TGspDocumentForm::navDeleteClick()
+{
+    const int line = currentLine();
+    if (!doc_.RemoveLine(line))
+        return;
+    model_->refresh();
+    DBGridEh1->applyColumns();
+    if (doc_.lines().count() > 0)
+        focusCodeCell(std::min(line, doc_.lines().count() - 1));
+}
+
 void TGspDocumentForm::DBLookupComboboxEh_BMKeyValueChanged()
 {
     if (!doc_.isOpen() || DBLookupComboboxEh_BM->currentIndex() < 0)
         return;
     const QString code = DBLookupComboboxEh_BM->currentData().toString();
-    QString name;
-    for (int r = 0; r < departments_.count(); ++r)
-        if (departments_.value(r, "BM").toString() == code)
-            name = departments_.value(r, "MZ").toString();
+    // Choosing the department held already is no change: its lines stay.
+    if (code == doc_.value("BMBM").toString())
+        return;
+    const QString name = departmentName(code);
     doc_.ChangeDepartment(code, name);
     model_->refresh();
     DBGridEh1->applyColumns();
@@ -236,6 +304,9 @@ void TGspDocumentForm::DBLookupComboboxEh_BMKeyValueChanged()
 
 bool TGspDocumentForm::CheckHeader()
 {
+    // The box's text, as the user sees it: a stored department the lookup lacks shows none.
+    if (!departmentChosen())
+        return false;
     const QString refusal = doc_.CheckHeader();
     if (refusal.isEmpty())
         return true;
@@ -363,10 +434,8 @@ void TGspDocumentForm::EnterTypedDrug(int line, const QString& text)
 {
     if (!doc_.isOpen() || doc_.approved())
         return;
-    if (WarnIfNotChosen(this, doc_.value("BMBM").toString(), QStringLiteral("部门"))) {
-        DBLookupComboboxEh_BM->setFocus();
+    if (!departmentChosen())
         return;
-    }
     RowSet matches(dm_.MainConnection);
     doc_.FindStockDrugs(text, seeAll_, matches);
     if (matches.count() == 0) {
@@ -389,10 +458,8 @@ void TGspDocumentForm::PickDrugs()
 {
     if (!doc_.isOpen() || doc_.approved())
         return;
-    if (WarnIfNotChosen(this, doc_.value("BMBM").toString(), QStringLiteral("部门"))) {
-        DBLookupComboboxEh_BM->setFocus();
+    if (!departmentChosen())
         return;
-    }
     if (!Pickers::Require(QStringLiteral("TFormChoiceYP_KC"), QStringLiteral("库存药品选择"), this))
         return;
     StockDrugOptions options;

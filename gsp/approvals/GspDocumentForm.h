@@ -5,6 +5,7 @@
 #pragma once
 
 #include "GspDocument.h"
+#include "RegisterFrame.h"  // RegisterDescription
 
 #include <QDialog>
 
@@ -15,6 +16,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class QToolBar;
 class QWidget;
 class RowSetModel;
 class TFormDM;
@@ -22,6 +24,12 @@ class TFormDM;
 namespace gsp {
 
 class TRegisterListForm;
+
+// The family A list of a numbered document: the period list over its header by RQ (ordered by
+// RQ, ID), the lines deleted with the header, 新增 and 编辑 opening this edit window. d outlives
+// the description (it is a document's static one).
+RegisterDescription DocumentListDescription(const GspDocumentDescription& d, const QString& code,
+                                            const QString& caption);
 
 class TGspDocumentForm : public QDialog {
     Q_OBJECT
@@ -46,6 +54,9 @@ public:
     void btFormatClick();
     void btPriorClick();
     void btNextClick();
+    // The navigator's 增加 and 删除 (no question); nothing while approved.
+    void navInsertClick();
+    void navDeleteClick();
     void DBLookupComboboxEh_BMKeyValueChanged();
     // Stock entry of a medicine: mode 1 from the picker, 2 typed, 3 generation (no message).
     // False when nothing was added.
@@ -62,6 +73,7 @@ public:
     QDateEdit* DateTimePicker1;
     QLineEdit* Edit_SM = nullptr;  // the explanation, when the document has one
     QWidget* Panel_Limit;          // the generation panel of a new document
+    QToolBar* DBNavigator1;
     DataGrid* DBGridEh1;
     QPushButton* btOK;
     QPushButton* btNotOK;
@@ -82,6 +94,11 @@ private:
     void step(const QString& direction);
     void focusCodeCell(int line);
     bool approveOrUnapprove(bool approve);
+    // The lookup's plain name (MZ) of a department; empty when the lookup lacks it.
+    QString departmentName(const QString& code) const;
+    // The department box shows a department; else told "请先选择[部门]！" and given the focus.
+    bool departmentChosen();
+    int currentLine() const;
 
     TFormDM& dm_;
     const GspDocumentDescription& d_;

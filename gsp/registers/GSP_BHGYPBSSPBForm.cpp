@@ -8,6 +8,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@ namespace gsp {
 
 namespace {
 const QString kHint = QStringLiteral("提示：");
+const QString kSignedRow = QStringLiteral("该记录已签字，不能删除！");
 // The tag of the controls a signed row closes (and of nothing else on the window).
 constexpr int kLocked = 9;
 constexpr int kLockFrom = 5;
@@ -81,8 +83,17 @@ const RegisterDescription& LossApprovalRegister()
         r.beforeDelete = [](TRegisterListForm& l, int row) {
             if (OpenToOperator(l.rows().value(row, QStringLiteral("FZR")).toString(), l.dm().OperatorName))
                 return true;
-            MsgBox(&l, QStringLiteral("该记录已签字，不能删除！"), kHint, mb::Ok | mb::IconWarning);
+            MsgBox(&l, kSignedRow, kHint, mb::Ok | mb::IconWarning);
             return false;
+        };
+        // The list may be older than the row: the signature as stored decides, in the delete itself.
+        r.deleteRow = [](db::Connection& c, qint64 id, const QString& operatorName) {
+            const QList<QPair<QString, QVariant>> key{{QStringLiteral("id"), id}};
+            if (db::exec(c, QStringLiteral("delete from GSP_BHGYPBSSPB where ID=:id and (FZR is null or FZR='' or FZR=:op)"),
+                         {{QStringLiteral("id"), id}, {QStringLiteral("op"), operatorName}}) > 0)
+                return;
+            if (db::scalar(c, QStringLiteral("select count(*) from GSP_BHGYPBSSPB where ID=:id"), key).toInt() > 0)
+                throw DeleteRefused(kSignedRow);
         };
         r.editExtras = [](TRegisterEditForm& w) {
             if (QLineEdit* signer = w.edit(QStringLiteral("FZR"))) {
@@ -122,6 +133,10 @@ TFormGSP_BHGYPBSSPB_Add::TFormGSP_BHGYPBSSPB_Add(QWidget* owner, TFormDM& dm, TR
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->insertWidget(layout->count() - 1, btSign, 0, Qt::AlignRight);
     connect(btSign, &QPushButton::clicked, this, &TFormGSP_BHGYPBSSPB_Add::btSignClick);
+    // 签字 follows the report date and comes before the window's buttons.
+    if (QDateEdit* date = picker(QStringLiteral("BGRQ")))
+        setTabOrder(date, btSign);
+    setTabOrder(btSign, btPrior);
     // The base loaded the first row before the button was there.
     lockSigned();
 }

@@ -53,23 +53,14 @@ const RegisterDescription& HandlingRegister()
             {QStringLiteral("经 办 人："), "JBR"},
         };
         using N = db::Name;
-        r.medicineCopy = {{N("YPBM"), N("BM")},   {N("YPMC"), N("MC")},   {N("YPGG"), N("GG")},
-                          {N("JXMC"), N("JXMC")}, {N("CDMC"), N("CDMC")}, {N("SCCJ"), N("SCCJ")},
-                          {N("TYMC"), N("TYMC")}, {N("CPBZ"), N("BZGG")}, {N("PZWH"), N("PZWH")},
-                          {N("GHDW"), N("GHSMC")}, {N("JLDW"), N("JLDW")}};
+        r.medicineCopy = MedicineRowCopy();
+        r.medicineCopy += {{N("CDMC"), N("CDMC")}, {N("CPBZ"), N("BZGG")}, {N("PZWH"), N("PZWH")},
+                           {N("GHDW"), N("GHSMC")}};
         r.medicineSets = {{N("SL"), 1}};
-        // The department as the row holds it, whatever the box lists.
-        r.checks = {{"BMBM", QStringLiteral("部门"), CheckKind::NotChosen, true},
-                    {"YPBM", QStringLiteral("药品编码"), CheckKind::Empty},
-                    {"YPMC", QStringLiteral("药品名称"), CheckKind::Empty},
-                    {"SL", QStringLiteral("数量"), CheckKind::Zero}};
+        r.checks = MedicineRowChecks();
+        r.checks[0].stored = true;  // the department as the row holds it, whatever the box lists
         r.operatorColumns = {"CZY"};
-        r.makeList = [](QWidget* owner, TFormDM& dm) -> TRegisterListForm* {
-            return new TFormGSP_BHGYPCLJL_List(owner, dm);
-        };
-        r.makeEdit = [](QWidget* owner, TFormDM& dm, TRegisterListForm* parent) -> TRegisterEditForm* {
-            return new TFormGSP_BHGYPCLJL_Add(owner, dm, parent);
-        };
+        UseWindowClasses<TFormGSP_BHGYPCLJL_List, TFormGSP_BHGYPCLJL_Add>(r);
         return r;
     }();
     return d;

@@ -17,12 +17,11 @@ namespace {
 TFormGSP_WSDCJB_Add* asCollection(TRegisterEditForm& w) { return qobject_cast<TFormGSP_WSDCJB_Add*>(&w); }
 
 // New offers in an editable box; what it shows (the row's value) stays.
-void offer(QComboBox* box, const QStringList& items)
+void offer(QComboBox* box, const std::function<void()>& fill)
 {
     const QString text = box->currentText();
     const QSignalBlocker quiet(box);
-    box->clear();
-    box->addItems(items);
+    fill();
     box->setEditText(text);
 }
 }  // namespace
@@ -42,10 +41,14 @@ const RegisterDescription& CollectionRegister()
         r.printShortName = QStringLiteral("WSDCJB");
         r.orderBy = QStringLiteral("RecordTime,ID");
         r.columns = {
-            {"HouseName", QStringLiteral("部门"), 20},      {"DeviceName", QStringLiteral("监控区域"), 15},
-            {"RecordTime", QStringLiteral("采样时间"), 17, true}, {"Temperature", QStringLiteral("温度"), 10},
-            {"Humid", QStringLiteral("湿度"), 10},          {"Measure", QStringLiteral("处理措施"), 26},
-            {"Recorder", QStringLiteral("记录员"), 10},     {"Operator", QStringLiteral("操作员"), 10},
+            {"HouseName", QStringLiteral("部门"), 20},
+            {"DeviceName", QStringLiteral("监控区域"), 15},
+            {"RecordTime", QStringLiteral("采样时间"), 17, true, false, QStringLiteral("yyyy-MM-dd hh:mm:ss")},
+            {"Temperature", QStringLiteral("温度"), 10},
+            {"Humid", QStringLiteral("湿度"), 10},
+            {"Measure", QStringLiteral("处理措施"), 26},
+            {"Recorder", QStringLiteral("记录员"), 10},
+            {"Operator", QStringLiteral("操作员"), 10},
         };
         EditControl area{QStringLiteral("监控区域："), "DeviceName", ControlKind::Combo};
         area.items = {QString()};  // the department's own, filled after each load
@@ -123,12 +126,17 @@ void TFormGSP_WSDCJB_Add::fillDepartmentOffers()
             if (!q.value(0).toString().isEmpty())
                 areas << q.value(0).toString();
     }
-    offer(qobject_cast<QComboBox*>(control(QStringLiteral("DeviceName"))), areas);
+    auto* area = qobject_cast<QComboBox*>(control(QStringLiteral("DeviceName")));
+    offer(area, [&] {
+        area->clear();
+        area->addItems(areas);
+    });
     LoadEmployeeLookup(dm, employees_, dept, QStringLiteral("库管岗"), QString());
-    QStringList names;
+    QList<QVariantMap> staff;
     for (int r = 0; r < employees_.count(); ++r)
-        names << employees_.value(r, QStringLiteral("MC")).toString();
-    offer(qobject_cast<QComboBox*>(control(QStringLiteral("Recorder"))), names);
+        staff << QVariantMap{{QStringLiteral("MC"), employees_.value(r, QStringLiteral("MC"))}};
+    auto* recorder = qobject_cast<QComboBox*>(control(QStringLiteral("Recorder")));
+    offer(recorder, [&] { FillComboWithNames(staff, recorder); });
 }
 
 }  // namespace gsp

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -60,13 +61,17 @@ const struct {
     const char* title;
 } kBlocks[] = {{"SW_", "上午"}, {"XW_", "下午"}};
 
-QString sheetColumns()
+const char* const kKeyColumns[] = {"N", "Y", "R", "BMBM"};
+
+QStringList sheetColumns()
 {
-    QStringList out{QStringLiteral("N"), QStringLiteral("Y"), QStringLiteral("R"), QStringLiteral("BMBM")};
+    QStringList out;
+    for (const char* k : kKeyColumns)
+        out << QLatin1String(k);
     for (const auto& b : kBlocks)
         for (const BlockColumn& c : kBlock)
             out << QLatin1String(b.prefix) + QLatin1String(c.name);
-    return out.join(u',');
+    return out;
 }
 
 const QList<QPair<QString, QVariant>> monthParams(const SheetMonth& m)
@@ -79,14 +84,32 @@ MonthTaken::MonthTaken() : db::DbError(QStringLiteral("本月记录已由其他�
 
 // ---- The sheet ------------------------------------------------------------------------------------
 
-MonthSheet::MonthSheet(db::Connection& c) : c_(c), rows_(c) {}
+MonthSheet::MonthSheet(db::Connection& c) : c_(c), rows_(c) { Clear(); }
+
+void MonthSheet::Clear()
+{
+    rows_.Close();
+    month_ = {};
+    for (const QString& name : sheetColumns()) {
+        RowSet::Column c;
+        c.name = name;
+        c.LX = name == QLatin1String("BMBM") || name.contains(u'_') ? QStringLiteral("varchar") : QStringLiteral("int");
+        rows_.AddColumn(c);
+    }
+}
 
 bool MonthSheet::Load(const SheetMonth& month)
 {
+    try {
+        rows_.Open(QStringLiteral("select ") + sheetColumns().join(u',') +
+                       QStringLiteral(" from GSP_WSDJLB where N=:n and Y=:y and BMBM=:bm order by R"),
+                   monthParams(month), "GSP_WSDJLB");
+    } catch (...) {
+        // Nothing shown, so nothing that a later 删除 or 保存 could take for this month.
+        Clear();
+        throw;
+    }
     month_ = month;
-    rows_.Open(QStringLiteral("select ") + sheetColumns() +
-                   QStringLiteral(" from GSP_WSDJLB where N=:n and Y=:y and BMBM=:bm order by R"),
-               monthParams(month), "GSP_WSDJLB");
     if (rows_.count() > 0)
         return false;
     const int days = QDate(month.year, month.month, 1).daysInMonth();
@@ -126,6 +149,8 @@ void MonthSheet::Delete()
     db::Transaction t(c_);
     db::exec(c_, QStringLiteral("delete from GSP_WSDJLB where N=:n and Y=:y and BMBM=:bm"), monthParams(month_));
     t.commit();
+    // The rows held are no longer stored: none of them may pass for the month any more.
+    Clear();
 }
 
 bool MonthSheet::FillRecorder(RowSet& rows, int row, const QString& column, const QString& name)
@@ -202,8 +227,7 @@ TFormGSP_WSDJLB_List::TFormGSP_WSDJLB_List(QWidget* owner, TFormDM& dm)
 
     DBGridEh1 = new DataGrid(this);
     layout->addWidget(DBGridEh1, 1);
-    // The grid's columns before the first 汇总: the sheet's own, empty.
-    sheet_.Load({});  // no month: the columns and no row
+    // Before the first 汇总 the grid has the sheet's columns and no row; nothing is read.
     model_ = std::make_unique<RowSetModel>(sheet_.rows());
     DBGridEh1->setModel(model_.get());
     setUpColumns();
@@ -311,13 +335,17 @@ void TFormGSP_WSDJLB_List::tbHZClick()
         ComboBox1->setFocus();
         return;
     }
-    SheetYear = QString::number(year);
-    SheetMonthText = QString::number(selectedMonth());
     WaitCursor wait;
+    // Whether the read succeeds or not, the grid shows what the sheet now holds.
+    const auto shown = qScopeGuard([this] {
+        model_->refresh();
+        DBGridEh1->applyColumns();
+        const SheetMonth& m = sheet_.month();
+        SheetYear = m.shown() ? QString::number(m.year) : QString();
+        SheetMonthText = m.shown() ? QString::number(m.month) : QString();
+    });
     // 汇总 shows the month as stored: unsaved entries go without a question.
     sheet_.Load({year, selectedMonth(), DBLookupComboboxEh_BM->currentData().toString()});
-    model_->refresh();
-    DBGridEh1->applyColumns();
     if (sheet_.rows().count() > 0)
         DBGridEh1->view()->setCurrentIndex(model_->index(0, sheet_.rows().columnIndex(QStringLiteral("R"))));
 }
@@ -357,6 +385,11 @@ void TFormGSP_WSDJLB_List::tbDeleteClick()
         MsgBoxWithReason(this, QStringLiteral("删除失败！"), e.message(), kHint, mb::IconWarning);
         return;
     }
+    // The deleted rows leave the grid even when the 汇总 below stops or fails.
+    model_->refresh();
+    DBGridEh1->applyColumns();
+    SheetYear.clear();
+    SheetMonthText.clear();
     MsgBox(this, QStringLiteral("删除成功！"), kHint, mb::Ok);
     tbHZClick();
 }
@@ -414,6 +447,13 @@ void TFormGSP_WSDJLB_List::tbPrintFormatClick()
 }
 
 void TFormGSP_WSDJLB_List::tbSZBLClick() { OpenColumnStyleDialog(*DBGridEh1, objectName(), QString()); }
+
+void TFormGSP_WSDJLB_List::keyPressEvent(QKeyEvent* event)
+{
+    // In the boxes above the grid, as on a register's list (the grid takes its own keys).
+    if (!RegisterWindowKey(this, event))
+        TChildForm::keyPressEvent(event);
+}
 
 void TFormGSP_WSDJLB_List::closeEvent(QCloseEvent* event)
 {

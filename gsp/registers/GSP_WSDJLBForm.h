@@ -50,10 +50,14 @@ public:
     // The stored rows of the month by day; none stored: its day rows (28 to 31) as pending new
     // rows with every measure "F". Pending changes are dropped. True when it generated the rows.
     bool Load(const SheetMonth& month);
+    // No month: the sheet's columns and no row (what it holds before the first Load, after a failed
+    // one and after a delete).
+    void Clear();
     // Every pending change in one transaction (see the header); throws MonthTaken, ValueOutOfRange
     // or db::DbError after the rollback, the entries kept.
     void Save();
-    // The stored rows of the month shown, in one transaction; db::DbError after the rollback.
+    // The stored rows of the month shown, in one transaction, then no month; db::DbError after the
+    // rollback, the rows kept.
     void Delete();
     // A value entered into a column of a block: the block's recorder takes the name when it is
     // empty. The recorder columns themselves fill nothing. True when it filled one.
@@ -104,6 +108,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

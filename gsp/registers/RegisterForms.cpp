@@ -36,7 +36,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace gsp {
 
@@ -196,6 +199,42 @@ void ListSetCurrentRow(DataGrid& grid, int row, int rows)
             break;
         }
     grid.view()->setCurrentIndex(grid.model()->index(row, column));
+}
+
+QToolBar* GridNavigator(QWidget* parent, DataGrid& grid, const QString& name, std::function<void()> insert,
+                        std::function<void()> remove)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(name);
+    auto nav = [bar](const char* objectName, const QString& hint, std::function<void()> f) {
+        QAction* a = bar->addAction(hint);
+        a->setObjectName(QString::fromLatin1(objectName));
+        a->setToolTip(hint);
+        QObject::connect(a, &QAction::triggered, bar, std::move(f));
+    };
+    DataGrid* g = &grid;
+    auto move = [g](std::function<int(int current, int rows)> to) {
+        return [g, to] {
+            const int rows = g->model() ? g->model()->rowCount() : 0;
+            if (rows == 0)
+                return;
+            const QModelIndex at = g->view()->currentIndex();
+            const int row = std::clamp(to(at.isValid() ? at.row() : 0, rows), 0, rows - 1);
+            if (at.isValid())
+                g->view()->setCurrentIndex(g->model()->index(row, at.column()));
+            else
+                ListSetCurrentRow(*g, row, rows);
+        };
+    };
+    nav("navFirst", QStringLiteral("首行"), move([](int, int) { return 0; }));
+    nav("navPrior", QStringLiteral("上行"), move([](int current, int) { return current - 1; }));
+    nav("navNext", QStringLiteral("下行"), move([](int current, int) { return current + 1; }));
+    nav("navLast", QStringLiteral("尾行"), move([](int, int rows) { return rows - 1; }));
+    if (insert)
+        nav("navInsert", QStringLiteral("增加"), std::move(insert));
+    if (remove)
+        nav("navDelete", QStringLiteral("删除"), std::move(remove));
+    return bar;
 }
 
 void ShowListColumns(DataGrid& grid, const QList<RegisterColumn>& columns)
@@ -368,6 +407,12 @@ void TRegisterListForm::tbHZClick()
     rows_.Close();
     model_->refresh();
     ReadRegisterList(dm_, d_, scope, rows_);
+    for (const RegisterColumn& c : d_.columns)
+        if (const int i = rows_.columnIndex(c.field.text()); i >= 0 && !c.format.isEmpty()) {
+            RowSet::Column::Display shown = rows_.columns()[i].display;
+            shown.format = c.format;
+            rows_.SetDisplay(i, shown);
+        }
     queried_ = true;
     model_->refresh();
     // A reset model shows every column again: the layout goes back on.
@@ -382,10 +427,12 @@ void TRegisterListForm::tbTJClick()
         Conditions = dialog.Conditions();
 }
 
-TRegisterEditForm* TRegisterListForm::CreateEdit(TRegisterListForm* parent)
+QDialog* TRegisterListForm::CreateEdit(TRegisterListForm* parent)
 {
     // It stands over the main window as any modal window does; the list is only its row source.
     QWidget* owner = dm_.MainForm.data();
+    if (d_.makeDocumentEdit)
+        return d_.makeDocumentEdit(owner, dm_, parent);
     if (d_.makeEdit)
         return d_.makeEdit(owner, dm_, parent);
     return new TRegisterEditForm(owner, dm_, d_, parent);
@@ -394,7 +441,7 @@ TRegisterEditForm* TRegisterListForm::CreateEdit(TRegisterListForm* parent)
 void TRegisterListForm::tbAddClick()
 {
     {
-        std::unique_ptr<TRegisterEditForm> edit(CreateEdit(nullptr));
+        std::unique_ptr<QDialog> edit(CreateEdit(nullptr));
         edit->exec();
     }
     tbHZClick();
@@ -407,7 +454,7 @@ void TRegisterListForm::tbEditClick()
         return;
     CurrentId = rows_.value(currentRow(), QStringLiteral("ID")).toString();
     {
-        std::unique_ptr<TRegisterEditForm> edit(CreateEdit(this));
+        std::unique_ptr<QDialog> edit(CreateEdit(this));
         edit->exec();
     }
     tbHZClick();
@@ -434,9 +481,12 @@ void TRegisterListForm::tbDeleteClick()
         return;
     try {
         if (d_.linesTable.isEmpty())
-            DeleteRegisterRow(dm_.MainConnection, d_, CurrentId.toLongLong());
+            DeleteRegisterRow(dm_.MainConnection, d_, CurrentId.toLongLong(), dm_.OperatorName);
         else
             DeleteRegisterDocument(dm_.MainConnection, d_, CurrentId);
+    } catch (const DeleteRefused& e) {
+        MsgBox(this, e.message(), kHint, mb::Ok | mb::IconWarning);
+        return;
     } catch (const db::DbError& e) {
         // The row stays in the list, as it stays in the database.
         MsgBoxWithReason(this, QStringLiteral("删除失败！"), e.message(), kHint, mb::IconWarning);
@@ -501,16 +551,21 @@ void TRegisterListForm::ComboBox_sdChange()
     DateHelpers::GetPresetDateRange(ComboBox_sd->currentText(), dm_.SessionDate, DateTimePicker1, DateTimePicker2);
 }
 
-void TRegisterListForm::keyPressEvent(QKeyEvent* event)
+bool RegisterWindowKey(QWidget* window, QKeyEvent* event)
 {
     // Enter moves on; no other key is the window's (Esc closes nothing here).
-    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
-        return;
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    TChildForm::keyPressEvent(event);
+    if (EnterToNextControl(window, window->focusWidget(), event->key(), 0))
+        return true;
+    if (event->key() != Qt::Key_Escape)
+        return false;
+    event->accept();
+    return true;
+}
+
+void TRegisterListForm::keyPressEvent(QKeyEvent* event)
+{
+    if (!RegisterWindowKey(this, event))
+        TChildForm::keyPressEvent(event);
 }
 
 // ---- The edit window --------------------------------------------------------------------------
@@ -670,6 +725,8 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
     if (parent_)
         rows = RowCursor{parent_->currentRow(), parent_->rows().count()};
     MovePriorNext(btPrior, btNext, rows, QString());
+    if (d.stockEntry())
+        seeAll_ = !CheckOtherRight(dm, nullptr, QStringLiteral("SEE_ALL_YP"));
     LoadDepartmentLookup(dm, departments_, !d.withClinics, true, QString());
     if (DBLookupComboboxEh_BM)
         FillLookupBox(DBLookupComboboxEh_BM, departments_, QStringLiteral("BM"), QStringLiteral("MC"));
@@ -787,8 +844,17 @@ void TRegisterEditForm::LookupDrug(const QString& text, bool typed)
 {
     if (text.isEmpty())
         return;
+    const bool fromStock = d_.stockEntry();
+    if (fromStock && DBLookupComboboxEh_BM &&
+        WarnIfNotChosen(this, DBLookupComboboxEh_BM->currentText(), QStringLiteral("部门"))) {
+        DBLookupComboboxEh_BM->setFocus();
+        return;
+    }
     RowSet matches(dm_.MainConnection);
-    record_.FindDrugs(text, typed, matches);
+    if (fromStock)
+        record_.FindStockDrugs(text, seeAll_, matches);
+    else
+        record_.FindDrugs(text, typed, matches);
     if (matches.count() == 0) {
         MsgBox(this, QStringLiteral("无符合条件的药品！"), kHint, mb::Ok | mb::IconWarning);
         return;
@@ -798,13 +864,45 @@ void TRegisterEditForm::LookupDrug(const QString& text, bool typed)
     int row = 0;
     if (PickFromDrugMatches(dm_, matches, QString(), row))
         return;
+    if (fromStock) {
+        AddYP(matches.value(std::max(row, 0), QStringLiteral("BM")).toString(), typed ? 2 : 1);
+        return;
+    }
     record_.TakeDrug(matches, std::max(row, 0));
     changed();
     showRow();
 }
 
+bool TRegisterEditForm::AddYP(const QString& drugCode, int mode)
+{
+    const bool added = record_.AddYP(drugCode) > 0;
+    if (added)
+        changed();
+    showRow();
+    if (!added && mode != 3)
+        MsgBox(this, QStringLiteral("该药品在库存中不存在！"), kHint, mb::Ok | mb::IconWarning);
+    if (!added && mode == 2 && medicineEdit_)
+        medicineEdit_->setFocus();
+    return added;
+}
+
 void TRegisterEditForm::btChoiceClick()
 {
+    if (d_.stockEntry()) {
+        if (DBLookupComboboxEh_BM && WarnIfNotChosen(this, DBLookupComboboxEh_BM->currentText(), QStringLiteral("部门"))) {
+            DBLookupComboboxEh_BM->setFocus();
+            return;
+        }
+        if (!Pickers::Require(QStringLiteral("TFormChoiceYP_KC"), QStringLiteral("库存药品选择"), this))
+            return;
+        StockDrugOptions options;
+        options.dept = record_.value(d_.departmentColumn).toString();
+        QStringList codes;
+        // A record holds one medicine: the first chosen.
+        if (PickStockDrug(options, codes) && !codes.isEmpty())
+            AddYP(codes.first(), 1);
+        return;
+    }
     if (!Pickers::Require(QStringLiteral("TFormChoiceYP"), QStringLiteral("药品选择"), this))
         return;
     QStringList params{QString(), QStringLiteral("0")};

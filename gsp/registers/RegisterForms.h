@@ -22,9 +22,11 @@ class QComboBox;
 class QDateEdit;
 class QHBoxLayout;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTimeEdit;
+class QToolBar;
 class RowSetModel;
 class TFormDM;
 
@@ -52,6 +54,15 @@ void ListSetCurrentRow(DataGrid& grid, int row, int rows);
 // The columns' titles, widths (in characters) and visibility on the grid; the others hidden and
 // every column read-only.
 void ShowListColumns(DataGrid& grid, const QList<RegisterColumn>& columns);
+// The record navigator over a grid's rows: 首行, 上行, 下行, 尾行 (the current column kept), and
+// 增加 and 删除 when given (they refresh the grid themselves). Its actions are named navFirst,
+// navPrior, navNext, navLast, navInsert and navDelete.
+QToolBar* GridNavigator(QWidget* parent, DataGrid& grid, const QString& name, std::function<void()> insert = {},
+                        std::function<void()> remove = {});
+
+// A key pressed on a register's child window outside its grid: Enter moves on to the next control
+// and Esc closes nothing. True when the key was used.
+bool RegisterWindowKey(QWidget* window, QKeyEvent* event);
 
 class TRegisterListForm : public TChildForm {
     Q_OBJECT
@@ -82,7 +93,7 @@ public:
     std::optional<QVariant> reportValue(const QString& name) const;
     // The edit window over the list's current row (parent) or a new row (nullptr); the caller
     // shows it modally. Made through the description's class (the registry's factory).
-    TRegisterEditForm* CreateEdit(TRegisterListForm* parent);
+    QDialog* CreateEdit(TRegisterListForm* parent);
 
     QPushButton* tbHZ;
     QPushButton* tbTJ;
@@ -138,6 +149,9 @@ public:
     void LoadRecord(qint64 id);
     // The medicine lookup of a text: typed into the code edit, or the picker's exact code.
     void LookupDrug(const QString& text, bool typed);
+    // Stock entry of a medicine: mode 1 from the stock picker, 2 typed, 3 generation (no message).
+    // False when the department holds no stock of it ("该药品在库存中不存在！").
+    bool AddYP(const QString& drugCode, int mode);
     void btPriorClick();
     void btNextClick();
     void btChoiceClick();
@@ -189,6 +203,7 @@ private:
     QLineEdit* medicineEdit_ = nullptr;
     bool editing_ = false;
     bool showing_ = false;  // controls being filled from the row: not a user's change
+    bool seeAll_ = false;   // SEE_ALL_YP: hidden medicines offered in stock entry
 };
 
 // A register's own window classes (TFormGSP_<X>_List and _Add), made by the frame's factories.

@@ -9,6 +9,13 @@
 
 namespace gsp {
 
+RegisterDescription PeriodListDescription()
+{
+    RegisterDescription d;
+    d.conditionCode = QStringLiteral("GSP_BM_YP");
+    return d;
+}
+
 const EditControl* RegisterDescription::control(const QString& column) const
 {
     for (const EditControl& c : controls)
@@ -104,11 +111,11 @@ void ReadRegisterList(TFormDM& dm, const RegisterDescription& d, const RegisterL
     rows.Open(s.sql, s.params);
 }
 
-void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id)
+void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id, const QString& operatorName)
 {
     db::Transaction t(c);
     if (d.deleteRow)
-        d.deleteRow(c, id);
+        d.deleteRow(c, id, operatorName);
     else
         db::exec(c, QStringLiteral("delete from ") + d.table.sql(c.dialect()) + QStringLiteral(" where ID=:id"),
                  {{QStringLiteral("id"), id}});
@@ -175,6 +182,51 @@ void RegisterRecord::FindDrugs(const QString& text, bool typed, RowSet& matches)
         params += f.params;
     }
     matches.Open(sql + QStringLiteral(" order by LB,BM"), params);
+}
+
+void FindDepartmentStockDrugs(db::Connection& c, const QString& department, const QString& text, bool seeAll,
+                              RowSet& matches)
+{
+    const SqlFilter contains = ContainsTextFilter(c.dialect(), {db::Name("JP"), db::Name("PZWH")}, text, "Y");
+    QString sql = QStringLiteral(
+                      "select Y.*, K.SL from BM_YP Y left join (select YPBM, sum(KYSL) as SL from KC_KCDTB "
+                      "where BMBM=:bm group by YPBM) K on Y.BM=K.YPBM where (Y.TM=:t or Y.BM=:t or ") +
+                  contains.sql + QStringLiteral(") and Y.QY_FLAG=:qy");
+    QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), department},
+                                           {QStringLiteral("t"), text},
+                                           {QStringLiteral("qy"), QStringLiteral("T")}};
+    params += contains.params;
+    if (!seeAll) {
+        sql += QStringLiteral(" and (Y.BJ is null or Y.BJ<>:hidden)");
+        params.append({QStringLiteral("hidden"), QStringLiteral("*")});
+    }
+    matches.Open(sql + QStringLiteral(" order by Y.LB, Y.BM"), params);
+}
+
+void DepartmentStockRows(db::Connection& c, const QString& department, const QString& drugCode, RowSet& rows)
+{
+    rows.Open(QStringLiteral("select K.*, Y.MC, Y.TYMC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, Y.PZWH, Y.JLDW, Y.LB "
+                             "from KC_KCDTB K, BM_YP Y where K.YPBM=Y.BM and K.BMBM=:bm and K.YPBM=:code "
+                             "and K.KYSL>0 order by K.YXQZ, K.SCPH, K.RKPH"),
+              {{QStringLiteral("bm"), department}, {QStringLiteral("code"), drugCode}});
+}
+
+void RegisterRecord::FindStockDrugs(const QString& text, bool seeAll, RowSet& matches) const
+{
+    FindDepartmentStockDrugs(dm_.MainConnection, value(d_.departmentColumn).toString(), text, seeAll, matches);
+}
+
+int RegisterRecord::AddYP(const QString& drugCode)
+{
+    RowSet stock(dm_.MainConnection);
+    DepartmentStockRows(dm_.MainConnection, value(d_.departmentColumn).toString(), drugCode, stock);
+    if (stock.count() == 0)
+        return 0;
+    for (const auto& [target, source] : d_.stockCopy)
+        setValue(target, stock.value(0, source.text()));
+    for (const auto& [column, value] : d_.medicineSets)
+        setValue(column, value);
+    return stock.count();
 }
 
 void RegisterRecord::TakeDrug(const RowSet& matches, int row)

@@ -25,6 +25,8 @@
 #include <memory>
 #include <optional>
 
+class QDialog;
+class QWidget;
 class TFormDM;
 
 namespace gsp {
@@ -41,6 +43,7 @@ struct RegisterColumn {
     int width = 10;
     bool centred = false;
     bool hidden = false;  // fetched (for a template or an extra), never shown, printed or exported
+    QString format = {};  // a date-time's pattern ("yyyy-MM-dd hh:mm:ss"); empty: the grid's own
 };
 
 // An entry control of the edit window, in tab order.
@@ -105,6 +108,11 @@ struct RegisterDescription {
     QList<QPair<db::Name, QVariant>> defaults;
     // Where a chosen medicine goes: register column <- BM_YP column; then the fixed values.
     QList<QPair<db::Name, db::Name>> medicineCopy;
+    // Stock entry (the records of the plans): the medicine comes from the record department's
+    // stock (FindDepartmentStockDrugs, the stock picker) and the record takes its first batch
+    // with stock: register column <- column of the stock row as DepartmentStockRows names them.
+    // Empty: any medicine of BM_YP through medicineCopy.
+    QList<QPair<db::Name, db::Name>> stockCopy;
     QList<QPair<db::Name, QVariant>> medicineSets;
     QList<RequiredCheck> checks;
     // Columns that take the operator's name on 保存.
@@ -125,9 +133,10 @@ struct RegisterDescription {
     std::function<void(TRegisterEditForm&)> afterSave;
     // Before the delete question: false refuses the delete (the hook says why).
     std::function<bool(TRegisterListForm&, int row)> beforeDelete;
-    // The delete of a row inside the frame's transaction (a header and its lines); unset: the
-    // table's row of the ID.
-    std::function<void(db::Connection&, qint64 id)> deleteRow;
+    // The delete of a row inside the frame's transaction (a header and its lines), by the
+    // operator named; unset: the table's row of the ID. It throws DeleteRefused when the row as
+    // stored now may not go.
+    std::function<void(db::Connection&, qint64 id, const QString& operatorName)> deleteRow;
     // A numbered document (plans, notices): ID is its number text, and these are its lines, deleted
     // with the header in one transaction. Empty: a record keyed by an integer ID.
     db::Name linesTable;
@@ -145,6 +154,9 @@ struct RegisterDescription {
     std::function<void(TFormDM&, const RegisterListScope&, RowSet&)> readList;
     // Report variables the register answers before the frame's three (or in their place).
     std::function<std::optional<QVariant>(const TRegisterListForm&, const QString& name)> reportValue;
+    // A numbered document's edit window (a dialog of its own over the list's current row, or a
+    // new document for nullptr); set, it is made instead of the record window.
+    std::function<QDialog*(QWidget* owner, TFormDM& dm, TRegisterListForm* parent)> makeDocumentEdit;
 
     QString listClass() const { return QStringLiteral("TFormGSP_") + code + QStringLiteral("_List"); }
     QString editClass() const { return QStringLiteral("TFormGSP_") + code + QStringLiteral("_Add"); }
@@ -155,6 +167,7 @@ struct RegisterDescription {
     // The column of the medicine code control; empty when the register has none.
     db::Name medicineColumn() const;
     QList<db::Name> dateColumns() const;  // of the edit window's pickers, in tab order
+    bool stockEntry() const { return !stockCopy.isEmpty(); }
 };
 
 // What most registers of one medicine's row share: the medicine's columns copied on a lookup
@@ -162,6 +175,20 @@ struct RegisterDescription {
 // on 保存 (部门 chosen, 药品编码 and 药品名称 filled, 数量 not zero).
 QList<QPair<db::Name, db::Name>> MedicineRowCopy();
 QList<RequiredCheck> MedicineRowChecks();
+// ---- Stock entry ------------------------------------------------------------------------------
+
+// The department's enabled medicines a typed text names: exact barcode or code, or a pinyin or
+// approval number containing it; SL = the department's available stock. Hidden medicines (BJ "*")
+// only for an operator who sees all (SEE_ALL_YP). By category, then code.
+void FindDepartmentStockDrugs(db::Connection& c, const QString& department, const QString& text, bool seeAll,
+                              RowSet& matches);
+// The department's stock rows (quantity above zero) of a medicine, by expiry, batch and stock-in:
+// K.* with the medicine's MC, TYMC, GG, JXMC, CDMC, SCCJ, PZWH, JLDW and LB.
+void DepartmentStockRows(db::Connection& c, const QString& department, const QString& drugCode, RowSet& rows);
+
+// A period list of the GSP approvals and plans: its conditions are the medicine conditions
+// ("GSP_BM_YP"); the caller fills in the rest.
+RegisterDescription PeriodListDescription();
 
 // ---- The list ---------------------------------------------------------------------------------
 
@@ -184,9 +211,16 @@ struct RegisterStatement {
 RegisterStatement RegisterListStatement(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope);
 // Reads the list into rows (read-only: a list never writes through its rows).
 void ReadRegisterList(TFormDM& dm, const RegisterDescription& d, const RegisterListScope& scope, RowSet& rows);
+// A delete the register's rule refuses by the row as stored (the list showed it older): its
+// message is the whole answer to the user, shown after the rollback.
+class DeleteRefused : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
+
 // Deletes the row of the ID (or what the description's deleteRow deletes) in one transaction;
-// db::DbError when that fails (nothing deleted).
-void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id);
+// db::DbError (DeleteRefused among them) when that fails (nothing deleted).
+void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id, const QString& operatorName = QString());
 // Deletes a numbered document (its lines, then its header, by the number) in one transaction;
 // db::DbError when that fails (nothing deleted).
 void DeleteRegisterDocument(db::Connection& c, const RegisterDescription& d, const QString& number);
@@ -215,6 +249,11 @@ public:
     void FindDrugs(const QString& text, bool typed, RowSet& matches) const;
     // Copies the chosen medicine's columns and the fixed values into the row.
     void TakeDrug(const RowSet& matches, int row);
+    // Stock entry: the record department's medicines a typed text names (FindDepartmentStockDrugs).
+    void FindStockDrugs(const QString& text, bool seeAll, RowSet& matches) const;
+    // Stock entry: the first of the department's batches with stock of the medicine copied into
+    // the row (stockCopy), then the fixed values. The number of such batches; 0 leaves the row.
+    int AddYP(const QString& drugCode);
 
     // The operator's name into the operator columns, the pickers' dates into their columns, the
     // description's beforeSave, and the row written in one transaction. Throws (db::DbError, ValueOutOfRange, ConcurrentChange)

@@ -10,6 +10,7 @@
 #include "ChildTabs.h"
 #include "NewSet.h"
 #include "db/Db.h"
+#include "session/SystemSettings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -38,6 +39,9 @@ TEST_P(FirstExchangeWalkTest, ANewHeadOfficeExportsItsBaseData)
 {
     newset::LogInAdministrator(*dm);
     dm->AccountSetKind = 0;
+    // The chain's key, put into Default.ini when the program was installed.
+    const QString key = QStringLiteral("连锁的交换密钥");
+    WriteSecretKey(*dm->IniDefault, "Install", "ExchangeKey", key);
     RegisterAdminWindows();
     testkit::ChildTabs tabs(*dm);
     TFormMain main;
@@ -77,7 +81,7 @@ TEST_P(FirstExchangeWalkTest, ANewHeadOfficeExportsItsBaseData)
 
     // A store of the chain (the same key) takes the file.
     const exchange::Outcome taken = exchange::ReceiveBaseData(conn(), file, exchange::TickedTables(conn(), exchange::TableList::Base), true,
-                                                              QString());
+                                                              key);
     EXPECT_TRUE(taken.ok()) << (taken.stop ? taken.stop->reason.toStdString() : taken.failed.join(',').toStdString());
     EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_BM").toInt(), 1);
     dm->MainForm = nullptr;

@@ -4,6 +4,9 @@
 #include "ApprovalSheet.h"
 
 #include "DataModuleTest.h"
+#include "GoodsDocument.h"
+#include "PurchaseEntry.h"
+#include "PurchaseKinds.h"
 #include "db/Db.h"
 #include "docs/Certificates.h"
 
@@ -122,7 +125,12 @@ TEST_P(ApprovalSheetTest, SlotsAreSignedInOrderAndOnlyTheirOwnSignerWithdrawsThe
     EXPECT_EQ(s.DecideSign(0, b).message, QStringLiteral("请先填写[采购员]意见！"));
     s.setApprovalValue("YJ1", QStringLiteral("同意"));
     EXPECT_EQ(s.DecideSign(0, b).step, SignStep::Sign);
-    s.Sign(0, a, dm->SessionDate);
+    // A name the signer column cannot hold is refused at signing, nothing written.
+    EXPECT_EQ(s.Sign(0, QStringLiteral("欧阳采购员一二三四五六"), dm->SessionDate),
+              QStringLiteral("[采购员签字]的长度超出允许范围[最多10个字符]！"));
+    EXPECT_TRUE(s.approvalValue("QZ1").toString().isEmpty());
+    EXPECT_TRUE(s.approvalValue("RQ1").isNull());
+    EXPECT_EQ(s.Sign(0, a, dm->SessionDate), QString());
     EXPECT_EQ(s.approvalValue("QZ1").toString(), a);
     EXPECT_EQ(db::toDateTime(s.approvalValue("RQ1")).date(), dm->SessionDate);
     // A's slot is closed to B: no button, no change of wording, no withdrawal.
@@ -147,13 +155,15 @@ TEST_P(ApprovalSheetTest, ApprovalNeedsEveryOpinionAndSignatureAndUnapprovalKeep
 {
     ApprovalSheet s(*dm, d);
     ASSERT_TRUE(s.Load("Y001"));
+    s.setApprovalValue("YJ1", QStringLiteral("  "));
     s.setApprovalValue("YJ2", QString());
     s.Sign(0, QStringLiteral("李采购"), dm->SessionDate);
     const struct {
         std::function<void()> mend;
         const char* message;
     } steps[] = {
-        {[] {}, "请先填写[质管员意见]！"},
+        {[] {}, "请先填写[采购员意见]！"},  // blanks are no opinion, as at signing
+        {[&] { s.setApprovalValue("YJ1", QStringLiteral("同意")); }, "请先填写[质管员意见]！"},
         {[&] { s.setApprovalValue("YJ2", QStringLiteral("同意")); }, "[质管员]还没有签字！"},
         {[&] { s.Sign(1, QStringLiteral("王质管"), dm->SessionDate); }, "[质量负责人]还没有签字！"},
     };
@@ -265,6 +275,49 @@ TEST_P(ApprovalSheetTest, ThePurchaseDocumentsAcceptTheMedicineOnlyWhileApproved
     EXPECT_FALSE(refused()) << prompter.texts().join("|").toStdString();
     ASSERT_EQ(s.Save(SaveMode::Unapprove, dm->OperatorName, dm->SessionDate), QString());
     EXPECT_TRUE(refused()) << "unapproved again";
+}
+
+TEST_P(ApprovalSheetTest, AStockInTakesTheMedicineOnlyWhileItsFirstApprovalIsApproved)
+{
+    // A medicine that needs the approval, under GSP checking, typed into a new stock-in's line.
+    sql("update BM_YP set SY_FLAG='T' where BM='Y001'");
+    sql("insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('01', '本店', '*', 0, '自营', 'T')");
+    sql("insert into BM_WLDW (BM, MC, JP, DWLX, QY_FLAG) values ('G1', '甲供货商', 'JGHS', 1, 'T')");
+    dm->Settings.GspCheck = false;  // the supplier's own approval is not what this is about
+    dm->OperatorDept = "01";
+    DocumentContext ctx = MakeDocumentContext(*dm, nullptr);
+    ctx.billRightMissing = [](const QString&, const QString&) { return false; };
+    ctx.otherRightMissing = [](const QString&) { return false; };
+    GoodsDocument stockIn(ctx, purchasing::StockInKind());
+    ASSERT_EQ(stockIn.Load("RK1"), GoodsDocument::LoadResult::Created);
+    stockIn.setHeaderValue("DWBM", "G1");
+    stockIn.setHeaderValue("BMBM", "01");
+    purchasing::PurchaseEntry entry(*dm, stockIn, nullptr);
+    dm->Settings.GspCheck = true;
+    auto enter = [&] {
+        prompter.clear();
+        stockIn.lines().setValue(0, "YPBM", QVariant());
+        return entry.EnterMedicine(0, "Y001", purchasing::PurchaseEntry::Mode::Exact, false);
+    };
+    using Outcome = purchasing::PurchaseEntry::Outcome;
+
+    ApprovalSheet s(*dm, d);
+    ASSERT_TRUE(s.Load("Y001"));
+    complete(s);
+    ASSERT_EQ(s.Save(SaveMode::Save, dm->OperatorName, dm->SessionDate), QString());
+    EXPECT_EQ(enter(), Outcome::Refused);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("该药品在首营品种审批表中还没有审核通过！")});
+    EXPECT_TRUE(stockIn.lines().value(0, "YPBM").toString().isEmpty());
+
+    ASSERT_EQ(s.Save(SaveMode::Approve, dm->OperatorName, dm->SessionDate), QString());
+    EXPECT_EQ(enter(), Outcome::Entered) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(stockIn.lines().value(0, "YPBM").toString(), "Y001");
+    EXPECT_EQ(stockIn.lines().value(0, "YPMC").toString(), QStringLiteral("阿莫西林胶囊"));
+
+    ASSERT_EQ(s.Save(SaveMode::Unapprove, dm->OperatorName, dm->SessionDate), QString());
+    EXPECT_EQ(enter(), Outcome::Refused);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("该药品在首营品种审批表中还没有审核通过！")});
+    EXPECT_TRUE(stockIn.lines().value(0, "YPBM").toString().isEmpty());
 }
 
 INSTANTIATE_BOTH_KINDS(ApprovalSheetTest);

@@ -10,6 +10,7 @@
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,15 @@ TEST_P(FirstMedicineWindowTest, ANewApprovalShowsItsDefaultsAndAsksBeforeClosing
     EXPECT_EQ(edit(w, "ZD3")->text(), QStringLiteral("西药"));
     EXPECT_EQ(edit(w, "YJ1")->text(), QStringLiteral("经审核符合规定，可以列为合格经营品种"));
     EXPECT_EQ(w.stMessage->text(), QStringLiteral("未审核"));
+    // The import approval's kind offers the three kinds alone; none chosen shows blank.
+    auto* kinds = qobject_cast<QComboBox*>(w.control("ZD15"));
+    ASSERT_NE(kinds, nullptr);
+    QStringList offered;
+    for (int i = 0; i < kinds->count(); ++i)
+        offered << kinds->itemText(i);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("进口药品注册"), QStringLiteral("进口药品批件"),
+                                    QStringLiteral("进口药品检验报告")}));
+    EXPECT_EQ(kinds->currentText(), QString());
     prompter.answerNo();
     QTest::keyClick(&w, Qt::Key_Escape);
     ASSERT_EQ(prompter.count(), 1);
@@ -172,6 +183,14 @@ TEST_P(FirstMedicineWindowTest, SignedInOrderApprovedAndUnapprovedWithTheirRight
     EXPECT_EQ(db::scalar(conn(), "select SHR from GSP_FirstMedicine where YPBM='Y001'").toString(), QStringLiteral("张三"));
     EXPECT_EQ(w.stMessage->text(), QStringLiteral("已审核"));
     EXPECT_EQ(w.Edit_SHRQ->text(), "2026-06-01");
+    // The print's dates are text, as the sheet shows them.
+    const struct {
+        const char* name;
+        const char* approved;
+    } printed[] = {{"SHRQ", "2026-06-01"}, {"RQ1", "2026-06-01"}, {"rq3", "2026-06-01"}};
+    for (const auto& p : printed)
+        EXPECT_EQ(w.PrintValue(p.name).value_or(QVariant()).toString(), QString::fromLatin1(p.approved)) << p.name;
+    EXPECT_FALSE(w.PrintValue("RQ4").has_value());
     EXPECT_FALSE(w.btOK->isEnabled());
     EXPECT_FALSE(w.btDelete->isEnabled());
     EXPECT_TRUE(w.btNotOK->isEnabled());
@@ -187,6 +206,8 @@ TEST_P(FirstMedicineWindowTest, SignedInOrderApprovedAndUnapprovedWithTheirRight
     EXPECT_TRUE(db::scalar(conn(), "select SHR from GSP_FirstMedicine where YPBM='Y001'").toString().isEmpty());
     EXPECT_EQ(db::scalar(conn(), "select QZ3 from GSP_FirstMedicine where YPBM='Y001'").toString(), QStringLiteral("签字人3"));
     EXPECT_TRUE(w.control("MC")->isEnabled());
+    EXPECT_EQ(w.PrintValue("SHRQ").value_or(QVariant()).toString(), QString());
+    EXPECT_EQ(w.PrintValue("RQ2").value_or(QVariant()).toString(), "2026-06-01");
 
     // Deleting: the right, the question, the approval row alone.
     prompter.clear();
@@ -245,6 +266,22 @@ TEST_P(FirstMedicineWindowTest, TheListShowsTheStatesAndFiltersTheRowsItHolds)
         if (g.field == "QZ1")
             titled = g.title == QStringLiteral("签字|采购员") && g.visible;
     EXPECT_TRUE(titled);
+    // The record navigator steps through the rows and neither adds nor deletes one.
+    auto navigate = [&](const char* name) {
+        QAction* a = list.DBNavigator1->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    };
+    const struct {
+        const char* action;
+        int row;
+    } steps[] = {{"navLast", 1}, {"navNext", 1}, {"navPrior", 0}, {"navPrior", 0}, {"navNext", 1}, {"navFirst", 0}};
+    for (const auto& step : steps) {
+        navigate(step.action);
+        EXPECT_EQ(list.currentRow(), step.row) << step.action;
+    }
+    EXPECT_EQ(list.DBNavigator1->findChild<QAction*>("navInsert"), nullptr);
+    EXPECT_EQ(list.DBNavigator1->findChild<QAction*>("navDelete"), nullptr);
     // The rights of 新增, 导出 and 打印 come first.
     dm->LoginName = "clerk";
     dm->BillRights = "";

@@ -6,9 +6,11 @@
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "Modal.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -18,8 +20,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -93,6 +98,20 @@ protected:
             EXPECT_EQ(doc.SetApproval(true, dm->OperatorName), QString());
         }
         return number;
+    }
+    // The navigator's action of the name, triggered.
+    static void navigate(TGspDocumentForm& w, const char* action)
+    {
+        QAction* a = w.DBNavigator1->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+    }
+    static QStringList lineCodes(GspDocument& doc)
+    {
+        QStringList codes;
+        for (int r = 0; r < doc.lines().count(); ++r)
+            codes << doc.lines().value(r, "YPBM").toString();
+        return codes;
     }
     static void shown(QWidget& w)
     {
@@ -304,6 +323,14 @@ TEST_P(GspDocumentTest, TheWindowFollowsTheApprovalState)
         QTest::keyClick(w.DBGridEh1->view(), Qt::Key_Insert);
         QTest::keyClick(w.DBGridEh1->view(), Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(w.document().lines().count(), 1) << s.name;
+        if (s.approved) {
+            // Nor does the navigator add or delete one while approved.
+            navigate(w, "navInsert");
+            navigate(w, "navFirst");
+            navigate(w, "navDelete");
+            EXPECT_EQ(w.document().lines().count(), 1) << s.name;
+            EXPECT_EQ(count("select count(*) from GSP_YHJH_MX where ID=:id", {{"id", number}}), 1) << s.name;
+        }
         prompter.clear();
         w.btExit->click();
         EXPECT_TRUE(prompter.texts().isEmpty()) << s.name;
@@ -342,6 +369,97 @@ TEST_P(GspDocumentTest, AFailingSilentSaveStopsTheApproval)
     EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("取消审核失败！"))) << prompter.last().text.toStdString();
     EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("单据已被其他用户修改或删除。")));
     EXPECT_TRUE(w.btNotOK->isEnabled());
+}
+
+TEST_P(GspDocumentTest, ASaveTheDatabaseOrTheDepartmentBoxRefusesStopsTheApproval)
+{
+    const struct {
+        const char* name;
+        const char* storedDepartment;  // one the lookup lacks shows a blank box
+        std::function<void(TGspDocumentForm&)> spoil;
+        QString told;  // how the only message begins
+    } cases[] = {
+        {"a header value too long for its column", "01",
+         [](TGspDocumentForm& w) { w.document().setValue("JHSM", QString(300, u'说')); }, QStringLiteral("保存失败！")},
+        {"a stored department the lookup lacks", "99", [](TGspDocumentForm&) {}, QStringLiteral("请先选择[部门]！")},
+    };
+    for (const auto& c : cases) {
+        const QString number = storedPlan(false);
+        db::exec(conn(), "update GSP_YHJH_ZB set BMBM=:bm", {{"bm", QString::fromLatin1(c.storedDepartment)}});
+        TGspDocumentForm w(nullptr, *dm, Plan(), nullptr);
+        shown(w);
+        w.Edit_ID->setText(number);
+        w.Edit_IDExit();
+        ASSERT_TRUE(w.document().isOpen()) << c.name;
+        c.spoil(w);
+        prompter.clear();
+        w.btOK->click();
+        ASSERT_EQ(prompter.count(), 1) << c.name << " " << prompter.texts().join("|").toStdString();
+        EXPECT_TRUE(prompter.last().text.startsWith(c.told)) << c.name << " " << prompter.last().text.toStdString();
+        // No claim ran: the stored document is unapproved and without approver.
+        EXPECT_EQ(stored("SH", number), "F") << c.name;
+        EXPECT_EQ(stored("SHR", number), QString()) << c.name;
+        EXPECT_TRUE(w.btOK->isEnabled()) << c.name;
+        EXPECT_FALSE(w.btNotOK->isEnabled()) << c.name;
+        w.close();
+        sql("delete from GSP_YHJH_MX");
+        sql("delete from GSP_YHJH_ZB");
+    }
+}
+
+TEST_P(GspDocumentTest, TheNavigatorAddsAndDeletesLinesAfterADepartmentChangeEmptiedThem)
+{
+    TGspDocumentForm w(nullptr, *dm, Plan(), nullptr);
+    shown(w);
+    const QString number = w.Edit_ID->text();
+    // A new document names the operator's department.
+    EXPECT_EQ(w.document().value("BMMC").toString(), QStringLiteral("本店"));
+    EXPECT_EQ(w.Edit_BMMC->text(), QStringLiteral("本店"));
+    w.AddYP("Y001", 3);
+    ASSERT_EQ(w.document().lines().count(), 2);
+    QComboBox* box = w.DBLookupComboboxEh_BM;
+    // The department held, chosen again, is no change.
+    const int same = box->findData("01");
+    box->setCurrentIndex(same);
+    Q_EMIT box->activated(same);
+    EXPECT_EQ(w.document().lines().count(), 2);
+    const int other = box->findData("02");
+    box->setCurrentIndex(other);
+    Q_EMIT box->activated(other);
+    EXPECT_EQ(w.document().lines().count(), 0);
+    EXPECT_EQ(w.Edit_BMMC->text(), QStringLiteral("二店"));
+
+    // Emptied, lines come by the navigator: each new one numbered on, the code cell current.
+    navigate(w, "navInsert");
+    navigate(w, "navInsert");
+    navigate(w, "navInsert");
+    ASSERT_EQ(w.document().lines().count(), 3);
+    EXPECT_EQ(w.document().lines().value(2, "XH").toInt(), 3);
+    EXPECT_EQ(w.DBGridEh1->view()->currentIndex().row(), 2);
+    EXPECT_EQ(w.DBGridEh1->view()->currentIndex().column(), w.document().lines().columnIndex("YPBM"));
+    for (int r = 0; r < 3; ++r)
+        w.document().lines().setValue(r, "YPBM", QStringLiteral("Y00%1").arg(r + 1));
+    // The line deleted is the current one, without a question.
+    navigate(w, "navFirst");
+    navigate(w, "navNext");
+    prompter.clear();
+    navigate(w, "navDelete");
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(lineCodes(w.document()), (QStringList{"Y001", "Y003"}));
+    navigate(w, "navLast");
+    EXPECT_EQ(w.DBGridEh1->view()->currentIndex().row(), 1);
+    navigate(w, "navPrior");
+    EXPECT_EQ(w.DBGridEh1->view()->currentIndex().row(), 0);
+
+    w.btSave->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(stored("BMBM", number), "02");
+    EXPECT_EQ(stored("BMMC", number), QStringLiteral("二店"));
+    RowSet lines(conn());
+    lines.Open("select XH, YPBM from GSP_YHJH_MX where ID=:id order by XH", {{"id", number}});
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(lines.value(1, "XH").toInt(), 2);
+    EXPECT_EQ(lines.value(1, "YPBM").toString(), "Y003");
 }
 
 TEST_P(GspDocumentTest, TheWindowAsksAtClosingOnlyWithPendingChangesAndEmptiesLinesOnADepartmentChange)
@@ -460,6 +578,51 @@ TEST_P(GspDocumentTest, TheListAsksForTheDeleteAndExportRightsBeforeAnythingElse
     EXPECT_EQ(count("select count(*) from GSP_YHJH_ZB where ID=:id", {{"id", number}}), 0);
     EXPECT_EQ(count("select count(*) from GSP_YHJH_MX where ID=:id", {{"id", number}}), 0);
     EXPECT_EQ(list.rows().count(), 0);
+}
+
+TEST_P(GspDocumentTest, TheListOpensItsDocumentsAndLandsBackOnTheEditedOne)
+{
+    const QString first = storedPlan(false);
+    const QString second = storedPlan(false);
+    RegisterDescription d = DocumentListDescription(Plan(), QStringLiteral("YHJH"), QStringLiteral("药品养护计划"));
+    EXPECT_EQ(d.conditionCode, QStringLiteral("GSP_BM_YP"));
+    d.columns = {{"BMMC", QStringLiteral("部门"), 10}, {"ZDR", QStringLiteral("制单人"), 8}};
+    TRegisterListForm list(nullptr, *dm, d);
+    list.tbHZClick();
+    ASSERT_EQ(list.rows().count(), 2);
+    list.setCurrentRow(1);
+    QString title, shownNumber, steppedTo;
+    testkit::onNextModal([&](QWidget* modal) {
+        auto* w = qobject_cast<TGspDocumentForm*>(modal);
+        ASSERT_NE(w, nullptr);
+        title = w->windowTitle();
+        shownNumber = w->Edit_ID->text();
+        // Stepping moves the list's row; the list comes back to the one it opened.
+        w->btPriorClick();
+        steppedTo = w->Edit_ID->text();
+        w->btExit->click();
+    });
+    list.tbEditClick();
+    EXPECT_EQ(title, QStringLiteral("药品养护计划－编辑"));
+    EXPECT_EQ(shownNumber, second);
+    EXPECT_EQ(steppedTo, first);
+    EXPECT_EQ(list.currentRow(), 1);
+
+    // 新增 opens a new document; saved, the list ends on it.
+    QString added;
+    testkit::onNextModal([&](QWidget* modal) {
+        auto* w = qobject_cast<TGspDocumentForm*>(modal);
+        ASSERT_NE(w, nullptr);
+        title = w->windowTitle();
+        added = w->Edit_ID->text();
+        w->AddYP("Y001", 3);
+        w->btSave->click();
+        w->btExit->click();
+    });
+    list.tbAddClick();
+    EXPECT_EQ(title, QStringLiteral("药品养护计划－新增"));
+    ASSERT_EQ(list.rows().count(), 3);
+    EXPECT_EQ(list.rows().value(list.currentRow(), "ID").toString(), added);
 }
 
 INSTANTIATE_BOTH_KINDS(GspDocumentTest);

@@ -6,12 +6,16 @@
 
 #include "DataModuleTest.h"
 #include "FakeFerrox.h"
+#include "FakePickers.h"
 #include "Modal.h"
 #include "PdfText.h"
 #include "print/CurrentPrinter.h"
 #include "print/TablePrint.h"
 #include "print/TemplateStore.h"
 #include "db/Db.h"
+#include "devices/Camera.h"
+#include "devices/Capture.h"
+#include "devices/CaptureForms.h"
 #include "ui/ShowImageForm.h"
 #include "ui/WindowRegistry.h"
 
@@ -107,12 +111,18 @@ TEST_P(GspPicturesTest, TheButtonsFollowTheLockAndThePictures)
     const struct {
         const char* name;
         bool locked;
+        bool camera;  // a capture dialog registered
         QString slot0, slot1;
     } states[] = {
-        {"unlocked", false, "-s--", "-sbd"},
-        {"locked", true, "----", "--b-"},
+        {"unlocked", false, false, "-s--", "-sbd"},
+        {"locked", true, false, "----", "--b-"},
+        {"unlocked with a camera", false, true, "cs--", "csbd"},
+        {"locked with a camera", true, true, "----", "--b-"},
     };
     for (const auto& s : states) {
+        std::unique_ptr<testkit::PickerScript> camera;
+        if (s.camera)
+            camera = std::make_unique<testkit::PickerScript>("TCapture");
         lock(s.locked);
         TFormGSP_OfficialPic w(nullptr, *dm, *approval);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("批文图片"));
@@ -212,6 +222,78 @@ TEST_P(GspPicturesTest, ACertificateKindNamesTheCaptionAndTheColumns)
                   QString::fromLatin1(k.column))
             << k.kind;
     }
+}
+
+TEST_P(GspPicturesTest, APictureIsTakenIntoTheSlotsColumnThroughTheCaptureDialog)
+{
+    db::exec(conn(), "insert into GSP_FirstEnterprisePic (ID) values ('G1')");
+    RowSet pictures(conn());
+    pictures.Open("select * from GSP_FirstEnterprisePic where ID='G1'", {}, "GSP_FirstEnterprisePic");
+    const QByteArray taken = jpeg(Qt::green);
+    testkit::PickerScript capture("TCapture");
+    capture.act = [&taken](Pickers::Request& r) {
+        ASSERT_NE(r.record, nullptr);
+        (*r.record)["Picture"] = taken;
+    };
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<TGspPictureForm>()> open;
+        int button;
+        const char* suffix;
+        RowSet* row;
+        const char* column;
+    } windows[] = {
+        {"official slot 1", [&] { return std::make_unique<TFormGSP_OfficialPic>(nullptr, *dm, *approval); }, 1, "1",
+         approval.get(), "PIC1"},
+        {"certificate kind 80 slot 1",
+         [&] { return std::make_unique<TFormGSP_CertificatesPic>(nullptr, *dm, *approval, pictures, "80"); }, 0, "801",
+         &pictures, "PIC801"},
+    };
+    for (const auto& c : windows) {
+        lock(false);
+        auto w = c.open();
+        const QByteArray before = c.row->value(0, c.column).toByteArray();
+        // Cancelled: the slot keeps what it held.
+        capture.ok = false;
+        w->btCapture[c.button]->click();
+        EXPECT_EQ(c.row->value(0, c.column).toByteArray(), before) << c.name;
+        capture.ok = true;
+        w->btCapture[c.button]->click();
+        EXPECT_EQ(capture.args.value("Mode").toInt(), 0) << c.name;
+        EXPECT_EQ(capture.args.value("Suffix").toString(), QString::fromLatin1(c.suffix)) << c.name;
+        EXPECT_EQ(c.row->value(0, c.column).toByteArray(), taken) << c.name;
+        EXPECT_EQ(buttons(*w).value(c.button), "csbd") << c.name;
+        EXPECT_TRUE(prompter.texts().isEmpty()) << c.name << " " << prompter.texts().join("|").toStdString();
+    }
+}
+
+TEST_P(GspPicturesTest, TheWorkstationsCameraTakesAnApprovalsPicture)
+{
+    // The capture dialog itself over the camera simulator's frame.
+    const QString source = capture::WebcamSource(dm->ProgramFolder);
+    QDir().mkpath(QFileInfo(source).path());
+    QImage frame(24, 24, QImage::Format_RGB32);
+    frame.fill(Qt::green);
+    ASSERT_TRUE(frame.save(source, "BMP"));
+    capture::RegisterCapture();
+    const auto unregister = qScopeGuard([] { Pickers::Unregister("TCapture"); });
+    lock(false);
+    TFormGSP_OfficialPic w(nullptr, *dm, *approval);
+    ASSERT_TRUE(w.btCapture[0]->isEnabled());
+    testkit::onNextModal([](QWidget* d) {
+        auto* c = qobject_cast<TFormCapture1*>(d);
+        ASSERT_NE(c, nullptr);
+        c->tbCapture->click();
+        c->tbSave->click();
+        c->tbExit->click();
+    });
+    w.btCapture[0]->click();
+    const QByteArray picture = approval->value(0, "PIC0").toByteArray();
+    ASSERT_FALSE(picture.isEmpty());
+    const QImage shot = QImage::fromData(picture, "JPEG");
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(QColor(shot.pixel(4, 4)).green(), 200);
+    EXPECT_EQ(buttons(w)[0], "csbd");
 }
 
 TEST_P(GspPicturesTest, TheInspectionWindowIsViewOnlyWithTAndPrintsThroughItsFormat)

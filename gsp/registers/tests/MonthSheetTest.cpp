@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace gsp;
@@ -157,6 +159,127 @@ TEST_P(MonthSheetTest, TheGridNeitherAddsNorRemovesADay)
     }
     EXPECT_EQ(view->currentIndex().row(), 29);
     prompter.answerYes();
+    w->close();
+}
+
+// Cells only looked at: an editor opened on a stored month's cell and closed again, by the grid's
+// commit, Enter or leaving the cell, names no recorder and leaves nothing to save; typing does.
+TEST_P(MonthSheetTest, AnEditorClosedUnchangedNamesNoRecorder)
+{
+    testkit::ChildTabs tabs(*dm);
+    auto* w = new TFormGSP_WSDJLB_List(nullptr, *dm);
+    w->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    show(*w, "2026", 4, "01");
+    w->DBGridEh1->model()->setData(cell(*w, 0, "XW_KN_WD"), "18", Qt::EditRole);
+    w->tbSaveClick();
+    prompter.clear();
+    show(*w, "2026", 4, "01");
+    ASSERT_FALSE(w->sheet().rows().HasPendingUpdates());
+    QTableView* view = w->DBGridEh1->view();
+    RowSet& rows = w->sheet().rows();
+    // An empty reading, the weather's pick list and a stored reading of the other block.
+    const struct {
+        int row;
+        const char* column;
+        const char* recorder;
+    } cells[] = {{2, "SW_KN_WD", "SW_JLR"}, {3, "SW_TQZK", "SW_JLR"}, {0, "XW_KN_WD", nullptr}, {4, "XW_JLSJ", "XW_JLR"}};
+    const std::function<void()> closings[] = {
+        [&] { w->DBGridEh1->commitEdit(); },
+        [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); },
+        [&] {
+            view->setFocus();
+            view->setCurrentIndex(cell(*w, 10, "R"));
+        },
+    };
+    for (const auto& c : cells)
+        for (const auto& close : closings) {
+            view->setFocus();
+            view->setCurrentIndex(cell(*w, c.row, c.column));
+            view->edit(cell(*w, c.row, c.column));
+            QApplication::processEvents();
+            ASSERT_FALSE(view->hasFocus()) << "an editor on " << c.column;
+            close();
+            QApplication::processEvents();
+            if (c.recorder) {
+                EXPECT_TRUE(rows.value(c.row, c.recorder).toString().isEmpty()) << c.column;
+            }
+            EXPECT_FALSE(rows.HasPendingUpdates()) << c.column;
+        }
+    EXPECT_EQ(rows.value(0, "XW_JLR").toString(), QStringLiteral("王五"));
+    w->close();
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
+    EXPECT_FALSE(w->isVisible());
+
+    // Typed into, the cell is an entry: its block's recorder is named.
+    w = new TFormGSP_WSDJLB_List(nullptr, *dm);
+    w->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    show(*w, "2026", 4, "01");
+    view = w->DBGridEh1->view();
+    view->setFocus();
+    view->setCurrentIndex(cell(*w, 2, "SW_KN_WD"));
+    view->edit(cell(*w, 2, "SW_KN_WD"));
+    QTest::keyClicks(QApplication::focusWidget(), "17");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w->sheet().rows().value(2, "SW_KN_WD").toString(), "17");
+    EXPECT_EQ(w->sheet().rows().value(2, "SW_JLR").toString(), QStringLiteral("王五"));
+    prompter.answerYes();
+    w->close();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("数据还没有保存，您确信要退出吗？")});
+}
+
+// Nothing is read before 汇总 (the window opens with its table gone); a 汇总 that fails or stops
+// leaves no month behind that 删除 could take, and a delete empties the grid before 汇总 runs
+// again. Enter in the boxes above the grid moves on and Esc closes nothing.
+TEST_P(MonthSheetTest, OnlyAMonthShownCanBeDeleted)
+{
+    testkit::ChildTabs tabs(*dm);
+    db::exec(conn(), "alter table GSP_WSDJLB rename to GSP_WSDJLB_AWAY");
+    auto* w = new TFormGSP_WSDJLB_List(nullptr, *dm);
+    EXPECT_EQ(w->DBGridEh1->titleLevels(), 3);
+    EXPECT_EQ(w->sheet().rows().count(), 0);
+    EXPECT_EQ(w->DBGridEh1->columns().size(), 4 + 30);
+    w->ComboBox1->setEditText("2026");
+    w->months->button(4)->setChecked(true);
+    EXPECT_THROW(w->tbHZClick(), db::DbError);
+    db::exec(conn(), "alter table GSP_WSDJLB_AWAY rename to GSP_WSDJLB");
+    EXPECT_FALSE(w->sheet().month().shown());
+    EXPECT_EQ(w->sheet().rows().count(), 0);
+    EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 0);
+    EXPECT_TRUE(w->SheetYear.isEmpty());
+    w->tbDeleteClick();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请先汇总！")});
+    prompter.clear();
+
+    // Deleted, then 汇总 stops at the year: the grid is empty and there is no month to delete.
+    show(*w, "2026", 4, "01");
+    w->DBGridEh1->model()->setData(cell(*w, 0, "SW_KN_WD"), "18", Qt::EditRole);
+    w->tbSaveClick();
+    ASSERT_EQ(stored(2026, 4, "01"), 30);
+    w->ComboBox1->setEditText("20x6");
+    prompter.clear();
+    prompter.answerYes();
+    w->tbDeleteClick();
+    EXPECT_EQ(stored(2026, 4, "01"), 0);
+    EXPECT_EQ(prompter.texts().value(1), QStringLiteral("删除成功！"));
+    EXPECT_EQ(prompter.texts().value(2), QStringLiteral("[年度]不是有效的年份！"));
+    EXPECT_EQ(w->sheet().rows().count(), 0);
+    EXPECT_EQ(w->DBGridEh1->model()->rowCount(), 0);
+    EXPECT_FALSE(w->sheet().month().shown());
+    EXPECT_TRUE(w->SheetYear.isEmpty());
+    prompter.clear();
+    w->tbDeleteClick();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请先汇总！")});
+
+    w->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    w->ComboBox1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && focus != w->ComboBox1 && !w->ComboBox1->isAncestorOf(focus)) << "moved on";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
     w->close();
 }
 

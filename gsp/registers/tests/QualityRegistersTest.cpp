@@ -10,10 +10,13 @@
 #include "DataModuleTest.h"
 #include "RegisterKeys.h"
 #include "RegisteredWindows.h"
+#include "FakePickers.h"
 #include "Modal.h"
 #include "db/Db.h"
+#include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
+#include "ui/HotKeys.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
@@ -148,6 +151,14 @@ TEST_P(QualityRegistersTest, ARowSignedByAnotherIsClosedToTheOperatorAndStepsReo
         EXPECT_EQ(walk.btSave->isEnabled(), rows[r].open) << "back " << r;
         EXPECT_EQ(walk.btSign->isEnabled(), rows[r].open) << "back " << r;
     }
+    // Tab after 报告日期: 签字, then 上移 (负责人 is no stop).
+    walk.btNextClick();
+    shown(walk);
+    walk.picker("BGRQ")->setFocus();
+    FocusNextControl(&walk, walk.picker("BGRQ"));
+    EXPECT_EQ(QApplication::focusWidget(), walk.btSign);
+    FocusNextControl(&walk, walk.btSign);
+    EXPECT_EQ(QApplication::focusWidget(), walk.btPrior);
     prompter.answerYes();
     list->close();
 }
@@ -265,6 +276,39 @@ TEST_P(QualityRegistersTest, TheListFiltersBySignerAndRefusesToDeleteAnothersSig
                          {{"me", QStringLiteral("王五")}})
                   .toInt(),
               0);
+
+    // Signed by another after the list was read: the signature as stored refuses, after the
+    // question, and the row stays in the list as in the database.
+    approval("");
+    list->tbHZClick();
+    ASSERT_EQ(list->rows().count(), 4);
+    int open = -1;
+    for (int r = 0; r < list->rows().count(); ++r)
+        if (list->rows().value(r, "FZR").toString().isEmpty())
+            open = r;
+    ASSERT_GE(open, 0);
+    sql("update GSP_BHGYPBSSPB set FZR=:fzr where FZR is null or FZR=''", {{"fzr", QStringLiteral("赵六")}});
+    prompter.clear();
+    prompter.answerYes();
+    list->setCurrentRow(open);
+    list->tbDeleteClick();
+    EXPECT_EQ(prompter.texts(), (QStringList{QStringLiteral("您确信要删除当前行吗?"), QStringLiteral("该记录已签字，不能删除！")}));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("提示："));
+    EXPECT_EQ(count("GSP_BHGYPBSSPB"), 4);
+    EXPECT_EQ(list->rows().count(), 4);
+    // Deleted meanwhile by someone else: nothing to refuse, the row leaves the list.
+    sql("update GSP_BHGYPBSSPB set FZR=:fzr where FZR=:other", {{"fzr", QStringLiteral("王五")}, {"other", QStringLiteral("赵六")}});
+    list->tbHZClick();
+    for (int r = 0; r < list->rows().count(); ++r)
+        if (list->rows().value(r, "FZR").toString() == QStringLiteral("王五"))
+            open = r;
+    sql("delete from GSP_BHGYPBSSPB where FZR=:me", {{"me", QStringLiteral("王五")}});
+    prompter.clear();
+    prompter.answerYes();
+    list->setCurrentRow(open);
+    list->tbDeleteClick();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("您确信要删除当前行吗?")});
+    EXPECT_EQ(list->rows().count(), 3);
     list->close();
 }
 
@@ -345,6 +389,21 @@ TEST_P(QualityRegistersTest, RecallAndRetrievalAreOneDesignOverTwoTables)
         typeInto(w->control("SL"), "4");
         EXPECT_EQ(w->record().value("SL").toDouble(), 4);
 
+        // The picker button's code is searched exactly: Y001 is not a prefix of Y0011 here, so
+        // no list of matches is offered.
+        {
+            testkit::PickerScript picker("TFormChoiceYP");
+            picker.act = [](Pickers::Request& r) { *r.codes = QStringList{"Y001"}; };
+            testkit::PickerScript matches("TFormShowYP");
+            prompter.clear();
+            w->btChoice->click();
+            EXPECT_EQ(picker.runs, 1);
+            EXPECT_EQ(matches.runs, 0);
+            EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
+            EXPECT_EQ(w->record().value("YPBM").toString(), "Y001");
+            EXPECT_EQ(w->edit("YPMC")->text(), QStringLiteral("阿莫西林胶囊"));
+        }
+
         QList<Step> steps{{QStringLiteral("[") + word + QStringLiteral("数量]不能为零！"), w->control("SL"),
                            [&] { typeInto(w->control("SL"), "-1"); }}};
         if (m.required)
@@ -360,6 +419,8 @@ TEST_P(QualityRegistersTest, RecallAndRetrievalAreOneDesignOverTwoTables)
         EXPECT_EQ(db::scalar(conn(), QString("select XSRQ from ") + m.table).toString(), QStringLiteral("上月初"));
         EXPECT_EQ(db::scalar(conn(), QString("select SFZCYLSG from ") + m.table).toString(), QStringLiteral("不详"));
         EXPECT_EQ(db::scalar(conn(), QString("select SL from ") + m.table).toDouble(), -1);
+        // Never given an expiry, the row stores the date its picker started with.
+        EXPECT_EQ(db::scalar(conn(), QString("select YXQZ from ") + m.table).toDateTime().date(), dm->SessionDate);
         EXPECT_EQ(db::scalar(conn(), QString("select ") + m.enterprise + " from " + m.table).toString(),
                   m.required ? QStringLiteral("某企业") : QString());
         w->reject();
@@ -478,6 +539,44 @@ TEST_P(QualityRegistersTest, TheCollectionListsReadingsBySampleTime)
     for (int r = 0; r < list->rows().count(); ++r)
         areas << list->rows().value(r, "DeviceName").toString();
     EXPECT_EQ(areas.join(','), "A,B,C");
+    list->close();
+}
+
+// After 新增 the list stands on its last row, the latest sample of the period: a new reading dated
+// earlier than the others is not where the cursor lands.
+TEST_P(QualityRegistersTest, AfterAddTheCursorStandsOnTheLatestSample)
+{
+    sql("insert into GSP_WSDCJB (HouseCode, HouseName, DeviceName, RecordTime) values "
+        "('01', '本店', 'M', '2026-06-01 00:00:00'), ('01', '本店', 'A', '2026-06-01 12:00:00'), "
+        "('01', '本店', 'B', '2026-06-01 18:00:00')");
+    testkit::ChildTabs tabs(*dm);
+    auto* list = new TFormGSP_WSDCJB_List(nullptr, *dm);
+    shown(*list);
+    list->DBLookupComboboxEh_BM->setCurrentIndex(list->DBLookupComboboxEh_BM->findData("01"));
+    testkit::onNextModal([&](QWidget* m) {
+        auto* w = qobject_cast<TFormGSP_WSDCJB_Add*>(m);
+        ASSERT_NE(w, nullptr);
+        w->picker("RecordTime")->setDate(QDate(2026, 6, 1));
+        w->timePicker("RecordTime")->setTime(QTime(6, 30));
+        qobject_cast<QComboBox*>(w->control("DeviceName"))->setEditText("C");
+        typeInto(w->control("Temperature"), "20");
+        typeInto(w->control("Humid"), "50");
+        qobject_cast<QComboBox*>(w->control("Measure"))->setEditText(QStringLiteral("无"));
+        qobject_cast<QComboBox*>(w->control("Recorder"))->setEditText(QStringLiteral("甲管"));
+        w->btSave->click();
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+        prompter.answerYes();
+        w->reject();
+    });
+    list->tbAddClick();
+    ASSERT_EQ(list->rows().count(), 4);
+    EXPECT_EQ(list->rows().value(1, "DeviceName").toString(), "C") << "the new reading is the second";
+    EXPECT_EQ(list->currentRow(), 3);
+    EXPECT_EQ(list->rows().value(list->currentRow(), "DeviceName").toString(), "B");
+    // The sample time shows its seconds, at midnight too.
+    const int time = list->rows().columnIndex("RecordTime");
+    EXPECT_EQ(list->DBGridEh1->cellText(list->DBGridEh1->model()->index(0, time)), "2026-06-01 00:00:00");
+    EXPECT_EQ(list->DBGridEh1->cellText(list->DBGridEh1->model()->index(1, time)), "2026-06-01 06:30:00");
     list->close();
 }
 

@@ -597,7 +597,7 @@ TEST_P(RegisterWindowsTest, TheDescriptionsListHooksFilterOrderAndGuardTheDelete
         guarded << row;
         return allow;
     };
-    d.deleteRow = [&](db::Connection& c, qint64 id) {
+    d.deleteRow = [&](db::Connection& c, qint64 id, const QString&) {
         db::exec(c, "delete from GSP_BFYPXHB where XHDD=(select XHDD from GSP_BFYPXHB where ID=:id)", {{"id", id}});
         if (fail)
             db::exec(c, "delete from NO_SUCH_TABLE");
