@@ -150,9 +150,9 @@ void showSlots(TRegisterEditForm& form)
 void afterLoad(TRegisterEditForm& form)
 {
     RegisterRecord& record = form.record();
-    // A new report is listed by its acceptance date from the start.
+    // A new report is listed by its acceptance date from the start: the server's day.
     if (record.isNew() && record.value("RQ1").isNull())
-        record.setValue("RQ1", QDateTime(record.dm().SessionDate, QTime(0, 0)));
+        record.setValue("RQ1", QDateTime(record.dm().GetServerNow().date(), QTime(0, 0)));
     showSlots(form);
     const std::vector<SignatureSlot> slots = slotsOf(record);
     for (int slot = 1; slot <= 3; ++slot) {
@@ -269,10 +269,12 @@ void TFormGSP_YPJSBGD_Add::SignAs(int slot)
     }
     const Slot& s = kSlots[slot - 1];
     const std::vector<SignatureSlot> slots = slotsOf(record());
-    const SignatureSlot& mine = slots[size_t(slot - 1)];
-    // A signed slot asks for its opinion too (an own signature is withdrawn only with it).
-    if (!mine.signer.isEmpty() && mine.opinion.trimmed().isEmpty()) {
-        MsgBox(this, mine.opinionMissing, kHint, mb::IconWarning);
+    // Whatever the slot holds, the previous signature comes first, then this slot's opinion (an
+    // own signature is withdrawn only with it): the checks of signing the slot afresh.
+    std::vector<SignatureSlot> afresh = slots;
+    afresh[size_t(slot - 1)].signer.clear();
+    if (const SignDecision ready = DecideSignature(afresh, slot - 1, dm.OperatorName); ready.step == SignStep::Refused) {
+        MsgBox(this, ready.message, kHint, mb::IconWarning);
         return;
     }
     const SignDecision decision = DecideSignature(slots, slot - 1, dm.OperatorName);

@@ -22,6 +22,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleValidator>
@@ -57,31 +58,67 @@ QDateEdit* datePicker(QWidget* parent, const QDate& date)
 
 QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-// A date box that holds no date shows no sections to step through: Tab and Backtab leave it at
-// once, as they leave a filled one after its last section.
+// A date box that may hold no date (its first day stands for none). Blank, it shows no sections
+// to step through: Tab and Backtab leave it at once, as they leave a filled one after its last
+// section; Delete and Backspace keep it blank; a step key, a typed digit or the calendar starts
+// from the session's day, not from the box's first day. Filled, Delete or Backspace over the
+// whole text makes it blank again.
 class BlankDateKeys : public QObject {
 public:
-    using QObject::QObject;
+    BlankDateKeys(QDateEdit* box, std::function<QDate()> start) : QObject(box), box_(box), start_(std::move(start))
+    {
+        box->installEventFilter(this);
+        // The calendar is made when first asked for; it opens on the box's date.
+        box->calendarWidget()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* box = qobject_cast<QDateEdit*>(watched);
-        if (box && event->type() == QEvent::KeyPress && box->date() == box->minimumDate()) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-                QWidget* next = key == Qt::Key_Tab ? box->nextInFocusChain() : box->previousInFocusChain();
-                // The box's own editor stands in the chain too.
-                while (next && next != box &&
-                       (box->isAncestorOf(next) || !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))))
-                    next = key == Qt::Key_Tab ? next->nextInFocusChain() : next->previousInFocusChain();
-                if (next && next != box)
-                    next->setFocus(key == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        const bool blank = box_->date() == box_->minimumDate();
+        if (watched != box_) {
+            if (event->type() == QEvent::Show && blank)
+                box_->setDate(start_());
+            return QObject::eventFilter(watched, event);
+        }
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int key = press->key();
+        const bool erase = key == Qt::Key_Delete || key == Qt::Key_Backspace;
+        if (!blank) {
+            auto* text = box_->findChild<QLineEdit*>();
+            if (erase && text && text->hasSelectedText() && text->selectedText() == text->text()) {
+                box_->setDate(box_->minimumDate());
                 return true;
             }
+            return QObject::eventFilter(watched, event);
         }
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            QWidget* next = key == Qt::Key_Tab ? box_->nextInFocusChain() : box_->previousInFocusChain();
+            // The box's own editor stands in the chain too.
+            while (next && next != box_ &&
+                   (box_->isAncestorOf(next) || !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))))
+                next = key == Qt::Key_Tab ? next->nextInFocusChain() : next->previousInFocusChain();
+            if (next && next != box_)
+                next->setFocus(key == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        if (erase)
+            return true;
+        const bool step = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+        if (step && !(press->modifiers() & Qt::AltModifier)) {
+            box_->setDate(start_());
+            return true;
+        }
+        if (press->text().size() == 1 && press->text()[0].isDigit())
+            box_->setDate(start_());
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QDateEdit* box_;
+    std::function<QDate()> start_;
 };
 
 QString numberText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15); }
@@ -92,7 +129,7 @@ QString numberText(const QVariant& v) { return v.isNull() ? QString() : QString:
 void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, const QString& formatFile,
                         const TablePrintOptions& options, const QAbstractItemModel& model,
                         const QList<TablePrintColumn>& columns, RowSet& rows,
-                        std::function<std::optional<QVariant>(const QString&)> variables)
+                        std::function<std::optional<QVariant>(const QString&)> variables, const QString& costFields)
 {
     if (formatFile.isEmpty()) {
         PrintPreviewDataSet(owner, options, model, columns);
@@ -100,7 +137,19 @@ void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, c
     }
     report::ReportData data;
     data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(model, columns));
-    data.datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(rows));
+    report::Dataset all = report::Dataset::FromRowSet(rows);
+    if (dm.Settings.HideCost) {
+        // A format names any field of the rows: those the grid keeps from the operator stay out.
+        const QString costs = kCostColumns + costFields;
+        for (qsizetype c = all.columns.size() - 1; c >= 0; --c) {
+            if (!costs.contains(u'[' + all.columns[c] + u']', Qt::CaseInsensitive))
+                continue;
+            all.columns.removeAt(c);
+            for (QVariantList& row : all.rows)
+                row.removeAt(c);
+        }
+    }
+    data.datasets.insert(QStringLiteral("SQL_ZB"), all);
     data.variables = [variables](const report::VariableRequest& r) { return variables(r.name); };
     // The format as chosen for this print decides whether it was previewed or printed.
     const ChosenFormat chosen = ChoosePrintFormat(dm.MainForm, PrintFormats::ContextOf(dm), PrintFormats::Family::Gsp,
@@ -486,7 +535,7 @@ void TRegisterListForm::tbPrintClick()
     options.PaperSize = 9;
     options.Orientation = 1;
     PrintRegisterTable(dm_, this, d_.printShortName, FormatFile, options, *model_, TablePrintColumns(*DBGridEh1), rows_,
-                       [this](const QString& name) { return reportValue(name); });
+                       [this](const QString& name) { return reportValue(name); }, d_.costColumns);
 }
 
 void TRegisterListForm::tbPrintFormatClick()
@@ -618,7 +667,7 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
                 // Its first day stands for no date.
                 p->setMinimumDate(QDate(1900, 1, 1));
                 p->setSpecialValueText(QStringLiteral(" "));
-                p->installEventFilter(new BlankDateKeys(p));
+                new BlankDateKeys(p, [this] { return dm_.SessionDate; });
             }
             connect(p, &QDateEdit::dateChanged, this, [this] {
                 if (!showing_)

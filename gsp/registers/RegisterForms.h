@@ -35,10 +35,12 @@ namespace gsp {
 // A register's print: the plain table of the columns, or the GSP print format of the short name
 // when one is set up (formatFile not empty) over the datasets "DATA" (the columns) and "SQL_ZB"
 // (the rows) with the window's variables; "打印完成！" after a print that was not previewed.
+// Without the cost right "SQL_ZB" carries none of the cost columns (kCostColumns and costFields).
 void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, const QString& formatFile,
                         const TablePrintOptions& options, const QAbstractItemModel& model,
                         const QList<TablePrintColumn>& columns, RowSet& rows,
-                        std::function<std::optional<QVariant>(const QString&)> variables);
+                        std::function<std::optional<QVariant>(const QString&)> variables,
+                        const QString& costFields = {});
 
 // A register's Excel export under the window's title: the 'leading' model columns, then those its
 // grid shows, with the grid's decimals.

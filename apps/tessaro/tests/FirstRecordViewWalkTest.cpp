@@ -78,7 +78,11 @@ TEST_P(FirstRecordViewWalkTest, ANewSetListsItsEmptyPurchaseRecordFromTheMenuByK
     QTest::keyClick(focusIn(list->window()), Qt::Key_B, Qt::AltModifier);
     EXPECT_TRUE(columns);
 
-    // No key adds, edits or deletes here.
+    // No key adds, edits or deletes here: the three buttons are neither shown nor enabled.
+    for (QPushButton* b : {list->tbAdd, list->tbEdit, list->tbDelete}) {
+        EXPECT_TRUE(b->isHidden()) << b->text().toStdString();
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    }
     ASSERT_TRUE(raised(list->window()));
     list->DBGridEh1->view()->setFocus();
     QTest::keyClick(focusIn(list->window()), Qt::Key_A, Qt::AltModifier);

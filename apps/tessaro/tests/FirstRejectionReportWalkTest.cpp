@@ -165,7 +165,7 @@ TEST_P(FirstRejectionReportWalkTest, TheReceiptAndTheAcceptanceOpenANewReport)
             title = w->windowTitle();
             dept = w->record().value("BMBM").toString();
             steps = !w->btPrior->isHidden() || !w->btNext->isHidden();
-            EXPECT_EQ(w->record().value("RQ1").toDate(), dm->SessionDate);
+            EXPECT_EQ(w->record().value("RQ1").toDate(), dm->GetServerNow().date());
         });
         c.button->click();
         EXPECT_EQ(title, QStringLiteral("药品拒收报告单－新增"));

@@ -9,6 +9,7 @@
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "RegisterKeys.h"
+#include "RegisteredWindows.h"
 #include "FakePickers.h"
 #include "Modal.h"
 #include "db/Db.h"
@@ -582,11 +583,7 @@ TEST_P(QualityRegistersTest, AfterAddTheCursorStandsOnTheLatestSample)
 TEST_P(QualityRegistersTest, EveryNewRegisterRegistersItsTwoWindows)
 {
     RegisterGspRegisterWindows();
-    const auto unregister = qScopeGuard([] {
-        for (const char* code : {"BFYPXHB", "BHGYPBSSPB", "BHGYPCLJL", "YPZHJL", "YPZHJL2", "WSDCJB"})
-            for (const char* kind : {"_List", "_Add"})
-                WindowRegistry::Unregister(QString("TFormGSP_") + code + kind);
-    });
+    const auto unregister = qScopeGuard([] { registerwindows::UnregisterGspRegisterWindows(); });
     const struct {
         const char* code;
         const char* listClass;

@@ -6,6 +6,7 @@
 #include "DataModuleTest.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "session/Rights.h"
 
 #include <QMap>
 
@@ -131,17 +132,32 @@ TEST_P(RecordQueryTest, EachMemberListsTheApprovedLinesOfItsClassesInThePeriodIn
     ASSERT_EQ(PurchaseRecords().size(), std::size(cases));
     for (const auto& c : cases)
         EXPECT_EQ(listed(c.code), c.expected) << c.code;
+
+    // An operator who may see hidden medicines elsewhere still finds none here.
+    dm->LoginName = "clerk";
+    dm->OtherRights = "'SEE_ALL_YP'";
+    ASSERT_FALSE(CheckOtherRight(*dm, nullptr, QStringLiteral("SEE_ALL_YP")));
+    for (const auto& c : cases)
+        EXPECT_EQ(listed(c.code, "0"), c.expected) << c.code << " with the right to see hidden medicines";
 }
 
 TEST_P(RecordQueryTest, TheNextSummaryShowsADocumentApprovedOrUnapprovedSince)
 {
-    for (const char* code : {"YPCGJL", "GJYPTCJL", "LLYPDHJL", "GJYPYSJL"}) {
-        const QString header = FindRecord(code)->header.text();
+    for (const RecordDescription* r : PurchaseRecords()) {
+        const QString code = r->code;
+        SCOPED_TRACE(code.toStdString());
+        const QString header = r->header.text();
+        const QString lines = r->lines.text();
+        // The saved document holds a medicine of the member's class.
+        const QString medicine = listed(code).value(0).section('/', 1);
+        ASSERT_FALSE(medicine.isEmpty());
+        db::exec(conn(), "update " + lines + " set YPBM=:yp where ID='S1'", {{"yp", medicine}});
+        EXPECT_FALSE(listed(code).contains("S1/" + medicine));
         db::exec(conn(), "update " + header + " set SH='T' where ID='S1'");
-        EXPECT_EQ(listed(code).value(1), "S1/d1") << code;
+        EXPECT_TRUE(listed(code).contains("S1/" + medicine)) << listed(code).join(',').toStdString();
         db::exec(conn(), "update " + header + " set SH='F' where ID in ('S1', 'K1')");
-        EXPECT_FALSE(listed(code).join(',').contains("S1")) << code;
-        EXPECT_FALSE(listed(code).join(',').contains("K1")) << code;
+        EXPECT_FALSE(listed(code).join(',').contains("S1"));
+        EXPECT_FALSE(listed(code).join(',').contains("K1"));
         db::exec(conn(), "update " + header + " set SH='T' where ID='K1'");
     }
 }

@@ -9,9 +9,11 @@
 #include "Modal.h"
 #include "OpenedUrls.h"
 #include "PdfText.h"
+#include "RegisteredWindows.h"
 #include "db/Db.h"
 #include "print/CurrentPrinter.h"
 #include "print/PreviewForm.h"
+#include "print/TemplateStore.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 #include "ui/WindowRegistry.h"
@@ -23,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -242,6 +245,65 @@ TEST_P(RecordViewWindowTest, CostColumnsAreKeptFromAnOperatorWithoutTheCostRight
             w->close();
         }
     }
+
+    // A print format names the rows' fields itself: without the cost right the rows it gets carry
+    // no cost field, whatever the format asks for.
+    TablePrintOptions t;
+    t.Title = QStringLiteral("数量<[SQL_ZB.\"SL\"]>价格<[SQL_ZB.\"DJ\"]>金额<[SQL_ZB.\"JE\"]>");
+    int id = 0;
+    for (const char* code : {"YPCGJL", "GJYPYSJL"})
+        db::exec(conn(),
+                 "insert into GSP_BB (ID, ShortName, FullName, FileName, FileData, Preview, AddDate) "
+                 "values (:id, :code, :code, '', :d, 'F', :t)",
+                 {{"id", ++id}, {"code", code}, {"d", report::TemplateStore::Pack(TablePrintTemplate(t, {}))},
+                  {"t", QDateTime(QDate(2026, 1, 1), QTime(0, 0))}});
+    const struct {
+        const char* code;
+        bool hideCost;
+        const char* expected;
+    } formats[] = {
+        {"YPCGJL", false, "数量<2>价格<3.5>金额<7>"},
+        {"YPCGJL", true, "数量<2>价格<>金额<>"},
+        {"GJYPYSJL", false, "数量<2>价格<3.5>金额<>"},
+        {"GJYPYSJL", true, "数量<2>价格<>金额<>"},
+    };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(std::string(f.code) + (f.hideCost ? " format without the cost right" : " format with it"));
+        dm->Settings.HideCost = f.hideCost;
+        testkit::ChildTabs tabs(*dm);
+        TRecordViewForm* w = open(f.code);
+        ASSERT_NE(w, nullptr);
+        ASSERT_FALSE(w->FormatFile.isEmpty());
+        w->tbHZClick();
+        ASSERT_GT(w->rows().count(), 0);
+        const QString pdf = dir.filePath("out.pdf");
+        QFile::remove(pdf);
+        prompter.clear();
+        w->tbPrintClick();
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("打印完成！")});
+        const QString text = QFile::exists(pdf) ? testkit::PdfPageTexts(pdf).join("\f") : QString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(f.expected))) << text.toStdString();
+        w->close();
+    }
+}
+
+TEST_P(RecordViewWindowTest, TheReceivingRecordShowsItsTimesWithTheTimeOfDayAndItsDatesWithout)
+{
+    db::exec(conn(), "update SHD_ZB set QYSJ=:q, DHSJ=:d", {{"q", "2026-05-31 09:15:30"}, {"d", "2026-06-01 14:20:05"}});
+    testkit::ChildTabs tabs(*dm);
+    TRecordViewForm* w = open("LLYPDHJL");
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->tbHZClick();
+    ASSERT_GT(w->rows().count(), 0);
+    const QAbstractItemModel* model = w->DBGridEh1->view()->model();
+    const auto shown = [&](const char* field) {
+        return w->DBGridEh1->cellText(model->index(0, w->rows().columnIndex(field)));
+    };
+    EXPECT_EQ(shown("QYSJ"), "2026-05-31 09:15:30");
+    EXPECT_EQ(shown("DHSJ"), "2026-06-01 14:20:05");
+    EXPECT_EQ(shown("DHRQ"), "2026-06-01");
+    w->close();
 }
 
 TEST_P(RecordViewWindowTest, TheReportVariablesAreTheFramesWithEachRecordsOwn)
@@ -286,12 +348,9 @@ TEST_P(RecordViewWindowTest, RegisteringEnablesEveryRecordsMenuClassAndTheReject
     for (const QString& c : classes)
         EXPECT_FALSE(WindowRegistry::Has(c)) << c.toStdString();
     RegisterGspRegisterWindows();
-    for (const QString& c : classes) {
+    const auto unregister = qScopeGuard([] { registerwindows::UnregisterGspRegisterWindows(); });
+    for (const QString& c : classes)
         EXPECT_TRUE(WindowRegistry::Has(c)) << c.toStdString();
-        WindowRegistry::Unregister(c);
-    }
-    WindowRegistry::Unregister("TFormGSP_BFYPXHB_List");
-    WindowRegistry::Unregister("TFormGSP_BFYPXHB_Add");
 }
 
 INSTANTIATE_BOTH_KINDS(RecordViewWindowTest);

@@ -7,6 +7,7 @@
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "RegisterKeys.h"
+#include "RegisteredWindows.h"
 #include "FakePickers.h"
 #include "Modal.h"
 #include "OpenedUrls.h"
@@ -29,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -771,13 +773,12 @@ TEST_P(RegisterWindowsTest, TheMenuItemEnablesItselfOnceTheWindowsAreRegistered)
 {
     EXPECT_FALSE(WindowRegistry::Has("TFormGSP_BFYPXHB_List"));
     RegisterGspRegisterWindows();
+    const auto unregister = qScopeGuard([] { registerwindows::UnregisterGspRegisterWindows(); });
     EXPECT_TRUE(WindowRegistry::Has("TFormGSP_BFYPXHB_List"));
     EXPECT_TRUE(WindowRegistry::Has("TFormGSP_BFYPXHB_Add"));
-    // The other registers' and the records' classes go with them.
-    WindowRegistry::Unregister("TFormGSP_YPJSBGD_List");
-    WindowRegistry::Unregister("TFormGSP_YPJSBGD_Add");
-    for (const RecordDescription* r : PurchaseRecords())
-        WindowRegistry::Unregister(r->listClass());
+    // The other registers', the month sheet's and the records' classes go with them.
+    for (const QString& c : registerwindows::GspRegisterWindowClasses())
+        EXPECT_TRUE(WindowRegistry::Has(c)) << c.toStdString();
 }
 
 INSTANTIATE_BOTH_KINDS(RegisterWindowsTest);

@@ -11,12 +11,15 @@
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -96,14 +99,16 @@ TEST_P(RejectionReportTest, TheSlotsAreSignedInOrderAndWithdrawnOnlyAboveNoLater
     TFormGSP_YPJSBGD_Add w(nullptr, *dm, nullptr);
     shown(w);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("药品拒收报告单－新增"));
-    EXPECT_EQ(w.record().value("RQ1").toDate(), dm->SessionDate);
-    EXPECT_TRUE(w.dateEdit(1)->text() == "2026-06-01");
+    // The server's day, not the session's.
+    const QString today = dm->GetServerNow().date().toString("yyyy-MM-dd");
+    ASSERT_NE(dm->GetServerNow().date(), QDate(2026, 6, 1));
+    EXPECT_EQ(w.record().value("RQ1").toDate(), dm->GetServerNow().date());
+    EXPECT_EQ(w.dateEdit(1)->text(), today);
     for (int slot = 1; slot <= 3; ++slot) {
         EXPECT_TRUE(w.signButton(slot)->isEnabled()) << slot;
         EXPECT_FALSE(w.opinionEdit(slot)->isReadOnly()) << slot;
         EXPECT_EQ(w.signButton(slot)->property("Tag").toInt(), slot);
     }
-    const QString today = dm->GetServerNow().date().toString("yyyy-MM-dd");
     const struct {
         const char* name;
         std::function<void()> before;
@@ -238,6 +243,90 @@ TEST_P(RejectionReportTest, AnOwnWithdrawalAsksFirstAndSlotOneKeepsTheReportInIt
     EXPECT_TRUE(list->rows().value(0, "QZ1").toString().isEmpty());
     EXPECT_EQ(db::scalar(conn(), "select YJ1 from GSP_YPJSBGD").toString(), QStringLiteral("拒收"));
     list->close();
+}
+
+TEST_P(RejectionReportTest, AnUnsignedPreviousSlotIsNamedBeforeAnEmptyOpinionAlsoOverAnOwnSignature)
+{
+    // Rows stored so (by an older program, or by hand): an own signature over an unsigned slot.
+    const struct {
+        const char* name;
+        const char* signers;  // QZ1/QZ2/QZ3
+        int slot;
+        const char* message;
+    } cases[] = {
+        {"slot 2 signed over an unsigned slot 1", "/管理员/", 2, "[验收人]还没有签字！"},
+        {"slot 3 signed over an unsigned slot 2", "管理员//管理员", 3, "[业务部门负责人]还没有签字！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList signers = QString::fromUtf8(c.signers).split('/');
+        db::exec(conn(), "delete from GSP_YPJSBGD");
+        db::exec(conn(), "insert into GSP_YPJSBGD (BMBM, BMMC, YPBM, YPMC, SL, QZ1, QZ2, QZ3, RQ1) values "
+                         "('01', '本店', 'd1', '阿莫西林胶囊', 2, :q1, :q2, :q3, :rq)",
+                 {{"q1", signers[0]}, {"q2", signers[1]}, {"q3", signers[2]}, {"rq", "2026-05-30 00:00:00"}});
+        TFormGSP_YPJSBGD_Add w(nullptr, *dm, nullptr);
+        w.LoadRecord(db::scalar(conn(), "select ID from GSP_YPJSBGD").toLongLong());
+        shown(w);
+        ASSERT_TRUE(w.signButton(c.slot)->isEnabled());
+        prompter.clear();
+        press(w, c.slot, std::nullopt);
+        EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(w.signerEdit(c.slot)->text(), QStringLiteral("管理员"));
+        prompter.answerYes();
+        w.reject();
+    }
+}
+
+TEST_P(RejectionReportTest, TheExpiryIsEnteredFromTodayAndEmptiedByDeletingItsText)
+{
+    TFormGSP_YPJSBGD_Add w(nullptr, *dm, nullptr);
+    shown(w);
+    typeInto(qobject_cast<QLineEdit*>(w.control("YPBM")), "d1");
+    QDateEdit* expiry = w.picker("YXQZ");
+    ASSERT_NE(expiry, nullptr);
+    const auto blank = [&] { return expiry->date() == expiry->minimumDate(); };
+    const auto stored = [&] { return db::scalar(conn(), "select YXQZ from GSP_YPJSBGD"); };
+    EXPECT_TRUE(blank());
+
+    // Delete keeps it empty; the first step starts from the day, not from the box's first day.
+    expiry->setFocus();
+    QTest::keyClick(expiry, Qt::Key_Delete);
+    EXPECT_TRUE(blank());
+    QTest::keyClick(expiry, Qt::Key_Up);
+    EXPECT_EQ(expiry->date(), dm->SessionDate);
+    QTest::keyClick(expiry, Qt::Key_Up);
+    const QDate entered = expiry->date();
+    EXPECT_GT(entered, dm->SessionDate);
+    prompter.clear();
+    w.btSave->click();
+    ASSERT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(db::toDateTime(stored()).date(), entered);
+
+    // The whole text deleted: no date again, and none stored.
+    QTest::keyClick(expiry, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(expiry, Qt::Key_Backspace);
+    EXPECT_TRUE(blank());
+    EXPECT_TRUE(w.editing());
+    prompter.clear();
+    w.btSave->click();
+    ASSERT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_TRUE(stored().isNull()) << stored().toString().toStdString();
+
+    // The calendar of an empty box opens on the day.
+    QStyleOptionComboBox arrow;
+    arrow.initFrom(expiry);
+    arrow.editable = true;
+    arrow.subControls = QStyle::SC_All;
+    const QRect button = expiry->style()->subControlRect(QStyle::CC_ComboBox, &arrow, QStyle::SC_ComboBoxArrow, expiry);
+    QTest::mouseClick(expiry, Qt::LeftButton, {}, button.center());
+    QCalendarWidget* calendar = expiry->calendarWidget();
+    ASSERT_TRUE(calendar->isVisible());
+    EXPECT_EQ(expiry->date(), dm->SessionDate);
+    EXPECT_EQ(calendar->yearShown(), dm->SessionDate.year());
+    EXPECT_EQ(calendar->monthShown(), dm->SessionDate.month());
+    calendar->window()->hide();
+    prompter.answerYes();
+    w.reject();
 }
 
 TEST_P(RejectionReportTest, TabGoesThroughTheReportAndTheBusinessAndQualityGroupsThenTheButtonsAndTheAcceptanceLast)
