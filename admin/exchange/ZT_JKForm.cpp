@@ -306,6 +306,9 @@ void TFormZT_JK::PageControl1Change()
     }
     writeList();
     tablesModel_->refresh();
+    // The grid took its columns when the set had none yet: take them again from the opened set.
+    if (DBGridEh1->columns().size() != SQL_TB_ZB.columns().size())
+        DBGridEh1->setModel(tablesModel_.get());
     tablesModel_->setCheckColumn(SQL_TB_ZB.columnIndex(QStringLiteral("IsExecute")), true);
     for (GridColumn& c : DBGridEh1->columns()) {
         const QString f = c.field.toUpper();

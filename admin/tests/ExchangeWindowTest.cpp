@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QHeaderView>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -267,6 +269,24 @@ TEST_P(ExchangeWindow, AListThatCannotBeWrittenStillOpensTheWindow)
     EXPECT_NO_THROW(w->PageControl1->setCurrentIndex(3));
     EXPECT_EQ(prompter.texts().size(), boxes + 2);
     EXPECT_TRUE(prompter.last().text.startsWith("保存失败！原因："));
+}
+
+// The table list shows 表名, 说明 and 选中 on every tab, from the first opening on.
+TEST_P(ExchangeWindow, TheTableListShowsItsThreeColumns)
+{
+    dm->AccountSetKind = 0;
+    TFormZT_JK w(nullptr, *dm);
+    auto shown = [&] {
+        QStringList titles;
+        QHeaderView* header = w.DBGridEh1->view()->horizontalHeader();
+        for (int i = 0; i < w.DBGridEh1->view()->model()->columnCount(); ++i)
+            if (!header->isSectionHidden(i))
+                titles << w.DBGridEh1->view()->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        return titles;
+    };
+    EXPECT_EQ(shown(), QStringList({"表名", "说明", "选中"}));
+    w.PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(shown(), QStringList({"表名", "说明", "选中"}));
 }
 
 // The store list reads as the user expects, and a store's file is at most 250 characters.
