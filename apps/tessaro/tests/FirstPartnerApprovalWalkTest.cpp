@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -101,9 +102,10 @@ protected:
             << prompter.texts().join("|").toStdString();
     }
     // A partner of the category, entered in the partner window.
-    QString partner(const QString& category, const QString& name)
+    QString partner(int kind, const QString& category, const QString& name)
     {
         TFormZL_WLDW partners(nullptr, *dm);
+        partners.RB[kind - 1]->click();  // the kind's own categories
         EXPECT_NE(testnodes::node(partners.tv, category), nullptr) << category.toStdString();
         testnodes::select(partners.tv, category);
         partners.AddRow();
@@ -189,10 +191,11 @@ TEST_P(FirstPartnerApprovalWalkTest, ANewSetApprovesItsFirstSupplierAndPurchaser
         prompter.clear();
         EXPECT_TRUE(kinds.Save()) << prompter.texts().join("|").toStdString();
     }
-    const QString supplier = partner("101", QStringLiteral("甲医药公司"));
-    const QString distributor = partner("201", QStringLiteral("乙医药公司"));
+    const QString supplier = partner(1, "101", QStringLiteral("甲医药公司"));
+    const QString distributor = partner(2, "201", QStringLiteral("乙医药公司"));
     ASSERT_FALSE(supplier.isEmpty());
     ASSERT_FALSE(distributor.isEmpty());
+    ASSERT_NE(distributor, supplier);
     // The signers: a buyer and a salesman, a quality controller, a quality manager.
     const struct {
         const char* name;
