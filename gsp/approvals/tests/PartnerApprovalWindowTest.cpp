@@ -138,6 +138,17 @@ TEST_P(PartnerApprovalWindowTest, TheCodeBoxLoadsByCodeOrInitialsAndANewRowShows
     for (const char* column : {"ZH4", "XQ5", "ZH10", "ZD14", "NSBH"})
         EXPECT_EQ(customer.control(column), nullptr) << column;
     EXPECT_NE(customer.control("ZD11"), nullptr) << "the purchaser's tax number";
+
+    // The business-scope picker starts from the partner's text and replaces it with its choice;
+    // nothing chosen keeps it.
+    testkit::PickerScript scopes("TFormChoiceJyfw");
+    scopes.result = {{"text", QStringLiteral("中成药、化学药")}};
+    supplier.btChoiceJyfw->click();
+    EXPECT_EQ(scopes.args.value("text").toString(), QStringLiteral("中成药"));
+    EXPECT_EQ(edit(supplier, "JYFW")->text(), QStringLiteral("中成药、化学药"));
+    scopes.result = {{"text", QString()}};
+    supplier.btChoiceJyfw->click();
+    EXPECT_EQ(supplier.sheet().masterValue("JYFW").toString(), QStringLiteral("中成药、化学药"));
     prompter.answerYes();
 }
 
