@@ -3,6 +3,7 @@
 
 #include "db/Db.h"
 #include "lists/ListPaging.h"  // BuildCategoryTree
+#include "lists/Pickers.h"      // LoadDepartmentLookup
 #include "print/TablePrint.h"
 #include "session/DMForm.h"
 #include "session/Rights.h"
@@ -12,6 +13,7 @@
 #include "ui/HotKeys.h"
 #include "ui/WaitCursor.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -28,7 +30,7 @@
 namespace gsp {
 
 TApprovalListForm::TApprovalListForm(QWidget* owner, TFormDM& dm, const ApprovalListDescription& d)
-    : TChildForm(owner, d.name, d.caption), dm_(dm), d_(d), rows_(dm.MainConnection)
+    : TChildForm(owner, d.name, d.caption), dm_(dm), d_(d), rows_(dm.MainConnection), departments_(dm.MainConnection)
 {
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -42,6 +44,18 @@ TApprovalListForm::TApprovalListForm(QWidget* owner, TFormDM& dm, const Approval
     bar->addStretch();
     layout->addLayout(bar);
     auto* panel = new QHBoxLayout;
+    if (!d.departmentColumn.isEmpty()) {
+        panel->addWidget(new QLabel(QStringLiteral("部门："), this));
+        DBLookupComboboxEh_BM = new QComboBox(this);
+        DBLookupComboboxEh_BM->setObjectName(QStringLiteral("DBLookupComboboxEh_BM"));
+        DBLookupComboboxEh_BM->setEditable(false);
+        DBLookupComboboxEh_BM->setMinimumWidth(160);
+        LoadDepartmentLookup(dm, departments_, false, true, QStringLiteral("ALL"));
+        for (int r = 0; r < departments_.count(); ++r)
+            DBLookupComboboxEh_BM->addItem(departments_.value(r, "MC").toString(), departments_.value(r, "BM"));
+        DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(QStringLiteral("%")));
+        panel->addWidget(DBLookupComboboxEh_BM);
+    }
     panel->addWidget(new QLabel(QStringLiteral("审核状态："), this));
     rb0 = new QRadioButton(QStringLiteral("全部"), this);
     rb1 = new QRadioButton(QStringLiteral("已审核"), this);
@@ -97,8 +111,11 @@ TApprovalListForm::TApprovalListForm(QWidget* owner, TFormDM& dm, const Approval
     DBGridEh1->applyColumns();
     SetupGridColumns(dm, *DBGridEh1, d.name, QString());
 
-    BuildCategoryTree(dm.MainConnection, tv_lb, QStringLiteral("%"), d.treeRoot, QStringLiteral("*"), true, false,
-                      d.tree);
+    if (d.partnerKind > 0)
+        BuildPartnerCategoryTree(dm.MainConnection, tv_lb, d.treeRoot, d.partnerKind, 0);
+    else
+        BuildCategoryTree(dm.MainConnection, tv_lb, QStringLiteral("%"), d.treeRoot, QStringLiteral("*"), true, false,
+                          d.tree);
     if (QTreeWidgetItem* root = tv_lb->topLevelItem(0)) {
         root->setExpanded(true);
         tv_lb->setCurrentItem(root);
@@ -110,7 +127,12 @@ TApprovalListForm::TApprovalListForm(QWidget* owner, TFormDM& dm, const Approval
         tbHZClick();
     });
     connect(tv_lb, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) {
-        if (node)
+        if (!node)
+            return;
+        if (d_.partnerKind > 0)
+            LoadPartnerSubCategories(dm_.MainConnection, false, tv_lb, d_.partnerKind, false,
+                                     node->data(0, Qt::UserRole).toString());
+        else
             LoadSubCategories(dm_.MainConnection, false, tv_lb, node->data(0, Qt::UserRole).toString(), true, d_.tree);
     });
     connect(tbHZ, &QPushButton::clicked, this, &TApprovalListForm::tbHZClick);
@@ -137,7 +159,21 @@ void TApprovalListForm::tbHZClick()
     db::Connection& c = dm_.MainConnection;
     QString sql = d_.select;
     QList<QPair<QString, QVariant>> params;
-    if (category_ != QLatin1String("%") && !category_.isEmpty()) {
+    if (DBLookupComboboxEh_BM) {
+        const db::Name column = db::Name::anyColumn(c, d_.departmentColumn);
+        const QString dept = DBLookupComboboxEh_BM->currentData().toString();
+        if (dept.isEmpty() || dept == QLatin1String("%")) {
+            const SqlFilter limit = GetDepartmentFilterSql(dm_, column, QStringLiteral("and"));
+            sql += limit.sql;
+            params += limit.params;
+        } else {
+            const db::TextCondition under = db::MatchCodePrefix(c.dialect(), column, QStringLiteral("llbm"), dept);
+            sql += QStringLiteral(" and ") + under.sql;
+            params.append({under.param, under.value});
+        }
+    }
+    // The medicine tree's root is "%", the partner tree's "*": neither limits the rows.
+    if (category_ != QLatin1String("%") && category_ != QLatin1String("*") && !category_.isEmpty()) {
         const db::TextCondition under =
             db::MatchCodePrefix(c.dialect(), db::Name::anyColumn(c, d_.categoryColumn), QStringLiteral("lb"), category_);
         sql += QStringLiteral(" and ") + under.sql;

@@ -14,6 +14,7 @@
 #include <memory>
 
 class DataGrid;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -40,6 +41,11 @@ struct ApprovalListDescription {
     QStringList contains;    // … or whose column contains it
     db::Name tree;           // "BM_YPLB"
     QString treeRoot;        // "药品类别"
+    // A partner list: the tree is the partner categories of this kind (root "*"), not `tree`.
+    int partnerKind = 0;
+    // The partner's department column ("W.LLBM"): the list then has the department box, "%" 全部
+    // standing for the operator's permitted departments. Empty: no box.
+    QString departmentColumn;
     // The sheet of a row (code) or of a new one (empty code), run modally by the list.
     std::function<QDialog*(QWidget* owner, TFormDM& dm, const QString& code)> makeSheet;
 };
@@ -68,6 +74,7 @@ public:
     QPushButton* tbPrint;
     QPushButton* tbSZBL;
     QPushButton* tbExit;
+    QComboBox* DBLookupComboboxEh_BM = nullptr;  // only with a department column
     QRadioButton* rb0;
     QRadioButton* rb1;
     QRadioButton* rb2;
@@ -85,6 +92,7 @@ private:
     TFormDM& dm_;
     const ApprovalListDescription& d_;
     RowSet rows_;
+    RowSet departments_;
     std::unique_ptr<RowSetModel> model_;
     QString category_ = QStringLiteral("%");
 };

@@ -14,7 +14,7 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); 
 }  // namespace
 
 ApprovalSheet::ApprovalSheet(TFormDM& dm, const ApprovalSheetDescription& d)
-    : dm_(dm), d_(d), master_(dm.MainConnection), approval_(dm.MainConnection)
+    : dm_(dm), d_(d), master_(dm.MainConnection), approval_(dm.MainConnection), pictures_(dm.MainConnection)
 {
 }
 
@@ -33,9 +33,23 @@ void ApprovalSheet::Close()
 {
     master_.Close();
     approval_.Close();
+    pictures_.Close();
     for (auto& [n, rows] : sides_)
         rows->Close();
     code_.clear();
+}
+
+RowSet& ApprovalSheet::OpenPictures()
+{
+    if (pictures_.count() > 0 || d_.pictures.text().isEmpty() || code_.isEmpty())
+        return pictures_;
+    db::Connection& c = dm_.MainConnection;
+    pictures_.Open(QStringLiteral("select * from ") + d_.pictures.sql(c.dialect()) + QStringLiteral(" where ") +
+                       d_.picturesKey.sql(c.dialect()) + QStringLiteral("=:k"),
+                   {{QStringLiteral("k"), code_}}, d_.pictures, {d_.picturesKey.text()});
+    if (pictures_.count() == 0)
+        pictures_.setValue(pictures_.Append(), d_.picturesKey.text(), code_);
+    return pictures_;
 }
 
 bool ApprovalSheet::Load(const QString& code)
@@ -106,8 +120,19 @@ bool ApprovalSheet::CheckRequiredFields(QWidget* owner, QString* column) const
         return false;
     for (const RequiredField& f : d_.required) {
         const QString value = text(f.master ? masterValue(f.column) : approvalValue(f.column));
-        const bool failed = f.check == FieldCheck::Expiry ? WarnIfBadExpiry(owner, value, f.label, 1)
-                                                          : WarnIfEmpty(owner, value, f.label);
+        bool failed = false;
+        switch (f.check) {
+        case FieldCheck::Expiry:
+            failed = WarnIfBadExpiry(owner, value, f.label, 1);
+            break;
+        case FieldCheck::Chosen:
+            // A list position: 0 or nothing is no choice.
+            failed = WarnIfNotChosen(owner, value.toInt() > 0 ? value : QString(), f.label);
+            break;
+        case FieldCheck::Empty:
+            failed = WarnIfEmpty(owner, value, f.label);
+            break;
+        }
         if (failed) {
             if (column)
                 *column = f.column.text();
@@ -204,7 +229,10 @@ QString ApprovalSheet::Save(SaveMode mode, const QString& operatorName, const QD
         d_.writeSides(*this);
     try {
         // The rows as shown, SHR as read: a row another changed meanwhile refuses the write.
-        RowSet::ApplyUpdatesTogether({&master_, &approval_});
+        QList<RowSet*> rows{&master_, &approval_};
+        if (pictures_.count() > 0)
+            rows << &pictures_;
+        RowSet::ApplyUpdatesTogether(rows);
     } catch (const ConcurrentChange&) {
         return kLost;
     }
@@ -242,8 +270,14 @@ void ApprovalSheet::DeleteApproval()
              QStringLiteral("delete from ") + d_.approval.sql(c.dialect()) + QStringLiteral(" where ") +
                  d_.approvalKey.sql(c.dialect()) + QStringLiteral("=:k"),
              {{QStringLiteral("k"), code_}});
+    if (!d_.pictures.text().isEmpty())
+        db::exec(c,
+                 QStringLiteral("delete from ") + d_.pictures.sql(c.dialect()) + QStringLiteral(" where ") +
+                     d_.picturesKey.sql(c.dialect()) + QStringLiteral("=:k"),
+                 {{QStringLiteral("k"), code_}});
     t.commit();
     approval_.Close();
+    pictures_.Close();
 }
 
 // ---- The first-time medicine approval ----
@@ -305,6 +339,66 @@ const ApprovalSheetDescription& FirstMedicineApproval()
         };
         return a;
     }();
+    return d;
+}
+
+// ---- The partners' approvals ----
+
+namespace {
+
+ApprovalSheetDescription partnerApproval(const QString& kind, const db::Name& table, const db::Name& pictures,
+                                         const QString& buyerTitle, const QString& buyerPost, const QString& opinion)
+{
+    ApprovalSheetDescription a;
+    a.kind = kind;
+    a.master = "BM_WLDW";
+    a.masterKey = "BM";
+    a.approval = table;
+    a.approvalKey = "DWBM";
+    a.slots = {
+        {"YJ1", "QZ1", "RQ1", buyerTitle, buyerPost, buyerTitle + QStringLiteral("意见"), buyerTitle},
+        {"YJ2", "QZ2", "RQ2", QStringLiteral("质管员"), QStringLiteral("质管岗"), QStringLiteral("质管员意见"),
+         QStringLiteral("质管员")},
+        {"YJ3", "QZ3", "RQ3", QStringLiteral("负责人"), QStringLiteral("负责人"), QStringLiteral("质量负责人意见"),
+         QStringLiteral("质量负责人")},
+    };
+    a.defaultOpinion = opinion;
+    a.defaultOpinionColumns = {"YJ1", "YJ2", "YJ3", "YJ4", "YJ5"};
+    a.required = {
+        {true, "MC", QStringLiteral("企业名称")},
+        {true, "DZ", QStringLiteral("地址")},
+        {true, "JYFW", QStringLiteral("经营范围")},
+        {false, "QYLX", QStringLiteral("企业类型"), FieldCheck::Chosen},
+        {false, "ZD7", QStringLiteral("依法经营情况")},
+        {false, "ZD9", QStringLiteral("质量认证情况")},
+        {false, "ZD10", QStringLiteral("拟供产品")},
+        {false, "XQ1", QStringLiteral("药品经营许可证效期"), FieldCheck::Expiry},
+        {false, "XQ3", QStringLiteral("工商营业执照效期"), FieldCheck::Expiry},
+        {false, "XQ6", QStringLiteral("质量保证协议书效期"), FieldCheck::Expiry},
+        {false, "XQ7", QStringLiteral("法人授权委托书效期"), FieldCheck::Expiry},
+    };
+    // Both lists offer their third type to a new row.
+    a.newRowDefaults = [](ApprovalSheet& s) { s.setApprovalValue("QYLX", 3); };
+    a.pictures = pictures;
+    a.picturesKey = "ID";
+    return a;
+}
+
+}  // namespace
+
+const ApprovalSheetDescription& FirstEnterpriseApproval()
+{
+    static const ApprovalSheetDescription d =
+        partnerApproval(QStringLiteral("SYQYSPB"), "GSP_FirstEnterprise", "GSP_FirstEnterprisePic",
+                        QStringLiteral("采购员"), QStringLiteral("采购岗"), QStringLiteral("经审核符合规定，可以列为合格供货方"));
+    return d;
+}
+
+const ApprovalSheetDescription& CustomerApproval()
+{
+    static const ApprovalSheetDescription d =
+        partnerApproval(QStringLiteral("GHFZZSPB"), "GSP_Customer", "GSP_CustomerPic", QStringLiteral("销售员"),
+                        QStringLiteral("销售岗"), QStringLiteral("经审核符合规定，可以列为合格购货单位"));
     return d;
 }
 

@@ -36,7 +36,7 @@ struct OpinionSlot {
     QString signerLabel;             // "采购员": the approval's not-signed check
 };
 
-enum class FieldCheck { Empty, Expiry };
+enum class FieldCheck { Empty, Expiry, Chosen };
 
 struct RequiredField {
     bool master = true;  // a column of the master row, else of the approval row
@@ -61,6 +61,10 @@ struct ApprovalSheetDescription {
     // transaction before the master row.
     std::function<void(ApprovalSheet&)> loadSides;
     std::function<void(ApprovalSheet&)> writeSides;
+    // The master's picture row (GSP_FirstEnterprisePic, keyed by ID = the code): opened on demand,
+    // written by the save with the approval row, deleted with it. Empty: the sheet has none.
+    db::Name pictures;
+    db::Name picturesKey;
 };
 
 enum class SaveMode { Save = 0, Approve = 1, Unapprove = 2, BeforePrint = 3 };
@@ -85,6 +89,11 @@ public:
     bool HasPendingUpdates() const;
     RowSet& master() { return master_; }
     RowSet& approval() { return approval_; }
+    // The picture row of the code, opened (and appended when none is stored) on first use; it is
+    // closed with the sheet. Only when the description has a picture table.
+    RowSet& OpenPictures();
+    bool picturesOpen() const { return pictures_.count() > 0; }
+    RowSet& pictures() { return pictures_; }
     // A side row set kept with the sheet (made on first use, by name).
     RowSet& side(const QString& name);
 
@@ -116,8 +125,8 @@ public:
     // the stored rows were changed by another meanwhile (nothing written); throws db::DbError
     // (and its kinds) after the rollback. The checks are the caller's.
     QString Save(SaveMode mode, const QString& operatorName, const QDate& date);
-    // Deletes the stored approval row alone in one transaction (master and sides untouched);
-    // throws db::DbError after the rollback.
+    // Deletes the stored approval row and the picture row in one transaction (master and sides
+    // untouched); throws db::DbError after the rollback.
     void DeleteApproval();
 
 private:
@@ -125,6 +134,7 @@ private:
     const ApprovalSheetDescription& d_;
     RowSet master_;
     RowSet approval_;
+    RowSet pictures_;
     std::vector<std::pair<QString, std::unique_ptr<RowSet>>> sides_;
     QString code_;
 };
@@ -132,5 +142,10 @@ private:
 // ---- The first-time medicine approval ----
 
 const ApprovalSheetDescription& FirstMedicineApproval();
+
+// ---- The partners' approvals: first-time supplier, purchaser qualification ----
+
+const ApprovalSheetDescription& FirstEnterpriseApproval();
+const ApprovalSheetDescription& CustomerApproval();
 
 }  // namespace gsp

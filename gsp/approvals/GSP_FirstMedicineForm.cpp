@@ -1,4 +1,5 @@
 #include "GSP_FirstMedicineForm.h"
+#include "GSP_PartnerApprovalForm.h"
 #include "GspApprovalWindows.h"
 #include "GspPictures.h"
 
@@ -559,4 +560,5 @@ void RegisterGspApprovalWindows()
         return new TFormGSP_FirstMedicine_List(owner, *FormDM);
     });
     RegisterGspPictureWindows();
+    RegisterPartnerApprovalWindows();
 }
