@@ -2,6 +2,8 @@
 
 #include "TransferReceipt.h"
 
+#include "AcceptancePictures.h"
+
 #include "base/DateHelpers.h"
 #include "base/Prompter.h"
 #include "db/Db.h"
@@ -602,34 +604,19 @@ void TFormKC_DRYS::btPictureClick()
     const int line = currentLine();
     if (line < 0 || !WindowRegistry::Require(QStringLiteral("TFormGSP_CheckPic"), QStringLiteral("检验报告图片"), this))
         return;
-    const QString drug = lines_->value(line, QStringLiteral("YPBM")).toString();
-    const QString batch = lines_->value(line, QStringLiteral("SCPH")).toString();
     // The inspection pictures of the batch's latest purchase acceptance: its picture row of the line.
-    db::Query q(dm_.MainConnection,
-                QStringLiteral("select M.ID, M.XH from YSD_ZB Z, YSD_MX M where M.ID=Z.ID and M.YPBM=:yp and "
-                               "M.SCPH=:ph order by Z.RQ desc, M.ID desc") + dm_.MainConnection.dialect().limit(1));
-    q.bind(QStringLiteral("yp"), drug).bind(QStringLiteral("ph"), batch).exec();
-    if (!q.next()) {
+    const std::optional<AcceptancePictures> found =
+        LatestAcceptancePictures(dm_.MainConnection, lines_->value(line, QStringLiteral("YPBM")).toString(),
+                                 lines_->value(line, QStringLiteral("SCPH")).toString());
+    if (!found) {
         MsgBox(this, QStringLiteral("未找到该药品的验收记录！"), kNotice, mb::IconInformation);
         return;
-    }
-    QVariantList pictures;
-    {
-        QStringList columns;
-        for (int slot = 0; slot < 10; ++slot)
-            columns << QStringLiteral("PIC%1").arg(slot);
-        db::Query p(dm_.MainConnection, QStringLiteral("select ") + columns.join(u',') +
-                                            QStringLiteral(" from YSD_TP where ID=:id and SN=:sn"));
-        p.bind(QStringLiteral("id"), q.value(0)).bind(QStringLiteral("sn"), q.value(1)).exec();
-        const bool found = p.next();
-        for (int slot = 0; slot < 10; ++slot)
-            pictures << QVariant(found ? p.value(slot).toByteArray() : QByteArray());
     }
     // Viewed only: the acceptance's pictures belong to the acceptance, which this window never writes.
     QWidget* w = WindowRegistry::Create(QStringLiteral("TFormGSP_CheckPic"), this, {QStringLiteral("T")});
     if (!w)
         return;
-    w->setProperty("Pictures", pictures);
+    w->setProperty("Pictures", found->pictures);
     WindowRegistry::ShowModal(w);
 }
 

@@ -1,4 +1,5 @@
 #include "RecordView.h"
+#include "GSP_YPCLXSJLForm.h"
 
 #include "db/Db.h"
 #include "report/ReportScope.h"
@@ -31,11 +32,17 @@ RegisterStatement RecordStatement(TFormDM& dm, const RecordDescription& r, const
 {
     db::Connection& c = dm.MainConnection;
     const db::Dialect& d = c.dialect();
-    QStringList select;
-    for (const RecordField& f : r.fieldsInOrder())
-        select << f.source.sql(d) + QStringLiteral(" as ") + f.name.sql(d);
-
     RegisterStatement out;
+    QStringList select;
+    for (const RecordField& f : r.fieldsInOrder()) {
+        if (f.expression.isEmpty()) {
+            select << f.source.sql(d) + QStringLiteral(" as ") + f.name.sql(d);
+            continue;
+        }
+        select << u'(' + f.expression.sql + QStringLiteral(") as ") + f.name.sql(d);
+        out.params += f.expression.params;
+    }
+
     out.sql = QStringLiteral("select ") + select.join(u',') + QStringLiteral(" from ") + r.header.sql(d) +
               QStringLiteral(" Z join ") + r.lines.sql(d) + QStringLiteral(" M on Z.ID=M.ID");
     if (r.withMedicine)
@@ -197,18 +204,23 @@ TRecordViewForm::TRecordViewForm(QWidget* owner, TFormDM& dm, const RecordDescri
 
 const RecordDescription* FindRecord(const QString& code)
 {
-    for (const RecordDescription* r : PurchaseRecords())
-        if (r->code == code)
-            return r;
+    for (const QList<const RecordDescription*>* members : {&PurchaseRecords(), &TransferRecords()})
+        for (const RecordDescription* r : *members)
+            if (r->code == code)
+                return r;
     return nullptr;
 }
 
 void RegisterRecordViewWindows()
 {
-    for (const RecordDescription* r : PurchaseRecords())
-        WindowRegistry::Register(r->listClass(), [r](QWidget* owner, const QStringList&) -> QWidget* {
-            return new TRecordViewForm(owner, *FormDM, *r);
-        });
+    for (const QList<const RecordDescription*>* members : {&PurchaseRecords(), &TransferRecords()})
+        for (const RecordDescription* r : *members)
+            WindowRegistry::Register(r->listClass(), [r](QWidget* owner, const QStringList&) -> QWidget* {
+                return new TRecordViewForm(owner, *FormDM, *r);
+            });
+    WindowRegistry::Register(QStringLiteral("TFormGSP_YPCLXSJL_List"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormGSP_YPCLXSJL_List(owner, *FormDM);
+    });
 }
 
 }  // namespace gsp

@@ -37,6 +37,9 @@ struct RecordField {
     int width = 10;
     int grid = 0;
     bool centred = false;
+    // Set: the field's value is this SQL over Z, M and Y (its values bound by its parameters)
+    // instead of the source column.
+    SqlFilter expression = {};
 };
 
 // How the medicine's acceptance class (Y.YSSX) narrows the rows.
@@ -102,6 +105,8 @@ private:
 
 // The purchase, return and receiving records, then the six acceptance records.
 const QList<const RecordDescription*>& PurchaseRecords();
+// The transferred-drug acceptance and the transfer delivery records.
+const QList<const RecordDescription*>& TransferRecords();
 const RecordDescription* FindRecord(const QString& code);
 
 // Registers every member's window class with the window registry.

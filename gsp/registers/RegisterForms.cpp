@@ -160,10 +160,11 @@ void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, c
         MsgBox(owner, QStringLiteral("打印完成！"), kHint, mb::Ok);
 }
 
-void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading)
+void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading,
+                         const QString& title)
 {
     ExcelExportOptions options;
-    options.Title = owner->windowTitle();
+    options.Title = title.isEmpty() ? owner->windowTitle() : title;
     options.TitleFontName = QStringLiteral("黑体");
     options.TitleFontSize = 18;
     options.Columns = leading + VisibleColumns(*grid.view());

@@ -42,9 +42,10 @@ void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, c
                         std::function<std::optional<QVariant>(const QString&)> variables,
                         const QString& costFields = {});
 
-// A register's Excel export under the window's title: the 'leading' model columns, then those its
-// grid shows, with the grid's decimals.
-void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading = {});
+// A register's Excel export under the window's title (or the title given): the 'leading' model
+// columns, then those its grid shows, with the grid's decimals.
+void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading = {},
+                         const QString& title = {});
 // Pieces the GSP list tabs share (this frame's and the approval registers').
 QPushButton* ListToolButton(QWidget* parent, QHBoxLayout* bar, const QString& caption);
 // The grid's current row, else the first when it has rows; -1 without rows.

@@ -25,6 +25,9 @@ inline QStringList GspRegisterWindowClasses()
     out << QStringLiteral("TFormGSP_WSDJLB_List");
     for (const RecordDescription* r : PurchaseRecords())
         out << r->listClass();
+    for (const RecordDescription* r : TransferRecords())
+        out << r->listClass();
+    out << QStringLiteral("TFormGSP_YPCLXSJL_List");
     return out;
 }
 
