@@ -1,6 +1,7 @@
 #include "FakeNationPeer.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonArray>
 
 #include <QJsonDocument>
@@ -19,6 +20,27 @@ QString text(const QJsonValue& v) { return v.isString() ? v.toString() : QString
 }  // namespace
 
 const QString FakeNationPeer::kExpired = QStringLiteral("签到信息已失效，请重新签到");
+const QString FakeNationPeer::kSettleTime = QStringLiteral("2026-12-30 10:15:30");
+const QString FakeNationPeer::kUnknownSettlement = QStringLiteral("结算信息不存在或已撤销");
+const QString FakeNationPeer::kUnknownOriginal = QStringLiteral("原交易不存在或已冲正");
+
+void FakeNationPeer::settleTimeAs(SettleTime form)
+{
+    QMutexLocker lock(&mutex_);
+    settleTime_ = form;
+}
+
+void FakeNationPeer::dropSettleReplies(bool on)
+{
+    QMutexLocker lock(&mutex_);
+    dropSettle_ = on;
+}
+
+QList<NationSettlement> FakeNationPeer::settlements() const
+{
+    QMutexLocker lock(&mutex_);
+    return settlements_;
+}
 
 QString NationRequest::field(const QString& key) const
 {
@@ -196,8 +218,67 @@ NationReply FakeNationPeer::handle(NationRequest& r)
         return NationReply::raw(json({{kCode, QStringLiteral("1")}, {kData, DigestOf(text(input.value(kData)))}}));
     if (r.name == QLatin1String("UnzipFile"))
         return NationReply::output(QJsonObject{{QStringLiteral("unzipped"), text(input.value(QStringLiteral("filename")))}});
+    const QJsonObject data = input.value(kData).toObject();
+    const QJsonObject druginfo = input.value(QStringLiteral("druginfo")).toObject();
+    if (r.name == QLatin1String("2101") || r.name == QLatin1String("2206")) {
+        const QJsonObject node = r.name == QLatin1String("2101") ? druginfo : data;
+        const QJsonObject setlinfo{{QStringLiteral("psn_no"), node.value(QStringLiteral("psn_no"))},
+                                   {QStringLiteral("medfee_sumamt"), 100.5},
+                                   {QStringLiteral("fund_pay_sumamt"), 60},
+                                   {QStringLiteral("acct_pay"), 30},
+                                   {QStringLiteral("psn_cash_pay"), 10.5}};
+        const QJsonArray setldetail{QJsonObject{{QStringLiteral("fund_pay_type"), QStringLiteral("310100")},
+                                                {QStringLiteral("fund_payamt"), 60}}};
+        return NationReply::output(
+            QJsonObject{{QStringLiteral("setlinfo"), setlinfo}, {QStringLiteral("setldetail"), setldetail}});
+    }
+    if (r.name == QLatin1String("2102") || r.name == QLatin1String("2102B") || r.name == QLatin1String("2207")) {
+        const bool pharmacy = r.name != QLatin1String("2207");
+        const QJsonObject node = pharmacy ? druginfo : data;
+        NationSettlement s;
+        s.msgid = r.msgid;
+        s.infno = r.name;
+        s.psnNo = text(node.value(QStringLiteral("psn_no")));
+        s.setlId = QStringLiteral("SETL%1").arg(settlements_.size() + 1);
+        s.mdtrtId = pharmacy ? QStringLiteral("MD%1").arg(settlements_.size() + 1)
+                             : text(node.value(QStringLiteral("mdtrt_id")));
+        settlements_.append(s);
+        const QJsonValue time = settleTime_ == SettleTime::Text
+                                    ? QJsonValue(kSettleTime)
+                                    : QJsonValue(double(QDateTime::fromString(kSettleTime, QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                                            .toMSecsSinceEpoch()));
+        const QJsonObject setlinfo{{QStringLiteral("mdtrt_id"), s.mdtrtId},
+                                   {QStringLiteral("setl_id"), s.setlId},
+                                   {QStringLiteral("psn_no"), s.psnNo},
+                                   {QStringLiteral("setl_time"), time},
+                                   {QStringLiteral("balc"), 200.25}};
+        NationReply reply = NationReply::output(QJsonObject{{QStringLiteral("setlinfo"), setlinfo},
+                                                            {QStringLiteral("setldetail"), QJsonArray()}});
+        if (dropSettle_)
+            reply.dropped();
+        return reply;
+    }
+    if (r.name == QLatin1String("2103") || r.name == QLatin1String("2208")) {
+        const QString setlId = text(data.value(QStringLiteral("setl_id")));
+        for (NationSettlement& s : settlements_)
+            if (s.setlId == setlId && !s.cancelled && !s.reversed &&
+                (s.infno == QLatin1String("2207")) == (r.name == QLatin1String("2208"))) {
+                s.cancelled = true;
+                return NationReply::output(QJsonObject{{QStringLiteral("setlinfo"), QJsonObject{{QStringLiteral("setl_id"), setlId}}}});
+            }
+        return NationReply::refused(kUnknownSettlement);
+    }
+    if (r.name == QLatin1String("2601")) {
+        const QString omsgid = text(data.value(QStringLiteral("omsgid")));
+        const QString oinfno = text(data.value(QStringLiteral("oinfno")));
+        for (NationSettlement& s : settlements_)
+            if (s.msgid == omsgid && s.infno == oinfno && !s.reversed && !s.cancelled) {
+                s.reversed = true;
+                return NationReply::output(QJsonObject());
+            }
+        return NationReply::refused(kUnknownOriginal);
+    }
     if (r.name == QLatin1String("1101")) {
-        const QJsonObject data = input.value(kData).toObject();
         const QJsonObject base{{QStringLiteral("psn_no"), QStringLiteral("P") + text(data.value(QStringLiteral("certno")))},
                                {QStringLiteral("psn_name"), data.value(QStringLiteral("psn_name"))},
                                {QStringLiteral("certno"), data.value(QStringLiteral("certno"))}};

@@ -58,6 +58,17 @@ struct NationReply {
     }
 };
 
+// A settlement the stand-in accepted (2102, 2102B, 2207), by the message that settled it.
+struct NationSettlement {
+    QString msgid;
+    QString infno;
+    QString psnNo;
+    QString setlId;
+    QString mdtrtId;
+    bool cancelled = false;  // a 2103/2208 took it back
+    bool reversed = false;   // a 2601 of its msgid and infno took it back
+};
+
 class FakeNationPeer {
 public:
     FakeNationPeer();
@@ -77,6 +88,19 @@ public:
     QList<NationRequest> requestsFor(const QString& name) const;
     NationRequest last() const;
     void clear();
+
+    // Settlement state, unscripted: 2101 and 2206 answer `setlinfo` and `setldetail`; 2102, 2102B
+    // and 2207 settle (each remembered with its msgid, infno, psn_no, setl_id and mdtrt_id) and
+    // answer `setlinfo` with `setl_time` as text or as epoch milliseconds, or settle and drop the
+    // reply; 2103 and 2208 accept a known settlement once; 2601 accepts only a recorded msgid
+    // together with its own infno, once.
+    enum class SettleTime { Text, EpochMs };
+    void settleTimeAs(SettleTime form);
+    void dropSettleReplies(bool on);
+    QList<NationSettlement> settlements() const;
+    static const QString kSettleTime;  // the text form of setl_time
+    static const QString kUnknownSettlement;
+    static const QString kUnknownOriginal;
 
     // The sign_no of the current sign-in (empty: none).
     QString signNo() const;
@@ -98,6 +122,9 @@ private:
     QStringList expired_;
     QString dispatcherSignNo_;
     int signIns_ = 0;
+    QList<NationSettlement> settlements_;
+    SettleTime settleTime_ = SettleTime::Text;
+    bool dropSettle_ = false;
     // Last, so that it stops serving before the state it serves from goes.
     FakeWebPeer peer_;
 };

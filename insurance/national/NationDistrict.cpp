@@ -20,27 +20,32 @@ const QString Batch = QStringLiteral("内蒙古,陕西,湖南");
 const QList<DistrictProfile>& DistrictTable()
 {
     using S = SettingsRule;
+    using E = SettleExtra;
+    using P = PasswordCheck;
+    using V = VisitLetter;
+    using L = StockLineVariant;
     static const QList<DistrictProfile> table = {
-        // name, transport, reader, readerAlways, settings, needsCardAddress, needsECCode, batch
-        {"重庆", T::Chongqing, R::ChongqingLibrary, true, S::NoAppKeys, false, false, false},
-        {"山西", T::Ferrox, R::ShanxiReader, false, S::NoAppKeys, false, true, false},
-        {"陕西", T::Ferrox, R::ShaanxiLibrary, false, S::NoAppKeys, false, false, true},
-        {"黑龙江", T::Ferrox, R::HeilongjiangReader, false, S::NoAppKeys, false, true, false},
-        {"四川", T::Ferrox, R::SichuanReader, false, S::NoAppKeys, false, false, false},
-        {"安徽", T::Ferrox, R::CardDriver, false, S::NoAppKeys, false, true, false},
-        {"河南", T::Ferrox, R::CardDriver, false, S::NoAppKeys, false, true, false},
-        {"广西", T::Ferrox, R::GuangxiReader, true, S::NoAppKeys, false, false, false},
-        {"河北", T::Ferrox, R::None, false, S::NoAppKeys, false, false, false},
-        {"云南", T::Ferrox, R::None, true, S::NoAppKeys, false, false, false},
-        {"贵州", T::Ferrox, R::None, true, S::NoAppKeys, false, false, false},
-        {"广东", T::Ferrox, R::CardLibrary, false, S::AppKeys, true, false, false},
-        {"甘肃", T::Ferrox, R::CardLibrary, false, S::AppKeys, true, true, false},
-        {"内蒙古", T::Ferrox, R::NeimengguLibrary, false, S::NoAppKeysButCard, false, true, true},
-        {"湖南", T::Ferrox, R::CardLibrary, false, S::NoAppKeysButCard, true, true, true},
-        {"湖北", T::Hubei, R::HubeiServer, true, S::SecretOnly, false, false, false},
-        {"江西", T::Jiangxi, R::JiangxiLibrary, true, S::AppKeys, false, false, false},
-        {"山东", T::Ferrox, R::CardLibrary, false, S::AppKeys, false, false, false},
-        {"湖南-停用", T::Ferrox, R::CardDriverModes, false, S::AppKeys, false, false, false},
+        // name, transport, reader, readerAlways, settings, needsCardAddress, needsECCode, batch,
+        // settleExtra, password, pharmacySettleB, visitLetter, stockLine
+        {"重庆", T::Chongqing, R::ChongqingLibrary, true, S::NoAppKeys, false, false, false, E::None, P::None, false, V::Never, L::IdXh},
+        {"山西", T::Ferrox, R::ShanxiReader, false, S::NoAppKeys, false, true, false, E::BusinessToken, P::None, false, V::Never, L::Shanxi},
+        {"陕西", T::Ferrox, R::ShaanxiLibrary, false, S::NoAppKeys, false, false, true, E::SignedCertNo, P::Shaanxi, false, V::Never, L::IdXh},
+        {"黑龙江", T::Ferrox, R::HeilongjiangReader, false, S::NoAppKeys, false, true, false, E::None, P::None, false, V::Never, L::IdXh},
+        {"四川", T::Ferrox, R::SichuanReader, false, S::NoAppKeys, false, false, false, E::CardToken, P::Sichuan, false, V::Never, L::IdXh},
+        {"安徽", T::Ferrox, R::CardDriver, false, S::NoAppKeys, false, true, false, E::None, P::Anhui, true, V::Never, L::IdXh},
+        {"河南", T::Ferrox, R::CardDriver, false, S::NoAppKeys, false, true, false, E::None, P::None, false, V::Never, L::IdXh},
+        {"广西", T::Ferrox, R::GuangxiReader, true, S::NoAppKeys, false, false, false, E::QrCode, P::Guangxi, false, V::Never, L::IdXh},
+        {"河北", T::Ferrox, R::None, false, S::NoAppKeys, false, false, false, E::None, P::Hebei, false, V::Never, L::IdXh},
+        {"云南", T::Ferrox, R::None, true, S::NoAppKeys, false, false, false, E::None, P::None, false, V::Never, L::IdXh},
+        {"贵州", T::Ferrox, R::None, true, S::NoAppKeys, false, false, false, E::None, P::None, false, V::Never, L::IdXh},
+        {"广东", T::Ferrox, R::CardLibrary, false, S::AppKeys, true, false, false, E::None, P::Guangdong, false, V::Never, L::IdXh},
+        {"甘肃", T::Ferrox, R::CardLibrary, false, S::AppKeys, true, true, false, E::None, P::Gansu, false, V::Never, L::IdXh},
+        {"内蒙古", T::Ferrox, R::NeimengguLibrary, false, S::NoAppKeysButCard, false, true, true, E::None, P::None, false, V::Always, L::IdXh},
+        {"湖南", T::Ferrox, R::CardLibrary, false, S::NoAppKeysButCard, true, true, true, E::None, P::None, false, V::PharmacyType11, L::Hunan},
+        {"湖北", T::Hubei, R::HubeiServer, true, S::SecretOnly, false, false, false, E::EmptyKeys, P::None, false, V::Never, L::IdXh},
+        {"江西", T::Jiangxi, R::JiangxiLibrary, true, S::AppKeys, false, false, false, E::None, P::None, false, V::Never, L::IdXh},
+        {"山东", T::Ferrox, R::CardLibrary, false, S::AppKeys, false, false, false, E::None, P::None, false, V::Never, L::Shandong},
+        {"湖南-停用", T::Ferrox, R::CardDriverModes, false, S::AppKeys, false, false, false, E::None, P::None, false, V::Never, L::IdXh},
     };
     return table;
 }
@@ -66,6 +71,36 @@ TransportKind District::Transport() const
 {
     const DistrictProfile* p = Profile();
     return p ? p->transport : TransportKind::Ferrox;
+}
+
+SettleExtra District::Extra() const
+{
+    const DistrictProfile* p = Profile();
+    return p ? p->settleExtra : SettleExtra::None;
+}
+
+PasswordCheck District::Password() const
+{
+    const DistrictProfile* p = Profile();
+    return p ? p->password : PasswordCheck::None;
+}
+
+bool District::PharmacySettleB() const
+{
+    const DistrictProfile* p = Profile();
+    return p && p->pharmacySettleB;
+}
+
+VisitLetter District::Visit() const
+{
+    const DistrictProfile* p = Profile();
+    return p ? p->visitLetter : VisitLetter::Never;
+}
+
+StockLineVariant District::StockLine() const
+{
+    const DistrictProfile* p = Profile();
+    return p ? p->stockLine : StockLineVariant::IdXh;
 }
 
 }  // namespace nation

@@ -36,6 +36,30 @@ enum class SettingsRule {
     NoAppKeysButCard, // no keys; the card-reader address check still applies
 };
 
+// What a district adds to the input of its settlement messages (2101, 2102, 2103, 2206, 2207, 2208).
+enum class SettleExtra {
+    None,
+    SignedCertNo,   // mdtrt_cert_no = the credential of the password check (2102, 2207)
+    BusinessToken,  // exp_content = the JSON text {"business_token": …} (2102, 2103, 2207, 2208)
+    QrCode,         // exp_content = the QR code + "|||" (2102, 2207)
+    CardToken,      // expContent = {"card_token": …} (2102, 2207)
+    EmptyKeys,      // exp_content of empty keys: in druginfo (2101, 2102), beside data (2206, 2207)
+};
+
+// The check that runs before a settlement (2102, 2207) is sent.
+enum class PasswordCheck { None, Gansu, Guangdong, Shaanxi, Hebei, Anhui, Guangxi, Sichuan };
+
+// When the visit upload goes out as 2203A.
+enum class VisitLetter { Never, Always, PharmacyType11 };
+
+// How a district names the batch of a stock line in 3501 and 3502, and what else it adds.
+enum class StockLineVariant {
+    IdXh,      // fixmedins_bchno = ID-XH
+    Shandong,  // the inbound batch and the supplier's fields
+    Shanxi,    // quantities and prices per smallest unit (the factor from BZGG), the catalogue type
+    Hunan,     // fixmedins_bchno = the inbound batch
+};
+
 // One row of the table. A district not named in the table takes the Ferrox transport and the
 // SSCard.dll reader and needs the application keys.
 struct DistrictProfile {
@@ -47,6 +71,11 @@ struct DistrictProfile {
     bool needsCardAddress;   // [YB] CardAddress asked for
     bool needsECCode;        // [YB] ECCodeAddress asked for
     bool batch;              // the uploads send by batch (IsBatchDistrict)
+    SettleExtra settleExtra;
+    PasswordCheck password;
+    bool pharmacySettleB;    // the pharmacy settlement goes out as 2102B
+    VisitLetter visitLetter;
+    StockLineVariant stockLine;
 };
 
 const QList<DistrictProfile>& DistrictTable();
@@ -84,6 +113,11 @@ public:
     // The row whose name the setting equals; null when the table has none.
     const DistrictProfile* Profile() const;
     TransportKind Transport() const;
+    SettleExtra Extra() const;
+    PasswordCheck Password() const;
+    bool PharmacySettleB() const;
+    VisitLetter Visit() const;
+    StockLineVariant StockLine() const;
     // The districts of the table whose column holds, joined by the separator in the table's order.
     template <typename Pred>
     static QString ListOf(Pred pred, QChar separator = u',');

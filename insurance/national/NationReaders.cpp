@@ -4,6 +4,7 @@
 #include "YB_NationApi.h"
 
 #include "NationHttp.h"
+#include "NationLibraryCalls.h"
 #include "ProvinceLibraries.h"
 
 #include "base/IniFile.h"
@@ -34,46 +35,6 @@ QString yb(const TFormDM& dm, const char* key)
 {
     return dm.IniDefault ? dm.IniDefault->ReadString(QStringLiteral("YB"), QString::fromLatin1(key), QString())
                          : QString();
-}
-
-// The hourglass while a device or server call blocks the GUI thread.
-class Hourglass {
-public:
-    Hourglass()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor), on_ = true;
-    }
-    ~Hourglass()
-    {
-        if (on_)
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool on_ = false;
-};
-
-// GBK arguments of a library call; the first text that has no GBK form is named in the failure.
-struct GbkArgs {
-    QList<QByteArray> bytes;
-    QString bad;
-    const char* add(const QString& text, const QString& name)
-    {
-        const std::optional<QByteArray> b = ToGbk(text);
-        if (!b && bad.isEmpty())
-            bad = name;
-        bytes.append(b.value_or(QByteArray()));
-        return bytes.back().constData();
-    }
-};
-
-// A reader whose library is not open: named to the user, never a silent refusal.
-bool notOpen(QWidget* owner, const QString& failure, ReaderKind reader)
-{
-    ShowErrorBox(owner, failure, QStringLiteral("医保读卡接口(") + ProvinceInterfaces::LibraryOf(reader) +
-                                     QStringLiteral(")尚未打开"));
-    return false;
 }
 
 }  // namespace

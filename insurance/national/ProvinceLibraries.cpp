@@ -162,18 +162,19 @@ public:
     {
         return lib_->call<int (*)(char*, char*)>("ReadSSECard_s", answer, error);
     }
-    int ReadydSSECard(char* answer, char* error) override
+    int ReadydSSECard(Text amounts, Text mdtrtArea, Text insuplcArea, char* answer, char* error) override
     {
-        return lib_->call<int (*)(char*, char*)>("ReadydSSECard", answer, error);
+        return lib_->call<int (*)(Text, Text, Text, char*, char*)>("ReadydSSECard", amounts, mdtrtArea, insuplcArea,
+                                                                   answer, error);
     }
     int Certificate(Text code, Text operatorName, Text orgId, Text area, char* answer, char* error) override
     {
         return lib_->call<int (*)(Text, Text, Text, Text, char*, char*)>("Certificate", code, operatorName, orgId,
                                                                           area, answer, error);
     }
-    int readIDcard(char* answer, char* error) override
+    int readIDcard(Text certNo, Text psnName, char* answer, char* error) override
     {
-        return lib_->call<int (*)(char*, char*)>("readIDcard", answer, error);
+        return lib_->call<int (*)(Text, Text, char*, char*)>("readIDcard", certNo, psnName, answer, error);
     }
     static QString file() { return QStringLiteral("readcard.dll"); }
     static QStringList names() { return {"ReadSSECard_s", "ReadydSSECard", "Certificate", "readIDcard"}; }

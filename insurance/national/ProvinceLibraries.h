@@ -88,10 +88,13 @@ class ReadCardApi {
 public:
     virtual ~ReadCardApi() = default;
     virtual int ReadSSECard_s(char* answer1024, char* error1024) = 0;
-    virtual int ReadydSSECard(char* answer1024, char* error1024) = 0;
+    // The settlement credential of a card: amounts "medfee|acct|fund" and the two divisions.
+    virtual int ReadydSSECard(const char* amounts, const char* mdtrtArea, const char* insuplcArea, char* answer1024,
+                              char* error1024) = 0;
     virtual int Certificate(const char* code, const char* operatorName, const char* orgId, const char* area,
                             char* answer1024, char* error1024) = 0;
-    virtual int readIDcard(char* answer1024, char* error1024) = 0;
+    // The settlement credential of an ID card.
+    virtual int readIDcard(const char* certNo, const char* psnName, char* answer1024, char* error1024) = 0;
 };
 
 // SSCard.dll (every other district).

@@ -324,10 +324,13 @@ QJsonObject TYB_NationApi::CallTrans(const QString& infno, const QJsonObject& in
     NewMsgId();
     if (!dm_.Settings.YB_TradeType.contains(QStringLiteral("旧"))) {
         const QString id = MsgId;
-        const QString query = QStringLiteral("infno=") + Enc(infno) + QStringLiteral("&regionCode=") + Enc(mdtrtArea) +
+        QString query = QStringLiteral("infno=") + Enc(infno) + QStringLiteral("&regionCode=") + Enc(mdtrtArea) +
                               QStringLiteral("&areaCode=") + Enc(insuplcArea) + QStringLiteral("&isRoot=") +
                               Flag(isRoot) + QStringLiteral("&bill_id=") + Enc(BillId) + QStringLiteral("&msg_id=") +
                               Enc(id);
+        // A message carrying a card password is not to be logged by Ferrox.
+        if (QuietHelper)
+            query += QStringLiteral("&writeLog=0");
         QJsonObject out = MiBusinessApiCall(*this, infno, query, input);
         // A sign-in on the way draws ids of its own; the caller keeps the one its message carried.
         MsgId = id;
@@ -443,7 +446,8 @@ QJsonObject TYB_NationApi::ferroxTrans(const QString& infno, const QJsonObject& 
     const QString url = s.YB_ServiceAddress + QStringLiteral("/MI_NationTrans?district=") + Enc(District().Key()) +
                         QStringLiteral("&appId=") + Enc(s.YB_AppId) + QStringLiteral("&appSecret=") + Enc(s.YB_Secret) +
                         QStringLiteral("&infno=") + Enc(infno) + QStringLiteral("&billId=") + Enc(BillId) +
-                        QStringLiteral("&writeLog=") + Flag(s.YB_WriteLog) + QStringLiteral("&useBatchId=") +
+                        QStringLiteral("&writeLog=") + Flag(s.YB_WriteLog && !QuietHelper) +
+                        QStringLiteral("&useBatchId=") +
                         Flag(s.RKPH_Auto);
     Delivery delivery = Delivery::NotSent;
     QJsonObject out = normaliseTrans(PostLocal(url, message), delivery);

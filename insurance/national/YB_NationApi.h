@@ -10,13 +10,16 @@
 
 #include "NationDistrict.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+
 
 class QWidget;
 class TFormDM;
@@ -32,6 +35,59 @@ enum class Delivery {
     NotSent,       // never left: no connection, settings or initialisation refused, a transaction open
     SentNoAnswer,  // may have reached the platform, but no usable answer came back
     Answered,      // an answer came back (a refusal too)
+};
+
+// What a settling message became: the transaction number and message id it went out under, and
+// whether it reached the platform. A lost answer (SentNoAnswer) is an unknown outcome: the caller
+// reverses exactly this number and id, or asks the platform, never treats it as a refusal.
+struct SentTrans {
+    QString infno;
+    QString msgid;  // empty when nothing was drawn (a transaction was open)
+    Delivery delivery = Delivery::NotSent;
+    QString refusal;  // why nothing went out when no box could say it (a transaction was open)
+};
+
+// One line of an opening-stock or stock-change document, as the invoicing uploads read it (the
+// caller's query gives the columns; BMBM, BMMC and CKMC are read by 3501, JBRMC by 3502).
+struct StockLine {
+    QString ID;
+    QDateTime RQ;
+    int XH = 0;
+    QString UID, YBBM, CL_FLAG, YPBM, YPMC, YPLX, BZGG;
+    double SL = 0;
+    QString SCPH, RKPH;
+    QDate SCRQ, YXQZ;  // invalid: sent as today
+    double DJ = 0;
+    QString BMBM, BMMC, CKMC;
+    QString JBRMC;
+};
+
+// A stock row of the drug-stock uploads (3568, 3501C, drugListBatchSync).
+struct StockListRow {
+    QString YBBM, YPBM, YPMC;
+    double LSJ = 0, KCSL = 0;
+};
+
+// The YB_JSXX row of a settled document, as the settlement list (4101a) reads it.
+struct SettlementListRow {
+    QString PersonCode, VisitNumber, SettlementNumber, DJLX, DJID, BMBM, DiseaseName, DiseaseCode;
+    QDateTime SettlementDate;
+};
+
+// One line of a settled sale joined with its header, settlement row and medicine (4201).
+struct FeeDetailRow {
+    QString VisitNumber, ID, MedicalType, PersonNumber, PersonName;
+    int XH = 0;
+    QDateTime RQ;
+    double SL = 0, DJ = 0, HJ = 0;
+    QString YBBM, YPBM, YPMC, TYMC, BMBM, BMMC, doctor_certno, doctor_name;
+};
+
+// A sale line whose trace codes go with the fee details.
+struct SaleLineCodes {
+    QString ID, UID, SCPH;
+    int XH = 0;
+    double KCSL = 0;
 };
 
 class SSCardApi;
@@ -176,6 +232,108 @@ public:
                          const QString& psnCertType, const QString& certNo, const QString& psnName,
                          const QString& cardSn, const QString& insuredArea, QJsonObject& output);
 
+    // Settlement, registration and reversal transactions. Each shows its failure in the error box
+    // (its own text and the answer's message) and leaves its out argument as passed; an answer
+    // without a code is a failure. The province extras go into the caller's input, which the
+    // caller sees afterwards. The settling ones tell in `sent` what went out and what became of it.
+    bool PharmacyPreSettle2101(QWidget* owner, QJsonObject& input, QJsonObject& output);
+    bool PharmacySettle2102(QWidget* owner, const QString& certType, const QString& certNo, const QString& cardNo,
+                            const QString& psnNo, const QString& psnName, const QString& medfeeSumamt,
+                            const QString& fundPaySumamt, const QString& acctPay, QJsonObject& input,
+                            QJsonObject& output, nation::SentTrans* sent = nullptr);
+    bool PharmacyCancel2103(QWidget* owner, const QString& regionCode, const QString& areaCode, QJsonObject& input,
+                            QJsonObject& output, nation::SentTrans* sent = nullptr);
+    bool Register2201(QWidget* owner, const QJsonObject& input, QJsonObject& output);
+    bool CancelRegister2202(QWidget* owner, const QJsonObject& input, const QString& regionCode,
+                            const QString& areaCode);
+    bool UploadVisit2203(QWidget* owner, const QString& medType, const QJsonObject& input);
+    bool UploadOutpatientFees2204(QWidget* owner, const QJsonObject& input);
+    bool CancelOutpatientFees2205(QWidget* owner, const QJsonObject& input);
+    bool OutpatientPreSettle2206(QWidget* owner, QJsonObject& input, QJsonObject& output);
+    bool OutpatientSettle2207(QWidget* owner, const QString& certType, const QString& certNo, const QString& cardNo,
+                              const QString& psnNo, const QString& psnName, const QString& medfeeSumamt,
+                              const QString& fundPaySumamt, const QString& acctPay, QJsonObject& input,
+                              QJsonObject& output, nation::SentTrans* sent = nullptr);
+    bool OutpatientCancel2208(QWidget* owner, const QString& regionCode, const QString& areaCode,
+                              QJsonObject& input, QJsonObject& output, nation::SentTrans* sent = nullptr);
+    // Reverses the transaction of message id oMsgId and number oInfNo (not checked here).
+    bool Reverse2601(QWidget* owner, const QString& psnNo, const QString& oMsgId, const QString& oInfNo,
+                     nation::SentTrans* sent = nullptr);
+    bool QueryInstitution1201(QWidget* owner, const QString& fixmedinsType, const QString& fixmedinsName,
+                              const QString& fixmedinsCode, QJsonObject& info);
+    bool QueryDictionary1901(QWidget* owner, const QString& dicType, const QString& parentValue, const QString& date,
+                             const QString& valiFlag, QJsonArray& list);
+    bool CheckTreatment2001(QWidget* owner, const QString& psnNo, const QString& insutype, const QString& medType,
+                            const QString& begntime, QJsonValue& trtInfo);
+    bool FileChronicDisease2503(QWidget* owner, const QJsonObject& input, QJsonValue& result);
+    bool CancelChronicDisease2504(QWidget* owner, const QString& trtDclaDetlSn, const QString& psnNo,
+                                  const QString& memo);
+    bool AnalyseDetails3102(QWidget* owner, const QJsonObject& input, QJsonObject& output);
+    bool Feedback3103(QWidget* owner, const QJsonObject& input);
+
+    // The district's check before a settlement (transNo "2102" or "2207A"): true lets it go ahead;
+    // false stops it, the reason shown already (a cancelled prompt says nothing). Typed passwords
+    // live only for the call and are never logged.
+    bool CheckSettlementPassword(QWidget* owner, const QString& transNo, const QString& certType,
+                                 const QString& certNo, const QString& cardNo, const QString& psnNo,
+                                 const QString& psnName, const QString& medfeeSumamt, const QString& fundPaySumamt,
+                                 const QString& acctPay);
+    bool VerifyVoucherPasswordGansu(QWidget* owner, const QString& certType, const QString& certNo);
+    bool VerifyPassword90991(QWidget* owner, const QString& certType, const QString& psnNo, const QString& cardNo);
+    bool SignCertShaanxi(QWidget* owner, const QString& certType, const QString& certNo, const QString& psnName,
+                         const QString& medfeeSumamt, const QString& fundPaySumamt, const QString& acctPay);
+    bool PrepareCaInfoHebei(QWidget* owner, const QString& certType);
+    bool VerifyPinAnhui(QWidget* owner, const QString& certType);
+    bool RereadCardGuangxi(QWidget* owner);
+    bool RereadCardSichuan(QWidget* owner, const QString& transNo);
+    // The card-password changes of the districts.
+    void SendYH04(QWidget* owner);
+    void ChangePassword1163(QWidget* owner);
+    void ChangePasswordHeilongjiang(QWidget* owner);
+    void ChangePasswordSSCardDriver(QWidget* owner);
+    void ChangeVoucherPassword(QWidget* owner, const QString& number, const QString& psnName);
+
+    // The trace codes of a document line (JG_JGDTB), in the table's order: as objects with the one
+    // member `drug_trac_codg`, or joined by ",".
+    QJsonArray GetTraceCodes(const QString& docKind, const QString& docId, const QString& lineUid);
+    QString GetTraceCodeText(const QString& docKind, const QString& docId, const QString& lineUid);
+    // Sets yb_upload of one line. table is a document kind of the uploads or its line table
+    // ("QCKCD" or "QCKCD_MX"; DBD, BSD, BYD, PDD); nothing else is written. False with the
+    // database's (or the refusal's) text in error.
+    bool FlagLineUploaded(const QString& table, const QString& id, int xh, int flag, QString* error = nullptr);
+    // 3501 (3501A in the batch districts): the lines from the first to the last, each flagged
+    // once accepted (a batch last to first after the one message was accepted). With traceCodes
+    // only the first line is sent and nothing is flagged. False with the platform's message, or
+    // the database's when a flag could not be written, in errorMsg; nothing is shown.
+    bool UploadInventoryCount(const QList<nation::StockLine>& lines, const QJsonArray* traceCodes,
+                              QString& errorMsg);
+    // 3502 (3502A): the lines of one document kind; mode "1" sends no trace codes, "2" stops after
+    // the first accepted line; see UploadInventoryCount for the flags.
+    bool UploadStockChange(const QList<nation::StockLine>& lines, const QString& invChgType, const QString& docKind,
+                           const QString& mode, QString& errorMsg);
+    // The trace codes of a sale line for the fee details: 山西 writes "batch|quantity|code";
+    // with dismantleFlag "0" count grows by one per code.
+    QJsonArray GetSaleLineTraceCodes(const QString& docKind, const QString& dismantleFlag, double factor,
+                                     const nation::SaleLineCodes& line, double& count);
+    // 3500 from GG_XTBL and the [YB] keys PhacTime, DelCost, ContactName, Longitude, Latitude;
+    // shows its own result.
+    void UploadInstitutionInfo(QWidget* owner);
+    // 3507 (3507A in 内蒙古, 陕西); errorMsg empty on success.
+    void DeleteInvoicingData(const QString& fixmedinsBchno, const QString& invDataType, QString& errorMsg);
+    bool UploadDrugStock(const nation::StockListRow& row, QString& errorMsg);
+    bool UploadDrugStockList(const QList<nation::StockListRow>& rows, QString& errorMsg);
+    // Up to kSyncBatchRows rows from position on (only catalogue codes beginning X, T or Z are
+    // sent); position is left on the first row not taken.
+    bool SyncDrugListBatch(const QList<nation::StockListRow>& rows, int& position, QString& errorMsg);
+    static constexpr int kSyncBatchRows = 1000;
+    bool UploadSupplierInfo(const QString& BM, const QString& MC, QString& errorMsg);
+    bool UploadSettlementList(QWidget* owner, const nation::SettlementListRow& row, QString& errorMsg);
+    bool UploadFeeDetail(QWidget* owner, const nation::FeeDetailRow& row, QString& errorMsg);
+
+    // The platform's object of one stock line (3501, or 3502 with its change type and kind).
+    QJsonObject StockLineObject(const nation::StockLine& line, bool change, const QString& invChgType,
+                                const QString& docKind, const QString& mode, const QJsonArray* traceCodes);
+
     // Ferrox's helper actions: result (or data) from the reply's `data`, left as passed on failure.
     bool EncryptSM3(QWidget* owner, const QString& text, QString& result);
     bool EncryptRSA(QWidget* owner, const QString& text, const QString& publicKey, QString& result);
@@ -231,8 +389,8 @@ public:
     // EnsureSignedIn keep the text of their refusal here instead of showing it.
     QString QuietMessage;
 
-    // Set while a helper call carries a secret (the card password to digest): Ferrox is told not
-    // to log it.
+    // Set while a helper call or a transaction carries a secret (a card password, or the text to
+    // digest or encrypt): Ferrox is told not to log it.
     bool QuietHelper = false;
     std::unique_ptr<nation::TraceCodeQuery> TraceCodeQuery;
     bool SettingsChecked = false;
@@ -258,6 +416,10 @@ public:
     QString LocalAdmdvs;
 
 private:
+    QJsonObject settleCall(const QString& infno, const QJsonObject& input, const QString& regionCode,
+                           const QString& areaCode, nation::SentTrans* sent);
+    bool settle(QWidget* owner, bool pharmacy, const QStringList& check, QJsonObject& input, QJsonObject& output,
+                nation::SentTrans* sent);
     // A helper action's `data` as text (false: the failure box shown).
     bool helperText(QWidget* owner, const QString& action, const QJsonObject& request, const QString& failure,
                     QString& result);
