@@ -428,10 +428,10 @@ void TFormGSP_YPCLXSJL_List::tbDC1Click()
     if (!queried_)
         return;
     // The export reads the rows through the model: the cursor, and so the record below, stay.
-    ExportRegisterTable(this, *DBGridEh1, *splitsModel_, {}, kSplitsTitle);
+    ExportRegisterTable(this, *DBGridEh1, *splitsModel_, {}, {}, kSplitsTitle);
 }
 
-void TFormGSP_YPCLXSJL_List::tbDC2Click() { ExportRegisterTable(this, *DBGridEh2, *recordModel_, {}, kSalesTitle); }
+void TFormGSP_YPCLXSJL_List::tbDC2Click() { ExportRegisterTable(this, *DBGridEh2, *recordModel_, {}, {}, kSalesTitle); }
 
 void TFormGSP_YPCLXSJL_List::lookUpFormat(const QString& shortName)
 {

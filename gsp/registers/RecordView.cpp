@@ -202,6 +202,15 @@ TRecordViewForm::TRecordViewForm(QWidget* owner, TFormDM& dm, const RecordDescri
         p->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
 }
 
+QStringList TRecordViewForm::unprintedFields() const
+{
+    QStringList out;
+    for (const RecordField& f : r_.fields)
+        if (f.grid <= 0)
+            out << f.name.text();
+    return out;
+}
+
 const RecordDescription* FindRecord(const QString& code)
 {
     for (const QList<const RecordDescription*>* members : {&PurchaseRecords(), &TransferRecords()})

@@ -97,6 +97,10 @@ public:
     TRecordViewForm(QWidget* owner, TFormDM& dm, const RecordDescription& r);
     const RecordDescription& record() const { return r_; }
 
+protected:
+    // The fields without a grid place: read for the row, never printed or exported.
+    QStringList unprintedFields() const override;
+
 private:
     const RecordDescription& r_;
 };

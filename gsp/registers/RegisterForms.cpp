@@ -129,7 +129,8 @@ QString numberText(const QVariant& v) { return v.isNull() ? QString() : QString:
 void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, const QString& formatFile,
                         const TablePrintOptions& options, const QAbstractItemModel& model,
                         const QList<TablePrintColumn>& columns, RowSet& rows,
-                        std::function<std::optional<QVariant>(const QString&)> variables, const QString& costFields)
+                        std::function<std::optional<QVariant>(const QString&)> variables, const QString& costFields,
+                        const QStringList& unprinted)
 {
     if (formatFile.isEmpty()) {
         PrintPreviewDataSet(owner, options, model, columns);
@@ -138,16 +139,15 @@ void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, c
     report::ReportData data;
     data.datasets.insert(QStringLiteral("DATA"), TablePrintDataset(model, columns));
     report::Dataset all = report::Dataset::FromRowSet(rows);
-    if (dm.Settings.HideCost) {
-        // A format names any field of the rows: those the grid keeps from the operator stay out.
-        const QString costs = kCostColumns + costFields;
-        for (qsizetype c = all.columns.size() - 1; c >= 0; --c) {
-            if (!costs.contains(u'[' + all.columns[c] + u']', Qt::CaseInsensitive))
-                continue;
-            all.columns.removeAt(c);
-            for (QVariantList& row : all.rows)
-                row.removeAt(c);
-        }
+    // A format names any field of the rows: those the grid keeps from the operator stay out.
+    const QString costs = dm.Settings.HideCost ? kCostColumns + costFields : QString();
+    for (qsizetype c = all.columns.size() - 1; c >= 0; --c) {
+        if (!costs.contains(u'[' + all.columns[c] + u']', Qt::CaseInsensitive) &&
+            !unprinted.contains(all.columns[c], Qt::CaseInsensitive))
+            continue;
+        all.columns.removeAt(c);
+        for (QVariantList& row : all.rows)
+            row.removeAt(c);
     }
     data.datasets.insert(QStringLiteral("SQL_ZB"), all);
     data.variables = [variables](const report::VariableRequest& r) { return variables(r.name); };
@@ -161,13 +161,17 @@ void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, c
 }
 
 void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading,
-                         const QString& title)
+                         const QStringList& unexported, const QString& title)
 {
     ExcelExportOptions options;
     options.Title = title.isEmpty() ? owner->windowTitle() : title;
     options.TitleFontName = QStringLiteral("黑体");
     options.TitleFontSize = 18;
-    options.Columns = leading + VisibleColumns(*grid.view());
+    QList<int> columns = leading + VisibleColumns(*grid.view());
+    columns.removeIf([&](int c) {
+        return c >= 0 && c < grid.columns().size() && unexported.contains(grid.columns()[c].field, Qt::CaseInsensitive);
+    });
+    options.Columns = columns;
     for (int i = 0; i < grid.columns().size(); ++i)
         if (grid.columns()[i].decimals >= 0)
             options.Decimals.insert(i, grid.columns()[i].decimals);
@@ -506,7 +510,7 @@ void TRegisterListForm::tbDCClick()
         return;
     if (!d_.exportRightKind.isEmpty() && CheckBillRight(dm_, d_.exportRightKind, QStringLiteral("Export")))
         return;
-    ExportRegisterTable(this, *DBGridEh1, *model_);
+    ExportRegisterTable(this, *DBGridEh1, *model_, {}, unprintedFields());
 }
 
 std::optional<QVariant> TRegisterListForm::reportValue(const QString& name) const
@@ -535,8 +539,14 @@ void TRegisterListForm::tbPrintClick()
     options.FooterText = QStringLiteral("制表日期：") + dateText(dm_.GetServerNow().date());
     options.PaperSize = 9;
     options.Orientation = 1;
-    PrintRegisterTable(dm_, this, d_.printShortName, FormatFile, options, *model_, TablePrintColumns(*DBGridEh1), rows_,
-                       [this](const QString& name) { return reportValue(name); }, d_.costColumns);
+    const QStringList unprinted = unprintedFields();
+    QList<TablePrintColumn> columns = TablePrintColumns(*DBGridEh1);
+    columns.removeIf([&](const TablePrintColumn& c) {
+        return c.column >= 0 && c.column < DBGridEh1->columns().size() &&
+               unprinted.contains(DBGridEh1->columns()[c.column].field, Qt::CaseInsensitive);
+    });
+    PrintRegisterTable(dm_, this, d_.printShortName, FormatFile, options, *model_, columns, rows_,
+                       [this](const QString& name) { return reportValue(name); }, d_.costColumns, unprinted);
 }
 
 void TRegisterListForm::tbPrintFormatClick()

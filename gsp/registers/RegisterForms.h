@@ -35,17 +35,18 @@ namespace gsp {
 // A register's print: the plain table of the columns, or the GSP print format of the short name
 // when one is set up (formatFile not empty) over the datasets "DATA" (the columns) and "SQL_ZB"
 // (the rows) with the window's variables; "打印完成！" after a print that was not previewed.
-// Without the cost right "SQL_ZB" carries none of the cost columns (kCostColumns and costFields).
+// Without the cost right "SQL_ZB" carries none of the cost columns (kCostColumns and costFields);
+// it never carries the fields named in 'unprinted'.
 void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, const QString& formatFile,
                         const TablePrintOptions& options, const QAbstractItemModel& model,
                         const QList<TablePrintColumn>& columns, RowSet& rows,
                         std::function<std::optional<QVariant>(const QString&)> variables,
-                        const QString& costFields = {});
+                        const QString& costFields = {}, const QStringList& unprinted = {});
 
 // A register's Excel export under the window's title (or the title given): the 'leading' model
-// columns, then those its grid shows, with the grid's decimals.
+// columns, then those its grid shows, with the grid's decimals; never a field named in 'unexported'.
 void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading = {},
-                         const QString& title = {});
+                         const QStringList& unexported = {}, const QString& title = {});
 // Pieces the GSP list tabs share (this frame's and the approval registers').
 QPushButton* ListToolButton(QWidget* parent, QHBoxLayout* bar, const QString& caption);
 // The grid's current row, else the first when it has rows; -1 without rows.
@@ -123,6 +124,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Fields of the rows that no print or export may carry, whatever the grid shows. The frame's
+    // hidden columns are fetched for a print format and stay in its rows: none by default.
+    virtual QStringList unprintedFields() const { return {}; }
 
 private:
     void lookUpFormat();

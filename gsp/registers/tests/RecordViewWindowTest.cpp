@@ -287,6 +287,58 @@ TEST_P(RecordViewWindowTest, CostColumnsAreKeptFromAnOperatorWithoutTheCostRight
     }
 }
 
+// The drug purchase record reads the medicine code for its rows but gives it no grid place: a
+// print format finds it neither in the rows nor by its bare name, and the plain print and the
+// export leave it out even when the grid is made to show it.
+TEST_P(RecordViewWindowTest, AFieldWithoutAGridPlaceIsNeverPrintedOrExported)
+{
+    TablePrintOptions t;
+    t.Title = QStringLiteral("编码<[SQL_ZB.\"YPBM\"]>名称<[SQL_ZB.\"YPMC\"]>裸<[YPBM]>");
+    db::exec(conn(),
+             "insert into GSP_BB (ID, ShortName, FullName, FileName, FileData, Preview, AddDate) "
+             "values (1, 'YPCGJL', 'YPCGJL', '', :d, 'F', :t)",
+             {{"d", report::TemplateStore::Pack(TablePrintTemplate(t, {}))}, {"t", QDateTime(QDate(2026, 1, 1), QTime(0, 0))}});
+    for (const bool hideCost : {false, true}) {
+        SCOPED_TRACE(hideCost ? "without the cost right" : "with it");
+        dm->Settings.HideCost = hideCost;
+        testkit::ChildTabs tabs(*dm);
+        TRecordViewForm* w = open("YPCGJL");
+        ASSERT_NE(w, nullptr);
+        ASSERT_FALSE(w->FormatFile.isEmpty());
+        w->tbHZClick();
+        ASSERT_GT(w->rows().count(), 0);
+        EXPECT_EQ(w->rows().value(0, "YPBM").toString(), "d1") << "read for the row";
+        const QString pdf = dir.filePath("out.pdf");
+        QFile::remove(pdf);
+        prompter.clear();
+        w->tbPrintClick();
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("打印完成！")});
+        const QString text = QFile::exists(pdf) ? testkit::PdfPageTexts(pdf).join("\f") : QString();
+        EXPECT_TRUE(text.contains(QStringLiteral("编码<>名称<品d1>裸<>"))) << text.toStdString();
+        w->close();
+    }
+    dm->Settings.HideCost = false;
+
+    db::exec(conn(), "delete from GSP_BB");
+    testkit::ChildTabs tabs(*dm);
+    TRecordViewForm* w = open("YPCGJL");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->FormatFile.isEmpty());
+    w->show();
+    w->tbHZClick();
+    ASSERT_GT(w->rows().count(), 0);
+    const int code = w->DBGridEh1->columnOf("YPBM");
+    ASSERT_GE(code, 0);
+    w->DBGridEh1->view()->setColumnHidden(code, false);
+    const QStringList sheet = exported(*w);
+    EXPECT_FALSE(sheet.contains(QStringLiteral("药品编码"))) << sheet.join("|").toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("药品名称"))) << sheet.join("|").toStdString();
+    const QString print = printed(*w);
+    EXPECT_FALSE(print.contains(QStringLiteral("药品编码"))) << print.toStdString();
+    EXPECT_TRUE(print.contains(QStringLiteral("药品名称"))) << print.toStdString();
+    w->close();
+}
+
 TEST_P(RecordViewWindowTest, TheReceivingRecordShowsItsTimesWithTheTimeOfDayAndItsDatesWithout)
 {
     db::exec(conn(), "update SHD_ZB set QYSJ=:q, DHSJ=:d", {{"q", "2026-05-31 09:15:30"}, {"d", "2026-06-01 14:20:05"}});
