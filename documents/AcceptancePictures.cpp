@@ -8,7 +8,8 @@
 std::optional<AcceptancePictures> LatestAcceptancePictures(db::Connection& c, const QString& drug, const QString& batch)
 {
     db::Query q(c, QStringLiteral("select Z.ID, Z.SH, M.XH from YSD_ZB Z join YSD_MX M on M.ID=Z.ID "
-                                  "where M.YPBM=:yp and M.SCPH=:ph order by Z.RQ desc, Z.ID desc, M.XH") +
+                                  "where M.YPBM=:yp and M.SCPH=:ph "
+                                  "order by case when Z.RQ is null then 1 else 0 end, Z.RQ desc, Z.ID desc, M.XH") +
                        c.dialect().limit(1));
     q.bind(QStringLiteral("yp"), drug).bind(QStringLiteral("ph"), batch).exec();
     if (!q.next())

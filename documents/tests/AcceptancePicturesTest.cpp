@@ -17,11 +17,12 @@ protected:
     {
         // A1 old and approved; A3 later, unapproved, of another department, its batch on line 2;
         // A2 of A3's moment: the tie goes to the higher number. B1 is of another batch, later still.
+        // A9 has no date: it is never the latest, on either kind (PostgreSQL sorts nulls first).
         db::exec(conn(), "insert into YSD_ZB (ID, RQ, BMBM, SH) values ('A1', '2024-01-01 00:00:00', '01', 'T'), "
                          "('A3', '2024-03-01 10:00:00', '02', 'F'), ('A2', '2024-03-01 10:00:00', '01', 'T'), "
-                         "('B1', '2024-05-01 00:00:00', '01', 'T')");
+                         "('B1', '2024-05-01 00:00:00', '01', 'T'), ('A9', null, '01', 'T')");
         db::exec(conn(), "insert into YSD_MX (ID, XH, YPBM, SCPH) values ('A1', 1, 'Y1', 'P1'), ('A3', 1, 'Y9', 'P1'), "
-                         "('A3', 2, 'Y1', 'P1'), ('A3', 3, 'Y1', 'P1'), ('A2', 1, 'Y1', 'P1'), ('B1', 1, 'Y1', 'P2')");
+                         "('A3', 2, 'Y1', 'P1'), ('A3', 3, 'Y1', 'P1'), ('A2', 1, 'Y1', 'P1'), ('B1', 1, 'Y1', 'P2'), ('A9', 1, 'Y1', 'P1')");
         db::exec(conn(), "insert into YSD_TP (ID, SN, PIC0, PIC9) values ('A1', 1, :old, null), ('A3', 1, :other, null), "
                          "('A3', 2, :first, :last), ('A2', 1, :tie, null)",
                  {{"old", QByteArray("old")}, {"other", QByteArray("other line")}, {"first", QByteArray("first")},

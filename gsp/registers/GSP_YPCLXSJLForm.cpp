@@ -1,4 +1,5 @@
 #include "GSP_YPCLXSJLForm.h"
+#include "GridDoubleClick.h"
 #include "RecordFields.h"
 
 #include "base/DateHelpers.h"
@@ -21,6 +22,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -357,7 +359,7 @@ TFormGSP_YPCLXSJL_List::TFormGSP_YPCLXSJL_List(QWidget* owner, TFormDM& dm)
     connect(tbPrint2, &QPushButton::clicked, this, &TFormGSP_YPCLXSJL_List::tbPrint2Click);
     connect(tbPrintFormat2, &QPushButton::clicked, this, &TFormGSP_YPCLXSJL_List::tbPrintFormat2Click);
     connect(ComboBox_sd, &QComboBox::activated, this, &TFormGSP_YPCLXSJL_List::ComboBox_sdChange);
-    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, &TFormGSP_YPCLXSJL_List::DBGridEh1DblClick);
+    OnGridDoubleClick(*DBGridEh1, this, [this] { DBGridEh1DblClick(); });
     // Another split line chosen: the record shown is no longer its record.
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
@@ -414,13 +416,14 @@ void TFormGSP_YPCLXSJL_List::DBGridEh1DblClick()
     if (!queried_ || splits_->count() == 0)
         return;
     const int row = ListCurrentRow(*DBGridEh1, splits_->count());
-    {
-        WaitCursor wait;
-        BuildSplitSaleRecord(dm_.MainConnection, *splits_, row, *record_);
-    }
-    recordModel_->refresh();
-    SetupGridColumns(dm_, *DBGridEh2, QString(), QString());
-    DBGridEh2->applyColumns();
+    // The record is emptied before its sales are read: the grid follows even when the read fails.
+    const auto follow = qScopeGuard([this] {
+        recordModel_->refresh();
+        SetupGridColumns(dm_, *DBGridEh2, QString(), QString());
+        DBGridEh2->applyColumns();
+    });
+    WaitCursor wait;
+    BuildSplitSaleRecord(dm_.MainConnection, *splits_, row, *record_);
 }
 
 void TFormGSP_YPCLXSJL_List::tbDC1Click()

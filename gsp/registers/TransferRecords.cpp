@@ -1,6 +1,7 @@
 // The transfer records over approved transfers (DBD): the transferred-drug acceptance record of
 // the receiving department and the transfer delivery record. Both list by the receiving
 // department and show, on a double click, the inspection pictures of the row's batch.
+#include "GridDoubleClick.h"
 #include "RecordFields.h"
 
 #include "AcceptancePictures.h"
@@ -61,8 +62,7 @@ RecordDescription transfer(const char* code, const char* caption)
         list.DBLookupComboboxEh_BM->setMaxVisibleItems(20);
         list.DBGridEh1->view()->setToolTip(QStringLiteral("双击－查看检验报告图片"));
         TRegisterListForm* form = &list;
-        QObject::connect(list.DBGridEh1->view(), &QAbstractItemView::doubleClicked, form,
-                         [form] { ShowBatchPictures(*form); });
+        OnGridDoubleClick(*list.DBGridEh1, form, [form] { ShowBatchPictures(*form); });
     };
     return r;
 }
