@@ -1,30 +1,13 @@
 // The purchasing side's GSP records: the drug, crude-herb and decoction-piece purchase records over
 // orders (DHD), the returned-drug record over purchase returns (THD), the receiving record over
 // receiving notes (SHD) and the six acceptance records over acceptances (YSD).
-#include "RecordView.h"
+#include "RecordFields.h"
 
 namespace gsp {
 
 namespace {
 
-using K = FieldKind;
-
-RecordField text(db::Name name, db::Name source, const char* caption, int length, int grid, bool centred = false)
-{
-    return {name, source, QString::fromUtf8(caption), K::Text, std::clamp(length, 4, 20), grid, centred};
-}
-RecordField date(db::Name name, db::Name source, const char* caption, int grid)
-{
-    return {name, source, QString::fromUtf8(caption), K::Date, 10, grid, false};
-}
-RecordField dateTime(db::Name name, db::Name source, const char* caption, int grid)
-{
-    return {name, source, QString::fromUtf8(caption), K::DateTime, 19, grid, false};
-}
-RecordField decimal(db::Name name, db::Name source, const char* caption, int grid)
-{
-    return {name, source, QString::fromUtf8(caption), K::Decimal, 10, grid, false};
-}
+using namespace fields;
 
 ClassFilter containing(const char* value, QStringList excluded = {})
 {

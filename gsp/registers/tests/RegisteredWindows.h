@@ -25,6 +25,8 @@ inline QStringList GspRegisterWindowClasses()
     out << QStringLiteral("TFormGSP_WSDJLB_List");
     for (const RecordDescription* r : PurchaseRecords())
         out << r->listClass();
+    for (const RecordDescription* r : SalesRecords())
+        out << r->listClass();
     return out;
 }
 
