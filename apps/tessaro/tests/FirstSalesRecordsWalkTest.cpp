@@ -31,7 +31,7 @@ protected:
     void alt(gsp::TRecordViewForm& w, Qt::Key key)
     {
         ASSERT_TRUE(raised(w.window()));
-        if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != w.window())
+        if (!w.isAncestorOf(QApplication::focusWidget()))
             w.DBGridEh1->view()->setFocus();
         QTest::keyClick(focusIn(w.window()), key, Qt::AltModifier);
     }
