@@ -1,5 +1,5 @@
-// Shorthands for the members' field tables (RecordView.h): a field by name, source, caption,
-// length in characters (a text's width is kept between 4 and 20) and grid place (0: read only).
+// Short makers of record-view fields, as the members' tables read: name, source, caption, width
+// in characters (texts) and place in the grid (0: read, never shown).
 #pragma once
 
 #include "RecordView.h"

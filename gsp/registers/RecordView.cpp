@@ -8,6 +8,7 @@
 
 #include <QDateEdit>
 #include <QHash>
+#include <QLayout>
 #include <QPushButton>
 
 #include <algorithm>
@@ -35,16 +36,25 @@ RegisterStatement RecordStatement(TFormDM& dm, const RecordDescription& r, const
     RegisterStatement out;
     QStringList select;
     for (const RecordField& f : r.fieldsInOrder()) {
-        if (f.expression.isEmpty()) {
+        if (!f.expression.isEmpty()) {
+            select << u'(' + f.expression.sql + QStringLiteral(") as ") + f.name.sql(d);
+            out.params += f.expression.params;
+            continue;
+        }
+        if (f.whenEmpty.isEmpty()) {
             select << f.source.sql(d) + QStringLiteral(" as ") + f.name.sql(d);
             continue;
         }
-        select << u'(' + f.expression.sql + QStringLiteral(") as ") + f.name.sql(d);
-        out.params += f.expression.params;
+        const QString param = QStringLiteral("we_") + f.name.text();
+        select << QStringLiteral("coalesce(nullif(") + f.source.sql(d) + QStringLiteral(",''),:") + param +
+                      QStringLiteral(") as ") + f.name.sql(d);
+        out.params << qMakePair(param, QVariant(f.whenEmpty));
     }
 
+    const QString alias = r.linesAlias.sql(d);
     out.sql = QStringLiteral("select ") + select.join(u',') + QStringLiteral(" from ") + r.header.sql(d) +
-              QStringLiteral(" Z join ") + r.lines.sql(d) + QStringLiteral(" M on Z.ID=M.ID");
+              QStringLiteral(" Z join ") + r.lines.sql(d) + u' ' + alias + QStringLiteral(" on Z.") +
+              r.headerKey.sql(d) + u'=' + alias + QStringLiteral(".ID");
     if (r.withMedicine)
         out.sql += QStringLiteral(" join BM_YP Y on M.YPBM=Y.BM");
     QStringList where{QStringLiteral("Z.SH=:sh")};
@@ -67,16 +77,17 @@ RegisterStatement RecordStatement(TFormDM& dm, const RecordDescription& r, const
 
     const ClassFilter& cls = r.classFilter;
     if (r.withMedicine && cls.match != ClassFilter::Match::Any) {
+        const QString column = cls.column.sql(d);
         if (cls.match == ClassFilter::Match::Contains) {
-            where << QStringLiteral("Y.YSSX like :cls");
+            where << column + QStringLiteral(" like :cls");
             out.params << qMakePair(QStringLiteral("cls"), QVariant(u'%' + cls.value + u'%'));
         } else {
-            where << QStringLiteral("Y.YSSX=:cls");
+            where << column + QStringLiteral("=:cls");
             out.params << qMakePair(QStringLiteral("cls"), QVariant(cls.value));
         }
         for (int i = 0; i < cls.excluded.size(); ++i) {
             const QString name = QStringLiteral("cls_x%1").arg(i);
-            where << QStringLiteral("Y.YSSX<>:") + name;
+            where << column + QStringLiteral("<>:") + name;
             out.params << qMakePair(name, QVariant(cls.excluded[i]));
         }
     }
@@ -178,13 +189,15 @@ const RegisterDescription& RecordViewOf(const RecordDescription& r)
     const RecordDescription* record = &r;
     d->listColumns = [record](RowSet& rows) { AddRecordColumns(*record, rows); };
     d->readList = [record](TFormDM& dm, const RegisterListScope& scope, RowSet& rows) {
-        ReadRecordRows(dm, *record, scope, rows);
+        const RecordDescription& read = record->variant && scope.list ? record->variant(*scope.list) : *record;
+        ReadRecordRows(dm, read, scope, rows);
     };
     d->reportValue = r.reportValue;
     d->listExtras = r.listExtras;
     d->listFilter = r.listFilter;
+    d->beforeSummary = r.beforeSummary;
     d->makeList = [record](QWidget* owner, TFormDM& dm) -> TRegisterListForm* {
-        return new TRecordViewForm(owner, dm, *record);
+        return record->makeWindow ? record->makeWindow(owner, dm) : new TRecordViewForm(owner, dm, *record);
     };
     slot = std::move(d);
     return *slot;
@@ -200,6 +213,19 @@ TRecordViewForm::TRecordViewForm(QWidget* owner, TFormDM& dm, const RecordDescri
     }
     for (QDateEdit* p : {DateTimePicker1, DateTimePicker2})
         p->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    if (r.conditionCode.isEmpty()) {
+        // No conditions are offered, so none is ever held.
+        tbTJ->hide();
+        tbTJ->setEnabled(false);
+    }
+    // The frame's first two rows: the tool bar, then the period bar.
+    if (QLayout* l = layout(); l && l->count() >= 2) {
+        const bool panels = r.registerArrangement;
+        if (QLayout* bar = l->itemAt(0)->layout())
+            bar->setObjectName(panels ? QStringLiteral("Panel1") : QStringLiteral("ToolBar1"));
+        if (QLayout* period = l->itemAt(1)->layout())
+            period->setObjectName(panels ? QStringLiteral("Panel2") : QStringLiteral("Panel1"));
+    }
 }
 
 QStringList TRecordViewForm::unprintedFields() const
@@ -213,7 +239,7 @@ QStringList TRecordViewForm::unprintedFields() const
 
 const RecordDescription* FindRecord(const QString& code)
 {
-    for (const QList<const RecordDescription*>* members : {&PurchaseRecords(), &TransferRecords()})
+    for (const auto* members : {&PurchaseRecords(), &SalesRecords(), &TransferRecords()})
         for (const RecordDescription* r : *members)
             if (r->code == code)
                 return r;
@@ -222,10 +248,10 @@ const RecordDescription* FindRecord(const QString& code)
 
 void RegisterRecordViewWindows()
 {
-    for (const QList<const RecordDescription*>* members : {&PurchaseRecords(), &TransferRecords()})
+    for (const auto* members : {&PurchaseRecords(), &SalesRecords(), &TransferRecords()})
         for (const RecordDescription* r : *members)
             WindowRegistry::Register(r->listClass(), [r](QWidget* owner, const QStringList&) -> QWidget* {
-                return new TRecordViewForm(owner, *FormDM, *r);
+                return r->makeWindow ? r->makeWindow(owner, *FormDM) : new TRecordViewForm(owner, *FormDM, *r);
             });
     WindowRegistry::Register(QStringLiteral("TFormGSP_YPCLXSJL_List"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormGSP_YPCLXSJL_List(owner, *FormDM);

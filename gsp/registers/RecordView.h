@@ -19,6 +19,8 @@
 
 namespace gsp {
 
+class TRecordViewForm;
+
 enum class FieldKind {
     Text,
     Date,      // a date-time shown as the date alone
@@ -40,6 +42,8 @@ struct RecordField {
     // Set: the field's value is this SQL over Z, M and Y (its values bound by its parameters)
     // instead of the source column.
     SqlFilter expression = {};
+    // A fixed text shown where the source holds nothing (null or empty); empty: the source as it is.
+    QString whenEmpty = {};
 };
 
 // How the medicine's acceptance class (Y.YSSX) narrows the rows.
@@ -48,6 +52,7 @@ struct ClassFilter {
     Match match = Match::Any;
     QString value;
     QStringList excluded;  // classes left out although they match ("非药品" holds "药品")
+    db::Name column = "Y.YSSX";  // the medicine's class it tests (the special class is Y.TSFL)
 };
 
 struct RecordDescription {
@@ -55,6 +60,10 @@ struct RecordDescription {
     QString caption;  // of the window and its menu item
     db::Name header;  // Z
     db::Name lines;   // M, joined by Z.ID=M.ID
+    // The lines' alias and the header's column that names their ID: a sale's prescription is
+    // CFD_ZB C joined by Z.ID_CFD=C.ID.
+    db::Name linesAlias = "M";
+    db::Name headerKey = "ID";
     // BM_YP Y joined by M.YPBM=Y.BM; hidden medicines are then never listed.
     bool withMedicine = true;
     db::Name dateColumn = "Z.RQ";  // of the period, as whole days
@@ -68,12 +77,22 @@ struct RecordDescription {
     QString costColumns = QStringLiteral("[DJ][JE]");  // fields only cost viewers see
     bool withClinics = true;    // the department box offers the clinic sections
     bool titleSorting = false;  // a click on a title sorts the fetched rows
+    // The register list's arrangement: the tool bar on Panel1, the period bar on Panel2 below it
+    // (else ToolBar1 over the period bar Panel1). An empty conditionCode leaves 条件 out.
+    bool registerArrangement = false;
     // Report variables beyond "起始日期", "截止日期" and "部门" (or in their place).
     std::function<std::optional<QVariant>(const TRegisterListForm&, const QString& name)> reportValue;
     // A member's own additions: controls on the list, and the filter they make (parameter names
-    // apart from the statement's: "rq1", "rq2", "sh", "bj", "cls*", "scope_*", "cx*").
+    // apart from the statement's: "rq1", "rq2", "sh", "bj", "cls*", "we_*", "scope_*", "cx*").
     std::function<void(TRegisterListForm&)> listExtras;
     std::function<SqlFilter(TRegisterListForm&)> listFilter;
+    // Before 汇总 closes the grid: false ends it, the earlier rows kept (the hook said why).
+    std::function<bool(TRegisterListForm&)> beforeSummary;
+    // The member a 汇总 of the window reads instead (another document kind chosen on the window);
+    // its fields are this one's names, kinds and order. Unset: this member.
+    std::function<const RecordDescription&(const TRegisterListForm&)> variant;
+    // A window class of the member's own (its own controls on the frame's list); unset: the frame's.
+    std::function<TRecordViewForm*(QWidget* owner, TFormDM& dm)> makeWindow;
 
     QString listClass() const { return QStringLiteral("TFormGSP_") + code + QStringLiteral("_List"); }
     // The fields in grid order, then those without a place.
@@ -111,6 +130,9 @@ private:
 const QList<const RecordDescription*>& PurchaseRecords();
 // The transferred-drug acceptance and the transfer delivery records.
 const QList<const RecordDescription*>& TransferRecords();
+// The sales, sales-return, stock-out and outbound review records, the prescription-drug record
+// and the two special-class sales registers.
+const QList<const RecordDescription*>& SalesRecords();
 const RecordDescription* FindRecord(const QString& code);
 
 // Registers every member's window class with the window registry.

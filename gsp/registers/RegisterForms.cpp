@@ -398,8 +398,11 @@ void TRegisterListForm::tbHZClick()
     // A register of bare dates shows them so; whole days show their first and last moments.
     DateFromText = dateText(DateTimePicker1->date()) + (d_.dayBounds ? QStringLiteral(" 00:00:00") : QString());
     DateToText = dateText(DateTimePicker2->date()) + (d_.dayBounds ? QStringLiteral(" 23:59:59") : QString());
+    if (d_.beforeSummary && !d_.beforeSummary(*this))
+        return;
     WaitCursor wait;
     RegisterListScope scope;
+    scope.list = this;
     scope.from = DateTimePicker1->date();
     scope.to = DateTimePicker2->date();
     scope.department = d_.departmentColumn.isEmpty() ? kAll : DBLookupComboboxEh_BM->currentData().toString();

@@ -127,6 +127,9 @@ struct RegisterDescription {
     // the list's own controls; its parameter names must not clash with the frame's ("rq1", "rq2",
     // the scope's and the conditions').
     std::function<SqlFilter(TRegisterListForm&)> listFilter;
+    // Before 汇总 closes the list: false ends 汇总 there and the list keeps its rows (the hook told
+    // the user why).
+    std::function<bool(TRegisterListForm&)> beforeSummary;
     // Values the row takes on 保存 before its transaction opens (a server time, a number).
     std::function<void(RegisterRecord&)> beforeSave;
     // After a committed save, before "保存成功！".
@@ -199,6 +202,7 @@ struct RegisterListScope {
     QString department = QStringLiteral("%");
     QList<QueryCondition> conditions;
     SqlFilter extra;  // the register's own filter (RegisterDescription::listFilter)
+    const TRegisterListForm* list = nullptr;  // the window that asks (none: a read without one)
 };
 
 struct RegisterStatement {

@@ -28,6 +28,8 @@ inline QStringList GspRegisterWindowClasses()
     for (const RecordDescription* r : TransferRecords())
         out << r->listClass();
     out << QStringLiteral("TFormGSP_YPCLXSJL_List");
+    for (const RecordDescription* r : SalesRecords())
+        out << r->listClass();
     return out;
 }
 
