@@ -1,6 +1,7 @@
 #include "GSP_FirstMedicineForm.h"
 #include "GspApprovalWindows.h"
 #include "GspPictures.h"
+#include "GSP_NoticeForm.h"
 
 #include "db/Db.h"
 #include "docs/DocumentHelpers.h"  // FillClassComboForEdit, SetEditEnabled, ShowSignDialog
@@ -559,4 +560,5 @@ void RegisterGspApprovalWindows()
         return new TFormGSP_FirstMedicine_List(owner, *FormDM);
     });
     RegisterGspPictureWindows();
+    RegisterNoticeWindows();
 }
