@@ -2,6 +2,7 @@
 #include "GSP_PartnerApprovalForm.h"
 #include "GspApprovalWindows.h"
 #include "GspPictures.h"
+#include "GSP_NoticeForm.h"
 
 #include "db/Db.h"
 #include "docs/DocumentHelpers.h"  // FillClassComboForEdit, SetEditEnabled, ShowSignDialog
@@ -561,4 +562,5 @@ void RegisterGspApprovalWindows()
     });
     RegisterGspPictureWindows();
     RegisterPartnerApprovalWindows();
+    RegisterNoticeWindows();
 }

@@ -55,9 +55,10 @@ void GspDocument::Load(const QString& number)
     const QList<QPair<QString, QVariant>> id{{QStringLiteral("id"), number}};
     header_.Open(QStringLiteral("select * from ") + d_.header.sql(c.dialect()) + QStringLiteral(" where ID=:id"), id,
                  d_.header, {QStringLiteral("ID")});
-    lines_.Open(QStringLiteral("select * from ") + d_.lines.sql(c.dialect()) +
-                    QStringLiteral(" where ID=:id order by XH"),
-                id, d_.lines, {QStringLiteral("ID"), QStringLiteral("XH")});
+    if (hasLines())
+        lines_.Open(QStringLiteral("select * from ") + d_.lines.sql(c.dialect()) +
+                        QStringLiteral(" where ID=:id order by XH"),
+                    id, d_.lines, {QStringLiteral("ID"), QStringLiteral("XH")});
     number_ = number;
     isNew_ = header_.count() == 0;
     if (!isNew_)
@@ -69,7 +70,8 @@ void GspDocument::Load(const QString& number)
     header_.setValue(r, QStringLiteral("SH"), QStringLiteral("F"));
     for (const auto& [column, value] : d_.defaults)
         header_.setValue(r, column.text(), value);
-    AppendLine();
+    if (hasLines())
+        AppendLine();
 }
 
 bool GspDocument::approved() const { return isOpen() && IsApprovedFlag(header_.value(0, QStringLiteral("SH"))); }
@@ -89,7 +91,7 @@ int GspDocument::nextLineNumber() const { return lines_.count() + 1; }
 
 int GspDocument::AppendLine()
 {
-    if (!isOpen() || approved())
+    if (!isOpen() || approved() || !hasLines())
         return -1;
     const int xh = nextLineNumber();
     const int r = lines_.Append();
@@ -144,7 +146,10 @@ void GspDocument::Save(const QDate& date)
             lines_.setValue(r, QStringLiteral("XH"), r + 1);
     }
     db::Transaction t(dm_.MainConnection);
-    RowSet::ApplyUpdatesTogether({&header_, &lines_});
+    if (hasLines())
+        RowSet::ApplyUpdatesTogether({&header_, &lines_});
+    else
+        header_.ApplyUpdates();
     if (isNew_) {
         NumberingContext n = numbering(dm_);
         Numbering::SaveBillNumber(n, d_.kind, number_);
@@ -157,25 +162,29 @@ QString GspDocument::SetApproval(bool approve, const QString& operatorName)
 {
     if (!isOpen() || isNew_)
         return kLost;
-    db::Connection& c = dm_.MainConnection;
-    QList<QPair<QString, QVariant>> params = kApprovedFlags;
-    params << qMakePair(QStringLiteral("id"), QVariant(number_))
-           << qMakePair(QStringLiteral("sh"), QVariant(approve ? QStringLiteral("T") : QStringLiteral("F")))
-           << qMakePair(QStringLiteral("shr"), QVariant(operatorName));
-    const QString flags = QStringLiteral("(:t1,:t2,:t3,:t4)");
-    const QString held = approve ? QStringLiteral("(SH is null or SH not in ") + flags + u')'
-                                 : QStringLiteral("SH in ") + flags;
-    db::Transaction t(c);
-    const int changed = db::exec(c,
-                                 QStringLiteral("update ") + d_.header.sql(c.dialect()) +
-                                     QStringLiteral(" set SH=:sh, SHR=:shr where ID=:id and ") + held,
-                                 params);
-    if (changed != 1)
+    db::Transaction t(dm_.MainConnection);
+    if (!ClaimStored(dm_.MainConnection, d_.header, number_, approve, operatorName))
         return kLost;  // the guard rolls nothing back: nothing was written
     t.commit();
     header_.SetStoredValue(0, QStringLiteral("SH"), approve ? QStringLiteral("T") : QStringLiteral("F"));
     header_.SetStoredValue(0, QStringLiteral("SHR"), operatorName);
     return {};
+}
+
+bool GspDocument::ClaimStored(db::Connection& c, const db::Name& header, const QString& number, bool approve,
+                              const QString& operatorName)
+{
+    QList<QPair<QString, QVariant>> params = kApprovedFlags;
+    params << qMakePair(QStringLiteral("id"), QVariant(number))
+           << qMakePair(QStringLiteral("sh"), QVariant(approve ? QStringLiteral("T") : QStringLiteral("F")))
+           << qMakePair(QStringLiteral("shr"), QVariant(operatorName));
+    const QString flags = QStringLiteral("(:t1,:t2,:t3,:t4)");
+    const QString held = approve ? QStringLiteral("(SH is null or SH not in ") + flags + u')'
+                                 : QStringLiteral("SH in ") + flags;
+    return db::exec(c,
+                    QStringLiteral("update ") + header.sql(c.dialect()) +
+                        QStringLiteral(" set SH=:sh, SHR=:shr where ID=:id and ") + held,
+                    params) == 1;
 }
 
 void GspDocument::FindStockDrugs(const QString& text, bool seeAll, RowSet& matches) const

@@ -38,7 +38,7 @@ struct GspDocumentDescription {
     QString editCaption;  // before "－新增" / "－编辑"
     QString editName;     // the window's component name: "FormGSP_YHJH_Add"
     db::Name header;      // "GSP_YHJH_ZB"
-    db::Name lines;       // "GSP_YHJH_MX"
+    db::Name lines;       // "GSP_YHJH_MX"; empty: a header-only document
     QString printShortName;
     bool withClinics = false;  // the department box lists clinic sections too (the notices)
     // The header's free text beside department and date ("计划说明："); empty: none.
@@ -100,6 +100,12 @@ public:
     // "单据已被其他用户修改或删除。" when the stored document is not in the state this one shows
     // (nothing is written); throws db::DbError after the rollback.
     QString SetApproval(bool approve, const QString& operatorName);
+    // The claim itself, as a statement of the caller's open transaction: SH of the stored header
+    // of the number F → T (approve) or T → F, SHR the operator. False when no row changed.
+    static bool ClaimStored(db::Connection& c, const db::Name& header, const QString& number, bool approve,
+                            const QString& operatorName);
+    // A header-only document (a notice) has no line table.
+    bool hasLines() const { return !d_.lines.isEmpty(); }
 
     // ---- Stock entry ----
     // The department's enabled medicines a typed text names: exact barcode or code, or a pinyin or

@@ -488,7 +488,7 @@ void TRegisterListForm::tbDeleteClick()
         mb::IdYes)
         return;
     try {
-        if (d_.linesTable.isEmpty())
+        if (!d_.numberedDocument())
             DeleteRegisterRow(dm_.MainConnection, d_, CurrentId.toLongLong(), dm_.OperatorName);
         else
             DeleteRegisterDocument(dm_.MainConnection, d_, CurrentId);

@@ -126,7 +126,8 @@ void DeleteRegisterDocument(db::Connection& c, const RegisterDescription& d, con
 {
     const QList<QPair<QString, QVariant>> id{{QStringLiteral("id"), number}};
     db::Transaction t(c);
-    db::exec(c, QStringLiteral("delete from ") + d.linesTable.sql(c.dialect()) + QStringLiteral(" where ID=:id"), id);
+    if (!d.linesTable.isEmpty())
+        db::exec(c, QStringLiteral("delete from ") + d.linesTable.sql(c.dialect()) + QStringLiteral(" where ID=:id"), id);
     db::exec(c, QStringLiteral("delete from ") + d.table.sql(c.dialect()) + QStringLiteral(" where ID=:id"), id);
     t.commit();
 }

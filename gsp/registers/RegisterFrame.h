@@ -141,8 +141,11 @@ struct RegisterDescription {
     // stored now may not go.
     std::function<void(db::Connection&, qint64 id, const QString& operatorName)> deleteRow;
     // A numbered document (plans, notices): ID is its number text, and these are its lines, deleted
-    // with the header in one transaction. Empty: a record keyed by an integer ID.
+    // with the header in one transaction. Empty: a record keyed by an integer ID, unless numbered.
     db::Name linesTable;
+    // A numbered document without lines (a notice): ID is its number text all the same.
+    bool numbered = false;
+    bool numberedDocument() const { return numbered || !linesTable.isEmpty(); }
     // The document kinds whose "Delete" and "Export" rights the list checks before it asks or
     // exports (CheckBillRight tells what is missing); empty: the menu item's right suffices.
     QString deleteRightKind;
@@ -225,7 +228,7 @@ public:
 // Deletes the row of the ID (or what the description's deleteRow deletes) in one transaction;
 // db::DbError (DeleteRefused among them) when that fails (nothing deleted).
 void DeleteRegisterRow(db::Connection& c, const RegisterDescription& d, qint64 id, const QString& operatorName = QString());
-// Deletes a numbered document (its lines, then its header, by the number) in one transaction;
+// Deletes a numbered document (its lines if it has any, then its header, by the number) in one transaction;
 // db::DbError when that fails (nothing deleted).
 void DeleteRegisterDocument(db::Connection& c, const RegisterDescription& d, const QString& number);
 

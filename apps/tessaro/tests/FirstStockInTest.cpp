@@ -30,6 +30,10 @@
 #include "ReportWindows.h"
 #include "report/ResultTable.h"
 
+#include "GSP_NoticeForm.h"
+#include "GspApprovalWindows.h"
+#include "RegisterForms.h"
+
 #include "app/Login.h"
 #include "app/MainForm.h"
 #include "ui/WindowRegistry.h"
@@ -785,6 +789,71 @@ TEST_P(FirstStockInTest, ThenItIsLinkedToTheWholesalersItem)
         WindowRegistry::UnregisterBillOpener(c);
         WindowRegistry::UnregisterReviewWindow(c);
     }
+}
+
+// The stock-in's batch stopped for sale by a notice opened from the GSP menu and walked by keys,
+// then freed by a release notice the same way.
+TEST_P(FirstStockInTest, ThenAStopSaleNoticeStopsItsBatchAndAReleaseFreesIt)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(medicine.isEmpty());
+    newset::LogInAdministrator(*dm);
+    RegisterGspApprovalWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    const auto flag = [&] {
+        return db::scalar(conn(), "SELECT MAX(ZT) FROM KC_KCDTB WHERE YPBM=:y AND BMBM='01' AND SCPH='B2026'",
+                          {{"y", medicine}})
+            .toInt();
+    };
+    const struct {
+        const char* command;
+        const char* reason;  // typed into the reason box; none on a release
+        int flag;
+    } notices[] = {{"GSP_TSTZ", "recall", 1}, {"GSP_JTTZ", nullptr, 0}};
+    for (const auto& n : notices) {
+        SCOPED_TRACE(n.command);
+        ASSERT_TRUE(main.Item(n.command)->isEnabled());
+        prompter.clear();
+        auto* list = newset::OpenFromMenu<gsp::TRegisterListForm>(*dm, main, n.command);
+        ASSERT_NE(list, nullptr) << prompter.texts().join("|").toStdString();
+        QString batch;
+        QStringList said;
+        bool closed = false;
+        testkit::onNextModal([&](QWidget* m) {
+            newset::LeaveModal leave{m, prompter};
+            ASSERT_TRUE(newset::raised(m));
+            auto* w = qobject_cast<gsp::TFormGSP_Notice_Add*>(m);
+            ASSERT_NE(w, nullptr);
+            w->DBEdit_BM->setFocus();
+            QTest::keyClicks(newset::focusIn(w), medicine);
+            QTest::keyClick(newset::focusIn(w), Qt::Key_Return);
+            batch = w->DBComboBox_PH->currentText();
+            if (n.reason) {
+                ASSERT_NE(w->DBComboBox_TSYY, nullptr);
+                w->DBComboBox_TSYY->setFocus();
+                QTest::keyClicks(newset::focusIn(w), QString::fromLatin1(n.reason));
+            }
+            prompter.clear();
+            QTest::keyClick(newset::focusIn(w), Qt::Key_T, Qt::AltModifier);
+            said = prompter.texts();
+            QTest::keyClick(newset::focusIn(w), Qt::Key_Escape);
+            closed = !w->isVisible();
+        });
+        ASSERT_TRUE(newset::raised(list->window()));
+        list->DBGridEh1->view()->setFocus();
+        QTest::keyClick(newset::focusIn(list->window()), Qt::Key_A, Qt::AltModifier);
+        EXPECT_EQ(batch, "B2026") << "the stock-in's batch, offered first";
+        EXPECT_EQ(said, QStringList{QStringLiteral("审核通过成功！")});
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(flag(), n.flag);
+        ASSERT_EQ(list->rows().count(), 1) << "the list lands on the new notice";
+        EXPECT_EQ(list->rows().value(0, "SCPH").toString(), "B2026");
+        EXPECT_EQ(list->rows().value(0, "SHR").toString(), QStringLiteral("管理员"));
+        list->close();
+    }
+    dm->MainForm = nullptr;
 }
 
 INSTANTIATE_BOTH_KINDS(FirstStockInTest);
