@@ -22,6 +22,9 @@ PendingMessage askFor(const char* label)
     return {QStringLiteral("请先填写[") + QString::fromUtf8(label) + QStringLiteral("]！"), kHint, mb::IconWarning};
 }
 
+const QString kChangedByAnother = QStringLiteral("单据已被其他用户修改或删除。");
+const QString kDispensed = QStringLiteral("该处方已发药，不能取消审核！");
+
 PendingMessage clinicFields(GoodsDocument& d, QString& focus)
 {
     static const char* const fields[][2] = {{"XM", "姓名"},   {"XB", "性别"},   {"DH", "电话"},   {"ZDJG", "诊断结果"},
@@ -72,13 +75,28 @@ int ClinicTimesPerDay(const QString& code)
 ClinicPrescription::ClinicPrescription(TFormDM& dm, QWidget* owner) : dm_(dm), types_(dm.MainConnection)
 {
     DocumentContext ctx = MakeDocumentContext(dm, owner);
+    // The save holds SH and SFZT as loaded: another user's change meanwhile stops it.
+    ctx.stateChanged = [this](QWidget* w, const QVariantMap& header, const QString&) {
+        const QString id = header.value(QStringLiteral("ID")).toString();
+        db::Query q(dm_.MainConnection, QStringLiteral("select SH, SFZT from CFD_ZB where ID=:id"));
+        q.bind(QStringLiteral("id"), id).exec();
+        if (!q.next())
+            return false;
+        const bool same = doc_ && doc_->isOpen() && doc_->currentId() == id
+                              ? text(q.value(0)) == text(doc_->header().originalValue(0, QStringLiteral("SH"))) &&
+                                    text(q.value(1)) == text(doc_->header().originalValue(0, QStringLiteral("SFZT")))
+                              : text(q.value(0)) == text(header.value(QStringLiteral("SH")));
+        if (same)
+            return false;
+        MsgBoxWithReason(w, QStringLiteral("保存失败！"), kChangedByAnother, kHint, mb::IconWarning);
+        return true;
+    };
     // The buttons show the new state; nothing is announced.
     ctx.showPostMessages = [] { return false; };
     DocKind kind = PrescriptionKind();
     kind.defaults = [this](GoodsDocument& d) { newDefaults(d); };
     kind.headerCheck = clinicFields;
-    kind.unapprovalRules = {{QStringLiteral("(YY is null or YY<>'T')"), QStringLiteral("该处方已发药，不能取消审核！")}};
-    kind.posting = [this](GoodsDocument& d, bool approve) { setRegistrationFlag(d, approve); };
+    kind.unapprovalRules = {{QStringLiteral("(YY is null or YY<>'T')"), kDispensed}};
     doc_ = std::make_unique<GoodsDocument>(std::move(ctx), std::move(kind));
     cascade_ = std::make_unique<ClinicCascade>(dm, *doc_, CascadeOptions{false, true});
     cascade_->LoadDepartments();
@@ -216,26 +234,73 @@ DocResult ClinicPrescription::Save(bool silent, QWidget* owner)
     return doc_->Save(silent ? GoodsDocument::SaveMode::Print : GoodsDocument::SaveMode::Button, owner);
 }
 
-void ClinicPrescription::setRegistrationFlag(GoodsDocument& d, bool approve)
+DocResult ClinicPrescription::changeState(bool approve, QWidget* owner)
 {
-    db::Connection& c = d.context().connection;
-    db::Query state(c, QStringLiteral("update CFD_ZB set SFZT=:sfzt where ID=:id"));
-    state.bind(QStringLiteral("sfzt"), approve ? QStringLiteral("4") : QStringLiteral("1"))
-        .bind(QStringLiteral("id"), d.currentId())
-        .exec();
-    // The registration the stored prescription was written for, however the window was opened.
-    const QString registration =
-        text(db::scalar(c, QStringLiteral("select ID_GHD from CFD_ZB where ID=:id"), {{QStringLiteral("id"), d.currentId()}}));
-    if (registration.isEmpty())
-        return;
-    db::Query flag(c, QStringLiteral("update GHD_ZB set KF=:kf where ID=:id"));
-    flag.bind(QStringLiteral("kf"), approve ? QStringLiteral("T") : QStringLiteral("F"))
-        .bind(QStringLiteral("id"), registration)
-        .exec();
+    DocResult r;
+    if (!doc_->isOpen() || doc_->approved() == approve)
+        return r;
+    // An approval saves first (silently, with its checks); an unapproval writes nothing else.
+    if (approve) {
+        const DocResult saved = doc_->Save(GoodsDocument::SaveMode::Approve, owner);
+        if (!saved.ok)
+            return saved;
+    }
+    const QString id = doc_->currentId();
+    const QString operation = approve ? QStringLiteral("审核通过") : QStringLiteral("取消审核");
+    db::Connection& c = doc_->context().connection;
+    bool lost = false;
+    QString error;
+    try {
+        db::Transaction t(c);
+        // The claim comes first: of two workstations only one changes the row; a dispensed
+        // prescription is never taken back, since its sale stands on it.
+        db::Query claim(c, QStringLiteral("update CFD_ZB set SH=:to, SFZT=:sfzt where ID=:id and SH=:from") +
+                               (approve ? QString() : QStringLiteral(" and (YY is null or YY<>:yy)")));
+        claim.bind(QStringLiteral("to"), approve ? QStringLiteral("T") : QStringLiteral("F"))
+            .bind(QStringLiteral("sfzt"), approve ? QStringLiteral("4") : QStringLiteral("1"))
+            .bind(QStringLiteral("id"), id)
+            .bind(QStringLiteral("from"), approve ? QStringLiteral("F") : QStringLiteral("T"));
+        if (!approve)
+            claim.bind(QStringLiteral("yy"), QStringLiteral("T"));
+        claim.exec();
+        lost = claim.rowsAffected() != 1;
+        if (!lost) {
+            // The registration the stored prescription was written for, however it was opened.
+            const QString registration =
+                text(db::scalar(c, QStringLiteral("select ID_GHD from CFD_ZB where ID=:id"), {{QStringLiteral("id"), id}}));
+            if (!registration.isEmpty()) {
+                db::Query flag(c, QStringLiteral("update GHD_ZB set KF=:kf where ID=:id"));
+                flag.bind(QStringLiteral("kf"), approve ? QStringLiteral("T") : QStringLiteral("F"))
+                    .bind(QStringLiteral("id"), registration)
+                    .exec();
+            }
+            t.commit();
+        }
+    } catch (const db::DbError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (lost) {
+        const bool dispensed =
+            !approve && text(db::scalar(c, QStringLiteral("select YY from CFD_ZB where ID=:id"), {{QStringLiteral("id"), id}})) ==
+                            QLatin1String("T");
+        if (dispensed)
+            MsgBox(owner, kDispensed, kHint, mb::IconWarning);
+        else
+            MsgBoxWithReason(owner, operation + QStringLiteral("失败！"), kChangedByAnother, kHint, mb::IconWarning);
+        r.stateChanged = true;
+    } else if (!error.isEmpty()) {
+        MsgBoxWithReason(owner, operation + QStringLiteral("失败！"), error, kHint, mb::IconWarning);
+        r.failed = true;
+    } else {
+        r.ok = true;
+    }
+    // The stored state, whatever happened.
+    Load(id);
+    return r;
 }
 
-DocResult ClinicPrescription::Approve(QWidget* owner) { return doc_->Approve(owner); }
+DocResult ClinicPrescription::Approve(QWidget* owner) { return changeState(true, owner); }
 
-DocResult ClinicPrescription::Unapprove(QWidget* owner) { return doc_->Unapprove(owner); }
+DocResult ClinicPrescription::Unapprove(QWidget* owner) { return changeState(false, owner); }
 
 }  // namespace clinic

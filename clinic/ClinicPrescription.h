@@ -70,7 +70,7 @@ public:
 
 private:
     void newDefaults(GoodsDocument& d);
-    void setRegistrationFlag(GoodsDocument& d, bool approve);
+    DocResult changeState(bool approve, QWidget* owner);
 
     TFormDM& dm_;
     std::unique_ptr<GoodsDocument> doc_;

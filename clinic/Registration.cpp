@@ -80,6 +80,16 @@ const DocumentKindDecl& RegistrationKind()
 Registration::Registration(TFormDM& dm, QWidget* owner) : dm_(dm), methods_(dm.MainConnection)
 {
     DocumentContext ctx = MakeDocumentContext(dm, owner);
+    // A lost claim: the stored state against the one loaded.
+    ctx.stateChanged = [this](QWidget* w, const QVariantMap& header, const QString&) {
+        const QString id = header.value(QStringLiteral("ID")).toString();
+        const QVariant sh = db::scalar(dm_.MainConnection, QStringLiteral("select SH from GHD_ZB where ID=:id"),
+                                       {{QStringLiteral("id"), id}});
+        if (!sh.isNull() && text(sh) == text(header.value(QStringLiteral("SH"))))
+            return false;
+        MsgBoxWithReason(w, QStringLiteral("操作失败！"), QStringLiteral("单据已被其他用户修改或删除。"), kHint, mb::IconWarning);
+        return true;
+    };
     // Approving a registration tells nothing: the buttons show it.
     ctx.showPostMessages = [] { return false; };
     DocKind kind = RegistrationKind();

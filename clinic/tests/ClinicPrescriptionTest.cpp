@@ -68,6 +68,7 @@ TEST_P(ClinicPrescriptionTest, TheTotalOfALine)
 
     // "bid" left the line without a total: the save names it; the empty line before it goes.
     complete(*p);
+    lines.setValue(0, "JL", 24);
     lines.setValue(0, "PCBM", "bid");
     p->LineFieldChanged(0, "PCBM");
     const int blank = p->document().InsertLine(0);
