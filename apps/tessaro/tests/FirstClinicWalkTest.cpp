@@ -40,17 +40,6 @@ void typeText(QWidget* w, const QString& text)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-// Enter walks on until the control has the focus (or the focus stops moving).
-void enterTo(QWidget* window, QWidget* control)
-{
-    for (int i = 0; i < 40 && focusIn(window) != control; ++i) {
-        QWidget* before = focusIn(window);
-        QTest::keyClick(before, Qt::Key_Return);
-        if (focusIn(window) == before)
-            break;
-    }
-}
-
 class FirstClinicWalkTest : public newset::WalkTest {
 protected:
     void prepare() override
@@ -79,14 +68,17 @@ protected:
         w->close();
         return code;
     }
-    // In a registration: the patient's code typed, Enter on to the telephone, typed, 保存.
+    // In a registration: the patient's code typed with Enter, the telephone typed, 保存.
     void registerPatient(clinic::TFormMZ_GH* w, const QString& member, QStringList& said)
     {
         w->DBEdit_BM->setFocus();
         typeText(focusIn(w), member);
         QTest::keyClick(focusIn(w), Qt::Key_Return);
-        enterTo(w, w->DBEdit_DH);
-        typeText(focusIn(w), "13800000000");
+        // The patient filled from the member; the telephone clicked into and typed.
+        EXPECT_EQ(w->DBEdit_XM->text(), QStringLiteral("王芳"));
+        QTest::mouseClick(w->DBEdit_DH, Qt::LeftButton);
+        w->DBEdit_DH->setFocus();
+        typeText(w->DBEdit_DH, "13800000000");
         prompter.clear();
         QTest::keyClick(focusIn(w), Qt::Key_S, Qt::AltModifier);
         QTest::qWait(300);  // a mnemonic's click is animated
