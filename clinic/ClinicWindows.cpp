@@ -1,5 +1,9 @@
 #include "ClinicWindows.h"
 
+#include "MZ_GHForm.h"
+#include "MZ_JZForm.h"
+#include "MZ_KFForm.h"
+#include "Registration.h"
 #include "XS_CF_AddForm.h"
 #include "XS_CF_BDCFForm.h"
 #include "XS_CF_ChoiceForm.h"
@@ -17,5 +21,20 @@ void RegisterClinicWindows()
     });
     WindowRegistry::Register(QStringLiteral("TFormXS_CF_BDCF"), [](QWidget* owner, const QStringList&) {
         return new clinic::TFormXS_CF_BDCF(owner, *FormDM);
+    });
+    clinic::RegistrationKind();
+    // The registration and the clinic prescription: a number opens that document, none a new one
+    // (the prescription's second argument: the registration it is written for).
+    WindowRegistry::Register(QStringLiteral("TFormMZ_GH"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return a.value(0).trimmed().isEmpty() ? clinic::TFormMZ_GH::Create(owner, *FormDM)
+                                              : clinic::TFormMZ_GH::CreateWithID(owner, *FormDM, a.value(0));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormMZ_KF"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        if (!a.value(0).trimmed().isEmpty())
+            return clinic::TFormMZ_KF::CreateWithID(owner, *FormDM, a.value(0));
+        return clinic::TFormMZ_KF::CreateForRegistration(owner, *FormDM, a.value(1));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormMZ_JZ"), [](QWidget* owner, const QStringList&) {
+        return new clinic::TFormMZ_JZ(owner, *FormDM);
     });
 }

@@ -124,7 +124,8 @@ void PrescriptionLines::openMatches(RowSet& drugs, const QString& code, int kind
         params.append({QStringLiteral("code"), code});
         params.append({jp.param, jp.value});
     }
-    const bool negativeAllowed = ctx_.dm.Settings.ALLOW_FKC;
+    // The clinic prescribes what it may; its stock is only shown.
+    const bool negativeAllowed = ctx_.dm.Settings.ALLOW_FKC || ctx_.clinic;
     QString sql = QStringLiteral("select Y.*, K.SL from (select * from BM_YP where (") + where +
                   QStringLiteral(") and QY_FLAG=:qy) Y left join (select YPBM, sum(KYSL) as SL from KC_KCDTB "
                                  "where BMBM=:dept") +
@@ -162,6 +163,10 @@ void PrescriptionLines::fill(int row, const RowSet& drugs, int drug)
                   {"CDMC", "CDMC"}, {"SCCJ", "SCCJ"}, {"JLDW", "JLDW"}};
     for (const auto& c : copied)
         lines.setValue(row, QLatin1String(c.line), drugs.value(drug, QLatin1String(c.medicine)));
+    if (ctx_.clinic) {
+        lines.setValue(row, QStringLiteral("TS"), 3);
+        return;
+    }
     lines.setValue(row, QStringLiteral("ZL"), 1);
     if (ctx_.veterinary) {
         lines.setValue(row, QStringLiteral("YFYL"), drugs.value(drug, QStringLiteral("YFYL")));
@@ -301,20 +306,22 @@ QString PrescriptionLines::AvailableStockText(const QString& code) const
 std::optional<double> PrescriptionLines::TotalQuantity(const QVariant& yl, const QString& pl, const QVariant& ts,
                                                        const QVariant& jl)
 {
-    const auto given = [](const QVariant& v) { return !v.isNull() && !v.toString().trimmed().isEmpty(); };
-    if (!given(yl) || pl.trimmed().isEmpty() || !given(ts) || !given(jl))
-        return std::nullopt;
-    int times = 0;
-    if (pl == QLatin1String("qd"))
-        times = 1;
-    else if (pl == QLatin1String("bid"))
-        times = 2;
-    else if (pl == QLatin1String("tid"))
-        times = 3;
-    else if (pl == QLatin1String("qid"))
-        times = 4;
-    else
+    if (pl != QLatin1String("qd") && pl != QLatin1String("bid") && pl != QLatin1String("tid") &&
+        pl != QLatin1String("qid"))
         return std::nullopt;  // an unknown frequency leaves a typed total alone
+    return TotalQuantity(yl, pl, ts, jl, [](const QString& f) {
+        return f == QLatin1String("qd") ? 1 : f == QLatin1String("bid") ? 2 : f == QLatin1String("tid") ? 3 : 4;
+    });
+}
+
+std::optional<double> PrescriptionLines::TotalQuantity(const QVariant& yl, const QString& frequency, const QVariant& ts,
+                                                       const QVariant& jl,
+                                                       const std::function<int(const QString&)>& timesPerDay)
+{
+    const auto given = [](const QVariant& v) { return !v.isNull() && !v.toString().trimmed().isEmpty(); };
+    if (!given(yl) || frequency.trimmed().isEmpty() || !given(ts) || !given(jl))
+        return std::nullopt;
+    const int times = timesPerDay(frequency.trimmed());
     const std::optional<double> dose = number(yl);
     const std::optional<int> days = wholeNumber(ts);
     const std::optional<double> measure = number(jl);
@@ -330,9 +337,12 @@ void PrescriptionLines::CalculateZL(int row)
     if (!ctx_.doc.calcEnabled || ctx_.veterinary || !isLine(row))
         return;
     RowSet& lines = ctx_.doc.lines();
+    const QString frequency = lines.value(row, ctx_.frequencyField).toString();
     const std::optional<double> total =
-        TotalQuantity(lines.value(row, QStringLiteral("YL")), lines.value(row, QStringLiteral("PL")).toString(),
-                      lines.value(row, QStringLiteral("TS")), lines.value(row, QStringLiteral("JL")));
+        ctx_.timesPerDay ? TotalQuantity(lines.value(row, QStringLiteral("YL")), frequency, lines.value(row, QStringLiteral("TS")),
+                                         lines.value(row, QStringLiteral("JL")), ctx_.timesPerDay)
+                         : TotalQuantity(lines.value(row, QStringLiteral("YL")), frequency, lines.value(row, QStringLiteral("TS")),
+                                         lines.value(row, QStringLiteral("JL")));
     if (total)
         lines.setValue(row, QStringLiteral("ZL"), *total);
 }

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -41,6 +42,13 @@ struct LineContext {
     // The veterinary edition: every code is looked up as a typed one and fills the current line,
     // with the medicine's usage text as it is; no merging, no trace code, no total-quantity rule.
     bool veterinary = false;
+    // The clinic's lines: every enabled medicine is offered with its stock (none is left out for
+    // lack of it), a filled line gets 3 days and nothing else, and the total counts the times a
+    // day of the frequency code in frequencyField by timesPerDay (the pharmacy's "qd" … "qid"
+    // of PL when not set).
+    bool clinic = false;
+    QString frequencyField = QStringLiteral("PL");
+    std::function<int(const QString& code)> timesPerDay = {};
 };
 
 class PrescriptionLines {
@@ -73,6 +81,10 @@ public:
     // the frequency is "qd", "bid", "tid" or "qid" and the numbers read with a measure other than 0.
     static std::optional<double> TotalQuantity(const QVariant& yl, const QString& pl, const QVariant& ts,
                                                const QVariant& jl);
+    // The same rule with the times a day given: none unless dose, frequency, days and measure are
+    // all given and read as numbers with a measure other than 0.
+    static std::optional<double> TotalQuantity(const QVariant& yl, const QString& frequency, const QVariant& ts,
+                                               const QVariant& jl, const std::function<int(const QString&)>& timesPerDay);
     // One warning for the first line whose medicine the line's medicine must not go with.
     void CheckIncompatibility(int row);
 
