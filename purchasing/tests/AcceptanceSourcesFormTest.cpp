@@ -216,6 +216,16 @@ TEST_P(AcceptanceSourcesFormTest, AnOrderAppendsAfterTheLinesAndTheSaveClaimsIt)
     w->PopupMenu1_DHD->trigger();
     EXPECT_FALSE(w->LinesFromSource);
     EXPECT_EQ(lines(*w).count(), 1);
+
+    // Without a department the four references ask for it first; the picker stays shut.
+    const int runs = picker.runs;
+    w->document().setHeaderValue("BMBM", QVariant());
+    for (QAction* a : {w->PopupMenu1_DHD, w->PopupMenu1_SHD}) {
+        prompter.clear();
+        a->trigger();
+        EXPECT_EQ(prompter.texts(), QStringList{"请先填写[部门]！"});
+    }
+    EXPECT_EQ(picker.runs, runs);
 }
 
 // A receipt brings batch, dates and tax rate; a copy abandoned marks nothing, and of two
