@@ -348,9 +348,27 @@ bool GoodsDocument::RemoveLine(int row, QWidget* owner)
 {
     if (!isOpen() || locked() || row < 0 || row >= lines_->count())
         return false;
-    lines_->Remove(row);
+    removeLineRows(row);
     Totals(owner);
     return true;
+}
+
+void GoodsDocument::removeLineRows(int row)
+{
+    // The key is taken before the line goes; a line without one owns no side rows.
+    const QVariant key = lines_->columnIndex(QStringLiteral("XH")) >= 0 ? lines_->value(row, QStringLiteral("XH")) : QVariant();
+    if (!key.isNull()) {
+        for (int i = 0; i < kind_.sides.size(); ++i) {
+            const DocSideTable& s = kind_.sides[i];
+            RowSet& rows = *sides_[i];
+            if (s.lineKey.isEmpty() || !s.written || rows.columnIndex(s.lineKey.text()) < 0)
+                continue;
+            for (int r = rows.count() - 1; r >= 0; --r)
+                if (!rows.value(r, s.lineKey.text()).isNull() && rows.value(r, s.lineKey.text()).toLongLong() == key.toLongLong())
+                    rows.Remove(r);
+        }
+    }
+    lines_->Remove(row);
 }
 
 void GoodsDocument::LineFieldChanged(int row, const QString& field, QWidget* owner)
@@ -443,7 +461,7 @@ DocResult GoodsDocument::Check(QWidget* owner)
     }
     for (int r = 0; hasLines() && r < lines_->count();) {
         if (text(lines_->value(r, kind_.lineKey.text())).isEmpty()) {
-            lines_->Remove(r);
+            removeLineRows(r);
             continue;
         }
         if (kind_.positiveQuantity && lines_->value(r, QStringLiteral("SL")).toDouble() <= 0) {

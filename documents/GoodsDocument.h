@@ -81,6 +81,9 @@ struct DocSideTable {
     // A further condition of code constants over the table's columns ("POS=2"): the set is
     // only those rows of the document (one side of a document with two).
     QString filter = {};
+    // The column holding the key XH of the line a row belongs to (a line's pictures): the rows of
+    // a line go with it when it is removed (by hand or, having no medicine, by the save's check).
+    db::Name lineKey = {};
 };
 
 // Why a document is saved: the save button (success announced), before its approval (the
@@ -281,7 +284,8 @@ public:
     // keeps it. With 'presets', a new line's presets (the kind's lineDefaults) come first, as
     // for a typed line, and the values the rows brought stay over them.
     void AdoptLines(int first, bool presets = false);
-    // False (refused silently) on a locked document; the totals follow.
+    // False (refused silently) on a locked document; the totals follow. The line's rows of the
+    // written side sets keyed by its XH (DocSideTable::lineKey) go with it, to the next save.
     bool RemoveLine(int row, QWidget* owner = nullptr);
 
     // A change of a line field, as the grid's change handlers make it: the calculator (prices,
@@ -329,6 +333,8 @@ public:
 private:
     void openSets(const QString& id);
     void renumber(const QString& id);
+    // Removes line 'row' and the side rows keyed by its XH.
+    void removeLineRows(int row);
     DocResult stateChange(bool approve, QWidget* owner);
     DocResult setState(bool approve, QWidget* owner);
     PendingMessage storedRefusal(bool approvedOnly);

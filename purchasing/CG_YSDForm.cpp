@@ -1,6 +1,15 @@
 #include "CG_YSDForm.h"
 
 #include "Acceptance.h"
+#include "AcceptanceSources.h"
+#include "BLL_3.h"
+#include "RefCopy.h"
+#include "UpstreamBills.h"
+
+#include "db/Db.h"
+#include "net/ApiService.h"
+#include "net/Http.h"
+#include "ui/MsgUtils.h"
 
 #include "session/DMForm.h"
 #include "session/Rights.h"
@@ -28,12 +37,18 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QJsonArray>
+#include <QScopeGuard>
+
+#include <optional>
 
 namespace purchasing {
 
 namespace {
 const QString kHint = QStringLiteral("提示：");
 const QString kRejectionReport = QStringLiteral("TFormGSP_YPJSBGD_Add");
+const QString kCheckPictures = QStringLiteral("TFormGSP_CheckPic");
+const QString kReadFailed = QStringLiteral("读取参考单据失败！");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
@@ -70,16 +85,27 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
     Edit_ZDR = addShownHeaderField(3, 1, QStringLiteral("制单人："), QStringLiteral("ZDR"));
     Edit_SHR = addShownHeaderField(3, 2, QStringLiteral("审核人："), QStringLiteral("SHR"));
 
-    // The copy sources and the import come with their own work; until then they are inert.
-    QAction* tbImport = toolbar->addAction(QStringLiteral("导入[&I]"));
+    // The import and the copy sources; the two upstream bills wait for their pickers.
+    tbImport = toolbar->addAction(QStringLiteral("导入[&I]"));
     tbImport->setObjectName(QStringLiteral("tbImport"));
-    tbImport->setEnabled(false);
+    connect(tbImport, &QAction::triggered, this, [this] { tbImportClick(); });
     auto* tbCK = new QToolButton(navigator);
     tbCK->setObjectName(QStringLiteral("tbCK"));
     tbCK->setText(QStringLiteral("参考[&K]"));
     PopupMenu1 = new QMenu(tbCK);
-    for (const char* item : {"采购订货单(&D)", "采购收货单(&S)", "时空软件上游企业出库单(&S)", "码上放心上游企业出库单(&U)"})
-        PopupMenu1->addAction(QString::fromUtf8(item))->setEnabled(false);
+    const auto item = [this](const char* caption, const char* name, void (TFormCG_YSD::*handler)()) {
+        QAction* a = PopupMenu1->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    PopupMenu1_DHD = item("采购订货单(&D)", "PopupMenu1_DHD", &TFormCG_YSD::PopupMenu1_DHDClick);
+    PopupMenu1_SHD = item("采购收货单(&S)", "PopupMenu1_SHD", &TFormCG_YSD::PopupMenu1_SHDClick);
+    PopupMenu1_SK_CKD = item("时空软件上游企业出库单(&S)", "PopupMenu1_SK_CKD", &TFormCG_YSD::PopupMenu1_SK_CKDClick);
+    PopupMenu1_UP_CKD = item("码上放心上游企业出库单(&U)", "PopupMenu1_UP_CKD", &TFormCG_YSD::PopupMenu1_UP_CKDClick);
+    SkServerAvailable = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
+    PopupMenu1_SK_CKD->setEnabled(SkServerAvailable && Pickers::Has(QStringLiteral("TFormCX_SK_CKD")));
+    PopupMenu1_UP_CKD->setEnabled(Pickers::Has(QStringLiteral("TFormCX_UperBill")));
     tbCK->setMenu(PopupMenu1);
     tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
@@ -119,9 +145,8 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
     signRow->addWidget(btSign);
     signRow->addWidget(btPicture);
     form->addRow(signRow);
-    // The signature and the pictures come with their own work.
-    btSign->setEnabled(false);
-    btPicture->setEnabled(false);
+    connect(btSign, &QPushButton::clicked, this, [this] { btSignClick(); });
+    connect(btPicture, &QPushButton::clicked, this, [this] { btPictureClick(); });
 
     // Under the grid: the scanning box, the current medicine, the rejection report.
     Edit_TM = new QLineEdit(this);
@@ -150,13 +175,7 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
 
     connect(Edit_TM, &QLineEdit::returnPressed, this, [this] { EntryBoxEnter(); });
     connect(grid().view()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showCurrentLine(); });
-    connect(btJSBGD, &QPushButton::clicked, this, [] {
-        // A new report, filled in there; nothing is handed over.
-        QWidget* w = WindowRegistry::Create(kRejectionReport, nullptr);
-        if (auto* d = qobject_cast<QDialog*>(w))
-            d->exec();
-        delete w;
-    });
+    connect(btJSBGD, &QPushButton::clicked, this, [this] { btJSBGDClick(); });
 
     showGeneratedMark();
     start();
@@ -192,8 +211,14 @@ void TFormCG_YSD::refreshFooters()
 void TFormCG_YSD::showCurrentLine()
 {
     showing_ = true;
-    const int row = doc_->isOpen() ? currentLine() : -1;
     const RowSet& lines = doc_->lines();
+    int row = doc_->isOpen() ? currentLine() : -1;
+    if (row >= lines.count())
+        row = -1;
+    if (btSign) {
+        btSign->setEnabled(row >= 0 && !doc_->approved());
+        btPicture->setEnabled(row >= 0);
+    }
     for (auto it = checkBoxes.cbegin(); it != checkBoxes.cend(); ++it) {
         const QVariant v = row >= 0 ? lines.value(row, it.key()) : QVariant();
         if (auto* combo = qobject_cast<QComboBox*>(it.value()))
@@ -361,6 +386,216 @@ bool TFormCG_YSD::RunCommand(int command)
         }
     }
     return TPurchaseDocumentForm::RunCommand(command);
+}
+
+// ---- Line sources ----
+
+bool TFormCG_YSD::fillStarts(bool needsDepartment)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    if (needsDepartment && WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return false;
+    }
+    writeHeader();
+    return true;
+}
+
+void TFormCG_YSD::fillEnded(int copied, const QString& failure)
+{
+    showHeader();
+    doc_->Totals(this);
+    linesReset();
+    if (copied > 0)
+        setCurrentLine(0);
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, kReadFailed, failure, kHint, mb::IconWarning);
+}
+
+void TFormCG_YSD::PopupMenu1_DHDClick() { copyReference(RefSource::DHD); }
+
+void TFormCG_YSD::PopupMenu1_SHDClick() { copyReference(RefSource::SHD); }
+
+void TFormCG_YSD::copyReference(RefSource kind)
+{
+    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_CKDJ"), QStringLiteral("参考单据"), this))
+        return;
+    const CopySource& source = *declaration().copySource(kind);
+    const RefPickResult chosen = PickReferenceDocument(
+        this, RefPickRequest{entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM"))), source.source,
+                             source.columns, source.mode});
+    const QString id = chosen.chosenId.trimmed();
+    if (id.isEmpty())
+        return;
+    LinesFromSource = true;
+    int row = currentLine();
+    int copied = 0;
+    QString failure;
+    {
+        // The grid waits until the lines are all in, whatever ends the copy.
+        grid().view()->setUpdatesEnabled(false);
+        const auto attach = qScopeGuard([this] { grid().view()->setUpdatesEnabled(true); });
+        try {
+            copied = CopyIntoAcceptance(this, *doc_, source, id, row);
+        } catch (const db::DbError& e) {
+            // What was copied stays, unsaved.
+            failure = e.message();
+        }
+    }
+    // The source is claimed by the save that stores the copy, and only when all its lines came.
+    if (failure.isEmpty() && chosen.copyMark && copied > 0)
+        doc_->addCopyMark(*chosen.copyMark);
+    fillEnded(copied, failure);
+}
+
+void TFormCG_YSD::PopupMenu1_SK_CKDClick()
+{
+    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_SK_CKD"), PopupMenu1_SK_CKD->text(), this))
+        return;
+    Pickers::Request request;
+    request.args.insert(QStringLiteral("Dept"), entry_->stockDept);
+    QVariantMap chosen;
+    if (!Pickers::Run(QStringLiteral("TFormCX_SK_CKD"), request, &chosen))
+        return;
+    const QString bill = chosen.value(QStringLiteral("ID")).toString().trimmed();
+    if (bill.isEmpty())
+        return;
+    QString answer;
+    try {
+        answer = BLL_3::GetSkBillLines(bill);
+    } catch (const net::HttpError& e) {
+        MsgBox(this, QString::fromUtf8(e.what()), kHint, mb::Ok | mb::IconWarning);
+        return;
+    }
+    const UpstreamReply reply = ReadSkBillReply(answer);
+    if (reply.status == UpstreamReply::Status::Empty)
+        return;
+    if (reply.status != UpstreamReply::Status::Items) {
+        MsgBox(this, reply.message, kHint, mb::Ok | mb::IconWarning);
+        return;
+    }
+    int row = currentLine();
+    int copied = 0;
+    QStringList unmatched;
+    QString failure;
+    {
+        grid().view()->setUpdatesEnabled(false);
+        const auto attach = qScopeGuard([this] { grid().view()->setUpdatesEnabled(true); });
+        try {
+            copied = CopyWholesalerBillIntoAcceptance(this, *doc_, reply.items, row, unmatched);
+        } catch (const db::DbError& e) {
+            failure = e.message();
+        }
+    }
+    fillEnded(copied, failure);
+    // Goods that came without a medicine of ours are named, not dropped from the record unseen.
+    if (failure.isEmpty() && !unmatched.isEmpty())
+        ShowTextDialog(kHint, QStringLiteral("未在[药品资料]中找到以下时空软件商品编码对应的药品信息："),
+                       unmatched.join(QLatin1Char('\r')));
+}
+
+void TFormCG_YSD::PopupMenu1_UP_CKDClick()
+{
+    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_UperBill"), PopupMenu1_UP_CKD->text(), this))
+        return;
+    Pickers::Request request;
+    request.args.insert(QStringLiteral("SupplierId"),
+                        SupplierPlatformId(dm_.MainConnection, text(doc_->headerValue(QStringLiteral("DWBM")))));
+    QVariantMap chosen;
+    if (!Pickers::Run(QStringLiteral("TFormCX_UperBill"), request, &chosen))
+        return;
+    const QString bill = chosen.value(QStringLiteral("BillNo")).toString().trimmed();
+    const QString sender = chosen.value(QStringLiteral("FromUserId")).toString().trimmed();
+    if (bill.isEmpty())
+        return;
+    // The platform's refusal was shown by the client.
+    const std::optional<QJsonValue> data = GetTraceUpoutDetail(this, bill, sender);
+    if (!data)
+        return;
+    int row = currentLine();
+    int copied = 0;
+    QString missing, failure;
+    {
+        grid().view()->setUpdatesEnabled(false);
+        const auto attach = qScopeGuard([this] { grid().view()->setUpdatesEnabled(true); });
+        try {
+            copied = CopyTraceBillIntoAcceptance(this, *doc_, data->toArray(), sender, dm_.Settings.RT, DateRQ->date(),
+                                                 row, missing);
+        } catch (const db::DbError& e) {
+            failure = e.message();
+        }
+    }
+    fillEnded(copied, failure);
+    if (failure.isEmpty() && !missing.isEmpty())
+        ShowTextDialog(kHint, QStringLiteral("未在[药品资料]中找到以下追溯码对应的药品信息："), missing);
+}
+
+void TFormCG_YSD::tbImportClick()
+{
+    if (!fillStarts(false) || !Pickers::Require(QStringLiteral("TFormImportData"), QStringLiteral("导入外部数据"), this))
+        return;
+    bool imported = false;
+    {
+        grid().view()->setUpdatesEnabled(false);
+        const auto attach = qScopeGuard([this] { grid().view()->setUpdatesEnabled(true); });
+        imported = ImportAcceptanceLines(this, *doc_, *grid_, dm_.Settings.RT);
+    }
+    if (imported)
+        linesReset();
+}
+
+// ---- Pictures, signature, rejection report ----
+
+void TFormCG_YSD::btPictureClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || row < 0 || row >= doc_->lines().count() ||
+        !WindowRegistry::Require(kCheckPictures, QStringLiteral("检验报告图片"), this))
+        return;
+    RowSet& pictures = doc_->side(0);
+    const int xh = doc_->lines().value(row, QStringLiteral("XH")).toInt();
+    // An approved acceptance's pictures are its evidence: shown, never changed.
+    const bool viewOnly = doc_->locked();
+    QVariantList handed;
+    for (const QByteArray& picture : LinePictures(pictures, LinePicturesRow(pictures, xh)))
+        handed << QVariant(picture);
+    std::unique_ptr<QWidget> w(WindowRegistry::Create(kCheckPictures, this, {viewOnly ? QStringLiteral("T") : QStringLiteral("F")}));
+    auto* dialog = qobject_cast<QDialog*>(w.get());
+    if (!dialog)
+        return;
+    dialog->setProperty("Pictures", handed);
+    dialog->exec();
+    if (viewOnly)
+        return;
+    QList<QByteArray> shown;
+    for (const QVariant& picture : dialog->property("Pictures").toList())
+        shown << picture.toByteArray();
+    StoreLinePictures(pictures, doc_->currentId(), xh, shown);
+}
+
+void TFormCG_YSD::btSignClick()
+{
+    const int row = currentLine();
+    if (!doc_->isOpen() || doc_->approved() || row < 0 || row >= doc_->lines().count() ||
+        !WindowRegistry::Require(QStringLiteral("TFormSign"), QStringLiteral("密码签字"), this))
+        return;
+    QString code, name;
+    // Cancelled, or the password refused (the dialog said so): the line keeps its signer.
+    if (ShowSignDialog(code, name, entry_->stockDept, QStringLiteral("验收岗"), this))
+        return;
+    doc_->lines().setValue(row, QStringLiteral("YSR2"), name);
+    lineUpdated(row);
+}
+
+void TFormCG_YSD::btJSBGDClick()
+{
+    if (!WindowRegistry::Require(kRejectionReport, QStringLiteral("药品拒收报告单"), this))
+        return;
+    // A new report, filled in there; nothing is handed over.
+    std::unique_ptr<QWidget> w(WindowRegistry::Create(kRejectionReport, this));
+    if (auto* d = qobject_cast<QDialog*>(w.get()))
+        d->exec();
 }
 
 }  // namespace purchasing

@@ -8,6 +8,7 @@
 
 #include <QMap>
 
+class QAction;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -31,6 +32,29 @@ public:
     void PickMedicinesClick() override;
     bool RunCommand(int command) override;
 
+    // Each fills only an open, unapproved acceptance, the four references of the department
+    // only; the lines follow the existing ones, an empty current line taken first. 参考[&K]
+    // 采购订货单 / 采购收货单: an approved one not yet taken, its supplier and lines; the save claims
+    // it, and hand entry is open afterwards under GspCheck.
+    void PopupMenu1_DHDClick();
+    void PopupMenu1_SHDClick();
+    // 时空软件上游企业出库单: a wholesaler's bill for the stock department, matched by item code; the
+    // items matching no medicine listed afterwards.
+    void PopupMenu1_SK_CKDClick();
+    // 码上放心上游企业出库单: a bill the supplier reported to the trace platform, up to its first
+    // element without medicine; the missing ones listed, the sender's partner the supplier.
+    void PopupMenu1_UP_CKDClick();
+    // 导入[&I]: the sheet's rows (key "YSD") completed from their medicines.
+    void tbImportClick();
+    // "图片": the current line's ten inspection pictures, view only once approved; what the dialog
+    // changed waits in the acceptance for its save.
+    void btPictureClick();
+    // "签字": a second acceptor of the stock department's post "验收岗" signs the current line with
+    // his password (YSR2, stored by the next save); only while unapproved.
+    void btSignClick();
+    // "登记<<药品拒收报告单>>(&B)": a new drug rejection report, modal; nothing is handed over.
+    void btJSBGDClick();
+
     // Lines were taken from a purchase order or receipt since the number box last changed; under
     // GspCheck hand entry waits for it. Only those copy sources set it.
     bool LinesFromSource = false;
@@ -41,10 +65,17 @@ public:
     QLineEdit* lbYPMC;       // the current line's medicine
     QGroupBox* gbCheck;      // "当前行药品验收情况："
     QMap<QString, QWidget*> checkBoxes;  // the panel's box of each line column
-    QPushButton* btSign;     // "签字"
-    QPushButton* btPicture;  // "图片"
+    QPushButton* btSign = nullptr;     // "签字"
+    QPushButton* btPicture = nullptr;  // "图片"
     QPushButton* btJSBGD;    // "登记<<药品拒收报告单>>(&B)"
     QMenu* PopupMenu1;       // "参考[&K]"
+    QAction* PopupMenu1_DHD;
+    QAction* PopupMenu1_SHD;
+    QAction* PopupMenu1_SK_CKD;
+    QAction* PopupMenu1_UP_CKD;
+    QAction* tbImport;
+    // A wholesaler service address is configured: its outbound bills may be a source.
+    bool SkServerAvailable = false;
 
 protected:
     void documentLeft() override;
@@ -63,7 +94,13 @@ private:
     // The current line into the panel and the name label; a panel box into the line.
     void showCurrentLine();
     void checkBoxEdited(const QString& column);
-    // The document again from the database (after a failed approval or unapproval).
+    // A fill may start: open and unapproved, the department given when asked for (else told and
+    // focused); the header boxes written.
+    bool fillStarts(bool needsDepartment);
+    void copyReference(RefSource source);
+    // After a fill: the header, totals and lines shown again, the first line current when lines
+    // came, a failure named.
+    void fillEnded(int copied, const QString& failure);
 
     bool showing_ = false;
 };

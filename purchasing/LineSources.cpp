@@ -141,13 +141,15 @@ int CopyOrderIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QString& 
 
 namespace {
 
-// The receipt's part of an upstream bill's line: the medicine's sale prices.
-UpstreamSteps receiptSteps(GoodsDocument& receipt)
+// The receipt's part of an upstream bill's line: the medicine's sale prices, then the caller's step.
+UpstreamSteps receiptSteps(GoodsDocument& receipt, const FilledLineStep& step)
 {
     UpstreamSteps steps;
-    steps.placeLine = [&receipt](int row, const RowSet& drug) {
+    steps.placeLine = [&receipt, step](int row, const RowSet& drug) {
         for (const char* price : {"PFJ", "LSJ", "HYJ"})
             receipt.lines().setValue(row, QLatin1String(price), drug.value(0, QLatin1String(price)));
+        if (step)
+            step(row);
     };
     return steps;
 }
@@ -155,17 +157,18 @@ UpstreamSteps receiptSteps(GoodsDocument& receipt)
 }  // namespace
 
 int CopyWholesalerBillIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QJsonArray& elements, int& row,
-                                  QStringList& unmatched)
+                                  QStringList& unmatched, const FilledLineStep& step)
 {
-    const UpstreamCopy copy = CopyUpstreamItems(owner, receipt, UpstreamSystem::Sk, elements, row, receiptSteps(receipt));
+    const UpstreamCopy copy =
+        CopyUpstreamItems(owner, receipt, UpstreamSystem::Sk, elements, row, receiptSteps(receipt, step));
     unmatched = copy.unmatched;
     return copy.copied;
 }
 
 int CopyTraceBillIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QJsonArray& elements, const QString& sender,
-                             double defaultRT, int& row, QString& missing)
+                             double defaultRT, int& row, QString& missing, const FilledLineStep& step)
 {
-    UpstreamSteps steps = receiptSteps(receipt);
+    UpstreamSteps steps = receiptSteps(receipt, step);
     steps.stopAtUnmatched = true;
     // The medicine's tracking price (else its JJ) at its rate (the default one when it has none).
     steps.tracePrice = [owner, &receipt, defaultRT](int r, const RowSet& drug) {
@@ -265,7 +268,7 @@ void CompleteImportedLines(QWidget* owner, GoodsDocument& doc, ImportedLines kin
 }
 
 bool ImportSheetLines(QWidget* owner, GoodsDocument& doc, DataGrid& grid, const QString& key, ImportedLines kind,
-                      double defaultRT)
+                      double defaultRT, bool presets)
 {
     RowSet& lines = doc.lines();
     const int before = lines.count();
@@ -275,7 +278,7 @@ bool ImportSheetLines(QWidget* owner, GoodsDocument& doc, DataGrid& grid, const 
     }
     if (lines.count() == before)
         return false;
-    doc.AdoptLines(before);
+    doc.AdoptLines(before, presets);
     QString failure;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {

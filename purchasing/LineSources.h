@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class DataGrid;
 class GoodsDocument;
@@ -41,13 +42,17 @@ int CopyRequestIntoOrder(QWidget* owner, GoodsDocument& order, RefSource source,
 // line, the amounts from SL; no batch.
 int CopyOrderIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QString& id, int& row);
 
+// What a receiving document adds to each line an upstream bill filled, after the shared steps (the
+// acceptance: its qualified quantity and arrival date).
+using FilledLineStep = std::function<void(int row)>;
+
 // The wholesaler's outbound bill lines (GetSkBillLines' elements) into a receipt, in order, as
 // UpstreamBills.h's CopyUpstreamItems fills them (the medicine whose SKBM is the spid, batch and
 // dates by the medicine, SL "shl", the JJ_GZFS field "dj", ZK 100, the line priced), with the
 // medicine's sale prices. An element matching no medicine adds no line and is described in
 // 'unmatched'. The supplier is not changed.
 int CopyWholesalerBillIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QJsonArray& elements, int& row,
-                                  QStringList& unmatched);
+                                  QStringList& unmatched, const FilledLineStep& step = {});
 
 // The trace platform's outbound bill (GetTraceUpoutDetail's elements) into a receipt: each
 // element's medicine by its approval number and the first 7 characters of its first trace code
@@ -56,7 +61,7 @@ int CopyWholesalerBillIntoReceipt(QWidget* owner, GoodsDocument& receipt, const 
 // platform, the medicine's rate (the default when it has none) and its GZJ (else JJ). Afterwards
 // the partner whose DWBH is the sender becomes the supplier. Trace codes are not kept.
 int CopyTraceBillIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QJsonArray& elements, const QString& sender,
-                             double defaultRT, int& row, QString& missing);
+                             double defaultRT, int& row, QString& missing, const FilledLineStep& step = {});
 
 // The completion after an import appended rows: every line, old ones included. The order finds
 // its medicine by code, else by barcode, and fills empty code, barcode, names, supplier and
@@ -67,9 +72,9 @@ int CopyTraceBillIntoReceipt(QWidget* owner, GoodsDocument& receipt, const QJson
 enum class ImportedLines { Order, Receipt };
 void CompleteImportedLines(QWidget* owner, GoodsDocument& doc, ImportedLines kind, double defaultRT);
 // 导入[&I] of both: the import dialog over the document's grid with the import key, the guard off;
-// when rows came, their keys, the completion and the totals (a database error named). False when
-// no row came.
+// when rows came, their keys (with presets, the kind's new-line values under what the sheet
+// brought), the completion and the totals (a database error named). False when no row came.
 bool ImportSheetLines(QWidget* owner, GoodsDocument& doc, DataGrid& grid, const QString& key, ImportedLines kind,
-                      double defaultRT);
+                      double defaultRT, bool presets = false);
 
 }  // namespace purchasing

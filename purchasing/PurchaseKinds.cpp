@@ -171,7 +171,10 @@ DocumentKindDecl acceptance()
     k.caption = QStringLiteral("采购验收单");
     k.headerTable = db::Name("YSD_ZB");
     k.linesTable = db::Name("YSD_MX");
-    k.sides = {DocSideTable{db::Name("YSD_TP"), db::Name("SN")}};
+    // The lines' inspection pictures, a row per line by its XH: they go with their line.
+    DocSideTable pictures{db::Name("YSD_TP"), db::Name("SN")};
+    pictures.lineKey = db::Name("SN");
+    k.sides = {pictures};
     k.quantityLabel = QStringLiteral("数量");
     k.quantityName = QStringLiteral("SL");
     k.buyerLabel = QStringLiteral("验收人");
@@ -212,6 +215,14 @@ DocumentKindDecl acceptance()
         {"PFJ", "批发价", true, true},
         {"LSJ", "零售价", true, true},
         {"HYJ", "会员价", true, true},
+    };
+    // 参考: an approved order (its quantities, no batch) or receipt (with its batch and tax rate),
+    // each not yet taken and claimed by the acceptance's save.
+    k.copySources = {
+        {RefSource::DHD, db::Name("DHD_MX"), db::Name("SL"), RefPickMode::Unreferenced, false, true, false,
+         headerColumns(QStringLiteral("采购人"), true)},
+        {RefSource::SHD, db::Name("SHD_MX"), db::Name("SL"), RefPickMode::Unreferenced, true, true, false,
+         headerColumns(QStringLiteral("收货人"), false)},
     };
     // The opener's table names the kind so.
     k.billEntry = QStringLiteral("YSD_ZB,采购验改单");

@@ -1,4 +1,5 @@
 #include "CG_DHDForm.h"
+#include "PurchaseKinds.h"
 
 #include "DataModuleTest.h"
 #include "db/Db.h"
@@ -420,6 +421,44 @@ TEST_P(GoodsDocumentTest, ACopyMarkClaimsItsSourceOrTheSaveWritesNothing)
             EXPECT_EQ(stored("select YY from YSD_ZB where ID=:id", source), "T");
         }
     }
+}
+
+// Side rows that belong to single lines go with their line: removed by hand, or dropped by the
+// save's check for having no medicine; rows of other lines and lines of other documents stay.
+TEST_P(GoodsDocumentTest, ALinesSideRowsGoWithTheLine)
+{
+    db::exec(conn(), "insert into YSD_TP (ID, SN, PIC0) values ('OTHER', 1, :p)", {{"p", QByteArray("other")}});
+    auto d = document(purchasing::AcceptanceKind());
+    ASSERT_EQ(d->Load("A1"), LoadResult::Created);
+    d->setHeaderValue("DWBM", "G01");
+    d->setHeaderValue("BMBM", "01");
+    d->setHeaderValue("JBRBM", "0101");
+    RowSet& lines = d->lines();
+    RowSet& pictures = d->side(0);
+    const char* const codes[] = {"A1", "A1", "B2", ""};
+    for (int i = 0; i < 4; ++i) {
+        const int r = i == 0 ? 0 : d->AppendLine();
+        if (*codes[i])
+            lines.setValue(r, "YPBM", QString::fromLatin1(codes[i]));
+        lines.setValue(r, "SL", 1);
+        lines.setValue(r, "HGSL", 1);
+        const int p = pictures.Append();
+        pictures.setValue(p, "ID", "A1");
+        pictures.setValue(p, "SN", lines.value(r, "XH"));
+        pictures.setValue(p, "PIC0", QByteArray("page") + QByteArray::number(i));
+    }
+    ASSERT_TRUE(d->RemoveLine(1));
+    EXPECT_EQ(pictures.count(), 3);
+    ASSERT_TRUE(d->Save(GoodsDocument::SaveMode::Print, nullptr).ok) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(lines.count(), 2) << "the line without medicine dropped";
+    QStringList kept;
+    db::Query q(conn(), "select P.PIC0, M.YPBM from YSD_TP P left join YSD_MX M on M.ID=P.ID and M.XH=P.SN "
+                        "where P.ID=:id order by P.PIC0");
+    q.bind("id", "A1").exec();
+    while (q.next())
+        kept << QString::fromUtf8(q.value(0).toByteArray()) + ":" + q.value(1).toString();
+    EXPECT_EQ(kept, QStringList({"page0:A1", "page2:B2"}));
+    EXPECT_EQ(stored("select count(*) from YSD_TP where ID=:id", "OTHER").toInt(), 1);
 }
 
 // Two workstations copy one acceptance into a document each and save at the same moment: one
