@@ -1,5 +1,5 @@
-// The first-time medicine approval: the sheet TFormGSP_FirstMedicine (首营品种审批表) over the
-// approval sheet's core (ApprovalSheet.h), and its list tab TFormGSP_FirstMedicine_List
+// The first-time medicine approval: the sheet TFormGSP_FirstMedicine (首营品种审批表) on the
+// approval-sheet window (ApprovalSheetForm.h), and its list tab TFormGSP_FirstMedicine_List
 // (首营品种审批记录) on the approval-register list.
 #pragma once
 

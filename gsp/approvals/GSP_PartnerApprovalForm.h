@@ -1,5 +1,5 @@
-// The partners' approval sheets (first-time supplier, purchaser qualification): one window over
-// the approval sheet's core, driven by a PartnerSheetDescription that names what differs (types,
+// The partners' approval sheets (first-time supplier, purchaser qualification): one window on
+// the approval-sheet window (ApprovalSheetForm.h), driven by a PartnerSheetDescription that names what differs (types,
 // fields, certificate rows, signers, prints, the picker's kind). The partner row of BM_WLDW, the
 // approval row and the certificate pictures are saved together; the pictures open per kind in
 // TFormGSP_CertificatesPic.
