@@ -51,8 +51,12 @@ TApprovalListForm::TApprovalListForm(QWidget* owner, TFormDM& dm, const Approval
         DBLookupComboboxEh_BM->setEditable(false);
         DBLookupComboboxEh_BM->setMinimumWidth(160);
         LoadDepartmentLookup(dm, departments_, false, true, QStringLiteral("ALL"));
-        for (int r = 0; r < departments_.count(); ++r)
-            DBLookupComboboxEh_BM->addItem(departments_.value(r, "MC").toString(), departments_.value(r, "BM"));
+        // Code and name, as the lookup lists them; "全部" has no code of its own to show.
+        for (int r = 0; r < departments_.count(); ++r) {
+            const QString code = departments_.value(r, "BM").toString();
+            const QString name = departments_.value(r, "MC").toString();
+            DBLookupComboboxEh_BM->addItem(code == QLatin1String("%") ? name : code + QLatin1Char(' ') + name, code);
+        }
         DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(QStringLiteral("%")));
         panel->addWidget(DBLookupComboboxEh_BM);
     }

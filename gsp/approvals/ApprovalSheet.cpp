@@ -59,7 +59,11 @@ bool ApprovalSheet::Load(const QString& code)
         return false;
     db::Connection& c = dm_.MainConnection;
     const QList<QPair<QString, QVariant>> key{{QStringLiteral("k"), code}};
-    master_.Open(QStringLiteral("select * from ") + d_.master.sql(c.dialect()) + QStringLiteral(" where ") +
+    QStringList columns;
+    for (const db::Name& column : d_.masterColumns)
+        columns << column.sql(c.dialect());
+    master_.Open(QStringLiteral("select ") + (columns.isEmpty() ? QStringLiteral("*") : columns.join(QLatin1Char(','))) +
+                     QStringLiteral(" from ") + d_.master.sql(c.dialect()) + QStringLiteral(" where ") +
                      d_.masterKey.sql(c.dialect()) + QStringLiteral("=:k"),
                  key, d_.master, {d_.masterKey.text()});
     if (master_.count() == 0) {
@@ -347,12 +351,15 @@ const ApprovalSheetDescription& FirstMedicineApproval()
 namespace {
 
 ApprovalSheetDescription partnerApproval(const QString& kind, const db::Name& table, const db::Name& pictures,
-                                         const QString& buyerTitle, const QString& buyerPost, const QString& opinion)
+                                         const QString& buyerTitle, const QString& buyerPost, const QString& opinion,
+                                         const QList<db::Name>& ownColumns)
 {
     ApprovalSheetDescription a;
     a.kind = kind;
     a.master = "BM_WLDW";
     a.masterKey = "BM";
+    // The partner's running balances are the postings' and stay out of the sheet's row.
+    a.masterColumns = QList<db::Name>{"BM", "MC", "DZ", "JYFW", "CZ", "EMAIL", "WEBSITE", "KHYH", "YHZH", "DJRQ"} + ownColumns;
     a.approval = table;
     a.approvalKey = "DWBM";
     a.slots = {
@@ -390,7 +397,8 @@ const ApprovalSheetDescription& FirstEnterpriseApproval()
 {
     static const ApprovalSheetDescription d =
         partnerApproval(QStringLiteral("SYQYSPB"), "GSP_FirstEnterprise", "GSP_FirstEnterprisePic",
-                        QStringLiteral("采购员"), QStringLiteral("采购岗"), QStringLiteral("经审核符合规定，可以列为合格供货方"));
+                        QStringLiteral("采购员"), QStringLiteral("采购岗"), QStringLiteral("经审核符合规定，可以列为合格供货方"),
+                        {"NSBH"});
     return d;
 }
 
@@ -398,7 +406,8 @@ const ApprovalSheetDescription& CustomerApproval()
 {
     static const ApprovalSheetDescription d =
         partnerApproval(QStringLiteral("GHFZZSPB"), "GSP_Customer", "GSP_CustomerPic", QStringLiteral("销售员"),
-                        QStringLiteral("销售岗"), QStringLiteral("经审核符合规定，可以列为合格购货单位"));
+                        QStringLiteral("销售岗"), QStringLiteral("经审核符合规定，可以列为合格购货单位"),
+                        {"LXR", "DH"});
     return d;
 }
 

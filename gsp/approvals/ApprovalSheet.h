@@ -49,6 +49,10 @@ struct ApprovalSheetDescription {
     QString kind;          // rights and print kind: "SYPZSPB"
     db::Name master;       // "BM_YP"
     db::Name masterKey;    // "BM"
+    // The master's columns the sheet shows and writes, its key among them (empty: all). A save
+    // compares only these with the stored row: a posting that moves a partner's balances
+    // meanwhile does not refuse it.
+    QList<db::Name> masterColumns;
     db::Name approval;     // "GSP_FirstMedicine"
     db::Name approvalKey;  // "YPBM"
     QList<OpinionSlot> slots;

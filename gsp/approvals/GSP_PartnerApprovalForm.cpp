@@ -4,24 +4,17 @@
 #include "GspPictures.h"
 
 #include "db/Db.h"
-#include "docs/DocumentHelpers.h"  // SetEditEnabled, ShowSignDialog
 #include "lists/ListPaging.h"      // ContainsTextFilter
 #include "lists/Pickers.h"
-#include "print/PreviewForm.h"
 #include "print/PrintFormat.h"
 #include "print/PrintFormatForms.h"
-#include "print/ReportEngine.h"
 #include "session/DMForm.h"
-#include "session/Rights.h"
-#include "ui/BLL_2.h"
-#include "ui/HotKeys.h"
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,14 +23,6 @@
 namespace gsp {
 
 namespace {
-const QString kHint = QStringLiteral("提示：");
-
-QString dateText(const QVariant& v)
-{
-    const QDateTime d = db::toDateTime(v);
-    return d.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -49,7 +34,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 
 TPartnerApprovalForm::TPartnerApprovalForm(QWidget* owner, TFormDM& dm, const PartnerSheetDescription& d,
                                            const QString& code)
-    : QDialog(owner), dm_(dm), d_(d), sheet_(dm, d.sheet())
+    : TApprovalSheetForm(owner, dm, d.sheet()), d_(d)
 {
     setObjectName(d.objectName);
     setWindowTitle(d.caption);
@@ -63,19 +48,7 @@ TPartnerApprovalForm::TPartnerApprovalForm(QWidget* owner, TFormDM& dm, const Pa
         g->addWidget(w, at / 2, (at % 2) * 2 + 1);
         ++at;
     };
-    Edit_BM = new QLineEdit(basic);
-    Edit_BM->setObjectName(QStringLiteral("Edit_BM"));
-    Edit_BM->setMaxLength(15);
-    btTS = button(basic, QStringLiteral("btTS"), QStringLiteral("..."));
-    btTS->setFocusPolicy(Qt::NoFocus);
-    {
-        auto* box = new QWidget(basic);
-        auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(Edit_BM);
-        row->addWidget(btTS);
-        place(grid, basic, QStringLiteral("企业编码："), box);
-    }
+    place(grid, basic, QStringLiteral("企业编码："), codeBox(basic));
     ComboBox_QYLX = new QComboBox(basic);
     ComboBox_QYLX->setObjectName(QStringLiteral("ComboBox_QYLX"));
     ComboBox_QYLX->setEditable(false);
@@ -109,8 +82,6 @@ TPartnerApprovalForm::TPartnerApprovalForm(QWidget* owner, TFormDM& dm, const Pa
         grid->addWidget(box, at / 2, (at % 2) * 2, 1, 2);
         ++at;
     }
-    stMessage = new QLabel(QStringLiteral("未审核"), basic);
-    stMessage->setObjectName(QStringLiteral("stMessage"));
     grid->addWidget(stMessage, at / 2 + 1, 0, 1, 4);
 
     auto* certificates =
@@ -130,36 +101,7 @@ TPartnerApprovalForm::TPartnerApprovalForm(QWidget* owner, TFormDM& dm, const Pa
         ++line;
     }
 
-    auto* opinions = new QGroupBox(QStringLiteral("审批意见"), this);
-    auto* og = new QGridLayout(opinions);
-    layout->addWidget(opinions);
-    for (int i = 0; i < 3; ++i) {
-        og->addWidget(new QLabel(d.opinionLabels.value(i), opinions), i, 0);
-        og->addWidget(bind(false, QStringLiteral("YJ%1").arg(i + 1), new QLineEdit(opinions)), i, 1);
-        btQZ[i] = button(opinions, QStringLiteral("btQZ%1").arg(i + 1), QStringLiteral("签字"));
-        btQZ[i]->setProperty("Tag", i + 1);
-        og->addWidget(btQZ[i], i, 2);
-        Edit_QZ[i] = new QLineEdit(opinions);
-        Edit_RQ[i] = new QLineEdit(opinions);
-        for (QLineEdit* e : {Edit_QZ[i], Edit_RQ[i]}) {
-            e->setReadOnly(true);
-            e->setFocusPolicy(Qt::NoFocus);
-        }
-        og->addWidget(Edit_QZ[i], i, 3);
-        og->addWidget(new QLabel(QStringLiteral("签字日期："), opinions), i, 4);
-        og->addWidget(Edit_RQ[i], i, 5);
-        connect(btQZ[i], &QPushButton::clicked, this, [this, i] { SignOpinion(i + 1); });
-    }
-    Edit_SHR = new QLineEdit(opinions);
-    Edit_SHRQ = new QLineEdit(opinions);
-    for (QLineEdit* e : {Edit_SHR, Edit_SHRQ}) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
-    og->addWidget(new QLabel(QStringLiteral("审 核 人："), opinions), 3, 0);
-    og->addWidget(Edit_SHR, 3, 1);
-    og->addWidget(new QLabel(QStringLiteral("审核日期："), opinions), 3, 4);
-    og->addWidget(Edit_SHRQ, 3, 5);
+    layout->addWidget(opinionGroup(d.opinionLabels, QStringLiteral("审 核 人："), nullptr));
 
     auto* buttons = new QHBoxLayout;
     for (int p = 0; p < d.prints.size(); ++p) {
@@ -185,139 +127,45 @@ TPartnerApprovalForm::TPartnerApprovalForm(QWidget* owner, TFormDM& dm, const Pa
             buttons->addWidget(b);
         }
     }
-    btSave = button(this, QStringLiteral("btSave"), QStringLiteral("保存[&S]"));
-    btDelete = button(this, QStringLiteral("btDelete"), QStringLiteral("删除[&D]"));
-    btOK = button(this, QStringLiteral("btOK"), QStringLiteral("审核通过[&T]"));
-    btNotOK = button(this, QStringLiteral("btNotOK"), QStringLiteral("取消审核[&Q]"));
-    btExit = button(this, QStringLiteral("btExit"), QStringLiteral("退出[&E]"));
-    for (QPushButton* b : {btSave, btDelete, btOK, btNotOK, btExit})
-        buttons->addWidget(b);
+    addSheetButtons(buttons);
     layout->addLayout(buttons);
-    connect(btSave, &QPushButton::clicked, this, &TPartnerApprovalForm::btSaveClick);
-    connect(btDelete, &QPushButton::clicked, this, &TPartnerApprovalForm::btDeleteClick);
-    connect(btOK, &QPushButton::clicked, this, &TPartnerApprovalForm::btOKClick);
-    connect(btNotOK, &QPushButton::clicked, this, &TPartnerApprovalForm::btNotOKClick);
-    connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(btTS, &QPushButton::clicked, this, &TPartnerApprovalForm::btTSClick);
     connect(btChoiceJyfw, &QPushButton::clicked, this, &TPartnerApprovalForm::btChoiceJyfwClick);
-    connect(Edit_BM, &QLineEdit::textChanged, this, &TPartnerApprovalForm::Edit_BMChange);
-    connect(Edit_BM, &QLineEdit::editingFinished, this, [this] { Edit_BMExit(true); });
-    new WindowMnemonics(this);
-
-    RefreshApprovalState();
-    if (!code.isEmpty()) {
-        Edit_BM->setText(code);  // flagged as typed: the exact code is looked up
-        Edit_BMExit(false);
-    }
+    finishSetup(code);
 }
 
 TPartnerApprovalForm::~TPartnerApprovalForm() = default;
 
-QWidget* TPartnerApprovalForm::bind(bool master, const QString& column, QWidget* w)
-{
-    w->setObjectName(QStringLiteral("Edit_") + column);
-    controls_.insert(column.toUpper(), w);
-    masterOf_.insert(w, master);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        connect(e, &QLineEdit::textEdited, this, [this, master, column](const QString& text) {
-            if (showing_ || !sheet_.isOpen())
-                return;
-            RowSet& rows = master ? sheet_.master() : sheet_.approval();
-            const int c = rows.columnIndex(column);
-            if (c >= 0 && !rows.TrySetValue(0, c, text.isEmpty() ? QVariant() : QVariant(text)))
-                showRow();
-        });
-    return w;
-}
-
-void TPartnerApprovalForm::showRow()
-{
-    showing_ = true;
-    for (auto it = controls_.begin(); it != controls_.end(); ++it) {
-        const RowSet& rows = masterOf_.value(it.value()) ? sheet_.master() : sheet_.approval();
-        const QVariant v = sheet_.isOpen() ? rows.value(0, it.key()) : QVariant();
-        if (auto* e = qobject_cast<QLineEdit*>(it.value()))
-            e->setText(v.isNull() ? QString() : v.toString());
-    }
-    const ApprovalSheetDescription& s = d_.sheet();
-    for (int i = 0; i < 3; ++i) {
-        Edit_QZ[i]->setText(sheet_.approvalValue(s.slots[i].signer).toString());
-        Edit_RQ[i]->setText(dateText(sheet_.approvalValue(s.slots[i].date)));
-    }
-    Edit_SHR->setText(sheet_.approvalValue("SHR").toString());
-    Edit_SHRQ->setText(dateText(sheet_.approvalValue("SHRQ")));
-    Edit_DJRQ->setText(dateText(sheet_.masterValue("DJRQ")));
-    showing_ = false;
-}
+void TPartnerApprovalForm::showExtras() { Edit_DJRQ->setText(SheetDateText(sheet_.masterValue("DJRQ"))); }
 
 // The type list follows the row only when a partner is loaded; afterwards it is the user's
 // choice until a save copies it back.
-void TPartnerApprovalForm::showType()
+void TPartnerApprovalForm::loaded()
 {
     const int type = sheet_.isOpen() ? sheet_.approvalValue("QYLX").toInt() : 3;
     // An empty, non-numeric or unknown type shows the first.
     ComboBox_QYLX->setCurrentIndex(type >= 1 && type <= ComboBox_QYLX->count() ? type - 1 : 0);
 }
 
-void TPartnerApprovalForm::setCode(const QString& code)
-{
-    EditFlag = 2;
-    Edit_BM->setText(code);
-    EditFlag = 0;
-}
+void TPartnerApprovalForm::takeOverControls() { sheet_.setApprovalValue("QYLX", ComboBox_QYLX->currentIndex() + 1); }
 
-int TPartnerApprovalForm::typePosition() const { return ComboBox_QYLX->currentIndex() + 1; }
-
-void TPartnerApprovalForm::Edit_BMChange()
+QString TPartnerApprovalForm::codeQuery(const QString& text, bool typed, QList<QPair<QString, QVariant>>& params) const
 {
-    if (EditFlag == 2)
-        return;
-    EditFlag = 1;
-    sheet_.Close();
-    showRow();
-    RefreshApprovalState();
-}
-
-void TPartnerApprovalForm::Edit_BMExit(bool typed)
-{
-    if (EditFlag != 1)
-        return;
-    EditFlag = 0;
-    const QString text = Edit_BM->text().trimmed();
-    if (text.isEmpty())
-        return;
-    db::Connection& c = dm_.MainConnection;
     QString sql = QStringLiteral("select * from BM_WLDW where BM=:bm");
-    QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), text}};
+    params.append({QStringLiteral("bm"), text});
     if (typed) {
-        const SqlFilter f = ContainsTextFilter(c.dialect(), {db::Name("JP")}, text);
+        const SqlFilter f = ContainsTextFilter(dm_.MainConnection.dialect(), {db::Name("JP")}, text);
         sql += QStringLiteral(" or ") + f.sql;
         params += f.params;
     }
-    RowSet matches(c);
-    matches.Open(sql + QStringLiteral(" order by BM"), params);
-    if (matches.count() == 0) {
-        if (!typed)
-            return;
-        MsgBox(this, QStringLiteral("无符合条件的往来单位！"), kHint, mb::Ok | mb::IconWarning);
-        setCode(QString());
-        Edit_BM->setFocus();
-        return;
-    }
-    int row = 0;
-    if (matches.count() > 1) {
-        if (!Pickers::Require(QStringLiteral("TFormShowWLDW"), QStringLiteral("往来单位选择"), this))
-            return;
-        if (PickFromPartnerMatches(dm_, matches, row) || matches.count() == 0)
-            return;
-    }
-    const QString code = matches.value(std::max(row, 0), QStringLiteral("BM")).toString();
-    setCode(code);
-    ComboBox_QYLX->setCurrentIndex(2);
-    sheet_.Load(code);
-    showRow();
-    showType();
-    RefreshApprovalState();
+    return sql + QStringLiteral(" order by BM");
+}
+
+bool TPartnerApprovalForm::chooseMatch(RowSet& matches, int& row)
+{
+    if (!Pickers::Require(QStringLiteral("TFormShowWLDW"), QStringLiteral("往来单位选择"), this))
+        return false;
+    return !PickFromPartnerMatches(dm_, matches, row) && matches.count() > 0;
 }
 
 void TPartnerApprovalForm::btTSClick()
@@ -327,9 +175,7 @@ void TPartnerApprovalForm::btTSClick()
     QString code, name;
     if (!PickPartner(code, name, d_.pickerKind) || code.isEmpty())
         return;
-    Edit_BM->setText(code);
-    EditFlag = 1;
-    Edit_BMExit(false);
+    loadChosen(code);
 }
 
 void TPartnerApprovalForm::btChoiceJyfwClick()
@@ -357,143 +203,15 @@ void TPartnerApprovalForm::OpenPictures(const QString& kind)
     window.exec();
 }
 
-void TPartnerApprovalForm::RefreshApprovalState()
+void TPartnerApprovalForm::lockExtras(bool approved)
 {
-    const bool open = sheet_.isOpen();
-    const bool approved = sheet_.approved();
-    btOK->setEnabled(!approved);
-    btNotOK->setEnabled(approved);
-    btDelete->setEnabled(!approved);
-    for (QWidget* w : controls_)
-        w->setEnabled(!approved);
     ComboBox_QYLX->setEnabled(!approved);
     btChoiceJyfw->setEnabled(!approved);
-    stMessage->setText(approved ? QStringLiteral("已审核") : QStringLiteral("未审核"));
-    for (int i = 0; i < 3; ++i) {
-        const bool slotOpen = open && sheet_.SlotOpen(i, dm_.OperatorName);
-        btQZ[i]->setEnabled(!approved && (slotOpen || !open));
-        if (QWidget* e = control(QStringLiteral("YJ%1").arg(i + 1)))
-            SetEditEnabled(e, !approved && (slotOpen || !open));
-    }
 }
 
-bool TPartnerApprovalForm::CheckRequiredFields()
+QWidget* TPartnerApprovalForm::focusFor(const QString& column) const
 {
-    QString column;
-    if (sheet_.CheckRequiredFields(this, &column))
-        return true;
-    if (QWidget* w = column == QLatin1String("QYLX") ? ComboBox_QYLX : control(column))
-        w->setFocus();
-    return false;
-}
-
-void TPartnerApprovalForm::SignOpinion(int slot)
-{
-    if (!sheet_.isOpen() || !CheckRequiredFields())
-        return;
-    const SignDecision decision = sheet_.DecideSign(slot - 1, dm_.OperatorName);
-    switch (decision.step) {
-    case SignStep::Refused:
-        MsgBox(this, decision.message, kHint, mb::Ok | mb::IconWarning);
-        return;
-    case SignStep::Nothing:
-        return;
-    case SignStep::Withdraw:
-        if (MsgBox(this, QStringLiteral("您已签过字了。您打算取消签字吗?"), kHint,
-                   mb::YesNo | mb::IconQuestion | mb::DefaultButton2) == mb::IdYes)
-            sheet_.Withdraw(slot - 1);
-        break;
-    case SignStep::Sign: {
-        QString code, name;
-        if (ShowSignDialog(code, name, QString(), d_.sheet().slots[slot - 1].post, this))
-            return;
-        const QString refusal = sheet_.Sign(slot - 1, name, dm_.SessionDate);
-        if (!refusal.isEmpty())
-            MsgBox(this, refusal, kHint, mb::Ok | mb::IconWarning);
-        break;
-    }
-    }
-    showRow();
-    RefreshApprovalState();
-}
-
-bool TPartnerApprovalForm::SaveRecord(SaveMode mode)
-{
-    if (Edit_BM->text().trimmed().isEmpty()) {
-        MsgBox(this, QStringLiteral("请先选择企业编码！"), kHint, mb::Ok | mb::IconInformation);
-        return false;
-    }
-    if (!sheet_.isOpen())
-        return false;
-    if (mode == SaveMode::Save || mode == SaveMode::Approve)
-        sheet_.setApprovalValue("QYLX", typePosition());
-    if (mode == SaveMode::Approve) {
-        QString column;
-        if (!CheckRequiredFields())
-            return false;
-        if (!sheet_.CheckApproval(this, &column)) {
-            if (QWidget* w = control(column))
-                w->setFocus();
-            return false;
-        }
-    }
-    QString lost;
-    try {
-        lost = sheet_.Save(mode, dm_.OperatorName, dm_.SessionDate);
-    } catch (const db::DbError& e) {
-        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.message(), kHint, mb::IconWarning);
-        RefreshApprovalState();
-        return false;
-    }
-    if (!lost.isEmpty()) {
-        MsgBoxWithReason(this, QStringLiteral("保存失败！"), lost, kHint, mb::IconWarning);
-        RefreshApprovalState();
-        return false;
-    }
-    showRow();
-    RefreshApprovalState();
-    if (mode == SaveMode::Save)
-        MsgBox(this, QStringLiteral("保存成功！"), kHint, mb::Ok);
-    return true;
-}
-
-void TPartnerApprovalForm::btOKClick()
-{
-    if (CheckBillRight(dm_, d_.sheet().kind, QStringLiteral("OK")))
-        return;
-    if (SaveRecord(SaveMode::Approve))
-        MsgBox(this, QStringLiteral("审核成功！"), kHint, mb::Ok);
-}
-
-void TPartnerApprovalForm::btNotOKClick()
-{
-    if (CheckBillRight(dm_, d_.sheet().kind, QStringLiteral("Not OK")))
-        return;
-    if (SaveRecord(SaveMode::Unapprove))
-        MsgBox(this, QStringLiteral("取消审核成功！"), kHint, mb::Ok);
-}
-
-void TPartnerApprovalForm::btDeleteClick()
-{
-    if (!sheet_.isOpen() || sheet_.isNew())
-        return;
-    if (CheckBillRight(dm_, d_.sheet().kind, QStringLiteral("Delete")))
-        return;
-    if (MsgBox(this, QStringLiteral("您确信要删除该表吗?"), kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) !=
-        mb::IdYes)
-        return;
-    try {
-        sheet_.DeleteApproval();
-    } catch (const db::DbError& e) {
-        MsgBoxWithReason(this, QStringLiteral("删除失败！"), e.message(), kHint, mb::IconWarning);
-        return;
-    }
-    MsgBox(this, QStringLiteral("删除成功！"), kHint, mb::Ok);
-    // The partner stays; its sheet starts again from a new approval row.
-    sheet_.Load(Edit_BM->text().trimmed());
-    showRow();
-    showType();
-    RefreshApprovalState();
+    return column == QLatin1String("QYLX") ? ComboBox_QYLX : control(column);
 }
 
 void TPartnerApprovalForm::lookUpFormat(int print)
@@ -503,23 +221,17 @@ void TPartnerApprovalForm::lookUpFormat(int print)
     formats_[print] = format.fileName;
 }
 
-void TPartnerApprovalForm::PrintSheet(int print)
+QString TPartnerApprovalForm::printFormatFile(const QString& format)
 {
-    if (!SaveRecord(SaveMode::BeforePrint))
-        return;
-    const QString format = d_.prints[print].format;
-    if (!d_.formatsAtCreation)
-        lookUpFormat(print);
-    if (formats_[print].value_or(QString()).isEmpty() || CheckBillRight(dm_, d_.sheet().kind, QStringLiteral("Print")))
-        return;
-    const ChosenFormat chosen =
-        ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Gsp, format, report::ReportTemplate(), false);
-    QHash<QString, report::Dataset> datasets;
-    datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(sheet_.approval()));
-    const report::VariableCallback values = [this](const report::VariableRequest& r) { return PrintValue(r.name); };
-    const bool preview = chosen.lookup.preview;
-    if (report::ShowReport(this, chosen.report, datasets, values, preview, 1, chosen.rowsPerPage()) && !preview)
-        MsgBox(this, QStringLiteral("打印完成！"), kHint, mb::Ok);
+    for (int print = 0; print < d_.prints.size(); ++print) {
+        if (d_.prints[print].format != format)
+            continue;
+        // Looked up after the save unless the sheet looks its format up at creation.
+        if (!d_.formatsAtCreation)
+            lookUpFormat(print);
+        return formats_[print].value_or(QString());
+    }
+    return {};
 }
 
 void TPartnerApprovalForm::DesignSheet(int print)
@@ -535,33 +247,12 @@ std::optional<QVariant> TPartnerApprovalForm::PrintValue(const QString& name) co
     if (is("SHZT"))
         return QVariant(stMessage->text());
     if (is("DJRQ"))
-        return QVariant(dateText(sheet_.masterValue("DJRQ")));
+        return QVariant(SheetDateText(sheet_.masterValue("DJRQ")));
     if (is("SHRQ"))
-        return QVariant(dateText(sheet_.approvalValue("SHRQ")));
+        return QVariant(SheetDateText(sheet_.approvalValue("SHRQ")));
     if (is("QYLX"))
         return QVariant(ComboBox_QYLX->currentText());
     return std::nullopt;
-}
-
-void TPartnerApprovalForm::done(int result)
-{
-    if (sheet_.HasPendingUpdates() &&
-        MsgBox(this, QStringLiteral("数据没有保存，您确信要退出吗"), QStringLiteral("提示"),
-               mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
-        return;
-    sheet_.Close();
-    QDialog::done(result);
-}
-
-void TPartnerApprovalForm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    if (EnterToNextControl(this, focusWidget(), event->key(), dm_.HotKeyCommand))
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 void RegisterPartnerApprovalWindows()

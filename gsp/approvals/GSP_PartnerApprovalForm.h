@@ -1,13 +1,13 @@
-// The partners' approval sheets (first-time supplier, purchaser qualification): one window over
-// the approval sheet's core, driven by a PartnerSheetDescription that names what differs (types,
+// The partners' approval sheets (first-time supplier, purchaser qualification): one window on
+// the approval-sheet window (ApprovalSheetForm.h), driven by a PartnerSheetDescription that names what differs (types,
 // fields, certificate rows, signers, prints, the picker's kind). The partner row of BM_WLDW, the
 // approval row and the certificate pictures are saved together; the pictures open per kind in
 // TFormGSP_CertificatesPic.
 #pragma once
 
 #include "ApprovalSheet.h"
+#include "ApprovalSheetForm.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -16,7 +16,6 @@
 #include <optional>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class TFormDM;
@@ -55,77 +54,48 @@ struct PartnerSheetDescription {
     QString pickerKind;                  // the partner picker's kind: "GHS", "KH"
 };
 
-class TPartnerApprovalForm : public QDialog {
+class TPartnerApprovalForm : public TApprovalSheetForm {
     Q_OBJECT
 public:
     TPartnerApprovalForm(QWidget* owner, TFormDM& dm, const PartnerSheetDescription& d, const QString& code = {});
     ~TPartnerApprovalForm() override;
 
     const PartnerSheetDescription& description() const { return d_; }
-    ApprovalSheet& sheet() { return sheet_; }
-    void Edit_BMChange();
-    // Loads the partner the code box names: the exact code, or when typed by the user also the
-    // partners whose initials contain it (the chooser for more than one).
-    void Edit_BMExit(bool typed);
     void btTSClick();
     void btChoiceJyfwClick();
     // The pictures of a certificate kind ("0" … "10", "80", "90").
     void OpenPictures(const QString& kind);
-    void PrintSheet(int print);   // 0: BitBtn1, 1: BitBtn3
-    void DesignSheet(int print);  // 0: BitBtn2, 1: BitBtn4
+    void PrintSheet(int print) { printAs(d_.prints[print].format); }  // 0: BitBtn1, 1: BitBtn3
+    void DesignSheet(int print);                                      // 0: BitBtn2, 1: BitBtn4
     // The print's variables: SHZT, DJRQ, SHRQ, QYLX.
-    std::optional<QVariant> PrintValue(const QString& name) const;
-    void btSaveClick() { SaveRecord(SaveMode::Save); }
-    void btDeleteClick();
-    void btOKClick();
-    void btNotOKClick();
-    void SignOpinion(int slot);  // 1 … 3
-    void RefreshApprovalState();
-    bool CheckRequiredFields();
-    bool SaveRecord(SaveMode mode);
-    // The control of a column (partner or approval row), null when the sheet has none.
-    QWidget* control(const QString& column) const { return controls_.value(column.toUpper()); }
+    std::optional<QVariant> PrintValue(const QString& name) const override;
     QPushButton* pictureButton(const QString& kind) const { return pictureButtons_.value(kind); }
 
-    QLineEdit* Edit_BM;
-    QPushButton* btTS;
     QComboBox* ComboBox_QYLX;
     QPushButton* btChoiceJyfw;
     QLineEdit* Edit_DJRQ;
-    QLabel* stMessage;
-    QPushButton* btQZ[3];
-    QLineEdit* Edit_QZ[3];
-    QLineEdit* Edit_RQ[3];
-    QLineEdit* Edit_SHR;
-    QLineEdit* Edit_SHRQ;
     QList<QPushButton*> BitBtn;  // BitBtn1 … (prints and designs), then the templates BitBtn5, BitBtn6
-    QPushButton* btSave;
-    QPushButton* btDelete;
-    QPushButton* btOK;
-    QPushButton* btNotOK;
-    QPushButton* btExit;
-    int EditFlag = 0;  // the code box: 0 unchanged, 1 typed, 2 set by the program
 
 protected:
-    void done(int result) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // The exact code; typed also the partners whose initials contain the text.
+    QString codeQuery(const QString& text, bool typed, QList<QPair<QString, QVariant>>& params) const override;
+    QString noMatchMessage() const override { return QStringLiteral("无符合条件的往来单位！"); }
+    bool chooseMatch(RowSet& matches, int& row) override;
+    QString emptyCodeMessage() const override { return QStringLiteral("请先选择企业编码！"); }
+    // The type list's position into QYLX.
+    void takeOverControls() override;
+    void loaded() override;
+    void showExtras() override;
+    void lockExtras(bool approved) override;
+    QWidget* focusFor(const QString& column) const override;
+    QString printFormatFile(const QString& format) override;
 
 private:
-    QWidget* bind(bool master, const QString& column, QWidget* w);
-    void showRow();
-    void showType();
-    void setCode(const QString& code);
-    int typePosition() const;
     void lookUpFormat(int print);
 
-    TFormDM& dm_;
     const PartnerSheetDescription& d_;
-    ApprovalSheet sheet_;
-    QHash<QString, QWidget*> controls_;  // by upper-case column
-    QHash<QWidget*, bool> masterOf_;
     QHash<QString, QPushButton*> pictureButtons_;
     QList<std::optional<QString>> formats_;  // per print: the format file looked up at creation
-    bool showing_ = false;
 };
 
 // Registers the supplier and purchaser approval lists with the window registry.

@@ -143,6 +143,57 @@ TEST_P(PartnerApprovalTest, ThePurchasersSlotsAreSignedInOrderAndAMiddleOneIsNot
     prompter.clear();
     EXPECT_FALSE(s.CheckApproval(nullptr));
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请先填写[销售员意见]！")});
+    // With its opinion given but the salesman's slot unsigned, the approval names the salesman.
+    s.setApprovalValue("YJ1", QStringLiteral("同意"));
+    s.Withdraw(1);
+    s.Withdraw(0);
+    prompter.clear();
+    EXPECT_FALSE(s.CheckApproval(nullptr));
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[销售员]还没有签字！")});
+}
+
+// What a sheet holds is written over a settlement that moved the partner's balances meanwhile,
+// while another's change to what the sheet shows still refuses it; each sheet keeps its pictures
+// in its own table and deletes them from there.
+TEST_P(PartnerApprovalTest, EachSheetSavesOverAMovedBalanceAndKeepsItsPicturesInItsOwnTable)
+{
+    const struct {
+        const ApprovalSheetDescription& d;
+        const char* partner;
+        const char* pictures;
+        const char* other;
+    } cases[] = {
+        {FirstEnterpriseApproval(), "G1", "GSP_FirstEnterprisePic", "GSP_CustomerPic"},
+        {CustomerApproval(), "D1", "GSP_CustomerPic", "GSP_FirstEnterprisePic"},
+    };
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0 licence", 12);
+    ASSERT_EQ(CertificateColumn("3", 1), "PIC31");
+    for (const auto& c : cases) {
+        const QString partner = QString::fromLatin1(c.partner);
+        const QString pictures = QString::fromLatin1(c.pictures);
+        ApprovalSheet s(*dm, c.d);
+        ASSERT_TRUE(s.Load(partner));
+        s.setMasterValue("DZ", QStringLiteral("新址"));
+        s.OpenPictures().setValue(0, "PIC31", jpeg);
+        sql("update BM_WLDW set YINFYE=120.5, YINSYE=30, WLYE=90.5 where BM=:k", {{"k", partner}});
+        ASSERT_EQ(s.Save(SaveMode::Save, dm->OperatorName, dm->SessionDate), QString()) << c.partner;
+        EXPECT_EQ(db::scalar(conn(), "select DZ from BM_WLDW where BM=:k", {{"k", partner}}).toString(), QStringLiteral("新址"));
+        EXPECT_DOUBLE_EQ(db::scalar(conn(), "select YINFYE from BM_WLDW where BM=:k", {{"k", partner}}).toDouble(), 120.5)
+            << c.partner << " the settlement's balance stays";
+        EXPECT_EQ(db::scalar(conn(), "select PIC31 from " + pictures + " where ID=:k", {{"k", partner}}).toByteArray(), jpeg)
+            << c.partner;
+        EXPECT_EQ(count(QString::fromLatin1(c.other), "ID", partner), 0) << c.partner;
+
+        sql("update BM_WLDW set DZ='别处' where BM=:k", {{"k", partner}});
+        s.setMasterValue("MC", QStringLiteral("改名"));
+        EXPECT_EQ(s.Save(SaveMode::Save, dm->OperatorName, dm->SessionDate), QStringLiteral("单据已被其他用户修改或删除。"))
+            << c.partner;
+        EXPECT_NE(db::scalar(conn(), "select MC from BM_WLDW where BM=:k", {{"k", partner}}).toString(), QStringLiteral("改名"));
+
+        s.DeleteApproval();
+        EXPECT_EQ(count(pictures, "ID", partner), 0) << c.partner;
+        EXPECT_EQ(count(s.description().approval.text(), "DWBM", partner), 0) << c.partner;
+    }
 }
 
 TEST_P(PartnerApprovalTest, PartnerApprovalAndPicturesAreSavedTogetherAndDeletedPicturesGoWithTheApproval)

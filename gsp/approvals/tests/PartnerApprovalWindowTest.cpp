@@ -251,6 +251,66 @@ TEST_P(PartnerApprovalWindowTest, SignedApprovedAndDeletedWithItsPictures)
     prompter.answerYes();
 }
 
+TEST_P(PartnerApprovalWindowTest, SigningAStoredRowWithoutATypeTakesTheTypeChosenInTheList)
+{
+    db::exec(conn(), "insert into GSP_FirstEnterprise (DWBM, YJ1, ZD7, ZD9, ZD10, XQ1, XQ3, XQ6, XQ7) values "
+                     "('G1', '同意', '依法', '认证', '饮片', '长期', '长期', '长期', '长期')");
+    WindowRegistry::Register("TFormSign", [](QWidget* owner, const QStringList&) -> QWidget* {
+        auto* d = new QDialog(owner);
+        d->setProperty("SignerCode", "E1");
+        d->setProperty("SignerName", QStringLiteral("签字人1"));
+        return d;
+    });
+    const auto unregister = qScopeGuard([] { WindowRegistry::Unregister("TFormSign"); });
+    TFormGSP_FirstEnterPrise w(nullptr, *dm, "G1");
+    shown(w);
+    EXPECT_EQ(w.ComboBox_QYLX->currentIndex(), 0) << "no stored type shows the first";
+    w.ComboBox_QYLX->setCurrentIndex(3);
+    prompter.clear();
+    testkit::onNextModal([](QWidget* d) { static_cast<QDialog*>(d)->accept(); });
+    w.btQZ[0]->click();
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w.Edit_QZ[0]->text(), QStringLiteral("签字人1"));
+    EXPECT_EQ(w.sheet().approvalValue("QYLX").toInt(), 4);
+    prompter.answerYes();
+}
+
+// Every partner field a sheet shows is read from the partner's row (the sheet reads only the
+// columns it shows), and the department box lists code and name.
+TEST_P(PartnerApprovalWindowTest, EverySheetShowsEachPartnerFieldItHasAndTheDepartmentBoxShowsCodeAndName)
+{
+    const struct {
+        const PartnerSheetDescription& d;
+        const char* partner;
+    } sheets[] = {{FirstEnterpriseSheet(), "G1"}, {CustomerSheet(), "D1"}};
+    for (const auto& s : sheets) {
+        int n = 0;
+        for (const PartnerField& f : s.d.fields) {
+            if (!f.master)
+                continue;
+            const QString sqlName = db::Name::column(conn(), "BM_WLDW", f.column).sql(conn().dialect());
+            db::exec(conn(), "update BM_WLDW set " + sqlName + "=:v where BM=:k",
+                     {{"v", QStringLiteral("v%1").arg(++n)}, {"k", QString::fromLatin1(s.partner)}});
+        }
+        TPartnerApprovalForm w(nullptr, *dm, s.d, QString::fromLatin1(s.partner));
+        ASSERT_TRUE(w.sheet().isOpen()) << s.partner;
+        n = 0;
+        for (const PartnerField& f : s.d.fields) {
+            if (f.master) {
+                EXPECT_EQ(edit(w, f.column.toLatin1().constData())->text(), QStringLiteral("v%1").arg(++n))
+                    << s.partner << " " << f.column.toStdString();
+            }
+        }
+        EXPECT_EQ(edit(w, "JYFW")->text().isEmpty(), false) << s.partner;
+        prompter.answerYes();
+    }
+    TFormGSP_FirstEnterPrise_List suppliers(nullptr, *dm);
+    QComboBox* box = suppliers.DBLookupComboboxEh_BM;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->itemText(box->findData("02")), QStringLiteral("02 二店"));
+    EXPECT_EQ(box->itemText(box->findData("%")), QStringLiteral("全部"));
+}
+
 TEST_P(PartnerApprovalWindowTest, TheListsFilterByDepartmentCategoryAndState)
 {
     db::exec(conn(), "insert into GSP_FirstEnterprise (DWBM, ZD11, QZ1, SHR) values ('G1', '小李', '李', '张三'), "
