@@ -94,17 +94,37 @@ static void addExtras(const TYB_NationApi& api, Member member, QJsonObject& inpu
     }
 }
 
-QJsonObject TYB_NationApi::settleCall(const QString& infno, const QJsonObject& input, const QString& regionCode,
-                                      const QString& areaCode, SentTrans* sent)
+// Inside an open transaction nothing is asked, shown or sent: the refusal goes back to the
+// caller, who shows it after its rollback.
+static bool refusedInTransaction(const QString& infno, const QString& failure, SentTrans* sent)
 {
-    const bool inTransaction = db::OpenTransactions() > 0;
+    if (db::OpenTransactions() == 0)
+        return false;
+    if (sent)
+        sent->refusal = failure + QStringLiteral("，") + messageOf(InTransaction(infno));
+    return true;
+}
+
+bool TYB_NationApi::settleCall(QWidget* owner, const QString& infno, const QString& failure, const QJsonObject& input,
+                               const QString& regionCode, const QString& areaCode, SentTrans* sent,
+                               QJsonObject* output)
+{
+    if (sent)
+        *sent = SentTrans{infno, {}, Delivery::NotSent, {}};
+    if (refusedInTransaction(infno, failure, sent))
+        return false;
     const QJsonObject out = CallTrans(infno, input, regionCode, areaCode);
     if (sent) {
-        sent->infno = infno;
-        sent->msgid = inTransaction ? QString() : MsgId;
+        sent->msgid = MsgId;
         sent->delivery = LastDelivery;
     }
-    return out;
+    if (failed(out)) {
+        ShowErrorBox(owner, failure, messageOf(out));
+        return false;
+    }
+    if (output)
+        *output = out.value(kOutput).toObject();
+    return true;
 }
 
 // 2102 and 2207: the password check, the extras, the message, and 河北's encrypted password gone
@@ -117,13 +137,9 @@ bool TYB_NationApi::settle(QWidget* owner, bool pharmacy, const QStringList& che
     if (sent)
         *sent = SentTrans{infno, {}, Delivery::NotSent, {}};
     const QString failure = pharmacy ? QStringLiteral("药店正式结算失败") : QStringLiteral("门诊正式结算失败");
-    // Checked before the password prompt: no box and no device call while a posting waits, so
-    // the refusal goes back to the caller, who shows it after its rollback.
-    if (db::OpenTransactions() > 0) {
-        if (sent)
-            sent->refusal = failure + QStringLiteral("，") + messageOf(InTransaction(infno));
+    // Checked before the password prompt, which is a box and may be a device call.
+    if (refusedInTransaction(infno, failure, sent))
         return false;
-    }
     if (!CheckSettlementPassword(owner, pharmacy ? QStringLiteral("2102") : QStringLiteral("2207A"), check.value(0),
                                  check.value(1), check.value(2), check.value(3), check.value(4), check.value(5),
                                  check.value(6), check.value(7)))
@@ -134,13 +150,7 @@ bool TYB_NationApi::settle(QWidget* owner, bool pharmacy, const QStringList& che
         SignType.clear();
     });
     addExtras(*this, pharmacy ? Member::M2102 : Member::M2207, input);
-    const QJsonObject out = settleCall(infno, input, {}, {}, sent);
-    if (failed(out)) {
-        ShowErrorBox(owner, failure, messageOf(out));
-        return false;
-    }
-    output = out.value(kOutput).toObject();
-    return true;
+    return settleCall(owner, infno, failure, input, {}, {}, sent, &output);
 }
 
 bool TYB_NationApi::PharmacyPreSettle2101(QWidget* owner, QJsonObject& input, QJsonObject& output)
@@ -179,26 +189,16 @@ bool TYB_NationApi::PharmacyCancel2103(QWidget* owner, const QString& regionCode
                                        QJsonObject& input, QJsonObject& output, SentTrans* sent)
 {
     addExtras(*this, Member::M2103, input);
-    const QJsonObject out = settleCall(QStringLiteral("2103"), input, regionCode, areaCode, sent);
-    if (failed(out)) {
-        ShowErrorBox(owner, QStringLiteral("药店结算撤销失败"), messageOf(out));
-        return false;
-    }
-    output = out.value(kOutput).toObject();
-    return true;
+    return settleCall(owner, QStringLiteral("2103"), QStringLiteral("药店结算撤销失败"), input, regionCode, areaCode,
+                      sent, &output);
 }
 
 bool TYB_NationApi::OutpatientCancel2208(QWidget* owner, const QString& regionCode, const QString& areaCode,
                                          QJsonObject& input, QJsonObject& output, SentTrans* sent)
 {
     addExtras(*this, Member::M2208, input);
-    const QJsonObject out = settleCall(QStringLiteral("2208"), input, regionCode, areaCode, sent);
-    if (failed(out)) {
-        ShowErrorBox(owner, QStringLiteral("门诊结算撤销失败"), messageOf(out));
-        return false;
-    }
-    output = out.value(kOutput).toObject();
-    return true;
+    return settleCall(owner, QStringLiteral("2208"), QStringLiteral("门诊结算撤销失败"), input, regionCode, areaCode,
+                      sent, &output);
 }
 
 bool TYB_NationApi::Register2201(QWidget* owner, const QJsonObject& input, QJsonObject& output)
@@ -276,12 +276,8 @@ bool TYB_NationApi::Reverse2601(QWidget* owner, const QString& psnNo, const QStr
     data.insert(QStringLiteral("psn_no"), psnNo);
     data.insert(QStringLiteral("omsgid"), oMsgId);
     data.insert(QStringLiteral("oinfno"), oInfNo);
-    const QJsonObject out = settleCall(QStringLiteral("2601"), QJsonObject{{kData, data}}, {}, {}, sent);
-    if (failed(out)) {
-        ShowErrorBox(owner, QStringLiteral("冲正失败"), messageOf(out));
-        return false;
-    }
-    return true;
+    return settleCall(owner, QStringLiteral("2601"), QStringLiteral("冲正失败"), QJsonObject{{kData, data}}, {}, {},
+                      sent, nullptr);
 }
 
 bool TYB_NationApi::QueryInstitution1201(QWidget* owner, const QString& fixmedinsType, const QString& fixmedinsName,

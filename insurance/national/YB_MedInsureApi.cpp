@@ -50,7 +50,8 @@ QJsonObject initRequest(TYB_NationApi& api, const QString& dbPassword)
         {QStringLiteral("dbName"), dm.DatabaseName},
         {QStringLiteral("dbUser"), dm.DBUserID},
         {QStringLiteral("dbPassword"), dbPassword},
-        {QStringLiteral("writeLog"), Flag(s.YB_WriteLog)},
+        // It carries 河北's encrypted card password while one is held: then Ferrox logs nothing.
+        {QStringLiteral("writeLog"), Flag(s.YB_WriteLog && api.CaInfo.isEmpty())},
         {QStringLiteral("useBatchId"), Flag(s.RKPH_Auto)},
     };
 }

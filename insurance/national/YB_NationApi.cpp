@@ -329,7 +329,7 @@ QJsonObject TYB_NationApi::CallTrans(const QString& infno, const QJsonObject& in
                               Flag(isRoot) + QStringLiteral("&bill_id=") + Enc(BillId) + QStringLiteral("&msg_id=") +
                               Enc(id);
         // A message carrying a card password is not to be logged by Ferrox.
-        if (QuietHelper)
+        if (QuietLog())
             query += QStringLiteral("&writeLog=0");
         QJsonObject out = MiBusinessApiCall(*this, infno, query, input);
         // A sign-in on the way draws ids of its own; the caller keeps the one its message carried.
@@ -446,7 +446,7 @@ QJsonObject TYB_NationApi::ferroxTrans(const QString& infno, const QJsonObject& 
     const QString url = s.YB_ServiceAddress + QStringLiteral("/MI_NationTrans?district=") + Enc(District().Key()) +
                         QStringLiteral("&appId=") + Enc(s.YB_AppId) + QStringLiteral("&appSecret=") + Enc(s.YB_Secret) +
                         QStringLiteral("&infno=") + Enc(infno) + QStringLiteral("&billId=") + Enc(BillId) +
-                        QStringLiteral("&writeLog=") + Flag(s.YB_WriteLog && !QuietHelper) +
+                        QStringLiteral("&writeLog=") + Flag(s.YB_WriteLog && !QuietLog()) +
                         QStringLiteral("&useBatchId=") +
                         Flag(s.RKPH_Auto);
     Delivery delivery = Delivery::NotSent;

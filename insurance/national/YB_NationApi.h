@@ -392,6 +392,9 @@ public:
     // Set while a helper call or a transaction carries a secret (a card password, or the text to
     // digest or encrypt): Ferrox is told not to log it.
     bool QuietHelper = false;
+    // Ferrox keeps no log of this call: a quiet helper call, or any message (and the dispatcher's
+    // initialisation before it) while 河北's encrypted card password is held.
+    bool QuietLog() const { return QuietHelper || !CaInfo.isEmpty(); }
     std::unique_ptr<nation::TraceCodeQuery> TraceCodeQuery;
     bool SettingsChecked = false;
     bool InterfaceReady = false;
@@ -416,8 +419,11 @@ public:
     QString LocalAdmdvs;
 
 private:
-    QJsonObject settleCall(const QString& infno, const QJsonObject& input, const QString& regionCode,
-                           const QString& areaCode, nation::SentTrans* sent);
+    // Sends one settling message and tells what became of it; a failure is shown under failure,
+    // except the refusal inside an open transaction, which goes back in sent->refusal.
+    bool settleCall(QWidget* owner, const QString& infno, const QString& failure, const QJsonObject& input,
+                    const QString& regionCode, const QString& areaCode, nation::SentTrans* sent,
+                    QJsonObject* output);
     bool settle(QWidget* owner, bool pharmacy, const QStringList& check, QJsonObject& input, QJsonObject& output,
                 nation::SentTrans* sent);
     // A helper action's `data` as text (false: the failure box shown).

@@ -364,6 +364,131 @@ TEST_F(NationSettle, NothingIsAskedOrSentWhileATransactionIsOpen)
     EXPECT_EQ(sent.delivery, nation::Delivery::NotSent);
     EXPECT_TRUE(sent.msgid.isEmpty());
     EXPECT_TRUE(sent.refusal.startsWith(QStringLiteral("药店正式结算失败，数据库事务未结束时不能调用医保接口")));
+
+    // The cancellations and the reversal give their reason back the same way, over whatever the
+    // caller's record held before.
+    QJsonObject clinic = clinicInput();
+    using Call = std::function<bool(nation::SentTrans*)>;
+    const struct {
+        const char* infno;
+        const char* failure;
+        Call call;
+    } cases[] = {
+        {"2103", "药店结算撤销失败", [&](nation::SentTrans* s) { return api->PharmacyCancel2103(&owner, "", "", clinic, out, s); }},
+        {"2207", "门诊正式结算失败",
+         [&](nation::SentTrans* s) {
+             return api->OutpatientSettle2207(&owner, "03", "", "", kPsn, "", "", "", "", clinic, out, s);
+         }},
+        {"2208", "门诊结算撤销失败", [&](nation::SentTrans* s) { return api->OutpatientCancel2208(&owner, "", "", clinic, out, s); }},
+        {"2601", "冲正失败", [&](nation::SentTrans* s) { return api->Reverse2601(&owner, kPsn, "M1", "2102", s); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.infno);
+        sent = nation::SentTrans{"9999", "OLD", nation::Delivery::Answered, "old"};
+        out = QJsonObject{{"kept", 1}};
+        const int shown = prompter.count();
+        {
+            db::Transaction t(dm->MainConnection);
+            EXPECT_FALSE(c.call(&sent));
+        }
+        EXPECT_EQ(prompter.count(), shown);
+        EXPECT_TRUE(peer.requests().isEmpty());
+        EXPECT_EQ(sent.infno, QString::fromLatin1(c.infno));
+        EXPECT_TRUE(sent.msgid.isEmpty());
+        EXPECT_EQ(sent.delivery, nation::Delivery::NotSent);
+        EXPECT_TRUE(sent.refusal.startsWith(QString::fromUtf8(c.failure) +
+                                            QStringLiteral("，数据库事务未结束时不能调用医保接口")))
+            << sent.refusal.toStdString();
+        EXPECT_EQ(out, (QJsonObject{{"kept", 1}}));
+    }
+    EXPECT_TRUE(asked.isEmpty());
+    // Outside a transaction the record holds no stale reason: the platform's refusal is shown.
+    EXPECT_FALSE(api->Reverse2601(&owner, kPsn, "M1", "2102", &sent));
+    EXPECT_TRUE(sent.refusal.isEmpty());
+    EXPECT_EQ(sent.delivery, nation::Delivery::Answered);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("冲正失败，") + testkit::FakeNationPeer::kUnknownOriginal);
+}
+
+// The dispatcher's route (an empty [YB] TradeType): the id kept is the settlement's own, not the
+// sign-in's drawn on the way; a reply lost after the post went out is an unknown outcome; and the
+// reversal names what was sent.
+TEST_F(NationSettle, OnTheDispatchersRouteASettlementTellsWhatWasSent)
+{
+    settings().YB_TradeType.clear();
+    QWidget owner;
+    QJsonObject out;
+    nation::SentTrans sent;
+    ASSERT_TRUE(settle2102(&owner, "02", out, &sent)) << prompter.texts().join(u'\n').toStdString();
+    ASSERT_EQ(peer.requestsFor("9001").size(), 1);
+    ASSERT_EQ(peer.settlements().size(), 1);
+    EXPECT_EQ(peer.requestsFor("2102").first().route, QStringLiteral("/Dispatcher"));
+    EXPECT_FALSE(sent.msgid.isEmpty());
+    EXPECT_EQ(sent.msgid, peer.settlements().first().msgid);
+    EXPECT_NE(sent.msgid, peer.requestsFor("9001").first().msgid);
+    EXPECT_EQ(sent.infno, QStringLiteral("2102"));
+    EXPECT_EQ(sent.delivery, nation::Delivery::Answered);
+    EXPECT_EQ(out.value("setlinfo").toObject().value("setl_id").toString(), peer.settlements().first().setlId);
+
+    peer.dropSettleReplies(true);
+    out = QJsonObject{{"kept", 1}};
+    EXPECT_FALSE(settle2102(&owner, "02", out, &sent));
+    peer.dropSettleReplies(false);
+    EXPECT_EQ(out, (QJsonObject{{"kept", 1}}));
+    EXPECT_EQ(sent.delivery, nation::Delivery::SentNoAnswer);
+    ASSERT_EQ(peer.settlements().size(), 2);
+    EXPECT_EQ(sent.msgid, peer.settlements().last().msgid);
+
+    nation::SentTrans reversal;
+    EXPECT_TRUE(api->Reverse2601(&owner, kPsn, sent.msgid, sent.infno, &reversal))
+        << prompter.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(peer.settlements().last().reversed);
+    EXPECT_FALSE(peer.settlements().first().reversed);
+    EXPECT_EQ(reversal.infno, QStringLiteral("2601"));
+    EXPECT_EQ(reversal.msgid, peer.requestsFor("2601").last().msgid);
+    EXPECT_EQ(reversal.delivery, nation::Delivery::Answered);
+}
+
+// 河北 on the dispatcher's route: the cipher rides in the initialisation before each call, so
+// every request carrying it goes with Ferrox's log off, and the log is on again once it is gone.
+TEST_F(NationSettle, HebeisCipherIsNeverLoggedOnTheDispatchersRoute)
+{
+    settings().YB_TradeType.clear();
+    settings().YB_District = QStringLiteral("河北");
+    settings().YB_WriteLog = true;
+    typing(QStringLiteral("246810"));
+    // The dispatcher's `data` is JSON text: the helper's text answer comes quoted.
+    peer.answer("MiAssistant/EncryptRSA", NationReply::text(QStringLiteral("\"CIPHER-HB\"")));
+    QWidget owner;
+    QJsonObject out;
+    ASSERT_TRUE(settle2102(&owner, "03", out)) << prompter.texts().join(u'\n').toStdString();
+    const QList<testkit::NationRequest> seen = peer.requests();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < seen.size(); ++i)
+        if (seen[i].name == QLatin1String("2102"))
+            at = i;
+    ASSERT_GE(at, 1);
+    const testkit::NationRequest& init = seen[at - 1];
+    EXPECT_EQ(init.name, QStringLiteral("MiBusinessService/Init"));
+    EXPECT_TRUE(init.message.value("cainfo").toString().contains(QStringLiteral("CIPHER-HB"))) << show(init.message);
+    EXPECT_EQ(init.message.value("signtype").toString(), QStringLiteral("PRCSSC"));
+    EXPECT_EQ(seen[at].field("writeLog"), QStringLiteral("0"));
+    int carrying = 0;
+    for (const testkit::NationRequest& r : seen) {
+        if (!r.body.contains("CIPHER-HB") && !r.query.contains(QStringLiteral("CIPHER-HB")))
+            continue;
+        ++carrying;
+        SCOPED_TRACE(r.name.toStdString());
+        EXPECT_EQ(r.message.value("writeLog").toString(), QStringLiteral("0"));
+    }
+    EXPECT_GE(carrying, 1);
+
+    peer.clear();
+    QJsonObject pre = pharmacyInput();
+    ASSERT_TRUE(api->PharmacyPreSettle2101(&owner, pre, out));
+    const testkit::NationRequest next = peer.requestsFor("MiBusinessService/Init").value(0);
+    EXPECT_EQ(next.message.value("cainfo").toString(), QString());
+    EXPECT_EQ(next.message.value("writeLog").toString(), QStringLiteral("1"));
+    EXPECT_EQ(peer.requestsFor("2101").value(0).field("writeLog"), QStringLiteral("<none>"));
 }
 
 // The checks that need no device: 广东's 90991, 河北's encrypted password, 甘肃 on the
@@ -401,7 +526,9 @@ TEST_F(NationSettle, PasswordChecksWithoutADevice)
         peer.answer("90991", NationReply::output(QJsonObject{
                                  {"result", QJsonObject{{"sscno_check_stat", QString::fromLatin1(c.checkStat)}}}}));
         peer.answer("EncryptRSA", NationReply::text(QStringLiteral("CIPHER")));
-        const QString caInfoBefore = api->CaInfo = QStringLiteral("earlier");
+        // A cipher left from an earlier 河北 check (it makes every message unlogged while held).
+        const QString caInfoBefore = api->CaInfo =
+            QString::fromUtf8(c.district) == QStringLiteral("河北") ? QStringLiteral("earlier") : QString();
         EXPECT_EQ(settle2102(&owner, QString::fromLatin1(c.certType), out), c.settled);
         EXPECT_EQ(!asked.isEmpty(), c.prompted);
         EXPECT_EQ(peer.requestsFor("2102").size(), c.settled ? 1 : 0);
@@ -430,15 +557,20 @@ TEST_F(NationSettle, PasswordChecksWithoutADevice)
             const QJsonObject header = peer.requestsFor("2102").value(0).message;
             EXPECT_EQ(header.value("cainfo").toString(), QStringLiteral("CIPHER"));
             EXPECT_EQ(header.value("signtype").toString(), QStringLiteral("PRCSSC"));
-            // Gone once the settlement left: the next person's messages never carry it.
+            // The cipher of the typed password: Ferrox keeps no log of the message carrying it.
+            EXPECT_EQ(peer.requestsFor("2102").value(0).field("writeLog"), QStringLiteral("0"));
+            // Gone once the settlement left: the next person's messages never carry it, and are
+            // logged again.
             EXPECT_TRUE(api->CaInfo.isEmpty());
             EXPECT_TRUE(api->SignType.isEmpty());
             QJsonObject pre = pharmacyInput();
             api->PharmacyPreSettle2101(&owner, pre, out);
             EXPECT_EQ(peer.last().message.value("cainfo").toString(), QString());
+            EXPECT_EQ(peer.last().field("writeLog"), QStringLiteral("1"));
         }
         if (district == QStringLiteral("河北") && !c.prompted) {
             EXPECT_EQ(peer.requestsFor("2102").value(0).message.value("cainfo").toString(), caInfoBefore);
+            EXPECT_EQ(peer.requestsFor("2102").value(0).field("writeLog"), QStringLiteral("0"));
         }
     }
     // On the dispatcher's route as well.
@@ -471,9 +603,19 @@ TEST_F(NationSettle, TheCardPasswordNeverReachesTheTransactionLog)
     ASSERT_FALSE(province->sent.isEmpty());
     EXPECT_EQ(province->sent.last().message.value("input").toObject().value("data").toObject().value("card_pwd"),
               QStringLiteral("secret-135"));
-    const QString all = log.today();
+    QString all = log.today();
     EXPECT_TRUE(all.contains(QStringLiteral("90991")));
     EXPECT_FALSE(all.contains(QStringLiteral("secret-135")));
+
+    // An encrypted card password in the header reaches the transport, never the log.
+    api->CaInfo = QStringLiteral("CIPHER-246");
+    QJsonObject out;
+    ASSERT_TRUE(settle2102(&owner, "02", out));
+    ASSERT_EQ(province->sent.last().infno, QStringLiteral("2102"));
+    EXPECT_EQ(province->sent.last().message.value("cainfo").toString(), QStringLiteral("CIPHER-246"));
+    all = log.today();
+    EXPECT_TRUE(all.contains(QStringLiteral("[2102]")));
+    EXPECT_FALSE(all.contains(QStringLiteral("CIPHER-246")));
 }
 
 TEST_F(NationSettle, PasswordChangesByTransaction)

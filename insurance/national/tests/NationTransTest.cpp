@@ -128,11 +128,15 @@ TEST_F(NationTrans, TheEnvelopeOfTheClientBuiltRoute)
     EXPECT_EQ(r.field("appId"), "app1");
     EXPECT_EQ(r.field("billId"), "XS&01=2");
     EXPECT_EQ(r.field("infno"), "2101");
-    EXPECT_EQ(r.field("writeLog"), "1");
+    // A message carrying an encrypted card password is not logged by Ferrox.
+    EXPECT_EQ(r.field("writeLog"), "0");
     EXPECT_EQ(r.field("useBatchId"), "1");
     EXPECT_FALSE(r.query.contains(QStringLiteral("&01=")));
     // Ferrox logs the exchange itself.
     EXPECT_EQ(log.today(), QString());
+    api->CaInfo.clear();
+    api->CallTrans(QStringLiteral("2101"), kInput);
+    EXPECT_EQ(peer.last().field("writeLog"), "1");
 
     // Given areas win over the object's; the person's insured area comes before the institution's.
     api->InsuplcAdmdvs = QStringLiteral("110000");
