@@ -96,7 +96,7 @@ ClinicPrescription::ClinicPrescription(TFormDM& dm, QWidget* owner) : dm_(dm), t
     DocKind kind = PrescriptionKind();
     kind.defaults = [this](GoodsDocument& d) { newDefaults(d); };
     kind.headerCheck = clinicFields;
-    kind.unapprovalRules = {{QStringLiteral("(YY is null or YY<>'T')"), kDispensed}};
+    kind.unapprovalRules = {{QStringLiteral("(YY is null or YY<>:dispensed)"), kDispensed, {}, {{QStringLiteral("dispensed"), QStringLiteral("T")}}}};
     doc_ = std::make_unique<GoodsDocument>(std::move(ctx), std::move(kind));
     cascade_ = std::make_unique<ClinicCascade>(dm, *doc_, CascadeOptions{false, true});
     cascade_->LoadDepartments();

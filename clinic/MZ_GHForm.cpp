@@ -363,6 +363,7 @@ void TFormMZ_GH::tbDeleteClick()
     reg_.document().Close();
     showHeader();
     SetButtonStates();
+    MsgBox(this, QStringLiteral("删除成功！"), kHint, mb::Ok);
 }
 
 void TFormMZ_GH::tbPrintClick()
@@ -480,6 +481,7 @@ bool TFormMZ_GH::hotKey(int command)
         Edit_ID->setFocus();
         return true;
     case 421:
+        // The format is looked up at each print, so the choice made here holds from the next one.
         OpenPrintFormatSetup(dm_, QStringLiteral("DJ"), QStringLiteral("GHD"));
         return true;
     case 701:

@@ -197,7 +197,8 @@ bool PrescriptionLines::FillLineFromDrug(const QString& code, int kind, int& row
     RowSet drugs(ctx_.dm.MainConnection);
     openMatches(drugs, c, kind);
     if (drugs.count() == 0) {
-        MsgBox(ctx_.owner, QStringLiteral("无符合条件的药品！"), kHint, mb::Ok);
+        // The clinic's prescription warns; the pharmacy's tells it plainly.
+        MsgBox(ctx_.owner, QStringLiteral("无符合条件的药品！"), kHint, ctx_.clinic ? mb::Ok | mb::IconWarning : mb::Ok);
         return false;
     }
     int d = 0;

@@ -157,6 +157,25 @@ DocResult Registration::Save(bool silent, QWidget* owner)
 
 DocResult Registration::Approve(QWidget* owner) { return doc_->Approve(owner); }
 
-DocResult Registration::Unapprove(QWidget* owner) { return doc_->Unapprove(owner); }
+DocResult Registration::Unapprove(QWidget* owner)
+{
+    if (!doc_->isOpen() || !doc_->approved())
+        return {};
+    // Taken back without a save: the edits of the approved header (its name, its note) are set
+    // aside while the state changes, and come back pending for the user's own save.
+    RowSet& h = doc_->header();
+    QList<QPair<QString, QVariant>> edits;
+    if (h.count() > 0 && h.state(0) == RowSet::State::Modified)
+        for (const RowSet::Column& c : h.columns())
+            if (h.value(0, c.name) != h.originalValue(0, c.name))
+                edits.append({c.name, h.value(0, c.name)});
+    h.CancelUpdates();
+    for (int i = 0; i < doc_->sideCount(); ++i)
+        doc_->side(i).CancelUpdates();
+    const DocResult r = doc_->Unapprove(owner);
+    for (const auto& [column, value] : edits)
+        doc_->setHeaderValue(column, value);
+    return r;
+}
 
 }  // namespace clinic

@@ -311,9 +311,9 @@ TEST_P(UpgradeGates, StoredHotKeysGainTheKindsTheyShipWith)
     EXPECT_EQ(HotKeys::FindHotKey(xsd, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier), 161) << "the operator's key stays";
     EXPECT_EQ(HotKeys::FindHotKey(xsd, Qt::Key_J, Qt::ControlModifier), 0);
     EXPECT_EQ(db::scalar(conn(), "SELECT KEY_LIST FROM GG_KEY_HOT WHERE XH=161").toString(), "Ctrl+Shift+J");
-    EXPECT_EQ(db::scalar(conn(), "SELECT " + range + " FROM GG_KEY_HOT WHERE XH=352").toString(), "RKD,QCKCD,XSD,XTD,XDD,BHD,XSD_POS,BSD,BYD,QCWLD,QCKMD,SRD,SKD,FKD,ZCD,XTD_POS,ASS,CLD,TJD,CXD,CZD,ZZD,HXD,PDD,DBD,FSD,TXD,THD,DFD,CJD,");
+    EXPECT_EQ(db::scalar(conn(), "SELECT " + range + " FROM GG_KEY_HOT WHERE XH=352").toString(), "RKD,QCKCD,XSD,XTD,XDD,BHD,XSD_POS,BSD,BYD,QCWLD,QCKMD,SRD,SKD,FKD,ZCD,XTD_POS,ASS,CLD,TJD,CXD,CZD,ZZD,HXD,PDD,DBD,FSD,TXD,THD,DFD,CJD,GHD,");
     EXPECT_EQ(db::scalar(conn(), "SELECT " + range + " FROM GG_KEY_HOT WHERE XH=101").toString(),
-              "DHD,SHD,YSD,RKD,QCKCD,CLD_POS,XSD,XTD,XDD,BHD,XSD_POS,BSD,BYD,QCWLD,QCKMD,SRD,SKD,FKD,ZCD,XTD_POS,ASS,JZPZ,CLD,TJD,CXD,CZD,ZZD,HXD,PDD,DBD,FSD,TXD,THD,DFD,CJD,");
+              "DHD,SHD,YSD,RKD,QCKCD,CLD_POS,XSD,XTD,XDD,BHD,XSD_POS,BSD,BYD,QCWLD,QCKMD,SRD,SKD,FKD,ZCD,XTD_POS,ASS,JZPZ,CLD,TJD,CXD,CZD,ZZD,HXD,PDD,DBD,FSD,TXD,THD,DFD,CJD,GHD,");
 
     const auto rows = [&] {
         QStringList out;

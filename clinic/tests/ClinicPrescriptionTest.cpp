@@ -199,3 +199,18 @@ TEST_P(ClinicPrescriptionTest, TheCodeCells)
     EXPECT_FALSE(p->CodeTyped(0, "PCBM", "%"));
     EXPECT_EQ(lines.value(0, "PCBM").toString(), "13");
 }
+
+// A typed medicine that matches nothing is a warning in the clinic, and the line stays empty.
+TEST_P(ClinicPrescriptionTest, AnUnknownMedicineIsWarned)
+{
+    auto p = prescription();
+    ASSERT_EQ(p->New(), LoadResult::Created);
+    prompter.clear();
+    int row = 0;
+    EXPECT_FALSE(p->lines().FillLineFromDrug("NOSUCH", TypedCode, row));
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("无符合条件的药品！"));
+    EXPECT_EQ(prompter.last().caption, QStringLiteral("提示："));
+    EXPECT_EQ(prompter.last().flags, unsigned(mb::Ok | mb::IconWarning));
+    EXPECT_TRUE(p->document().lines().value(0, "YPBM").toString().isEmpty());
+}

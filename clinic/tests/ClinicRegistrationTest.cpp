@@ -230,3 +230,32 @@ TEST_P(ClinicRegistrationTest, ThePatientFromTypedText)
     EXPECT_FALSE(found);
     EXPECT_TRUE(FindPatient(*dm, nullptr, "WF", code, found));
 }
+
+// Taking an approval back writes only the state: the name and note edited on the approved
+// registration are not saved by it, and stay pending for the user's own save.
+TEST_P(ClinicRegistrationTest, UnapprovalDoesNotSaveThePendingEdits)
+{
+    auto r = registration();
+    ASSERT_EQ(r->New(), LoadResult::Created);
+    const QString id = r->document().currentId();
+    complete(*r);
+    r->document().setHeaderValue("BZ", QStringLiteral("初诊"));
+    ASSERT_TRUE(r->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+    r->document().setHeaderValue("XM", QStringLiteral("王小芳"));
+    r->document().setHeaderValue("BZ", QStringLiteral("复诊"));
+    prompter.clear();
+    ASSERT_TRUE(r->Unapprove(nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(storedText("select SH from GHD_ZB where ID=:id", id), "F");
+    EXPECT_EQ(storedText("select XM from GHD_ZB where ID=:id", id), QStringLiteral("王芳")) << "not saved by the unapproval";
+    EXPECT_EQ(storedText("select BZ from GHD_ZB where ID=:id", id), QStringLiteral("初诊"));
+    EXPECT_FALSE(r->approved());
+    EXPECT_EQ(h(*r, "XM"), QStringLiteral("王小芳")) << "the edits are kept";
+    EXPECT_EQ(h(*r, "BZ"), QStringLiteral("复诊"));
+    EXPECT_TRUE(r->document().header().HasPendingUpdates());
+
+    prompter.clear();
+    ASSERT_TRUE(r->Save(true, nullptr).ok) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(storedText("select XM from GHD_ZB where ID=:id", id), QStringLiteral("王小芳"));
+    EXPECT_EQ(storedText("select BZ from GHD_ZB where ID=:id", id), QStringLiteral("复诊"));
+    EXPECT_EQ(storedText("select count(*) from GHD_JS where ID=:id", id), "1");
+}

@@ -82,6 +82,36 @@ TEST_P(ClinicWindowsTest, TheRightBeforeTheState)
     EXPECT_EQ(stored("select count(*) from GHD_ZB").toInt(), 1);
 }
 
+// A saved, unapproved registration goes after the question, with its settlement, and says so.
+TEST_P(ClinicWindowsTest, DeletingARegistration)
+{
+    std::unique_ptr<TFormMZ_GH> w(TFormMZ_GH::Create(nullptr, *dm));
+    ASSERT_TRUE(w->registration().isOpen());
+    FillPatient(w->registration().document(), "K1");
+    w->DBEdit_JE->setText("10");
+    w->DBEdit_JE->setModified(true);
+    Q_EMIT w->DBEdit_JE->editingFinished();
+    prompter.clear();
+    ASSERT_TRUE(w->tbSaveClick()) << prompter.texts().join('|').toStdString();
+    const QString id = w->registration().document().currentId();
+    ASSERT_EQ(storedText("select count(*) from GHD_JS where ID=:id", id), "1");
+
+    prompter.clear();
+    prompter.answerNo();
+    w->tbDelete->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("您确信要删除该单吗?")});
+    EXPECT_EQ(storedText("select count(*) from GHD_ZB where ID=:id", id), "1") << "No keeps it";
+
+    prompter.clear();
+    prompter.answerYes();
+    w->tbDelete->click();
+    EXPECT_EQ(prompter.texts(), (QStringList{QStringLiteral("您确信要删除该单吗?"), QStringLiteral("删除成功！")}));
+    EXPECT_EQ(storedText("select count(*) from GHD_ZB where ID=:id", id), "0");
+    EXPECT_EQ(storedText("select count(*) from GHD_JS where ID=:id", id), "0");
+    EXPECT_TRUE(w->Edit_ID->text().isEmpty());
+    EXPECT_FALSE(w->registration().isOpen());
+}
+
 // The registration's hot keys are its own: F9 approves while unapproved, and the number box's key
 // works on any registration.
 TEST_P(ClinicWindowsTest, TheRegistrationsHotKeys)

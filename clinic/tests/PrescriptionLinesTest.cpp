@@ -166,6 +166,7 @@ TEST_P(PrescriptionLinesTest, LookupFindsEnabledMedicinesOfTheStock)
             ASSERT_EQ(prompter.count(), 1);
             EXPECT_EQ(prompter.last().text, kNone);
             EXPECT_EQ(prompter.last().caption, "提示：");
+            EXPECT_EQ(prompter.last().flags, unsigned(mb::Ok)) << "the pharmacy's notice has no icon";
         }
     }
 }
