@@ -943,6 +943,19 @@ QString HeldStockRowsWhere(const QString& condition)
            db::Dialect(db::Kind::PostgreSQL).forUpdate() + QStringLiteral("))");
 }
 
+void LockStockRowsWhere(db::Connection& c, const QString& condition, const QList<QPair<QString, QVariant>>& params)
+{
+    needTransaction(c, "LockStockRowsWhere");
+    if (!RowLocks::takesLocks(c))
+        return;
+    db::Query q(c, QStringLiteral("select 1 from KC_KCDTB where ") + condition + kStockOrder + c.dialect().forUpdate());
+    for (const auto& [name, value] : params)
+        q.bind(name, value);
+    q.exec();
+    while (q.next()) {
+    }
+}
+
 QHash<QString, QVariantList> LockMedicines(db::Connection& c, const std::set<QString>& codes,
                                            const QList<db::Name>& columns)
 {

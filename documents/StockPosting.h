@@ -283,11 +283,20 @@ private:
     std::set<QString> pricesOf_;
 };
 
-// For a writer that changes stock rows by a condition in one statement (PostgreSQL): a condition
-// on KC_KCDTB that first holds the rows 'condition' picks (on KC_KCDTB's own columns, bound by the
-// caller), all of them and in the one order, and then picks those very rows. The statement then
-// waits for rows only in that order and changes only rows it holds.
+// For a statement that changes stock rows by a condition (PostgreSQL): a condition on KC_KCDTB
+// that first holds the rows 'condition' picks (on KC_KCDTB's own columns, bound by the caller), all
+// of them and in the one order, and then picks those very rows. The statement waits for rows only
+// in that order and changes only rows it holds. But it reads on the snapshot it started with: a
+// held row that another transaction changed while it waited is left unchanged and not counted (no
+// error). Fine for a purge (the row just survives); a writer that must reach every row uses
+// LockStockRowsWhere and then a plain statement.
 QString HeldStockRowsWhere(const QString& condition);
+
+// Holds, for the caller's open transaction, the stock rows 'condition' picks (as above), in the
+// one order; a following plain statement over the same condition then sees each of them as its
+// last holder left it. Nothing to do where writes need no row locks (SQLite).
+void LockStockRowsWhere(db::Connection& connection, const QString& condition,
+                        const QList<QPair<QString, QVariant>>& params);
 
 // ":v0", ":v1" …: the bound names of the values a posting step writes, made once rather than per line.
 QString PostedValueName(int i);

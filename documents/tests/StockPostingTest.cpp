@@ -3,6 +3,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "db/RowSet.h"
+#include "LockMeeting.h"
 #include "TestDatabase.h"
 #include "docs/Balances.h"
 
@@ -579,6 +580,40 @@ TEST_P(StockPostingTest, OnlyInsideATransactionAndOnlyDescriptiveColumns)
     l.columns = {{db::Name("HWBH"), "A1"}, {db::Name("rkph"), "X"}};
     EXPECT_THROW(PostStockLine(ctx, in, kApprove, l), std::logic_error) << "a key column in any case";
     EXPECT_EQ(rows(), 0);
+}
+
+// Two writers that flag a batch's rows by a condition meet at a row a posting holds and changes:
+// each holds every row first and then writes them all, the changed row too, with the posting's
+// change kept. Outside a transaction the lock would be gone at once: refused.
+TEST_P(StockPostingTest, RowsLockedByAConditionAreAllReachedByTheWriteAfter)
+{
+    seed("Y1", "B1", 4, 40, 10);
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ, ZT) "
+                     "values ('01', 'K2', '分库', 'Y1', 'B1', '', 0, 0, 0, 10, 0), "
+                     "('01', 'K1', '主库', 'Y1', 'B2', '', 3, 3, 30, 10, 0)");
+    const QString rows = "BMBM=:b and YPBM=:y and SCPH=:s";
+    const QList<QPair<QString, QVariant>> params{{"b", "01"}, {"y", "Y1"}, {"s", "B1"}};
+    EXPECT_THROW(LockStockRowsWhere(conn(), rows, params), std::logic_error);
+    const testkit::LockWork flag = [&](db::Connection& c) {
+        db::Transaction t(c);
+        LockStockRowsWhere(c, rows, params);
+        QList<QPair<QString, QVariant>> write = params;
+        write.append({"zt", 1});
+        const int changed = db::exec(c, "update KC_KCDTB set ZT=:zt where " + rows, write);
+        t.commit();
+        return QString::number(changed);
+    };
+    const auto out = testkit::MeetAtHeldRow(
+        database(),
+        [](db::Connection& c) {
+            db::exec(c, "update KC_KCDTB set KCSL=5, KYSL=5, KCJE=50 where CKBM='K1' and YPBM='Y1' and SCPH='B1'");
+        },
+        flag, flag);
+    EXPECT_EQ(out.first, "2");
+    EXPECT_EQ(out.second, "2");
+    EXPECT_EQ(stock("Y1"), "5/5/50/10") << "the holder's change is kept";
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where ZT=1").toInt(), 2);
+    EXPECT_EQ(db::scalar(conn(), "select ZT from KC_KCDTB where SCPH='B2'").toInt(), 0) << "another batch untouched";
 }
 
 // A document of many thousand rows (a large opening stock) is locked in statements the server can

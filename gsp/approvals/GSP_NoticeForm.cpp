@@ -3,7 +3,7 @@
 #include "GspDocumentForm.h"  // DocumentListDescription
 #include "RegisterForms.h"    // TRegisterListForm
 
-#include "StockPosting.h"  // HeldStockRowsWhere, RowLocks
+#include "StockPosting.h"  // LockStockRowsWhere
 
 #include "db/Db.h"
 #include "db/FixedPoint.h"
@@ -329,18 +329,14 @@ QString ApproveNoticeRows(db::Connection& c, const NoticeDescription& d, const N
     // after the header, as every posting takes them.
     if (!GspDocument::ClaimStored(c, d.document.header, target.number, approve, operatorName))
         return kLostNotice;
-    QString rows = QStringLiteral("BMBM=:bm and YPBM=:yp and ");
-    // A medicine not kept by batch: its rows' batch may be empty text or null.
-    rows += target.batch.isEmpty() ? QStringLiteral("(SCPH=:ph or SCPH is null)") : QStringLiteral("SCPH=:ph");
+    // An empty batch (a medicine not kept by batch) is matched as it is: SCPH is never null.
+    const QString rows = QStringLiteral("BMBM=:bm and YPBM=:yp and SCPH=:ph");
     const QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), target.stockDept},
                                                  {QStringLiteral("yp"), target.medicine},
                                                  {QStringLiteral("ph"), target.batch}};
-    // The rows are held first, all of them in the postings' order; the write is a statement of
-    // its own, so that it sees each row as the posting that held it before left it (a write in
-    // the holding statement would miss a row changed while it waited).
-    if (documents::RowLocks::takesLocks(c))
-        db::scalar(c, QStringLiteral("select count(*) from KC_KCDTB where ") + documents::HeldStockRowsWhere(rows),
-                   params);
+    // Every row held first, in the postings' order; then a plain write, which sees each row as
+    // its last holder left it (a write holding the rows itself would miss one changed meanwhile).
+    documents::LockStockRowsWhere(c, rows, params);
     const int flag = approve ? d.flagOnApproval : 1 - d.flagOnApproval;
     QList<QPair<QString, QVariant>> write = params;
     write.append({QStringLiteral("zt"), flag});

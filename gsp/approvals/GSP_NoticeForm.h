@@ -7,11 +7,10 @@
 //
 // What it promises: every value reaches SQL bound (typed medicine and batch texts, the escaped
 // like-patterns of the search); an approval or unapproval is one transaction whose first statement
-// is the claim of the notice's flag, so of two workstations one wins and the other is told, and
-// whose second statement changes the batch's rows in the one lock order of the stock postings
-// (header first, then stock rows); a failure leaves notice and stock rows as they were. A notice
-// with an empty batch (a medicine not kept by batch) reaches the rows whose batch is empty or null
-// alike.
+// is the claim of the notice's flag, so of two workstations one wins and the other is told; then
+// the batch's stock rows are held in the one lock order of the stock postings (header first, then
+// stock rows) and written; a failure leaves notice and stock rows as they were. A notice with an
+// empty batch (a medicine not kept by batch) reaches the rows whose batch is empty.
 #pragma once
 
 #include "GspDocument.h"
