@@ -92,10 +92,10 @@ SqlFilter PrescriptionFilter(const db::Dialect& d, const PrescriptionFilters& f)
 {
     QStringList where;
     SqlFilter out;
-    const auto equal = [&](const QString& value, const char* column, const char* param) {
+    const auto equal = [&](const QString& value, db::Name column, const char* param) {
         if (value.isEmpty())
             return;
-        where << QString::fromLatin1(column) + QStringLiteral("=:") + QString::fromLatin1(param);
+        where << column.sql(d) + QStringLiteral("=:") + QString::fromLatin1(param);
         out.params << qMakePair(QString::fromLatin1(param), QVariant(value));
     };
     const auto contains = [&](const QString& value, db::Name column, const char* param) {

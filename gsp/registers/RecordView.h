@@ -1,15 +1,20 @@
 // The GSP record views: read-only lists of approved document lines (orders, returns, receipts,
-// acceptances, and later sales, splits, prescriptions and transfers) in the layout the drug
-// regulation asks for. They keep no table of their own: each member is one description of a
-// header table Z, its line table M and (usually) the medicine BM_YP Y, the fields it shows and the
-// medicine class it narrows to. The list window is the register frame's list without 新增, 编辑,
-// 删除, edit window or title sorting; it reads through the GUI-free RecordStatement below.
+// acceptances, sales, stock-outs, prescriptions, splits and transfers) in the layout the drug
+// regulation asks for. They keep no table of their own: each member is one RecordDescription of a
+// header table Z, the rows it lists (by default its line table M joined by Z.ID=M.ID), the fields it
+// shows and the medicine class it narrows to. The list window is the register frame's list without
+// 新增, 编辑, 删除 or edit window; it reads through the GUI-free RecordStatement below.
 //
-// What they promise: only lines of approved documents (Z.SH = 'T') dated in the whole-day period,
-// of the chosen department and those under it (the operator's permitted ones for "%"), never a
-// hidden medicine (Y.BJ = '*'), ordered by date, document and line. Every value is bound (period,
-// department, class, conditions); column names come only from the description, which is code.
-// Nothing is kept or written: each 汇总 reads the documents' state of that moment.
+// What they promise: only rows of approved documents (Z.SH = 'T') dated in the whole-day period,
+// of the chosen department and those under it (the operator's permitted ones for "%"). Every value
+// is bound (period, department, class, conditions, a member's own filter); column names come only
+// from the description, which is code. Nothing is kept or written: each 汇总 reads the documents'
+// state of that moment.
+//
+// The description's defaults, and the fields a member changes them by: the medicine BM_YP Y joined
+// and hidden medicines (Y.BJ = '*') left out (withMedicine), ordered by date, document and line
+// (orderBy), titles that do not sort (titleSorting), the lines M joined by their ID (linesAlias and
+// headerKey: a sale's prescription CFD_ZB C joined by Z.ID_CFD=C.ID).
 #pragma once
 
 #include "RegisterForms.h"

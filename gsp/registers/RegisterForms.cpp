@@ -368,9 +368,10 @@ TRegisterListForm::~TRegisterListForm() = default;
 void TRegisterListForm::showColumns()
 {
     ShowListColumns(*DBGridEh1, d_.columns);
-    // The key and the fetched-only columns are never offered in the layout dialog either.
+    // The fetched-only columns are never offered in the layout dialog either: the key ID among
+    // them unless the description gives it a place of its own (a record's document number).
     for (GridColumn& g : DBGridEh1->columns())
-        if (!g.visible || g.field.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+        if (!g.visible)
             g.tag = 1;
     DBGridEh1->applyColumns();
 }

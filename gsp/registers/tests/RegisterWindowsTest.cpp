@@ -19,6 +19,7 @@
 #include "print/TablePrint.h"
 #include "print/TemplateStore.h"
 #include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
 #include "ui/WindowRegistry.h"
 #include "ui/XlsxReader.h"
 
@@ -539,6 +540,20 @@ TEST_P(RegisterWindowsTest, PrintAndExportShowThePeriodAndTheVisibleFieldsWithou
     EXPECT_EQ(titles.size(), DestructionRegister().columns.size()) << titles.join(',').toStdString();
     EXPECT_FALSE(titles.contains("ID"));
     EXPECT_EQ(titles.value(0), QStringLiteral("部门"));
+
+    // The column dialog offers the same columns: the key is not among them.
+    QStringList offered;
+    testkit::onNextModal([&](QWidget* m) {
+        auto* dialog = qobject_cast<TFormSetDisplayStyle*>(m);
+        ASSERT_NE(dialog, nullptr);
+        RowSet& rows = dialog->columnRows();
+        for (int r = 0; r < rows.count(); ++r)
+            offered << list->DBGridEh1->columns().value(rows.value(r, "XH").toInt()).field.toUpper();
+        dialog->reject();
+    });
+    list->tbSZBLClick();
+    EXPECT_EQ(offered.size(), titles.size()) << offered.join(',').toStdString();
+    EXPECT_FALSE(offered.contains("ID"));
     list->close();
 }
 

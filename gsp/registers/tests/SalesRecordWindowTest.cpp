@@ -1,26 +1,37 @@
 // The sales side's record windows driven offscreen: each member's bars, buttons, departments,
 // grid titles and title sorting; the outbound review's box (the title at once, the refusal of a
 // partner condition that keeps the rows); the prescription record's staff lists, medicine box,
-// filters, footer and report variables.
+// filters, footer and report variables; the column dialog, export and print of the members without
+// the cost right.
 #include "GSP_CFYXSJLForm.h"
 #include "SalesRecords.h"
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "Modal.h"
+#include "OpenedUrls.h"
+#include "PdfText.h"
 #include "RegisterKeys.h"
 #include "db/Db.h"
+#include "print/CurrentPrinter.h"
+#include "print/PreviewForm.h"
 #include "ui/DataGrid.h"
+#include "ui/GridSetup.h"
+#include "ui/XlsxReader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -201,6 +212,116 @@ TEST_P(SalesRecordWindowTest, TheSalesPricesAreKeptFromAnOperatorWithoutTheCostR
         EXPECT_EQ(titles.contains(QStringLiteral("金额")), c.amounts) << c.code;
         EXPECT_FALSE(titles.contains(QStringLiteral("单价"))) << c.code;
         w->close();
+    }
+}
+
+// What the column dialog offers, the export and the plain print follow the grid: without the cost
+// right the sales prices are in none of them and cannot be switched on, while the prescription's
+// amount stays. The prescription number is a column like any other (listed, and the operator can
+// hide it); a record's document number without a grid place is never offered.
+TEST_P(SalesRecordWindowTest, TheColumnDialogExportAndPrintKeepTheCostsAndOfferTheDocumentNumberByItsPlace)
+{
+    QTemporaryDir dir;
+    report::CurrentPrinter().outputFile = dir.filePath("out.pdf");
+    const auto restore = qScopeGuard([] { report::CurrentPrinter() = report::PrinterChoice(); });
+    const auto exported = [&](TRecordViewForm& w) {
+        const QString file = dir.filePath(w.objectName() + ".xlsx");
+        QFile::remove(file);
+        testkit::OpenedUrls opened({"file"});
+        testkit::onNextModal([&](QWidget* d) { testkit::acceptFile(qobject_cast<QFileDialog*>(d), file); });
+        w.tbDCClick();
+        XlsxWorkbook book;
+        QString error;
+        XlsxTable sheet;
+        QStringList titles;
+        if (!book.Open(file, error) || !book.ReadSheet(book.SheetNames().value(0), sheet, error)) {
+            ADD_FAILURE() << error.toStdString();
+            return titles;
+        }
+        for (const QVariant& v : sheet.Rows.value(0))
+            titles << v.toString();
+        return titles;
+    };
+    const auto printed = [&](TRecordViewForm& w) {
+        const QString pdf = dir.filePath("out.pdf");
+        QFile::remove(pdf);
+        testkit::onNextModal([](QWidget* m) {
+            auto* preview = qobject_cast<report::TFormReportPreview*>(m);
+            ASSERT_NE(preview, nullptr);
+            preview->Print(false);
+            preview->reject();
+        });
+        w.tbPrintClick();
+        return QFile::exists(pdf) ? testkit::PdfPageTexts(pdf).join("\f") : QString();
+    };
+
+    const struct {
+        const char* code;
+        QStringList costs;  // titles only cost viewers see
+        QStringList kept;   // titles everyone sees
+        bool keyOffered;    // the ID column is in the dialog
+    } cases[] = {
+        {"YPXSJL", {"单价", "金额"}, {"销售日期", "药品名称"}, false},
+        {"YPCKFHJL", {"单价", "金额"}, {"出库日期", "复核人"}, false},
+        {"QHDJJL", {}, {"登记日期", "药品名称"}, false},
+        {"CFYXSJL", {}, {"处方单号", "金额"}, true},
+    };
+    for (const bool hideCost : {false, true}) {
+        dm->Settings.HideCost = hideCost;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.code) + (hideCost ? " without the cost right" : " with it"));
+            testkit::ChildTabs tabs(*dm);
+            TRecordViewForm* w = open(c.code);
+            ASSERT_NE(w, nullptr);
+            shown(*w);
+            w->tbHZClick();
+            ASSERT_GT(w->rows().count(), 0);
+            const QStringList grid = shownTitles(*w);
+            const QStringList sheet = exported(*w);
+            const QString print = printed(*w);
+            EXPECT_EQ(sheet, grid);
+            for (const QString& cost : c.costs) {
+                EXPECT_EQ(grid.contains(cost), !hideCost) << cost.toStdString();
+                EXPECT_EQ(sheet.contains(cost), !hideCost) << cost.toStdString();
+                EXPECT_EQ(print.contains(cost), !hideCost) << cost.toStdString();
+            }
+            for (const QString& title : c.kept) {
+                EXPECT_TRUE(sheet.contains(title)) << title.toStdString();
+                EXPECT_TRUE(print.contains(title)) << title.toStdString();
+            }
+
+            QStringList listed;
+            bool keyListed = false;
+            testkit::onNextModal([&](QWidget* m) {
+                auto* dialog = qobject_cast<TFormSetDisplayStyle*>(m);
+                ASSERT_NE(dialog, nullptr);
+                RowSet& rows = dialog->columnRows();
+                RowSetModel* model = dialog->DBGridEh1->model();
+                const int allow = rows.columnIndex("AllowDisplay");
+                for (int r = 0; r < rows.count(); ++r) {
+                    const QString field = w->DBGridEh1->columns().value(rows.value(r, "XH").toInt()).field.toUpper();
+                    const QString title = rows.value(r, "DisplayName_Old").toString();
+                    listed << title;
+                    if (field == "ID") {
+                        keyListed = true;
+                        // Shown, and the operator may hide it.
+                        EXPECT_EQ(rows.value(r, "AllowDisplay").toString(), "T");
+                        model->setData(model->index(r, allow), "F", Qt::EditRole);
+                        EXPECT_EQ(rows.value(r, "AllowDisplay").toString(), "F");
+                    }
+                    if (c.costs.contains(title)) {
+                        model->setData(model->index(r, allow), "T", Qt::EditRole);
+                        EXPECT_EQ(rows.value(r, "AllowDisplay").toString() == "T", !hideCost) << title.toStdString();
+                    }
+                }
+                dialog->reject();
+            });
+            w->tbSZBLClick();
+            EXPECT_EQ(keyListed, c.keyOffered);
+            for (const QString& title : c.kept)
+                EXPECT_TRUE(listed.contains(title)) << title.toStdString();
+            w->close();
+        }
     }
 }
 
