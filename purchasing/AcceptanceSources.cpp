@@ -36,14 +36,18 @@ int CopyIntoAcceptance(QWidget* owner, GoodsDocument& acceptance, const CopySour
     RowSet from(c);
     ReadSourceLines(c, source, id, from);
     RowSet& lines = acceptance.lines();
-    // An order knows no batch and names no tax rate for the acceptance; a receipt does.
+    // An order knows no batch and leaves the acceptance line's tax rate as it was (a line taken
+    // empty keeps its own, an appended one has none); a receipt brings its rate.
     const bool order = !source.copiesBatch;
+    QVariantList rates;
+    for (int r = 0; r < lines.count(); ++r)
+        rates << lines.value(r, QStringLiteral("RT"));
     return CopySourceLines(owner, acceptance, source, from, row, [&](int r, const RowSet& src, int s, const RowSet&) {
         if (source.salePricesFromLine)
             for (const char* price : {"PFJ", "LSJ", "HYJ"})
                 lines.setValue(r, QLatin1String(price), src.value(s, QLatin1String(price)));
         if (order)
-            lines.setValue(r, QStringLiteral("RT"), QVariant());
+            lines.setValue(r, QStringLiteral("RT"), r < rates.size() ? rates.at(r) : QVariant());
         lines.setValue(r, QStringLiteral("DHRQ"), arrived);
         ResetQualifiedQuantity(lines, r);
     });

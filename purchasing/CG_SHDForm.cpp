@@ -360,9 +360,9 @@ void TFormCG_SHD::PopupMenu1_DHDClick()
 {
     if (!fillStarts(true))
         return;
-    const RefPickResult chosen = PickReferenceDocument(
-        this, ReceiptCopyRequest(entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM")))));
-    const QString id = chosen.chosenId.trimmed();
+    const RefPickResult chosen =
+        pickSourceToCopy(ReceiptCopyRequest(entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM")))));
+    const QString& id = chosen.chosenId;
     if (id.isEmpty())
         return;
     LinesFromSource = true;

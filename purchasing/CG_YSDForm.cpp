@@ -105,7 +105,6 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
     PopupMenu1_UP_CKD = item("码上放心上游企业出库单(&U)", "PopupMenu1_UP_CKD", &TFormCG_YSD::PopupMenu1_UP_CKDClick);
     SkServerAvailable = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
     PopupMenu1_SK_CKD->setEnabled(SkServerAvailable && Pickers::Has(QStringLiteral("TFormCX_SK_CKD")));
-    PopupMenu1_UP_CKD->setEnabled(Pickers::Has(QStringLiteral("TFormCX_UperBill")));
     tbCK->setMenu(PopupMenu1);
     tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
@@ -197,7 +196,6 @@ void TFormCG_YSD::refreshControls()
     for (QWidget* box : checkBoxes)
         box->setEnabled(editable);
     Edit_TM->setEnabled(open);
-    btJSBGD->setEnabled(WindowRegistry::Has(kRejectionReport));
     showCurrentLine();
 }
 
@@ -422,10 +420,9 @@ void TFormCG_YSD::copyReference(RefSource kind)
     if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_CKDJ"), QStringLiteral("参考单据"), this))
         return;
     const CopySource& source = *declaration().copySource(kind);
-    const RefPickResult chosen = PickReferenceDocument(
-        this, RefPickRequest{entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM"))), source.source,
-                             source.columns, source.mode});
-    const QString id = chosen.chosenId.trimmed();
+    const RefPickResult chosen = pickSourceToCopy(RefPickRequest{
+        entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM"))), source.source, source.columns, source.mode});
+    const QString& id = chosen.chosenId;
     if (id.isEmpty())
         return;
     LinesFromSource = true;
@@ -451,7 +448,7 @@ void TFormCG_YSD::copyReference(RefSource kind)
 
 void TFormCG_YSD::PopupMenu1_SK_CKDClick()
 {
-    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_SK_CKD"), PopupMenu1_SK_CKD->text(), this))
+    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_SK_CKD"), QStringLiteral("时空软件上游企业出库单"), this))
         return;
     Pickers::Request request;
     request.args.insert(QStringLiteral("Dept"), entry_->stockDept);
@@ -497,11 +494,16 @@ void TFormCG_YSD::PopupMenu1_SK_CKDClick()
 
 void TFormCG_YSD::PopupMenu1_UP_CKDClick()
 {
-    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_UperBill"), PopupMenu1_UP_CKD->text(), this))
+    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_UperBill"), QStringLiteral("码上放心上游企业出库单"), this))
         return;
     Pickers::Request request;
-    request.args.insert(QStringLiteral("SupplierId"),
-                        SupplierPlatformId(dm_.MainConnection, text(doc_->headerValue(QStringLiteral("DWBM")))));
+    try {
+        request.args.insert(QStringLiteral("SupplierId"),
+                            SupplierPlatformId(dm_.MainConnection, text(doc_->headerValue(QStringLiteral("DWBM")))));
+    } catch (const db::DbError& e) {
+        MsgBoxWithReason(this, kReadFailed, e.message(), kHint, mb::IconWarning);
+        return;
+    }
     QVariantMap chosen;
     if (!Pickers::Run(QStringLiteral("TFormCX_UperBill"), request, &chosen))
         return;

@@ -91,6 +91,17 @@ TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const 
 
 TPurchaseDocumentForm::~TPurchaseDocumentForm() = default;
 
+RefPickResult TPurchaseDocumentForm::pickSourceToCopy(const RefPickRequest& request)
+{
+    RefPickResult chosen = PickReferenceDocument(this, request);
+    chosen.chosenId = chosen.chosenId.trimmed();
+    if (!chosen.chosenId.isEmpty() && doc_->hasCopyMark({request.source, chosen.chosenId})) {
+        MsgBox(this, QStringLiteral("该单据已经参考过！"), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
+        return {};
+    }
+    return chosen;
+}
+
 void TPurchaseDocumentForm::fillBuyers()
 {
     FillLookupBox(cbYG, *buyers_, QStringLiteral("BM"), QStringLiteral("MC"));

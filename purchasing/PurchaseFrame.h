@@ -70,6 +70,10 @@ protected:
     // current line), a new line inserted after the current one before each further code.
     void enterPickedCodes(const QStringList& codes, const std::function<bool(const QString&)>& enter);
     void fillBuyers();
+    // The reference picker's choice of a source to copy, trimmed. A source whose copy the
+    // document already holds (its claim waits for the save, so the picker still offers it) is
+    // refused with "该单据已经参考过！": its lines would come twice. Empty: nothing to copy.
+    RefPickResult pickSourceToCopy(const RefPickRequest& request);
     // The order, receipt and acceptance: a red, read-only line under the header names the
     // stock-in a document was generated from (its ID_RKD), so nobody takes it for a real check.
     void showGeneratedMark();
