@@ -53,24 +53,14 @@ int CopyIntoAcceptance(QWidget* owner, GoodsDocument& acceptance, const CopySour
     });
 }
 
-int CopyWholesalerBillIntoAcceptance(QWidget* owner, GoodsDocument& acceptance, const QJsonArray& elements, int& row,
-                                     QStringList& unmatched)
+std::function<void(int row)> AcceptanceBillLineStep(RowSet& lines, const QDate& arrival)
 {
-    RowSet& lines = acceptance.lines();
-    return CopyWholesalerBillIntoReceipt(owner, acceptance, elements, row, unmatched,
-                                         [&lines](int r) { ResetQualifiedQuantity(lines, r); });
-}
-
-int CopyTraceBillIntoAcceptance(QWidget* owner, GoodsDocument& acceptance, const QJsonArray& elements,
-                                const QString& sender, double defaultRT, const QDate& arrival, int& row,
-                                QString& missing)
-{
-    RowSet& lines = acceptance.lines();
-    const QDateTime day(arrival, QTime(0, 0));
-    return CopyTraceBillIntoReceipt(owner, acceptance, elements, sender, defaultRT, row, missing, [&lines, day](int r) {
-        lines.setValue(r, QStringLiteral("DHRQ"), day);
+    const QDateTime day = arrival.isValid() ? QDateTime(arrival, QTime(0, 0)) : QDateTime();
+    return [&lines, day](int r) {
+        if (day.isValid())
+            lines.setValue(r, QStringLiteral("DHRQ"), day);
         ResetQualifiedQuantity(lines, r);
-    });
+    };
 }
 
 bool ImportAcceptanceLines(QWidget* owner, GoodsDocument& acceptance, DataGrid& grid, double defaultRT)

@@ -48,7 +48,6 @@ namespace {
 const QString kHint = QStringLiteral("提示：");
 const QString kRejectionReport = QStringLiteral("TFormGSP_YPJSBGD_Add");
 const QString kCheckPictures = QStringLiteral("TFormGSP_CheckPic");
-const QString kReadFailed = QStringLiteral("读取参考单据失败！");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
@@ -388,29 +387,6 @@ bool TFormCG_YSD::RunCommand(int command)
 
 // ---- Line sources ----
 
-bool TFormCG_YSD::fillStarts(bool needsDepartment)
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return false;
-    if (needsDepartment && WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
-        cbBM->setFocus();
-        return false;
-    }
-    writeHeader();
-    return true;
-}
-
-void TFormCG_YSD::fillEnded(int copied, const QString& failure)
-{
-    showHeader();
-    doc_->Totals(this);
-    linesReset();
-    if (copied > 0)
-        setCurrentLine(0);
-    if (!failure.isEmpty())
-        MsgBoxWithReason(this, kReadFailed, failure, kHint, mb::IconWarning);
-}
-
 void TFormCG_YSD::PopupMenu1_DHDClick() { copyReference(RefSource::DHD); }
 
 void TFormCG_YSD::PopupMenu1_SHDClick() { copyReference(RefSource::SHD); }
@@ -446,92 +422,9 @@ void TFormCG_YSD::copyReference(RefSource kind)
     fillEnded(copied, failure);
 }
 
-void TFormCG_YSD::PopupMenu1_SK_CKDClick()
-{
-    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_SK_CKD"), QStringLiteral("时空软件上游企业出库单"), this))
-        return;
-    Pickers::Request request;
-    request.args.insert(QStringLiteral("Dept"), entry_->stockDept);
-    QVariantMap chosen;
-    if (!Pickers::Run(QStringLiteral("TFormCX_SK_CKD"), request, &chosen))
-        return;
-    const QString bill = chosen.value(QStringLiteral("ID")).toString().trimmed();
-    if (bill.isEmpty())
-        return;
-    QString answer;
-    try {
-        answer = BLL_3::GetSkBillLines(bill);
-    } catch (const net::HttpError& e) {
-        MsgBox(this, QString::fromUtf8(e.what()), kHint, mb::Ok | mb::IconWarning);
-        return;
-    }
-    const UpstreamReply reply = ReadSkBillReply(answer);
-    if (reply.status == UpstreamReply::Status::Empty)
-        return;
-    if (reply.status != UpstreamReply::Status::Items) {
-        MsgBox(this, reply.message, kHint, mb::Ok | mb::IconWarning);
-        return;
-    }
-    int row = currentLine();
-    int copied = 0;
-    QStringList unmatched;
-    QString failure;
-    {
-        grid().view()->setUpdatesEnabled(false);
-        const auto attach = qScopeGuard([this] { grid().view()->setUpdatesEnabled(true); });
-        try {
-            copied = CopyWholesalerBillIntoAcceptance(this, *doc_, reply.items, row, unmatched);
-        } catch (const db::DbError& e) {
-            failure = e.message();
-        }
-    }
-    fillEnded(copied, failure);
-    // Goods that came without a medicine of ours are named, not dropped from the record unseen.
-    if (failure.isEmpty() && !unmatched.isEmpty())
-        ShowTextDialog(kHint, QStringLiteral("未在[药品资料]中找到以下时空软件商品编码对应的药品信息："),
-                       unmatched.join(QLatin1Char('\r')));
-}
+void TFormCG_YSD::PopupMenu1_SK_CKDClick() { copyWholesalerBill(AcceptanceBillLineStep(doc_->lines())); }
 
-void TFormCG_YSD::PopupMenu1_UP_CKDClick()
-{
-    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_UperBill"), QStringLiteral("码上放心上游企业出库单"), this))
-        return;
-    Pickers::Request request;
-    try {
-        request.args.insert(QStringLiteral("SupplierId"),
-                            SupplierPlatformId(dm_.MainConnection, text(doc_->headerValue(QStringLiteral("DWBM")))));
-    } catch (const db::DbError& e) {
-        MsgBoxWithReason(this, kReadFailed, e.message(), kHint, mb::IconWarning);
-        return;
-    }
-    QVariantMap chosen;
-    if (!Pickers::Run(QStringLiteral("TFormCX_UperBill"), request, &chosen))
-        return;
-    const QString bill = chosen.value(QStringLiteral("BillNo")).toString().trimmed();
-    const QString sender = chosen.value(QStringLiteral("FromUserId")).toString().trimmed();
-    if (bill.isEmpty())
-        return;
-    // The platform's refusal was shown by the client.
-    const std::optional<QJsonValue> data = GetTraceUpoutDetail(this, bill, sender);
-    if (!data)
-        return;
-    int row = currentLine();
-    int copied = 0;
-    QString missing, failure;
-    {
-        grid().view()->setUpdatesEnabled(false);
-        const auto attach = qScopeGuard([this] { grid().view()->setUpdatesEnabled(true); });
-        try {
-            copied = CopyTraceBillIntoAcceptance(this, *doc_, data->toArray(), sender, dm_.Settings.RT, DateRQ->date(),
-                                                 row, missing);
-        } catch (const db::DbError& e) {
-            failure = e.message();
-        }
-    }
-    fillEnded(copied, failure);
-    if (failure.isEmpty() && !missing.isEmpty())
-        ShowTextDialog(kHint, QStringLiteral("未在[药品资料]中找到以下追溯码对应的药品信息："), missing);
-}
+void TFormCG_YSD::PopupMenu1_UP_CKDClick() { copyTraceBill(AcceptanceBillLineStep(doc_->lines(), DateRQ->date())); }
 
 void TFormCG_YSD::tbImportClick()
 {
