@@ -726,4 +726,14 @@ TEST_P(LineSourcesFormTest, ReceiptCopiesATraceBillUpToTheFirstMissingMedicine)
     EXPECT_TRUE(listed.contains("9999999"));
     EXPECT_FALSE(listed.contains("阿司匹林"));
     EXPECT_EQ(w.document().headerValue("DWBM").toString(), "G1") << "the sender's partner";
+
+    // The supplier's platform id cannot be read: told like a failed read, the picker stays shut.
+    db::exec(conn(), "drop table BM_WLDW");
+    const int runs = picker.runs;
+    prompter.clear();
+    w.PopupMenu1_UP_CKD->trigger();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("读取参考单据失败！")) << prompter.last().text.toStdString();
+    EXPECT_EQ(picker.runs, runs);
+    EXPECT_EQ(lines.count(), 1);
 }
