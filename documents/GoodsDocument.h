@@ -302,6 +302,7 @@ public:
     // next one; closing or loading another document drops it, so an abandoned copy marks
     // nothing. A pending mark counts as a pending change.
     void addCopyMark(const RefCopyMark& mark);
+    bool hasCopyMark(const RefCopyMark& mark) const { return copyMarks_.contains(mark); }
     const QList<RefCopyMark>& copyMarks() const { return copyMarks_; }
 
     bool hasLines() const { return !kind_.linesTable.isEmpty(); }

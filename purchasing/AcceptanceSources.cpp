@@ -36,37 +36,31 @@ int CopyIntoAcceptance(QWidget* owner, GoodsDocument& acceptance, const CopySour
     RowSet from(c);
     ReadSourceLines(c, source, id, from);
     RowSet& lines = acceptance.lines();
-    // An order knows no batch and names no tax rate for the acceptance; a receipt does.
+    // An order knows no batch and leaves the acceptance line's tax rate as it was (a line taken
+    // empty keeps its own, an appended one has none); a receipt brings its rate.
     const bool order = !source.copiesBatch;
+    QVariantList rates;
+    for (int r = 0; r < lines.count(); ++r)
+        rates << lines.value(r, QStringLiteral("RT"));
     return CopySourceLines(owner, acceptance, source, from, row, [&](int r, const RowSet& src, int s, const RowSet&) {
         if (source.salePricesFromLine)
             for (const char* price : {"PFJ", "LSJ", "HYJ"})
                 lines.setValue(r, QLatin1String(price), src.value(s, QLatin1String(price)));
         if (order)
-            lines.setValue(r, QStringLiteral("RT"), QVariant());
+            lines.setValue(r, QStringLiteral("RT"), r < rates.size() ? rates.at(r) : QVariant());
         lines.setValue(r, QStringLiteral("DHRQ"), arrived);
         ResetQualifiedQuantity(lines, r);
     });
 }
 
-int CopyWholesalerBillIntoAcceptance(QWidget* owner, GoodsDocument& acceptance, const QJsonArray& elements, int& row,
-                                     QStringList& unmatched)
+std::function<void(int row)> AcceptanceBillLineStep(RowSet& lines, const QDate& arrival)
 {
-    RowSet& lines = acceptance.lines();
-    return CopyWholesalerBillIntoReceipt(owner, acceptance, elements, row, unmatched,
-                                         [&lines](int r) { ResetQualifiedQuantity(lines, r); });
-}
-
-int CopyTraceBillIntoAcceptance(QWidget* owner, GoodsDocument& acceptance, const QJsonArray& elements,
-                                const QString& sender, double defaultRT, const QDate& arrival, int& row,
-                                QString& missing)
-{
-    RowSet& lines = acceptance.lines();
-    const QDateTime day(arrival, QTime(0, 0));
-    return CopyTraceBillIntoReceipt(owner, acceptance, elements, sender, defaultRT, row, missing, [&lines, day](int r) {
-        lines.setValue(r, QStringLiteral("DHRQ"), day);
+    const QDateTime day = arrival.isValid() ? QDateTime(arrival, QTime(0, 0)) : QDateTime();
+    return [&lines, day](int r) {
+        if (day.isValid())
+            lines.setValue(r, QStringLiteral("DHRQ"), day);
         ResetQualifiedQuantity(lines, r);
-    });
+    };
 }
 
 bool ImportAcceptanceLines(QWidget* owner, GoodsDocument& acceptance, DataGrid& grid, double defaultRT)

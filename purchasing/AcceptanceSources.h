@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class DataGrid;
 class GoodsDocument;
@@ -31,17 +32,10 @@ namespace purchasing {
 // rate, DHRQ := the source's RQ, the amounts from SL, HGSL := SL. The number of lines copied.
 int CopyIntoAcceptance(QWidget* owner, GoodsDocument& acceptance, const CopySource& source, const QString& id, int& row);
 
-// The wholesaler's bill lines as the receipt takes them (medicine by SKBM, batch and dates by the
-// medicine, SL "shl", the price "dj", discount 100), HGSL := SL; the header stays. Elements that
-// match no medicine are described in 'unmatched'.
-int CopyWholesalerBillIntoAcceptance(QWidget* owner, GoodsDocument& acceptance, const QJsonArray& elements, int& row,
-                                     QStringList& unmatched);
-// The trace platform's bill as the receipt takes it (up to the first element without medicine,
-// every such one described in 'missing'; the sender's partner as supplier when known), each line
-// arriving on 'arrival' with HGSL := SL.
-int CopyTraceBillIntoAcceptance(QWidget* owner, GoodsDocument& acceptance, const QJsonArray& elements,
-                                const QString& sender, double defaultRT, const QDate& arrival, int& row,
-                                QString& missing);
+// What a line of an upstream bill needs in an acceptance beyond the receipt's fill (the frame's
+// copyWholesalerBill, copyTraceBill): HGSL := SL, and for the trace bill (a valid 'arrival',
+// the acceptance's date) DHRQ := that day. The wholesaler's bill names no arrival.
+std::function<void(int row)> AcceptanceBillLineStep(RowSet& lines, const QDate& arrival = {});
 
 // 导入[&I]: the import dialog with the key "YSD"; the rows that came get a new line's check
 // values under what the sheet brought and are completed as the receipt's are; every line whose

@@ -344,25 +344,13 @@ void TFormCG_SHD::PickMedicinesClick()
     enterPickedCodes(codes, [this](const QString& code) { return enterMedicineLine(code, PickedCode, false); });
 }
 
-bool TFormCG_SHD::fillStarts(bool needsDepartment)
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return false;
-    if (needsDepartment && WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
-        cbBM->setFocus();
-        return false;
-    }
-    writeHeader();
-    return true;
-}
-
 void TFormCG_SHD::PopupMenu1_DHDClick()
 {
     if (!fillStarts(true))
         return;
-    const RefPickResult chosen = PickReferenceDocument(
-        this, ReceiptCopyRequest(entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM")))));
-    const QString id = chosen.chosenId.trimmed();
+    const RefPickResult chosen =
+        pickSourceToCopy(ReceiptCopyRequest(entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM")))));
+    const QString& id = chosen.chosenId;
     if (id.isEmpty())
         return;
     LinesFromSource = true;
@@ -387,90 +375,9 @@ void TFormCG_SHD::PopupMenu1_DHDClick()
         MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
 }
 
-void TFormCG_SHD::PopupMenu1_SK_CKDClick()
-{
-    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_SK_CKD"), PopupMenu1_SK_CKD->text(), this))
-        return;
-    Pickers::Request request;
-    request.args.insert(QStringLiteral("Dept"), entry_->stockDept);
-    QVariantMap chosen;
-    if (!Pickers::Run(QStringLiteral("TFormCX_SK_CKD"), request, &chosen))
-        return;
-    const QString bill = chosen.value(QStringLiteral("ID")).toString().trimmed();
-    if (bill.isEmpty())
-        return;
-    QString answer;
-    try {
-        answer = BLL_3::GetSkBillLines(bill);
-    } catch (const net::HttpError& e) {
-        MsgBox(this, QString::fromUtf8(e.what()), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
-        return;
-    }
-    // The stock-in's reader: an answer that is not the promised array is said, not dropped.
-    const UpstreamReply reply = ReadSkBillReply(answer);
-    if (reply.status == UpstreamReply::Status::Empty)
-        return;
-    if (reply.status != UpstreamReply::Status::Items) {
-        MsgBox(this, reply.message, QStringLiteral("提示："), mb::Ok | mb::IconWarning);
-        return;
-    }
-    int row = currentLine();
-    int copied = 0;
-    QStringList unmatched;
-    QString failure;
-    try {
-        copied = CopyWholesalerBillIntoReceipt(this, *doc_, reply.items, row, unmatched);
-    } catch (const db::DbError& e) {
-        failure = e.message();
-    }
-    doc_->Totals(this);
-    linesReset();
-    if (copied > 0)
-        setCurrentLine(0);
-    if (!failure.isEmpty())
-        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
-    else if (!unmatched.isEmpty())
-        ShowTextDialog(QStringLiteral("提示："), QStringLiteral("未在[药品资料]中找到以下时空软件商品编码对应的药品信息："),
-                       unmatched.join(QLatin1Char('\r')));
-}
+void TFormCG_SHD::PopupMenu1_SK_CKDClick() { copyWholesalerBill({}); }
 
-void TFormCG_SHD::PopupMenu1_UP_CKDClick()
-{
-    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_UperBill"), PopupMenu1_UP_CKD->text(), this))
-        return;
-    const QString supplierId = text(db::scalar(dm_.MainConnection, QStringLiteral("select DWBH from BM_WLDW where BM=:bm"),
-                                               {{QStringLiteral("bm"), text(doc_->headerValue(QStringLiteral("DWBM")))}}));
-    Pickers::Request request;
-    request.args.insert(QStringLiteral("SupplierId"), supplierId);
-    QVariantMap chosen;
-    if (!Pickers::Run(QStringLiteral("TFormCX_UperBill"), request, &chosen))
-        return;
-    const QString bill = chosen.value(QStringLiteral("BillNo")).toString().trimmed();
-    const QString sender = chosen.value(QStringLiteral("FromUserId")).toString().trimmed();
-    if (bill.isEmpty())
-        return;
-    // The platform's refusal was shown by the client.
-    const std::optional<QJsonValue> data = GetTraceUpoutDetail(this, bill, sender);
-    if (!data)
-        return;
-    int row = currentLine();
-    int copied = 0;
-    QString missing, failure;
-    try {
-        copied = CopyTraceBillIntoReceipt(this, *doc_, data->toArray(), sender, dm_.Settings.RT, row, missing);
-    } catch (const db::DbError& e) {
-        failure = e.message();
-    }
-    showHeader();
-    doc_->Totals(this);
-    linesReset();
-    if (copied > 0)
-        setCurrentLine(0);
-    if (!failure.isEmpty())
-        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
-    else if (!missing.isEmpty())
-        ShowTextDialog(QStringLiteral("提示："), QStringLiteral("未在[药品资料]中找到以下追溯码对应的药品信息："), missing);
-}
+void TFormCG_SHD::PopupMenu1_UP_CKDClick() { copyTraceBill({}); }
 
 void TFormCG_SHD::tbImportClick()
 {

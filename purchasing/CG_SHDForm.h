@@ -102,9 +102,6 @@ protected:
 private:
     // The GSP rule of hand entry: true after its message.
     bool gspRefuses();
-    // An open, unapproved receipt (with a department when asked: else the box gets the focus),
-    // its header written.
-    bool fillStarts(bool needsDepartment);
     void showReceiptHeader();
 };
 

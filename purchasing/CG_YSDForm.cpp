@@ -48,7 +48,6 @@ namespace {
 const QString kHint = QStringLiteral("提示：");
 const QString kRejectionReport = QStringLiteral("TFormGSP_YPJSBGD_Add");
 const QString kCheckPictures = QStringLiteral("TFormGSP_CheckPic");
-const QString kReadFailed = QStringLiteral("读取参考单据失败！");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
@@ -105,7 +104,6 @@ TFormCG_YSD::TFormCG_YSD(QWidget* owner, TFormDM& dm, bool asTab)
     PopupMenu1_UP_CKD = item("码上放心上游企业出库单(&U)", "PopupMenu1_UP_CKD", &TFormCG_YSD::PopupMenu1_UP_CKDClick);
     SkServerAvailable = dm.IniDefault && BLL_3::HasSkServerAddr(*dm.IniDefault);
     PopupMenu1_SK_CKD->setEnabled(SkServerAvailable && Pickers::Has(QStringLiteral("TFormCX_SK_CKD")));
-    PopupMenu1_UP_CKD->setEnabled(Pickers::Has(QStringLiteral("TFormCX_UperBill")));
     tbCK->setMenu(PopupMenu1);
     tbCK->setPopupMode(QToolButton::InstantPopup);
     navigator->addWidget(tbCK);
@@ -197,7 +195,6 @@ void TFormCG_YSD::refreshControls()
     for (QWidget* box : checkBoxes)
         box->setEnabled(editable);
     Edit_TM->setEnabled(open);
-    btJSBGD->setEnabled(WindowRegistry::Has(kRejectionReport));
     showCurrentLine();
 }
 
@@ -390,29 +387,6 @@ bool TFormCG_YSD::RunCommand(int command)
 
 // ---- Line sources ----
 
-bool TFormCG_YSD::fillStarts(bool needsDepartment)
-{
-    if (!doc_->isOpen() || doc_->approved())
-        return false;
-    if (needsDepartment && WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
-        cbBM->setFocus();
-        return false;
-    }
-    writeHeader();
-    return true;
-}
-
-void TFormCG_YSD::fillEnded(int copied, const QString& failure)
-{
-    showHeader();
-    doc_->Totals(this);
-    linesReset();
-    if (copied > 0)
-        setCurrentLine(0);
-    if (!failure.isEmpty())
-        MsgBoxWithReason(this, kReadFailed, failure, kHint, mb::IconWarning);
-}
-
 void TFormCG_YSD::PopupMenu1_DHDClick() { copyReference(RefSource::DHD); }
 
 void TFormCG_YSD::PopupMenu1_SHDClick() { copyReference(RefSource::SHD); }
@@ -422,10 +396,9 @@ void TFormCG_YSD::copyReference(RefSource kind)
     if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_CKDJ"), QStringLiteral("参考单据"), this))
         return;
     const CopySource& source = *declaration().copySource(kind);
-    const RefPickResult chosen = PickReferenceDocument(
-        this, RefPickRequest{entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM"))), source.source,
-                             source.columns, source.mode});
-    const QString id = chosen.chosenId.trimmed();
+    const RefPickResult chosen = pickSourceToCopy(RefPickRequest{
+        entry_->stockDept, text(doc_->headerValue(QStringLiteral("DWBM"))), source.source, source.columns, source.mode});
+    const QString& id = chosen.chosenId;
     if (id.isEmpty())
         return;
     LinesFromSource = true;
@@ -449,87 +422,9 @@ void TFormCG_YSD::copyReference(RefSource kind)
     fillEnded(copied, failure);
 }
 
-void TFormCG_YSD::PopupMenu1_SK_CKDClick()
-{
-    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_SK_CKD"), PopupMenu1_SK_CKD->text(), this))
-        return;
-    Pickers::Request request;
-    request.args.insert(QStringLiteral("Dept"), entry_->stockDept);
-    QVariantMap chosen;
-    if (!Pickers::Run(QStringLiteral("TFormCX_SK_CKD"), request, &chosen))
-        return;
-    const QString bill = chosen.value(QStringLiteral("ID")).toString().trimmed();
-    if (bill.isEmpty())
-        return;
-    QString answer;
-    try {
-        answer = BLL_3::GetSkBillLines(bill);
-    } catch (const net::HttpError& e) {
-        MsgBox(this, QString::fromUtf8(e.what()), kHint, mb::Ok | mb::IconWarning);
-        return;
-    }
-    const UpstreamReply reply = ReadSkBillReply(answer);
-    if (reply.status == UpstreamReply::Status::Empty)
-        return;
-    if (reply.status != UpstreamReply::Status::Items) {
-        MsgBox(this, reply.message, kHint, mb::Ok | mb::IconWarning);
-        return;
-    }
-    int row = currentLine();
-    int copied = 0;
-    QStringList unmatched;
-    QString failure;
-    {
-        grid().view()->setUpdatesEnabled(false);
-        const auto attach = qScopeGuard([this] { grid().view()->setUpdatesEnabled(true); });
-        try {
-            copied = CopyWholesalerBillIntoAcceptance(this, *doc_, reply.items, row, unmatched);
-        } catch (const db::DbError& e) {
-            failure = e.message();
-        }
-    }
-    fillEnded(copied, failure);
-    // Goods that came without a medicine of ours are named, not dropped from the record unseen.
-    if (failure.isEmpty() && !unmatched.isEmpty())
-        ShowTextDialog(kHint, QStringLiteral("未在[药品资料]中找到以下时空软件商品编码对应的药品信息："),
-                       unmatched.join(QLatin1Char('\r')));
-}
+void TFormCG_YSD::PopupMenu1_SK_CKDClick() { copyWholesalerBill(AcceptanceBillLineStep(doc_->lines())); }
 
-void TFormCG_YSD::PopupMenu1_UP_CKDClick()
-{
-    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_UperBill"), PopupMenu1_UP_CKD->text(), this))
-        return;
-    Pickers::Request request;
-    request.args.insert(QStringLiteral("SupplierId"),
-                        SupplierPlatformId(dm_.MainConnection, text(doc_->headerValue(QStringLiteral("DWBM")))));
-    QVariantMap chosen;
-    if (!Pickers::Run(QStringLiteral("TFormCX_UperBill"), request, &chosen))
-        return;
-    const QString bill = chosen.value(QStringLiteral("BillNo")).toString().trimmed();
-    const QString sender = chosen.value(QStringLiteral("FromUserId")).toString().trimmed();
-    if (bill.isEmpty())
-        return;
-    // The platform's refusal was shown by the client.
-    const std::optional<QJsonValue> data = GetTraceUpoutDetail(this, bill, sender);
-    if (!data)
-        return;
-    int row = currentLine();
-    int copied = 0;
-    QString missing, failure;
-    {
-        grid().view()->setUpdatesEnabled(false);
-        const auto attach = qScopeGuard([this] { grid().view()->setUpdatesEnabled(true); });
-        try {
-            copied = CopyTraceBillIntoAcceptance(this, *doc_, data->toArray(), sender, dm_.Settings.RT, DateRQ->date(),
-                                                 row, missing);
-        } catch (const db::DbError& e) {
-            failure = e.message();
-        }
-    }
-    fillEnded(copied, failure);
-    if (failure.isEmpty() && !missing.isEmpty())
-        ShowTextDialog(kHint, QStringLiteral("未在[药品资料]中找到以下追溯码对应的药品信息："), missing);
-}
+void TFormCG_YSD::PopupMenu1_UP_CKDClick() { copyTraceBill(AcceptanceBillLineStep(doc_->lines(), DateRQ->date())); }
 
 void TFormCG_YSD::tbImportClick()
 {

@@ -94,13 +94,7 @@ private:
     // The current line into the panel and the name label; a panel box into the line.
     void showCurrentLine();
     void checkBoxEdited(const QString& column);
-    // A fill may start: open and unapproved, the department given when asked for (else told and
-    // focused); the header boxes written.
-    bool fillStarts(bool needsDepartment);
     void copyReference(RefSource source);
-    // After a fill: the header, totals and lines shown again, the first line current when lines
-    // came, a failure named.
-    void fillEnded(int copied, const QString& failure);
 
     bool showing_ = false;
 };

@@ -1,7 +1,10 @@
 #include "PurchaseFrame.h"
 
+#include "BLL_3.h"
+#include "LineSources.h"
 #include "SettlementLines.h"
 #include "StockInTotals.h"
+#include "UpstreamBills.h"
 
 #include "base/IniFile.h"
 
@@ -12,6 +15,7 @@
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
 #include "net/ApiService.h"
+#include "net/Http.h"
 #include "lists/Pickers.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
@@ -21,6 +25,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QScopeGuard>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +96,129 @@ TPurchaseDocumentForm::TPurchaseDocumentForm(QWidget* owner, TFormDM& dm, const 
 }
 
 TPurchaseDocumentForm::~TPurchaseDocumentForm() = default;
+
+bool TPurchaseDocumentForm::fillStarts(bool needsDepartment)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return false;
+    if (needsDepartment && WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return false;
+    }
+    writeHeader();
+    return true;
+}
+
+void TPurchaseDocumentForm::fillEnded(int copied, const QString& failure)
+{
+    showHeader();
+    doc_->Totals(this);
+    linesReset();
+    if (copied > 0)
+        setCurrentLine(0);
+    if (!failure.isEmpty())
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), failure, QStringLiteral("提示："), mb::IconWarning);
+}
+
+void TPurchaseDocumentForm::copyWholesalerBill(const std::function<void(int row)>& step)
+{
+    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_SK_CKD"), QStringLiteral("时空软件上游企业出库单"), this))
+        return;
+    Pickers::Request request;
+    request.args.insert(QStringLiteral("Dept"), entry_->stockDept);
+    QVariantMap chosen;
+    if (!Pickers::Run(QStringLiteral("TFormCX_SK_CKD"), request, &chosen))
+        return;
+    const QString bill = chosen.value(QStringLiteral("ID")).toString().trimmed();
+    if (bill.isEmpty())
+        return;
+    QString answer;
+    try {
+        answer = BLL_3::GetSkBillLines(bill);
+    } catch (const net::HttpError& e) {
+        MsgBox(this, QString::fromUtf8(e.what()), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
+        return;
+    }
+    // The stock-in's reader: an answer that is not the promised array is said, not dropped.
+    const UpstreamReply reply = ReadSkBillReply(answer);
+    if (reply.status == UpstreamReply::Status::Empty)
+        return;
+    if (reply.status != UpstreamReply::Status::Items) {
+        MsgBox(this, reply.message, QStringLiteral("提示："), mb::Ok | mb::IconWarning);
+        return;
+    }
+    int row = currentLine();
+    int copied = 0;
+    QStringList unmatched;
+    QString failure;
+    {
+        // The grid waits until the lines are all in, whatever ends the fill.
+        grid().view()->setUpdatesEnabled(false);
+        const auto attach = qScopeGuard([this] { grid().view()->setUpdatesEnabled(true); });
+        try {
+            copied = CopyWholesalerBillIntoReceipt(this, *doc_, reply.items, row, unmatched, step);
+        } catch (const db::DbError& e) {
+            // What was copied stays, unsaved.
+            failure = e.message();
+        }
+    }
+    fillEnded(copied, failure);
+    // Goods that came without a medicine of ours are named, not dropped from the record unseen.
+    if (failure.isEmpty() && !unmatched.isEmpty())
+        ShowTextDialog(QStringLiteral("提示："), QStringLiteral("未在[药品资料]中找到以下时空软件商品编码对应的药品信息："),
+                       unmatched.join(QLatin1Char('\r')));
+}
+
+void TPurchaseDocumentForm::copyTraceBill(const std::function<void(int row)>& step)
+{
+    if (!fillStarts(true) || !Pickers::Require(QStringLiteral("TFormCX_UperBill"), QStringLiteral("码上放心上游企业出库单"), this))
+        return;
+    Pickers::Request request;
+    try {
+        request.args.insert(QStringLiteral("SupplierId"),
+                            SupplierPlatformId(dm_.MainConnection, text(doc_->headerValue(QStringLiteral("DWBM")))));
+    } catch (const db::DbError& e) {
+        MsgBoxWithReason(this, QStringLiteral("读取参考单据失败！"), e.message(), QStringLiteral("提示："), mb::IconWarning);
+        return;
+    }
+    QVariantMap chosen;
+    if (!Pickers::Run(QStringLiteral("TFormCX_UperBill"), request, &chosen))
+        return;
+    const QString bill = chosen.value(QStringLiteral("BillNo")).toString().trimmed();
+    const QString sender = chosen.value(QStringLiteral("FromUserId")).toString().trimmed();
+    if (bill.isEmpty())
+        return;
+    // The platform's refusal was shown by the client.
+    const std::optional<QJsonValue> data = GetTraceUpoutDetail(this, bill, sender);
+    if (!data)
+        return;
+    int row = currentLine();
+    int copied = 0;
+    QString missing, failure;
+    {
+        grid().view()->setUpdatesEnabled(false);
+        const auto attach = qScopeGuard([this] { grid().view()->setUpdatesEnabled(true); });
+        try {
+            copied = CopyTraceBillIntoReceipt(this, *doc_, data->toArray(), sender, dm_.Settings.RT, row, missing, step);
+        } catch (const db::DbError& e) {
+            failure = e.message();
+        }
+    }
+    fillEnded(copied, failure);
+    if (failure.isEmpty() && !missing.isEmpty())
+        ShowTextDialog(QStringLiteral("提示："), QStringLiteral("未在[药品资料]中找到以下追溯码对应的药品信息："), missing);
+}
+
+RefPickResult TPurchaseDocumentForm::pickSourceToCopy(const RefPickRequest& request)
+{
+    RefPickResult chosen = PickReferenceDocument(this, request);
+    chosen.chosenId = chosen.chosenId.trimmed();
+    if (!chosen.chosenId.isEmpty() && doc_->hasCopyMark({request.source, chosen.chosenId})) {
+        MsgBox(this, QStringLiteral("该单据已经参考过！"), QStringLiteral("提示："), mb::Ok | mb::IconWarning);
+        return {};
+    }
+    return chosen;
+}
 
 void TPurchaseDocumentForm::fillBuyers()
 {

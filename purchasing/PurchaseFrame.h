@@ -70,6 +70,22 @@ protected:
     // current line), a new line inserted after the current one before each further code.
     void enterPickedCodes(const QStringList& codes, const std::function<bool(const QString&)>& enter);
     void fillBuyers();
+    // A line source may start: an open, unapproved document, with a department when asked for
+    // (else "请先填写[部门]！" and the box gets the focus); the header boxes written.
+    bool fillStarts(bool needsDepartment);
+    // After a fill: the header, totals and lines shown again, the first line current when lines
+    // came, a failed read named.
+    void fillEnded(int copied, const QString& failure);
+    // The upstream bills into the lines (the receipt's and the acceptance's 参考): the department,
+    // the bill's picker, its lines fetched, filled with the recalculation guard off and the grid
+    // repainting nothing until the fill ended however it ends, then fillEnded; the items that
+    // match no medicine are listed. 'step' runs on each filled line once its quantity is set.
+    void copyWholesalerBill(const std::function<void(int row)>& step);
+    void copyTraceBill(const std::function<void(int row)>& step);
+    // The reference picker's choice of a source to copy, trimmed. A source whose copy the
+    // document already holds (its claim waits for the save, so the picker still offers it) is
+    // refused with "该单据已经参考过！": its lines would come twice. Empty: nothing to copy.
+    RefPickResult pickSourceToCopy(const RefPickRequest& request);
     // The order, receipt and acceptance: a red, read-only line under the header names the
     // stock-in a document was generated from (its ID_RKD), so nobody takes it for a real check.
     void showGeneratedMark();

@@ -467,15 +467,15 @@ TEST_P(AcceptanceFormTest, DeletingTakesThePicturesFirstAndTheWindowOpensFromThe
 
     // The print's total is the acceptance's amount.
     EXPECT_EQ(w->document().kind().printTotal, "ZJE");
-    // No document: no line to sign or show; the upstream bills wait for their pickers (and the
-    // wholesaler's for its address), the order and receipt are offered.
+    // No document: no line to sign or show; the wholesaler's bill waits for its address and
+    // picker, the rest is offered (a missing window is named when chosen).
     EXPECT_FALSE(w->btSign->isEnabled());
     EXPECT_FALSE(w->btPicture->isEnabled());
-    EXPECT_FALSE(w->btJSBGD->isEnabled()) << "no rejection report registered";
+    EXPECT_TRUE(w->btJSBGD->isEnabled());
     EXPECT_TRUE(w->PopupMenu1_DHD->isEnabled());
     EXPECT_TRUE(w->PopupMenu1_SHD->isEnabled());
     EXPECT_FALSE(w->PopupMenu1_SK_CKD->isEnabled());
-    EXPECT_FALSE(w->PopupMenu1_UP_CKD->isEnabled());
+    EXPECT_TRUE(w->PopupMenu1_UP_CKD->isEnabled());
 }
 
 TEST_P(AcceptanceFormTest, PicturesShowTheStockOfTheStockDepartment)

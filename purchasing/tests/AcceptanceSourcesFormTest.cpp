@@ -162,8 +162,9 @@ struct RegisteredDialog {
 
 // An order copied into an acceptance that has a line already: the copy follows it, the empty
 // current line is taken first; every copied line counts all it received as qualified, arrived on
-// the order's date, without batch and rate; the order's supplier comes without checks. The
-// order is claimed only by the save that stores the copy.
+// the order's date, without batch, its tax rate as the line had it; the order's supplier comes
+// without checks. The order is claimed only by the save that stores the copy, and cannot come
+// twice before it.
 TEST_P(AcceptanceSourcesFormTest, AnOrderAppendsAfterTheLinesAndTheSaveClaimsIt)
 {
     testkit::PickerScript picker("TFormCX_CKDJ");
@@ -178,6 +179,7 @@ TEST_P(AcceptanceSourcesFormTest, AnOrderAppendsAfterTheLinesAndTheSaveClaimsIt)
     w->navInsertClick();
     ASSERT_EQ(lines(*w).count(), 2);
     w->setCurrentLine(1);
+    lines(*w).setValue(1, "RT", 6);
 
     w->PopupMenu1_DHD->trigger();
     const RefPickRequest asked = picker.args.value("Request").value<RefPickRequest>();
@@ -191,15 +193,25 @@ TEST_P(AcceptanceSourcesFormTest, AnOrderAppendsAfterTheLinesAndTheSaveClaimsIt)
     ASSERT_EQ(lines(*w).count(), 3) << "the empty line taken first";
     EXPECT_EQ(line(*w, 0, {"YPBM"}), "Y3");
     EXPECT_EQ(line(*w, 1, {"YPBM", "SL", "HGSL", "JS", "SS", "DJ", "DJ_HS", "JE", "HJ", "PFJ", "LSJ", "HYJ", "SCPH", "RT"}),
-              "Y1/4/4/0/4/10/11.3/40/45.2/1/2/3//");
+              "Y1/4/4/0/4/10/11.3/40/45.2/1/2/3//6");
     EXPECT_EQ(lines(*w).value(1, "DHRQ").toDate(), QDate(2024, 5, 1));
     EXPECT_EQ(line(*w, 2, {"YPBM", "SL", "HGSL", "JE"}), "Y2/2/2/10");
+    EXPECT_TRUE(lines(*w).value(2, "RT").isNull()) << "an appended line has no rate of its own";
     for (int r = 1; r < 3; ++r) {
         EXPECT_EQ(line(*w, r, {"YSJL", "CY_SMS"}), "合格/有") << r;
         EXPECT_TRUE(w->document().calcEnabled);
     }
     EXPECT_EQ(w->document().headerValue("ZJE").toDouble(), 40 + 10 + 2);
     EXPECT_EQ(stored("select YY from DHD_ZB where ID=:id", "O1").toString(), "F") << "nothing claimed before the save";
+
+    // The picker still offers the unclaimed order; choosing it again is refused, nothing doubled.
+    prompter.clear();
+    w->PopupMenu1_DHD->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{"该单据已经参考过！"});
+    ASSERT_EQ(lines(*w).count(), 3);
+    EXPECT_EQ(line(*w, 1, {"SL", "HGSL"}), "4/4");
+    EXPECT_EQ(w->document().headerValue("ZJE").toDouble(), 40 + 10 + 2);
+    prompter.clear();
 
     // Y1 keeps its batch and expiry: the save stores all three and claims the order.
     lines(*w).setValue(1, "SCPH", "B1");
@@ -370,6 +382,17 @@ TEST_P(AcceptanceSourcesFormTest, ATraceBillStopsAtItsFirstMissingMedicineAndLis
     EXPECT_EQ(line(*w, 1, {"YPBM", "SL", "HGSL", "RT", "DJ", "JE"}), "Y2/5/5/13/8/40");
     EXPECT_EQ(w->document().headerValue("DWBM").toString(), "G2");
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join("|").toStdString();
+
+    // The supplier's platform id cannot be read: told like any failed read, the picker stays
+    // shut, the lines stay.
+    db::exec(conn(), "drop table BM_WLDW");
+    const int runs = picker.runs;
+    prompter.clear();
+    w->PopupMenu1_UP_CKD->trigger();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("读取参考单据失败！")) << prompter.last().text.toStdString();
+    EXPECT_EQ(picker.runs, runs);
+    EXPECT_EQ(lines(*w).count(), 2);
 }
 
 // The wholesaler's bill: lines matched by item code, qualified in full; an item matching no
@@ -595,16 +618,29 @@ TEST_P(AcceptanceSourcesFormTest, TheSecondSignatureIsTheSignersNameAndACancelKe
     EXPECT_EQ(stored("select YSR2 from YSD_MX where ID=:id", "N1").toString(), "张三");
 }
 
-// With the rejection report registered, its button opens a new report, modal.
+// The rejection report's button and the trace bill's entry are there in every state: without
+// their window the user is told which one is missing; with the report registered the button
+// opens a new report, modal.
 TEST_P(AcceptanceSourcesFormTest, TheRejectionReportOpensANewReport)
 {
-    RegisteredDialog report("TFormGSP_YPJSBGD_Add");
     auto w = window();
+    EXPECT_TRUE(w->btJSBGD->isEnabled()) << "no document";
+    EXPECT_TRUE(w->PopupMenu1_UP_CKD->isEnabled());
     open(*w, "N1");
+    prompter.clear();
+    w->btJSBGD->click();
+    EXPECT_EQ(prompter.texts(), QStringList{"[药品拒收报告单]窗口尚未提供！"});
+    prompter.clear();
+    w->PopupMenu1_UP_CKD->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{"[码上放心上游企业出库单]窗口尚未提供！"});
+
+    RegisteredDialog report("TFormGSP_YPJSBGD_Add");
+    prompter.clear();
     ASSERT_TRUE(w->btJSBGD->isEnabled());
     w->btJSBGD->click();
     EXPECT_EQ(report.shown, 1);
     EXPECT_TRUE(report.args.isEmpty());
+    EXPECT_EQ(prompter.count(), 0);
 }
 
 INSTANTIATE_BOTH_KINDS(AcceptanceSourcesFormTest);

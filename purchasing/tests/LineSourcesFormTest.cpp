@@ -318,6 +318,14 @@ TEST_P(LineSourcesFormTest, ReceiptCopiesAnOrdersOpenQuantities)
     EXPECT_EQ(line(w, 1, {"YPBM", "SL", "JE"}), "Y2/0/0");
     EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 30);
 
+    // Still offered until the save claims it, the same order is refused a second time: its
+    // quantities would count twice.
+    prompter.clear();
+    w.PopupMenu1_DHD->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{"该单据已经参考过！"});
+    EXPECT_EQ(lines.count(), 2);
+    EXPECT_EQ(w.document().headerValue("ZJE").toDouble(), 30);
+
     // The fully delivered line is refused by the save: nothing stored, the order not claimed.
     lines.setValue(0, "SCPH", "B1");
     lines.setValue(0, "YXQZ", QDateTime(QDate(2027, 1, 1), QTime()));
@@ -718,4 +726,14 @@ TEST_P(LineSourcesFormTest, ReceiptCopiesATraceBillUpToTheFirstMissingMedicine)
     EXPECT_TRUE(listed.contains("9999999"));
     EXPECT_FALSE(listed.contains("阿司匹林"));
     EXPECT_EQ(w.document().headerValue("DWBM").toString(), "G1") << "the sender's partner";
+
+    // The supplier's platform id cannot be read: told like a failed read, the picker stays shut.
+    db::exec(conn(), "drop table BM_WLDW");
+    const int runs = picker.runs;
+    prompter.clear();
+    w.PopupMenu1_UP_CKD->trigger();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith("读取参考单据失败！")) << prompter.last().text.toStdString();
+    EXPECT_EQ(picker.runs, runs);
+    EXPECT_EQ(lines.count(), 1);
 }
