@@ -46,7 +46,7 @@ QString dateText(const QDate& date) { return DateHelpers::FormatDateDash(date.is
 
 double round4(double value) { return RoundChecked(nullptr, 4, QString(), value); }
 
-// 山西's factor: the packing specification as a number, 1 when it is none or 0.
+// 山西's factor: the packing size (BZGG) as a number, 1 when it is none or 0.
 double shanxiFactor(const QString& bzgg)
 {
     bool ok = false;
