@@ -50,6 +50,12 @@ struct GspDocumentDescription {
     QList<QPair<db::Name, db::Name>> stockCopy;
     // Values every new header takes besides ID, BMBM, ZDR and SH.
     QList<QPair<db::Name, QVariant>> defaults;
+    QString numberLabel = QStringLiteral("单号：");
+    // Approve, unapprove and print ask for the kind's document rights first (the notices); the
+    // plans need only their menu item.
+    bool billRights = false;
+    // The date box of an unapproved document is open only to an operator with ChangeBillRQ.
+    bool dateNeedsRight = false;
 };
 
 // Approved: SH begins with T, t, Y or y.
