@@ -115,9 +115,11 @@ bool TYB_NationApi::ReconcileDetails3202(QWidget* owner, const QString& number, 
         return false;
     }
     switch (answer) {
-    case Answer::Whole:
-        output = out.value(kOutput);
+    case Answer::Whole: {
+        const QJsonValue whole = out.value(kOutput);
+        output = whole.isUndefined() ? QJsonValue() : whole;
         break;
+    }
     case Answer::Result:
         output = outputNode(out, QStringLiteral("result"));
         break;

@@ -298,6 +298,38 @@ TEST_F(NationCatalogueCalls, EachFailureIsToldWithItsTextAndLeavesTheResultAsItW
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("上传失败，无应答码")});
 }
 
+TEST_F(NationCatalogueCalls, ALostAnswerIsAFailureAndNeverAnAcceptance)
+{
+    // The message may have reached the platform; the caller must not count it as filed.
+    QJsonValue out;
+    QString text;
+    const struct {
+        const char* infno;
+        std::function<bool()> call;
+        const char* failure;
+    } cases[] = {
+        {"3301", [&] { return api->UploadCatalogueMatch(&owner, "", "", drug(), 0); }, "上传失败，"},
+        {"3401", [&] { return api->UploadDepartment(&owner, dept(), 0); }, "上传失败，"},
+        {"3403", [&] { return api->RevokeDepartment(&owner, dept(), 0); }, "撤销失败，"},
+        {"5301", [&] { return api->QueryChronicFilings(&owner, "P1", out); }, "人员慢特病备案查询失败，"},
+        {"9101", [&] { return api->UploadFile(&owner, "f.txt", text); }, "文件上传失败，"},
+        {"9102", [&] { return api->DownloadFile(&owner, "FQ", "f.txt", text); }, "文件下载失败，"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.infno);
+        peer.answer(QString::fromLatin1(c.infno), NationReply::output(QJsonObject{{"file_qury_no", "FQ"}}).dropped());
+        out = QJsonValue(QStringLiteral("before"));
+        text = QStringLiteral("before");
+        prompter.clear();
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(api->LastDelivery, nation::Delivery::SentNoAnswer);
+        ASSERT_EQ(prompter.count(), 1);
+        EXPECT_TRUE(prompter.last().text.startsWith(QString::fromUtf8(c.failure))) << boxes().toStdString();
+        EXPECT_EQ(out, QJsonValue(QStringLiteral("before")));
+        EXPECT_EQ(text, QStringLiteral("before"));
+    }
+}
+
 TEST_F(NationCatalogueCalls, TheZipDistrictsSendTheHelpersBytesAndAFailingHelperSendsNothing)
 {
     const QJsonArray bytes{80, 75, 3, 4};
@@ -435,6 +467,29 @@ TEST_F(NationCatalogueCalls, TheSettlementNoticeGoesOutOnlyInHubeiWithTheCallers
     EXPECT_EQ(message.value("insuplc_admdvs").toString(), QStringLiteral("420500"));
     // Its answer is not looked at.
     EXPECT_EQ(prompter.count(), 0);
+
+    // Through the Dispatcher the areas travel in the query and the body is the input; a refusal
+    // there is not looked at either.
+    settings().YB_TradeType.clear();
+    renew();
+    province->sent.clear();
+    peer.answer("YH03", NationReply::refused(QStringLiteral("通知失败")));
+    settings().YB_District = QStringLiteral("浙江");
+    api->SendYH03(&owner, "420100", "420500", "MD1", "S1", "P1", "41");
+    EXPECT_TRUE(peer.requests().isEmpty());
+    settings().YB_District = QStringLiteral("湖北");
+    api->SendYH03(&owner, "420100", "420500", "MD1", "S1", "P1", "41");
+    const QList<testkit::NationRequest> notices = peer.requestsFor("YH03");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.last().route, QStringLiteral("/Dispatcher"));
+    EXPECT_EQ(notices.last().field("regionCode"), QStringLiteral("420100"));
+    EXPECT_EQ(notices.last().field("areaCode"), QStringLiteral("420500"));
+    EXPECT_EQ(notices.last().field("isRoot"), QStringLiteral("0"));
+    EXPECT_EQ(notices.last().message,
+              (QJsonObject{{"data", QJsonObject{{"mdtrt_id", "MD1"}, {"setl_id", "S1"}, {"psn_no", "P1"},
+                                                {"med_type", "41"}}}}));
+    EXPECT_TRUE(province->sent.isEmpty());
+    EXPECT_EQ(prompter.count(), 0) << boxes().toStdString();
 }
 
 }  // namespace

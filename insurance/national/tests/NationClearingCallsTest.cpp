@@ -207,6 +207,23 @@ TEST_F(NationClearingCalls, ApplicationsGoOutUnderTheirExactNumbersAndTellTheirO
     EXPECT_FALSE(peer.requestsFor("2701_A").last().body.contains("429900"));
 }
 
+TEST_F(NationClearingCalls, ALostAnswerIsNoApplicationAndNoSuccessIsTold)
+{
+    QString sn = QStringLiteral("stale");
+    peer.answer("3261", NationReply::output(QJsonObject{{"clr_appy_sn", "CLR1"}}).dropped());
+    EXPECT_FALSE(api->ApplyClearing3261(&owner, "41", "202601", sn));
+    EXPECT_TRUE(sn.isEmpty()) << sn.toStdString();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("清算申请失败，"))) << boxes().toStdString();
+
+    prompter.clear();
+    peer.answer("3202a", NationReply::output(QJsonObject()).dropped());
+    EXPECT_FALSE(api->ApplySettlement3202a(&owner, QJsonObject{{"data", QJsonObject()}}, "420100"));
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("结算申请失败，"))) << boxes().toStdString();
+    EXPECT_FALSE(prompter.texts().contains(QStringLiteral("结算申请成功！")));
+}
+
 TEST_F(NationClearingCalls, TheApplicationsHandBackWhatThePlatformNumbered)
 {
     peer.answer("3261", NationReply::output(QJsonObject{{"clr_appy_sn", "CLR202601"}}));
