@@ -149,6 +149,10 @@ TEST(Layers, TheDocumentsLayerIncludesOnlyCoreAndNoSubsystemIncludesAnother)
             // totals rules, which it shares with the back office; sales never includes the till.
             if (s.library == QLatin1String("pos") && lib == QLatin1String("sales"))
                 continue;
+            // The insurance code tables are windows of the code-table frame; masterdata never
+            // includes the insurance client.
+            if (s.library == QLatin1String("insurance/national") && lib == QLatin1String("masterdata"))
+                continue;
             // The stock-taking is a document of the money-document frame; settlement never
             // includes the inventory.
             if (s.library == QLatin1String("inventory") && lib == QLatin1String("settlement"))
