@@ -4,6 +4,7 @@
 #include "OptionForm.h"
 #include "base/IniFile.h"
 #include "base/Prompter.h"
+#include "ui/HotKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,6 +141,7 @@ TFormMain::TFormMain(const QString& programFolder, const QString& program, Optio
                 toggleWindow();
         });
     }
+    new WindowMnemonics(this);
     setCommandCaption();
     LoadSettings();
     SetTrayIcon(0);

@@ -3,6 +3,7 @@
 #include "Autostart.h"
 #include "base/IniFile.h"
 #include "base/Prompter.h"
+#include "ui/HotKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,6 +98,7 @@ TFormOption::TFormOption(const ReporterSettings& loaded, IniFile& ini, const Net
     connect(LabeledEdit_Account, &QLineEdit::textEdited, this, &TFormOption::LabeledEdit_AccountChange);
     connect(BitBtn1, &QPushButton::clicked, this, &TFormOption::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    new WindowMnemonics(this);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
 }

@@ -95,9 +95,8 @@ void TFormDovrin::ShowProgress(qint64 progress, qint64 maximum)
     ProgressBar1->setValue(maximum > 0 ? int(progress * 100 / maximum) : 0);
 }
 
-void TFormDovrin::ShowComplete(const QString& localFile, const QString& errorText, bool success)
+void TFormDovrin::ShowComplete(const QString& name, const QString& errorText, bool success)
 {
-    const QString name = QFileInfo(localFile).fileName();
     if (success)
         ShowMessage(QStringLiteral("恭喜您，[") + name + QStringLiteral("]升级完成！"));
     else
@@ -118,7 +117,6 @@ void TFormDovrin::BitBtn1Click()
         ShowMessage(QStringLiteral("正在下载[") + file + QStringLiteral("]，请您耐心等候..."));
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         ProgressBar1->setValue(0);
-        const QString localFile = QDir(programFolder_).filePath(file);
         const QString url = updater::DownloadUrl(downloadBase_, settings_.path, file);
         const updater::FileOutcome outcome = updater::UpdateFile(
             programFolder_, file, url, publicKey_, [this](qint64 done, qint64 total) { ShowProgress(done, total); });
@@ -126,7 +124,7 @@ void TFormDovrin::BitBtn1Click()
             ShowMessage(QStringLiteral("下载[") + file + QStringLiteral("]失败，原因：备份[") + outcome.reason +
                         QStringLiteral("]失败！"));
         else
-            ShowComplete(localFile, outcome.reason, outcome.kind == updater::FileOutcome::Done);
+            ShowComplete(file, outcome.reason, outcome.kind == updater::FileOutcome::Done);
     }
     ProgressBar1->hide();
     BitBtn1->setEnabled(true);

@@ -32,7 +32,8 @@ public:
 
     void BitBtn1Click();
     void ShowProgress(qint64 progress, qint64 maximum);
-    void ShowComplete(const QString& localFile, const QString& errorText, bool success);
+    // name: the file as configured (the memo names it so, also when it was refused).
+    void ShowComplete(const QString& name, const QString& errorText, bool success);
     void ShowMessage(const QString& text);
 
 private:
