@@ -63,8 +63,9 @@ TFormOption::TFormOption(const ReporterSettings& loaded, IniFile& ini, const Net
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
+    // Enter on a focused button presses it; elsewhere Enter moves on (eventFilter).
+    BitBtn1->setAutoDefault(true);
+    BitBtn2->setAutoDefault(true);
 
     auto* grid = new QGridLayout;
     auto label = [this](const QString& text, QWidget* buddy) {

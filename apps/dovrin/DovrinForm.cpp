@@ -110,7 +110,12 @@ void TFormDovrin::BitBtn1Click()
     ProgressBar1->show();
     updater::RemoveLeftovers(programFolder_);
     for (const QString& file : settings_.files) {
-        if (updater::IsPlainFileName(file) && updater::FindRunningSoft(file)) {
+        // A name that would write outside the program folder is refused before anything is fetched.
+        if (!updater::IsPlainFileName(file)) {
+            ShowComplete(file, QStringLiteral("文件名不能含有文件夹"), false);
+            continue;
+        }
+        if (updater::FindRunningSoft(file)) {
             ShowMessage(QStringLiteral("下载[") + file + QStringLiteral("]失败，原因：该文件正在运行，请先关闭！"));
             continue;
         }

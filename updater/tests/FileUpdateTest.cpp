@@ -5,6 +5,7 @@
 #include "SlowPeer.h"
 #include "TcpRelay.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -243,15 +244,17 @@ TEST_F(FileUpdateTest, AKilledUpdateLeavesTheOldProgramRunning)
 TEST(RunningSoft, FoundByTheExecutableFileName)
 {
     QTemporaryDir dir;
-    const QString copy = dir.filePath("Tessaro");
+    // A name of this run's own: the machine may run other copies of the programs meanwhile.
+    const QString name = "Tessaro-" + QString::number(QCoreApplication::applicationPid());
+    const QString copy = dir.filePath(name);
     ASSERT_TRUE(QFile::copy("/bin/sleep", copy));
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_FALSE(updater::FindRunningSoft("tessaro"));
+    EXPECT_FALSE(updater::FindRunningSoft(name.toLower()));
     QProcess p;
     p.start(copy, {"30"});
     ASSERT_TRUE(p.waitForStarted());
-    EXPECT_TRUE(updater::FindRunningSoft("TESSARO"));
-    EXPECT_FALSE(updater::FindRunningSoft("tessaro.dll"));
+    EXPECT_TRUE(updater::FindRunningSoft(name.toUpper()));
+    EXPECT_FALSE(updater::FindRunningSoft(name + ".dll"));
     p.kill();
     p.waitForFinished();
 }

@@ -130,23 +130,27 @@ TEST_F(DovrinTest, ReportsEachFileAndReplacesOnlyCheckedOnes)
         install(f, "old " + f.toUtf8());
     serve("lh", "good", "new good");
     serve("lh", "bad", "new bad", false);
+    // What a run killed in the middle of a download left behind.
+    install(".tessaro.dovrin-part", "half a program");
     auto form = open();
     int top = 0;
     QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, [&](int v) { top = std::max(top, v); });
     form->BitBtn1Click();
     const QStringList m = form->messages();
-    ASSERT_EQ(m.size(), 8) << m.join('\n').toStdString();
+    ASSERT_EQ(m.size(), 7) << m.join('\n').toStdString();
     EXPECT_EQ(m[0], downloading("good"));
     EXPECT_EQ(m[1], done("good"));
     EXPECT_EQ(m[3], failed("bad", "签名校验失败"));
     EXPECT_TRUE(m[5].startsWith("升级[gone]失败！原因：访问网络服务失败：") && m[5].contains("HTTP 404"))
         << m[5].toStdString();
-    EXPECT_EQ(m[7], failed("../up", "文件名不能含有文件夹"));
+    EXPECT_EQ(m[6], failed("../up", "文件名不能含有文件夹")) << "refused before any download";
     EXPECT_EQ(readAll(at("good")), "new good");
     EXPECT_EQ(readAll(at("good.bak")), "old good");
     EXPECT_EQ(readAll(at("bad")), "old bad");
     EXPECT_EQ(readAll(at("gone")), "old gone");
     EXPECT_FALSE(QFile::exists(at("bad.bak")));
+    EXPECT_FALSE(QFile::exists(at(".tessaro.dovrin-part"))) << "the leftover is removed";
+    EXPECT_FALSE(paths().contains("/download/lh_update/../up"));
     EXPECT_EQ(top, 100);
 
     // Without a key every file is refused and nothing is fetched.
@@ -184,9 +188,9 @@ TEST_F(DovrinTest, SkipsARunningProgram)
 // The walk: the user opens Dovrin, reads the title, presses Alt+U and then Alt+E.
 TEST_F(DovrinTest, WalkUpdateByKeysAndLeave)
 {
-    writeIni("[Public]\nSoftType=2\nSoftName2=医药管理系统\nVerType2=连锁版\n[Update2]\nPath=lh\nFileName1=tessaro\n");
-    install("tessaro", "old");
-    serve("lh", "tessaro", "new");
+    writeIni("[Public]\nSoftType=2\nSoftName2=医药管理系统\nVerType2=连锁版\n[Update2]\nPath=lh\nFileName1=Resources.dll\n");
+    install("Resources.dll", "old");
+    serve("lh", "Resources.dll", "new");
     auto form = open();
     form->show();
     form->activateWindow();
@@ -198,8 +202,8 @@ TEST_F(DovrinTest, WalkUpdateByKeysAndLeave)
     QTest::keyClick(focusIn(form.get()), Qt::Key_U, Qt::AltModifier);
     for (int i = 0; i < 100 && form->messages().size() < 2; ++i)
         QTest::qWait(20);
-    EXPECT_EQ(form->messages(), QStringList({downloading("tessaro"), done("tessaro")}));
-    EXPECT_EQ(readAll(at("tessaro")), "new");
+    EXPECT_EQ(form->messages(), QStringList({downloading("Resources.dll"), done("Resources.dll")}));
+    EXPECT_EQ(readAll(at("Resources.dll")), "new");
     QTest::keyClick(focusIn(form.get()), Qt::Key_E, Qt::AltModifier);
     for (int i = 0; i < 100 && form->isVisible(); ++i)
         QTest::qWait(20);
