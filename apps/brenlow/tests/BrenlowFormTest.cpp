@@ -107,7 +107,7 @@ QString panel(const TFormMain& w, int i) { return w.panels[i]->text(); }
 void focusAccount(brenlow::TFormOption* o)
 {
     o->LabeledEdit_Account->setFocus();
-    QTest::qWaitFor([o] { return QGuiApplication::focusWindow() == o->windowHandle(); });
+    EXPECT_TRUE(QTest::qWaitFor([o] { return QGuiApplication::focusWindow() == o->windowHandle(); }));
 }
 
 }  // namespace
