@@ -36,7 +36,8 @@ const QStringList& subsystems()
         QStringLiteral("sales"),       QStringLiteral("pos"),           QStringLiteral("inventory"),
         QStringLiteral("settlement"),  QStringLiteral("bookkeeping"),   QStringLiteral("reports"),
         QStringLiteral("clinic"),      QStringLiteral("gsp/registers"), QStringLiteral("gsp/approvals"),
-        QStringLiteral("frontdesk"),   QStringLiteral("insurance/national"),
+        QStringLiteral("frontdesk"),   QStringLiteral("insurance/national"), QStringLiteral("updater"),
+        QStringLiteral("addressreporter"),
     };
     return s;
 }
