@@ -11,6 +11,7 @@
 #include "ReportWindows.h"
 #include "SalesWindows.h"
 #include "SettlementWindows.h"
+#include "YB_Nation.h"
 #include "ZT_SetupForm.h"
 
 // The front-desk program: the back office's modules and start-up, with the till launcher as its
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     RegisterInventoryWindows();
     RegisterSettlementWindows();
     RegisterBookkeepingWindows();
+    RegisterNationalInsurance();
     return RunMainSequence(argc, argv, QStringLiteral("前台"),
                            [](TFormDM& dm) { return RunFrontDeskMainWindow(dm, QString::fromUtf8(QUILLON_DOWNLOAD_URL)); });
 }

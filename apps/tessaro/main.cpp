@@ -12,6 +12,7 @@
 #include "ReportWindows.h"
 #include "SalesWindows.h"
 #include "SettlementWindows.h"
+#include "YB_Nation.h"
 #include "ZT_SetupForm.h"
 
 int main(int argc, char** argv)
@@ -32,5 +33,6 @@ int main(int argc, char** argv)
     RegisterBookkeepingWindows();
     RegisterGspRegisterWindows();
     RegisterGspApprovalWindows();
+    RegisterNationalInsurance();
     return RunMainSequence(argc, argv, QStringLiteral("后台"));
 }

@@ -55,6 +55,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments += std::string(argv[i]) + "\n";
     writeAll(folder / "arguments.txt", arguments);
+    // Which of the program's copies ran (a start picks one of several names).
+    writeAll(folder / "program.txt", fs::read_symlink("/proc/self/exe").filename().string() + "\n");
 
     struct stat st {};
     if (::stat(exchange.c_str(), &st) == 0) {
