@@ -1,5 +1,5 @@
 // A stand-in for Ferrox, run as "<folder>/ferrox" by the tests. It keeps its arguments in
-// arguments.txt (one a line) and what it found of Fingerprint.dat in seen.txt ("absent", or the
+// arguments.txt (one a line), the name it ran under in program.txt, and what it found of Fingerprint.dat in seen.txt ("absent", or the
 // octal mode on the first line and the content after it), then does what control.txt says, lines
 // of key=value:
 //   register=<template>  written to Fingerprint.dat for -finger_register (no key: no file)
