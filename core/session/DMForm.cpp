@@ -222,7 +222,7 @@ void TFormDM::StartInsuranceModule()
     if (vendor.isEmpty() || vendor == QStringLiteral("无") || vendor == insurance::kQrCode || vendor == told)
         return;
     told = vendor;
-    MsgBox(MainForm, QStringLiteral("[") + vendor + QStringLiteral("]窗口尚未提供！"), QStringLiteral("提示："),
+    MsgBox(MainForm, QStringLiteral("[") + vendor + QStringLiteral("]医保接口尚未提供！"), QStringLiteral("提示："),
            mb::IconWarning);
 }
 

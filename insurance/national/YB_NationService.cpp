@@ -20,7 +20,8 @@ TYB_NationService::TYB_NationService(TFormDM& dm, std::shared_ptr<nation::Provin
             // Without the staff the settlement inputs carry empty names; nothing else depends on it.
         }
     }
-    Api->LocalAdmdvs = BuildLocalAdmdvs(dm_);
+    dm_.LocalAdmdvs = BuildLocalAdmdvs(dm_);
+    Api->LocalAdmdvs = dm_.LocalAdmdvs;
 }
 
 TYB_NationService::~TYB_NationService() = default;

@@ -216,6 +216,8 @@ void TFormYB_PersonInfo::clearPerson()
     auto fresh = std::make_unique<RowSet>(dm_.MainConnection);
     cds_insuinfo.swap(fresh);
     DefineInsuranceFields();
+    // The service follows the empty grid: a failed read leaves no insurance of the person before.
+    cds_insuinfoAfterScroll();
 }
 
 void TFormYB_PersonInfo::ReadPerson()

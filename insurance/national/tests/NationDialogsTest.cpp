@@ -101,6 +101,15 @@ TEST_F(NationDialogs, PersonDialogReadsShowsAndSelectsTheInsurance)
     EXPECT_EQ(dialog.edt_psn_type->text(), QStringLiteral("99"));
     EXPECT_TRUE(dialog.edt_psn_unit->text().isEmpty());
 
+    // A read that fails leaves neither the rows nor the insurance of the person before.
+    peer.answer("1101", NationReply::refused(QStringLiteral("查无此人")));
+    dialog.BtnGetPersionInfo->click();
+    EXPECT_GT(prompter.count(), 0);
+    EXPECT_EQ(dialog.cds_insuinfo->count(), 0);
+    EXPECT_TRUE(dialog.edt_psn_no->text().isEmpty());
+    EXPECT_TRUE(service->Insutype.isEmpty());
+    EXPECT_TRUE(service->Api->InsuplcAdmdvs.isEmpty());
+
     // A second read of a person without insurance rows: nothing of the first stays.
     peer.answer("1101", NationReply::output(QJsonObject{{"baseinfo", QJsonObject{{"psn_no", "P43"}, {"gend", "9"}}},
                                                         {"insuinfo", QJsonArray()}}));
@@ -308,7 +317,7 @@ TEST_F(NationDialogs, AVendorWithoutAModuleIsNamedOnce)
     settings().InsuranceVendor = QStringLiteral("某某医保");
     dm->StartInsuranceModule();
     ASSERT_EQ(prompter.count(), 1);
-    EXPECT_EQ(prompter.last().text, QStringLiteral("[某某医保]窗口尚未提供！"));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("[某某医保]医保接口尚未提供！"));
     dm->StartInsuranceModule();
     EXPECT_EQ(prompter.count(), 1);
     EXPECT_EQ(dm->Insurance(), nullptr);

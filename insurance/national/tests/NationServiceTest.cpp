@@ -95,6 +95,8 @@ TEST_P(NationServiceTables, LocalDivisionsAndPresetStaffComeFromTheAccountSet)
     EXPECT_TRUE(codes.contains("420100"));
     EXPECT_TRUE(codes.contains("420105"));
     EXPECT_EQ(codes.last(), QStringLiteral("420105|武汉"));
+    // The login state keeps the same list.
+    EXPECT_EQ(dm->LocalAdmdvs, service.Api->LocalAdmdvs);
     service.Api->InsuplcAdmdvs = QStringLiteral("420200");
     EXPECT_FALSE(service.IsLocalInsured());
     service.Api->InsuplcAdmdvs = QStringLiteral("420100");
