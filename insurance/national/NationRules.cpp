@@ -13,7 +13,6 @@
 using nation::TextOf;
 
 namespace {
-const QString kRuleDistricts = QStringLiteral("湖北,安徽,甘肃,陕西,湖南,山西,黑龙江");
 const QString kWarnsCaption = QStringLiteral("[明细审核事中分析服务]违规信息(3102)");
 }  // namespace
 
@@ -56,7 +55,7 @@ void TYB_NationService::BuildEncounterDto()
     EncounterDto.insert(QStringLiteral("medins_name"), s.YB_UserName);
     EncounterDto.insert(QStringLiteral("medins_admdvs"), Api->MdtrtareaAdmvs);
     QString type;
-    if (District().Among(QStringLiteral("陕西,山西")))
+    if (District().Among(nation::lists::InstitutionTypes))
         type = clinic ? QStringLiteral("D211") : QStringLiteral("P939");
     else
         type = clinic ? QStringLiteral("2") : QStringLiteral("1");
@@ -72,15 +71,13 @@ void TYB_NationService::BuildEncounterDto()
 
     PatientDto.insert(QStringLiteral("poolarea"), Api->InsuplcAdmdvs);
     PatientDto.insert(QStringLiteral("curr_mdtrt_id"), id);
-    const nation::District d = District();
-    const QString key = d.Is(QStringLiteral("黑龙江")) || d.Is(QStringLiteral("陕西")) ? QStringLiteral("encounter_dtos")
-                                                                                      : QStringLiteral("fsi_encounter_dtos");
+    const QString key = District().PlainEncounterKey() ? QStringLiteral("encounter_dtos") : QStringLiteral("fsi_encounter_dtos");
     PatientDto.insert(key, QJsonArray{EncounterDto});
 }
 
 int TYB_NationService::RunRuleAnalysis(QWidget* owner, const QString& trigScen)
 {
-    if (!IsLocalInsured() || !District().Among(kRuleDistricts))
+    if (!IsLocalInsured() || !District().Among(nation::lists::RuleAnalysis))
         return -1;
     BuildEncounterDto();
     QJsonObject data;

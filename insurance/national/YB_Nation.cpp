@@ -63,8 +63,10 @@ TYB_Nation::TYB_Nation(TFormDM& dm, std::shared_ptr<nation::ProvinceInterfaces> 
 
 TYB_Nation::~TYB_Nation() = default;
 
-bool TYB_Nation::ReadCard(QWidget* /*owner*/, QString& /*memberCard*/, QString& /*cardNumber*/, int /*mode*/)
+bool TYB_Nation::ReadCard(QWidget* owner, QString& /*memberCard*/, QString& /*cardNumber*/, int /*mode*/)
 {
+    // Until the facade's card reading comes, a card button says so rather than doing nothing.
+    WindowRegistry::SayMissing(owner, QStringLiteral("医保读卡"));
     return false;
 }
 

@@ -33,7 +33,7 @@ public:
     explicit TYB_Nation(TFormDM& dm, std::shared_ptr<nation::ProvinceInterfaces> province = {});
     ~TYB_Nation() override;
 
-    // The facade's card reading comes with its sale flows; until then it reads nothing.
+    // The facade's card reading comes with its sale flows; until then it names itself missing.
     bool ReadCard(QWidget* owner, QString& memberCard, QString& cardNumber, int mode) override;
 
     // The one service, created on first use.

@@ -86,13 +86,16 @@ bool TYB_NationService::IsPharmacyTrade(const QString& medType) const
 
 bool TYB_NationService::IsChronicMedType(const QString& medType) const
 {
-    const nation::District district = District();
-    if (district.Is(QStringLiteral("黑龙江")))
+    switch (District().Chronic()) {
+    case nation::ChronicRule::AmongHeilongjiang:
         return QStringLiteral("140201,140104").contains(medType);
-    if (district.Is(QStringLiteral("安徽")))
+    case nation::ChronicRule::Prefix14:
         return medType.left(2) == QLatin1String("14");
-    if (district.Is(QStringLiteral("陕西")))
+    case nation::ChronicRule::Type9929:
         return medType == QLatin1String("9929");
+    case nation::ChronicRule::Fourteen:
+        break;
+    }
     return medType == QLatin1String("14");
 }
 
@@ -104,7 +107,7 @@ bool TYB_NationService::IsLocalInsured() const
 
 QString TYB_NationService::ListLevelCode(const QString& classText) const
 {
-    const bool short_ = District().Among(QStringLiteral("山西,陕西"));
+    const bool short_ = District().Among(nation::lists::ListLevels);
     QString level = QStringLiteral("1");
     if (classText == QStringLiteral("乙类"))
         level = QStringLiteral("2");

@@ -1,5 +1,6 @@
 #include "NationServiceFixture.h"
 
+#include "FakeFerrox.h"
 #include "Modal.h"
 #include "YB_ChangePassForm.h"
 #include "YB_DyjcForm.h"
@@ -14,13 +15,18 @@
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSysInfo>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace nationtest;
@@ -307,9 +313,37 @@ TEST_F(NationDialogs, TheFacadeRegistersItselfAndItsDialogs)
     TYB_NationService& first = nation->Service();
     EXPECT_EQ(&nation->Service(), &first);
     EXPECT_FALSE(nation->OffersCheckout());
+    // Its card reading is not there yet, and says so.
+    prompter.clear();
+    QString member, card;
+    EXPECT_FALSE(dm->ReadInsuranceCard(owner.get(), member, card, 1));
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[医保读卡]窗口尚未提供！")});
     std::unique_ptr<QDialog> person(TYB_NationService::CreateDialog(QStringLiteral("TFormYB_PersonInfo"), nullptr));
     EXPECT_NE(qobject_cast<TFormYB_PersonInfo*>(person.get()), nullptr);
     InsuranceModules::Unregister(insurance::kNational);
+}
+
+TEST_F(NationDialogs, LoggingInToThePlatformStartsFerrox)
+{
+    RegisterNationalInsurance();
+    const auto unregister = qScopeGuard([] { InsuranceModules::Unregister(insurance::kNational); });
+    ASSERT_FALSE(dm->ProgramFolder.isEmpty());
+    testkit::FakeFerrox ferrox(dm->ProgramFolder);
+    const QString bits = QSysInfo::currentCpuArchitecture().contains(QLatin1String("64")) ? QStringLiteral("ferrox64")
+                                                                                           : QStringLiteral("ferrox32");
+    ASSERT_TRUE(QFile::copy(ferrox.program(), ferrox.file(bits)));
+    settings().InsuranceVendor = insurance::kNational;
+    settings().YB_ServiceAddress = QStringLiteral("http://127.0.0.1:9");  // nothing answers there
+    dm->StartInsuranceModule();
+    TYB_Nation* nation = NationInsurance(*dm);
+    ASSERT_NE(nation, nullptr);
+    EXPECT_EQ(nation->FerroxStarted(), ferrox.file(bits));
+    QDeadlineTimer deadline(10000);
+    while (ferrox.arguments().isEmpty() && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(ferrox.arguments(), QStringList{QStringLiteral("-s")});
+    EXPECT_EQ(QString::fromUtf8(ferrox.read(QStringLiteral("program.txt")).trimmed()), bits);
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join(u'|').toStdString();
 }
 
 TEST_F(NationDialogs, AVendorWithoutAModuleIsNamedOnce)

@@ -179,3 +179,33 @@ TEST_F(NationIdentifyReaders, ShanxiReadsThePersonItselfWithTheReadWayOfTheDocum
 }
 
 }  // namespace
+
+namespace {
+
+// The voucher password change names the person by the card number in 广东 and by the
+// certificate number elsewhere.
+TEST_F(NationIdentifyReaders, TheVoucherPasswordChangeNamesTheCardInGuangdongOnly)
+{
+    const QString ssCard = QStringLiteral("SSCard.dll");
+    for (const auto& [district, number] : {std::pair{"广东", "K33"}, std::pair{"浙江", "330101X"}}) {
+        SCOPED_TRACE(district);
+        install(ssCard);
+        clearState(ssCard);
+        auto service = serviceFor(QString::fromUtf8(district));
+        service->CertNo = QStringLiteral("330101X");
+        service->CardNo = QStringLiteral("K33");
+        service->PsnName = kName;
+        service->ChangeCardPassword(window.get());
+        QString line;
+        for (const QString& call : calls(ssCard))
+            if (call.startsWith(QLatin1String("ChangeYBPZPass(")))
+                line = call;
+        ASSERT_FALSE(line.isEmpty()) << calls(ssCard).join(u'|').toStdString();
+        const QStringList args = line.mid(line.indexOf(u'(') + 1).chopped(1).split(u',');
+        ASSERT_GE(args.size(), 3);
+        EXPECT_EQ(args[1], QString::fromUtf8(number));
+        EXPECT_EQ(args[2], kName);
+    }
+}
+
+}  // namespace

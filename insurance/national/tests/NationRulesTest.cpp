@@ -158,6 +158,12 @@ TEST_F(NationRules, TheDtosTakeThePersonAndTheAmountsAsText)
     EXPECT_EQ(service->EncounterDto.value("medins_type").toString(), QStringLiteral("D211"));
     EXPECT_EQ(service->EncounterDto.value("med_mdtrt_type").toString(), QStringLiteral("1"));
     EXPECT_TRUE(service->PatientDto.contains("fsi_encounter_dtos"));
+    // 黑龙江 keeps the plain key and the platform's own institution types.
+    settings().YB_District = QStringLiteral("黑龙江");
+    service->ResetRuleDtos();
+    service->BuildEncounterDto();
+    EXPECT_EQ(service->PatientDto.keys().filter("encounter_dtos"), QStringList{"encounter_dtos"});
+    EXPECT_EQ(service->EncounterDto.value("medins_type").toString(), QStringLiteral("2"));
     service->ResetRuleDtos();
     EXPECT_TRUE(service->PatientDto.isEmpty());
     EXPECT_TRUE(service->EncounterDto.isEmpty());
