@@ -12,6 +12,7 @@
 #include "ReportWindows.h"
 #include "SalesWindows.h"
 #include "SettlementWindows.h"
+#include "YB_Nation.h"
 #include "ZT_SetupForm.h"
 
 // The front-desk program: the back office's modules and start-up, with the till launcher as its
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     RegisterSettlementWindows();
     RegisterBookkeepingWindows();
     RegisterNationalCodeTableWindows();
+    RegisterNationalInsurance();
     return RunMainSequence(argc, argv, QStringLiteral("前台"),
                            [](TFormDM& dm) { return RunFrontDeskMainWindow(dm, QString::fromUtf8(QUILLON_DOWNLOAD_URL)); });
 }

@@ -13,6 +13,7 @@
 #include "ReportWindows.h"
 #include "SalesWindows.h"
 #include "SettlementWindows.h"
+#include "YB_Nation.h"
 #include "ZT_SetupForm.h"
 
 int main(int argc, char** argv)
@@ -34,5 +35,6 @@ int main(int argc, char** argv)
     RegisterGspRegisterWindows();
     RegisterGspApprovalWindows();
     RegisterNationalCodeTableWindows();
+    RegisterNationalInsurance();
     return RunMainSequence(argc, argv, QStringLiteral("后台"));
 }

@@ -190,12 +190,24 @@ void TFormDM::WriteSystemLog(const QString& content)
 
 void TFormDM::StartInsuranceModule()
 {
+    const QString& vendor = Settings.InsuranceVendor;
     try {
-        if (auto module = InsuranceModules::Create(Settings.InsuranceVendor))
+        if (auto module = InsuranceModules::Create(vendor)) {
             insurance_ = std::move(module);
+            return;
+        }
     } catch (...) {
         // A vendor's module that cannot start leaves the current one in place.
+        return;
     }
+    // A vendor set up without its module in this build is named once, not left to fail silently
+    // at the first sale. "二维码" needs no module: the checkout reads the code itself.
+    static QString told;
+    if (vendor.isEmpty() || vendor == QStringLiteral("无") || vendor == insurance::kQrCode || vendor == told)
+        return;
+    told = vendor;
+    MsgBox(MainForm, QStringLiteral("[") + vendor + QStringLiteral("]医保接口尚未提供！"), QStringLiteral("提示："),
+           mb::IconWarning);
 }
 
 bool TFormDM::CheckInsuranceConfigured(QWidget* owner)

@@ -491,6 +491,9 @@ public:
     QString SignedCertNo;
     QString EcOutBizNo;
     QString EcAuthNo;
+    // The preset prescription's doctor and pharmacist (the service loads them from [YB] PreId).
+    QString DoctorCertType, DoctorCertNo, DoctorCode, DoctorName;
+    QString PharmacistCertType, PharmacistCertNo, PharmacistCode, PharmacistName;
     // The local division codes, each followed by ",", then [YB] CenterCode: set by the service
     // when it creates this object.
     QString LocalAdmdvs;
