@@ -3,6 +3,8 @@
 #include "GspApprovalWindows.h"
 #include "GspPictures.h"
 #include "GSP_NoticeForm.h"
+#include "GSP_PlanForms.h"
+#include "GSP_StockRecordForm.h"
 
 #include "db/Db.h"
 #include "docs/DocumentHelpers.h"  // FillClassComboForEdit
@@ -231,4 +233,6 @@ void RegisterGspApprovalWindows()
     RegisterGspPictureWindows();
     RegisterPartnerApprovalWindows();
     RegisterNoticeWindows();
+    RegisterPlanWindows();
+    RegisterStockRecordWindows();
 }

@@ -76,7 +76,7 @@ TGspDocumentForm::TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumen
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy'年'M'月'd'日'"));
     DateTimePicker1->setDate(dm.SessionDate);
-    head->addWidget(new QLabel(QStringLiteral("单号："), this), 0, 0);
+    head->addWidget(new QLabel(d.numberLabel, this), 0, 0);
     head->addWidget(Edit_ID, 0, 1);
     head->addWidget(new QLabel(QStringLiteral("日期："), this), 0, 2);
     head->addWidget(DateTimePicker1, 0, 3);
@@ -381,10 +381,11 @@ void TGspDocumentForm::btPrintClick()
 {
     if (!doc_.isOpen() || !SaveDocument(true))
         return;
+    const QString title = d_.printTitle.isEmpty() ? d_.editCaption : d_.printTitle;
     const ChosenFormat chosen =
         ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Gsp, d_.printShortName,
-                          PrintFormats::DefaultDocumentTemplate(d_.editCaption), false);
-    const BillPrintValues values(BillPrintContextOf(dm_), doc_.header(), 0, &doc_.lines(), d_.editCaption, 0);
+                          PrintFormats::DefaultDocumentTemplate(title), false);
+    const BillPrintValues values(BillPrintContextOf(dm_), doc_.header(), 0, &doc_.lines(), title, 0);
     QHash<QString, report::Dataset> datasets;
     datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(doc_.header()));
     datasets.insert(QStringLiteral("SQL_MX"), report::Dataset::FromRowSet(doc_.lines()));
@@ -428,6 +429,12 @@ bool TGspDocumentForm::AddYP(const QString& drugCode, int mode)
     if (mode == 2)
         focusCodeCell(at.isValid() ? at.row() : 0);
     return added > 0;
+}
+
+void TGspDocumentForm::LinesChanged()
+{
+    model_->refresh();
+    DBGridEh1->applyColumns();
 }
 
 void TGspDocumentForm::EnterTypedDrug(int line, const QString& text)
