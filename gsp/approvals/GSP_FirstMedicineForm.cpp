@@ -3,6 +3,8 @@
 #include "GspApprovalWindows.h"
 #include "GspPictures.h"
 #include "GSP_NoticeForm.h"
+#include "GSP_ConifgForm.h"
+#include "GSP_ZDYHPZForm.h"
 #include "GSP_PlanForms.h"
 #include "GSP_StockRecordForm.h"
 
@@ -233,6 +235,8 @@ void RegisterGspApprovalWindows()
     RegisterGspPictureWindows();
     RegisterPartnerApprovalWindows();
     RegisterNoticeWindows();
+    RegisterGspConfigWindow();
+    RegisterKeyVarietyWindows();
     RegisterPlanWindows();
     RegisterStockRecordWindows();
 }

@@ -10,31 +10,22 @@
 #include "docs/DocumentHelpers.h"  // ResolveStockDepartment, MovePriorNext
 #include "lists/ListPaging.h"      // ContainsTextFilter
 #include "lists/Pickers.h"
-#include "print/BillPrintValues.h"
-#include "print/PreviewForm.h"
-#include "print/PrintFormatForms.h"
-#include "print/ReportEngine.h"
-#include "print/ShippedFormats.h"
 #include "report/ReportScope.h"
 #include "session/DMForm.h"
 #include "session/Rights.h"
 #include "ui/BLL_2.h"
 #include "ui/GridSetup.h"
-#include "ui/HotKeys.h"
-#include "ui/WaitCursor.h"
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QVBoxLayout>
 
 namespace gsp {
 
@@ -51,6 +42,9 @@ GspDocumentDescription noticeDocument(const QString& kind, const QString& captio
     p.printShortName = kind;
     p.withClinics = true;
     p.defaults = {{db::Name("BZ"), QString()}};
+    p.numberLabel = QStringLiteral("通知单号：");
+    p.billRights = true;
+    p.dateNeedsRight = true;
     return p;
 }
 
@@ -175,7 +169,12 @@ RegisterDescription NoticeListDescription(const NoticeDescription& n)
 
 // ---- The notice -------------------------------------------------------------------------------
 
-Notice::Notice(TFormDM& dm, const NoticeDescription& d) : dm_(dm), d_(d), doc_(dm, d.document) {}
+Notice::Notice(TFormDM& dm, const NoticeDescription& d)
+    : dm_(dm), d_(d), own_(std::make_unique<GspDocument>(dm, d.document)), doc_(*own_)
+{
+}
+
+Notice::Notice(TFormDM& dm, const NoticeDescription& d, GspDocument& document) : dm_(dm), d_(d), doc_(document) {}
 
 void Notice::Load(const QString& number)
 {
@@ -359,24 +358,12 @@ QLineEdit* readOnlyBox(QWidget* parent)
 
 TFormGSP_Notice_Add::TFormGSP_Notice_Add(QWidget* owner, TFormDM& dm, const NoticeDescription& d,
                                          TRegisterListForm* list)
-    : QDialog(owner), dm_(dm), d_(d), list_(list), notice_(dm, d), departments_(dm.MainConnection)
+    : TGspDocumentForm(owner, dm, d.document, list, Deferred{}), d_(d), notice_(dm, d, document())
 {
-    setObjectName(d.document.editName);
-    setWindowTitle(d.document.editCaption + (list ? QStringLiteral("－编辑") : QStringLiteral("－新增")));
-    auto* layout = new QVBoxLayout(this);
-    auto* g = new QGridLayout;
-    layout->addLayout(g);
+    QGridLayout* g = headerGrid();
     auto label = [this](const QString& text) { return new QLabel(text, this); };
-
-    Edit_ID = new QLineEdit(this);
-    Edit_ID->setMaxLength(16);
-    DateTimePicker_RQ = new QDateEdit(this);
-    DateTimePicker_RQ->setCalendarPopup(true);
-    DateTimePicker_RQ->setDisplayFormat(QStringLiteral("yyyy'年'M'月'd'日'"));
-    DateTimePicker_RQ->setDate(dm.SessionDate);
-    DBLookupComboboxEh_BM = new QComboBox(this);
-    DBLookupComboboxEh_BM->setEditable(false);
-    DBEdit0 = readOnlyBox(this);
+    DateTimePicker_RQ = DateTimePicker1;
+    DBEdit0 = Edit_BMMC;
     DBEdit_BM = new QLineEdit(this);
     DBEdit_BM->setMaxLength(20);
     btTS = new QPushButton(QStringLiteral("选择"), this);
@@ -395,21 +382,18 @@ TFormGSP_Notice_Add::TFormGSP_Notice_Add(QWidget* owner, TFormDM& dm, const Noti
     DBComboBox_PH->setEditable(true);
     DBComboBox_PH->setInsertPolicy(QComboBox::NoInsert);
     DBComboBox_PH->lineEdit()->setMaxLength(20);
+    if (d.withReason) {
+        DBComboBox_TSYY = new QComboBox(this);
+        DBComboBox_TSYY->setEditable(true);
+        DBComboBox_TSYY->setInsertPolicy(QComboBox::NoInsert);
+        DBComboBox_TSYY->lineEdit()->setMaxLength(250);
+    }
     DBEdit_BZ = new QLineEdit(this);
     DBEdit_BZ->setMaxLength(250);
     DBEdit_CB = new QLineEdit(this);
     DBEdit_CB->hide();
 
-    int r = 0;
-    g->addWidget(label(QStringLiteral("通知单号：")), r, 0);
-    g->addWidget(Edit_ID, r, 1);
-    g->addWidget(label(QStringLiteral("日期：")), r, 2);
-    g->addWidget(DateTimePicker_RQ, r, 3);
-    ++r;
-    g->addWidget(label(QStringLiteral("部门：")), r, 0);
-    g->addWidget(DBLookupComboboxEh_BM, r, 1);
-    g->addWidget(DBEdit0, r, 2, 1, 2);
-    ++r;
+    int r = nextHeaderRow();
     g->addWidget(label(d.medicineLabel + QStringLiteral("：")), r, 0);
     auto* medicine = new QHBoxLayout;
     medicine->addWidget(DBEdit_BM);
@@ -435,12 +419,7 @@ TFormGSP_Notice_Add::TFormGSP_Notice_Add(QWidget* owner, TFormDM& dm, const Noti
     g->addWidget(label(QStringLiteral("数量：")), r, 0);
     g->addWidget(DBEdit_SL, r, 1);
     ++r;
-    if (d.withReason) {
-        DBComboBox_TSYY = new QComboBox(this);
-        DBComboBox_TSYY->setEditable(true);
-        DBComboBox_TSYY->setInsertPolicy(QComboBox::NoInsert);
-        DBComboBox_TSYY->lineEdit()->setMaxLength(250);
-        DBComboBox_TSYY->setProperty("Tag", 9);
+    if (DBComboBox_TSYY) {
         g->addWidget(label(QStringLiteral("停售原因：")), r, 0);
         g->addWidget(DBComboBox_TSYY, r, 1, 1, 3);
         ++r;
@@ -452,41 +431,30 @@ TFormGSP_Notice_Add::TFormGSP_Notice_Add(QWidget* owner, TFormDM& dm, const Noti
     g->addWidget(DBEdit_ZDR, r, 1);
     g->addWidget(label(QStringLiteral("审核人：")), r, 2);
     g->addWidget(DBEdit_SHR, r, 3);
-    for (QWidget* w : {static_cast<QWidget*>(DBLookupComboboxEh_BM), static_cast<QWidget*>(DBEdit_BM),
-                       static_cast<QWidget*>(DBComboBox_PH), static_cast<QWidget*>(DateTimePicker_RQ),
-                       static_cast<QWidget*>(btTS)})
+    for (QWidget* w : {static_cast<QWidget*>(DBEdit_BM), static_cast<QWidget*>(DBComboBox_PH), static_cast<QWidget*>(btTS)})
         w->setProperty("Tag", 9);
+    if (DBComboBox_TSYY)
+        DBComboBox_TSYY->setProperty("Tag", 9);
 
-    auto* buttons = new QHBoxLayout;
-    btOK = new QPushButton(QStringLiteral("审核通过(&T)"), this);
-    btNotOK = new QPushButton(QStringLiteral("取消审核(&Q)"), this);
-    btPrior = new QPushButton(QStringLiteral("上    移(&U)"), this);
-    btNext = new QPushButton(QStringLiteral("下    移(&D)"), this);
-    btPrint = new QPushButton(QStringLiteral("打    印(&P)"), this);
-    btFormat = new QPushButton(QStringLiteral("格    式(&F)"), this);
-    btSave = new QPushButton(QStringLiteral("保    存(&S)"), this);
-    btExit = new QPushButton(QStringLiteral("退    出(&E)"), this);
-    btNotOK->setEnabled(false);
-    for (QPushButton* b : {btOK, btNotOK, btPrior, btNext, btPrint, btFormat, btSave, btExit}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
-    connect(btOK, &QPushButton::clicked, this, &TFormGSP_Notice_Add::btOKClick);
-    connect(btNotOK, &QPushButton::clicked, this, &TFormGSP_Notice_Add::btNotOKClick);
-    connect(btSave, &QPushButton::clicked, this, &TFormGSP_Notice_Add::btSaveClick);
-    connect(btPrint, &QPushButton::clicked, this, &TFormGSP_Notice_Add::btPrintClick);
-    connect(btFormat, &QPushButton::clicked, this, &TFormGSP_Notice_Add::btFormatClick);
-    connect(btPrior, &QPushButton::clicked, this, &TFormGSP_Notice_Add::btPriorClick);
-    connect(btNext, &QPushButton::clicked, this, &TFormGSP_Notice_Add::btNextClick);
-    connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
+    btPrior->setText(QStringLiteral("上    移(&U)"));
+    btNext->setText(QStringLiteral("下    移(&D)"));
+    btPrint->setText(QStringLiteral("打    印(&P)"));
+    btFormat->setText(QStringLiteral("格    式(&F)"));
+    btSave->setText(QStringLiteral("保    存(&S)"));
+    btExit->setText(QStringLiteral("退    出(&E)"));
+    const QList<QPushButton*> buttons{btOK, btNotOK, btPrior, btNext, btPrint, btFormat, btSave, btExit};
+    arrangeButtons(buttons);
+    // Tab goes down the header as it is laid out, then along the buttons.
+    QList<QWidget*> chain{Edit_ID, DateTimePicker_RQ, DBLookupComboboxEh_BM, DBEdit_BM, DBComboBox_PH};
+    if (DBComboBox_TSYY)
+        chain << DBComboBox_TSYY;
+    chain << DBEdit_BZ;
+    for (QPushButton* b : buttons)
+        chain << b;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        setTabOrder(chain[i], chain[i + 1]);
+
     connect(btTS, &QPushButton::clicked, this, &TFormGSP_Notice_Add::btTSClick);
-    connect(Edit_ID, &QLineEdit::textChanged, this, [this] {
-        if (!showing_)
-            Edit_IDChange();
-    });
-    connect(Edit_ID, &QLineEdit::editingFinished, this, &TFormGSP_Notice_Add::Edit_IDExit);
-    connect(DBLookupComboboxEh_BM, &QComboBox::activated, this, [this] { DBLookupComboboxEh_BMKeyValueChanged(); });
     connect(DBEdit_BM, &QLineEdit::editingFinished, this, [this] {
         const QString text = DBEdit_BM->text().trimmed();
         if (showing_ || busy_ || !notice_.isOpen() || notice_.approved() || text.isEmpty() ||
@@ -513,63 +481,26 @@ TFormGSP_Notice_Add::TFormGSP_Notice_Add(QWidget* owner, TFormDM& dm, const Noti
             notice_.setValue("BZ", text);
     });
     connect(DBEdit_CB, &QLineEdit::textChanged, this, &TFormGSP_Notice_Add::DBEdit_CBChange);
-    new WindowMnemonics(this);
-
-    std::optional<RowCursor> rows;
-    if (list_)
-        rows = RowCursor{list_->currentRow(), list_->rows().count()};
-    MovePriorNext(btPrior, btNext, rows, QString());
-    LoadDepartmentLookup(dm, departments_, false, true, QString());
-    FillLookupBox(DBLookupComboboxEh_BM, departments_, QStringLiteral("BM"), QStringLiteral("MC"));
     if (DBComboBox_TSYY)
         FillDistinctValues(dm.MainConnection, d.document.header, "TSYY", DBComboBox_TSYY);
-
-    const QString number = list_ ? list_->rows().value(list_->currentRow(), QStringLiteral("ID")).toString()
-                                 : notice_.document().OfferNumber();
-    showing_ = true;
-    Edit_ID->setText(number);
-    showing_ = false;
-    numberChanged_ = true;
-    Edit_IDExit();
+    start();
 }
 
 TFormGSP_Notice_Add::~TFormGSP_Notice_Add() = default;
 
-void TFormGSP_Notice_Add::Edit_IDChange()
+void TFormGSP_Notice_Add::loadDocument(const QString& number)
 {
-    notice_.document().Close();
-    numberChanged_ = true;
-}
-
-void TFormGSP_Notice_Add::Edit_IDExit()
-{
-    if (!numberChanged_)
-        return;
-    numberChanged_ = false;
-    notice_.Load(Edit_ID->text().trimmed());
-    if (!notice_.isOpen())
-        return;
-    if (notice_.document().isNew()) {
-        const QString code = notice_.value("BMBM").toString();
-        for (int r = 0; r < departments_.count(); ++r)
-            if (departments_.value(r, "BM").toString() == code)
-                notice_.setValue("BMMC", departments_.value(r, "MZ"));
-    } else {
-        DateTimePicker_RQ->setDate(db::toDateTime(notice_.value("RQ")).date());
-    }
+    notice_.Load(number);
     showBatches({});
-    showNotice();
-    ApplyApprovalState();
 }
 
-void TFormGSP_Notice_Add::showNotice()
+void TFormGSP_Notice_Add::showHeader()
 {
+    TGspDocumentForm::showHeader();
     showing_ = true;
     auto text = [this](const char* column) {
         return notice_.isOpen() ? notice_.document().header().value(0, QLatin1String(column)).toString() : QString();
     };
-    DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(text("BMBM")));
-    DBEdit0->setText(text("BMMC"));
     DBEdit_BM->setText(text("YPBM"));
     DBEdit_YPMC->setText(text("YPMC"));
     DBEdit_YPGG->setText(text("YPGG"));
@@ -629,25 +560,12 @@ void TFormGSP_Notice_Add::focusColumn(const QString& column)
 
 void TFormGSP_Notice_Add::ApplyApprovalState()
 {
-    const bool approved = notice_.approved();
-    btOK->setEnabled(!approved);
-    btSave->setEnabled(!approved);
-    btNotOK->setEnabled(approved);
-    SetControlsEnabled(this, !approved, 5);
-    if (!approved)
-        DateTimePicker_RQ->setEnabled(!CheckOtherRight(dm_, nullptr, QStringLiteral("ChangeBillRQ")));
+    TGspDocumentForm::ApplyApprovalState();
     DBEdit_SHR->setText(notice_.value("SHR").toString());
 }
 
-void TFormGSP_Notice_Add::DBLookupComboboxEh_BMKeyValueChanged()
+void TFormGSP_Notice_Add::departmentChanged(const QString& code, const QString& name)
 {
-    if (!notice_.isOpen() || DBLookupComboboxEh_BM->currentIndex() < 0)
-        return;
-    const QString code = DBLookupComboboxEh_BM->currentData().toString();
-    QString name;
-    for (int r = 0; r < departments_.count(); ++r)
-        if (departments_.value(r, "BM").toString() == code)
-            name = departments_.value(r, "MZ").toString();
     // The medicine and batch entered stay; only the stock department follows.
     notice_.ChangeDepartment(code, name);
     DBEdit0->setText(notice_.value("BMMC").toString());
@@ -661,7 +579,7 @@ void TFormGSP_Notice_Add::SQL_ZBYPBMSetText(const QString& text, bool typed)
     auto done = qScopeGuard([this] { busy_ = false; });
     if (WarnIfEmpty(this, DBLookupComboboxEh_BM->currentIndex() < 0 ? QString() : notice_.value("BMBM").toString(),
                     QStringLiteral("部门"))) {
-        showNotice();
+        showHeader();
         DBLookupComboboxEh_BM->setFocus();
         return;
     }
@@ -669,21 +587,21 @@ void TFormGSP_Notice_Add::SQL_ZBYPBMSetText(const QString& text, bool typed)
     notice_.FindMedicines(text, typed, matches);
     if (matches.count() == 0) {
         MsgBox(this, QStringLiteral("无符合条件的药品！"), kHint, mb::Ok | mb::IconWarning);
-        showNotice();
+        showHeader();
         DBEdit_BM->setFocus();
         return;
     }
     if (matches.count() > 1 && !Pickers::Require(QStringLiteral("TFormShowYP"), QStringLiteral("药品选择"), this)) {
-        showNotice();
+        showHeader();
         return;
     }
     int row = 0;
     if (PickFromDrugMatches(dm_, matches, QString(), row)) {
-        showNotice();
+        showHeader();
         return;
     }
     const QStringList batches = notice_.TakeMedicine(matches, std::max(row, 0));
-    showNotice();
+    showHeader();
     showBatches(batches);
 }
 
@@ -693,11 +611,11 @@ void TFormGSP_Notice_Add::SQL_ZBSCPHSetText(const QString& text)
         return;
     // A medicine not kept by batch keeps the batch it was given.
     if (!batchEditable() || text.isEmpty()) {
-        showNotice();
+        showHeader();
         return;
     }
     notice_.TakeBatch(text);
-    showNotice();
+    showHeader();
 }
 
 void TFormGSP_Notice_Add::btTSClick()
@@ -744,126 +662,7 @@ bool TFormGSP_Notice_Add::CheckHeader()
     return false;
 }
 
-bool TFormGSP_Notice_Add::SaveDocument(bool silent)
-{
-    if (!notice_.isOpen() || !CheckHeader())
-        return false;
-    try {
-        notice_.Save(DateTimePicker_RQ->date());
-    } catch (const db::DbError& e) {
-        MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.message(), kHint, mb::IconWarning);
-        return false;
-    }
-    if (!silent)
-        MsgBox(this, QStringLiteral("保存成功！"), kHint, mb::Ok);
-    return true;
-}
-
-bool TFormGSP_Notice_Add::ApproveNotice(bool approve)
-{
-    if (!notice_.isOpen())
-        return false;
-    if (approve && !SaveDocument(true))
-        return false;
-    const QString word = approve ? QStringLiteral("审核通过") : QStringLiteral("取消审核");
-    QString lost;
-    {
-        WaitCursor wait;
-        try {
-            lost = notice_.ApproveNotice(approve);
-        } catch (const db::DbError& e) {
-            lost = e.message();
-        }
-    }
-    // Told after the transaction has ended; the window keeps what it showed.
-    if (!lost.isEmpty()) {
-        MsgBoxWithReason(this, word + QStringLiteral("失败！"), lost, kHint, mb::IconWarning);
-        return false;
-    }
-    ApplyApprovalState();
-    MsgBox(this, word + QStringLiteral("成功！"), kHint, mb::Ok);
-    return true;
-}
-
-void TFormGSP_Notice_Add::btOKClick()
-{
-    if (!notice_.isOpen() || CheckBillRight(dm_, d_.document.kind, QStringLiteral("OK")))
-        return;
-    ApproveNotice(true);
-}
-
-void TFormGSP_Notice_Add::btNotOKClick()
-{
-    if (!notice_.isOpen() || CheckBillRight(dm_, d_.document.kind, QStringLiteral("Not OK")))
-        return;
-    ApproveNotice(false);
-}
-
-void TFormGSP_Notice_Add::btPrintClick()
-{
-    if (!notice_.isOpen() || CheckBillRight(dm_, d_.document.kind, QStringLiteral("Print")) || !SaveDocument(true))
-        return;
-    const QString title = d_.document.editCaption;
-    const ChosenFormat chosen =
-        ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Gsp, d_.document.printShortName,
-                          PrintFormats::DefaultDocumentTemplate(title), false);
-    RowSet& header = notice_.document().header();
-    const BillPrintValues values(BillPrintContextOf(dm_), header, 0, nullptr, title, 0);
-    QHash<QString, report::Dataset> datasets;
-    datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(header));
-    const bool preview = chosen.lookup.preview;
-    if (report::ShowReport(this, chosen.report, datasets, values.Callback(), preview, chosen.copies(),
-                           chosen.rowsPerPage()) &&
-        !preview)
-        MsgBox(this, QStringLiteral("打印完成！"), kHint, mb::Ok);
-}
-
-void TFormGSP_Notice_Add::btFormatClick()
-{
-    OpenPrintFormatSetup(dm_, QStringLiteral("GSP"), d_.document.printShortName);
-}
-
-void TFormGSP_Notice_Add::step(const QString& direction)
-{
-    if (!list_)
-        return;
-    const int row = MovePriorNext(btPrior, btNext, RowCursor{list_->currentRow(), list_->rows().count()}, direction);
-    if (row < 0)
-        return;
-    list_->setCurrentRow(row);
-    showing_ = true;
-    Edit_ID->setText(list_->rows().value(row, QStringLiteral("ID")).toString());
-    showing_ = false;
-    numberChanged_ = true;
-    Edit_IDExit();
-}
-
-void TFormGSP_Notice_Add::btPriorClick() { step(QStringLiteral("P")); }
-
-void TFormGSP_Notice_Add::btNextClick() { step(QStringLiteral("N")); }
-
-void TFormGSP_Notice_Add::done(int result)
-{
-    if (notice_.isOpen() && !notice_.approved()) {
-        takePendingEdits();
-        if (notice_.document().HasPendingUpdates() &&
-            MsgBox(this, QStringLiteral("数据还没有保存，您确信要退出吗？"), QStringLiteral("提示"),
-                   mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
-            return;
-    }
-    QDialog::done(result);
-}
-
-void TFormGSP_Notice_Add::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    if (EnterToNextControl(this, focusWidget(), event->key(), 0))
-        return;
-    QDialog::keyPressEvent(event);
-}
+QString TFormGSP_Notice_Add::applyApproval(bool approve) { return notice_.ApproveNotice(approve); }
 
 void RegisterNoticeWindows()
 {

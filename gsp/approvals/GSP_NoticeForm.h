@@ -14,10 +14,12 @@
 #pragma once
 
 #include "GspDocument.h"
+#include "GspDocumentForm.h"
 #include "RegisterFrame.h"  // RegisterDescription
 
-#include <QDialog>
 #include <QStringList>
+
+#include <memory>
 
 class QComboBox;
 class QDateEdit;
@@ -71,6 +73,8 @@ struct NoticeRefusal {
 class Notice {
 public:
     Notice(TFormDM& dm, const NoticeDescription& d);
+    // Over a document held elsewhere (the edit window's), made on d.document.
+    Notice(TFormDM& dm, const NoticeDescription& d, GspDocument& document);
 
     const NoticeDescription& description() const { return d_; }
     GspDocument& document() { return doc_; }
@@ -113,12 +117,15 @@ public:
 private:
     TFormDM& dm_;
     const NoticeDescription& d_;
-    GspDocument doc_;
+    std::unique_ptr<GspDocument> own_;
+    GspDocument& doc_;
     QString stockDept_;
 };
 
-// The edit window, TFormGSP_TSTZ_Add / TFormGSP_JTTZ_Add by its description.
-class TFormGSP_Notice_Add : public QDialog {
+// The edit window, TFormGSP_TSTZ_Add / TFormGSP_JTTZ_Add by its description: the header-only
+// document frame with the notice's medicine, batch and reason fields; its approval writes the
+// batch's stock rows (ApproveNoticeRows).
+class TFormGSP_Notice_Add : public TGspDocumentForm {
     Q_OBJECT
 public:
     // list: the list whose current row is edited (and stepped through), or nullptr for a new one.
@@ -126,33 +133,19 @@ public:
     ~TFormGSP_Notice_Add() override;
 
     Notice& notice() { return notice_; }
-    void Edit_IDChange();
-    void Edit_IDExit();
-    void ApplyApprovalState();
-    void DBLookupComboboxEh_BMKeyValueChanged();
+    void ApplyApprovalState() override;
     void DBEdit_CBChange();
     // A medicine text: typed into the medicine box (typed) or a picked code.
     void SQL_ZBYPBMSetText(const QString& text, bool typed);
     void SQL_ZBSCPHSetText(const QString& text);
     void btTSClick();
-    bool CheckHeader();
-    // True when the notice was written; a failure is told ("保存失败！" with the reason).
-    bool SaveDocument(bool silent);
-    void btSaveClick() { SaveDocument(false); }
-    void btOKClick();
-    void btNotOKClick();
+    bool CheckHeader() override;
     // The approval or unapproval with its messages; true when it went through.
-    bool ApproveNotice(bool approve);
-    void btPrintClick();
-    void btFormatClick();
-    void btPriorClick();
-    void btNextClick();
+    bool ApproveNotice(bool approve) { return ApproveDocument(approve); }
 
-    QLineEdit* Edit_ID;
-    QDateEdit* DateTimePicker_RQ;
-    QComboBox* DBLookupComboboxEh_BM;
-    QLineEdit* DBEdit0;  // BMMC
-    QLineEdit* DBEdit_BM;  // YPBM
+    QDateEdit* DateTimePicker_RQ;  // the frame's date box
+    QLineEdit* DBEdit0;            // BMMC: the frame's name box
+    QLineEdit* DBEdit_BM;          // YPBM
     QPushButton* btTS;
     QLineEdit* DBEdit_YPMC;
     QLineEdit* DBEdit_YPGG;
@@ -167,34 +160,21 @@ public:
     QComboBox* DBComboBox_TSYY = nullptr;  // the stop-sale notice only
     QLineEdit* DBEdit_BZ;
     QLineEdit* DBEdit_CB;  // hidden
-    QPushButton* btOK;
-    QPushButton* btNotOK;
-    QPushButton* btPrior;
-    QPushButton* btNext;
-    QPushButton* btPrint;
-    QPushButton* btFormat;
-    QPushButton* btSave;
-    QPushButton* btExit;
 
 protected:
-    void done(int result) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void loadDocument(const QString& number) override;
+    void showHeader() override;
+    void departmentChanged(const QString& code, const QString& name) override;
+    void takePendingEdits() override;
+    QString applyApproval(bool approve) override;
 
 private:
-    void showNotice();
     void showBatches(const QStringList& batches);
     void focusColumn(const QString& column);
-    void step(const QString& direction);
-    void takePendingEdits();
     bool batchEditable() const;
 
-    TFormDM& dm_;
     const NoticeDescription& d_;
-    TRegisterListForm* list_;
     Notice notice_;
-    RowSet departments_;
-    bool numberChanged_ = false;
-    bool showing_ = false;
     bool busy_ = false;  // a lookup's message boxes move the focus: no second lookup meanwhile
 };
 

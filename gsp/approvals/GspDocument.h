@@ -40,7 +40,6 @@ struct GspDocumentDescription {
     db::Name header;      // "GSP_YHJH_ZB"
     db::Name lines;       // "GSP_YHJH_MX"; empty: a header-only document
     QString printShortName;
-    QString numberLabel = QStringLiteral("单号：");
     QString printTitle;  // the report's title; empty: the edit caption
     bool withClinics = false;  // the department box lists clinic sections too (the notices)
     // The header's free text beside department and date ("计划说明："); empty: none.
@@ -52,6 +51,12 @@ struct GspDocumentDescription {
     QList<QPair<db::Name, db::Name>> stockCopy;
     // Values every new header takes besides ID, BMBM, ZDR and SH.
     QList<QPair<db::Name, QVariant>> defaults;
+    QString numberLabel = QStringLiteral("单号：");
+    // Approve, unapprove and print ask for the kind's document rights first (the notices); the
+    // plans need only their menu item.
+    bool billRights = false;
+    // The date box of an unapproved document is open only to an operator with ChangeBillRQ.
+    bool dateNeedsRight = false;
 };
 
 // Approved: SH begins with T, t, Y or y.

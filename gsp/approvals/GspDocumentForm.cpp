@@ -16,6 +16,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
+#include "ui/WaitCursor.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,13 +59,20 @@ RegisterDescription DocumentListDescription(const GspDocumentDescription& d, con
 }
 
 TGspDocumentForm::TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumentDescription& d, TRegisterListForm* list)
+    : TGspDocumentForm(owner, dm, d, list, Deferred{})
+{
+    start();
+}
+
+TGspDocumentForm::TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumentDescription& d,
+                                   TRegisterListForm* list, Deferred)
     : QDialog(owner), dm_(dm), d_(d), list_(list), doc_(dm, d), departments_(dm.MainConnection)
 {
     setObjectName(d.editName);
     setWindowTitle(d.editCaption + (list ? QStringLiteral("－编辑") : QStringLiteral("－新增")));
     auto* layout = new QVBoxLayout(this);
-    auto* head = new QGridLayout;
-    layout->addLayout(head);
+    head_ = new QGridLayout;
+    layout->addLayout(head_);
     Edit_ID = new QLineEdit(this);
     Edit_ID->setMaxLength(16);
     DBLookupComboboxEh_BM = new QComboBox(this);
@@ -76,20 +84,20 @@ TGspDocumentForm::TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumen
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy'年'M'月'd'日'"));
     DateTimePicker1->setDate(dm.SessionDate);
-    head->addWidget(new QLabel(d.numberLabel, this), 0, 0);
-    head->addWidget(Edit_ID, 0, 1);
-    head->addWidget(new QLabel(QStringLiteral("日期："), this), 0, 2);
-    head->addWidget(DateTimePicker1, 0, 3);
-    head->addWidget(new QLabel(QStringLiteral("部门："), this), 1, 0);
-    head->addWidget(DBLookupComboboxEh_BM, 1, 1);
-    head->addWidget(Edit_BMMC, 1, 2, 1, 2);
+    head_->addWidget(new QLabel(d.numberLabel, this), 0, 0);
+    head_->addWidget(Edit_ID, 0, 1);
+    head_->addWidget(new QLabel(QStringLiteral("日期："), this), 0, 2);
+    head_->addWidget(DateTimePicker1, 0, 3);
+    head_->addWidget(new QLabel(QStringLiteral("部门："), this), 1, 0);
+    head_->addWidget(DBLookupComboboxEh_BM, 1, 1);
+    head_->addWidget(Edit_BMMC, 1, 2, 1, 2);
     DBLookupComboboxEh_BM->setProperty("Tag", 9);
     DateTimePicker1->setProperty("Tag", 9);
     if (!d.explanationColumn.isEmpty()) {
         Edit_SM = new QLineEdit(this);
         Edit_SM->setProperty("Tag", 9);
-        head->addWidget(new QLabel(d.explanationLabel, this), 2, 0);
-        head->addWidget(Edit_SM, 2, 1, 1, 3);
+        head_->addWidget(new QLabel(d.explanationLabel, this), 2, 0);
+        head_->addWidget(Edit_SM, 2, 1, 1, 3);
         connect(Edit_SM, &QLineEdit::textEdited, this,
                 [this](const QString& text) { doc_.setValue(d_.explanationColumn, text); });
     }
@@ -97,15 +105,19 @@ TGspDocumentForm::TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumen
     new QHBoxLayout(Panel_Limit);
     layout->addWidget(Panel_Limit);
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->view()->setSelectionBehavior(QAbstractItemView::SelectItems);
-    DBGridEh1->view()->installEventFilter(this);
-    DBNavigator1 = GridNavigator(this, *DBGridEh1, QStringLiteral("DBNavigator1"), [this] { navInsertClick(); },
-                                 [this] { navDeleteClick(); });
-    layout->addWidget(DBNavigator1);
-    layout->addWidget(DBGridEh1, 1);
+    if (doc_.hasLines()) {
+        DBGridEh1 = new DataGrid(this);
+        DBGridEh1->view()->setSelectionBehavior(QAbstractItemView::SelectItems);
+        DBGridEh1->view()->installEventFilter(this);
+        DBNavigator1 = GridNavigator(this, *DBGridEh1, QStringLiteral("DBNavigator1"), [this] { navInsertClick(); },
+                                     [this] { navDeleteClick(); });
+        layout->addWidget(DBNavigator1);
+        layout->addWidget(DBGridEh1, 1);
+    } else {
+        layout->addStretch(1);
+    }
 
-    auto* buttons = new QHBoxLayout;
+    buttons_ = new QHBoxLayout;
     btOK = new QPushButton(QStringLiteral("审核通过(&T)"), this);
     btNotOK = new QPushButton(QStringLiteral("取消审核(&Q)"), this);
     btSave = new QPushButton(QStringLiteral("保存(&S)"), this);
@@ -114,11 +126,12 @@ TGspDocumentForm::TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumen
     btPrior = new QPushButton(QStringLiteral("上移(&U)"), this);
     btNext = new QPushButton(QStringLiteral("下移(&D)"), this);
     btExit = new QPushButton(QStringLiteral("退出(&E)"), this);
+    btNotOK->setEnabled(false);
     for (QPushButton* b : {btOK, btNotOK, btSave, btPrint, btFormat, btPrior, btNext, btExit}) {
         b->setAutoDefault(false);
-        buttons->addWidget(b);
+        buttons_->addWidget(b);
     }
-    layout->addLayout(buttons);
+    layout->addLayout(buttons_);
     connect(btOK, &QPushButton::clicked, this, &TGspDocumentForm::btOKClick);
     connect(btNotOK, &QPushButton::clicked, this, &TGspDocumentForm::btNotOKClick);
     connect(btSave, &QPushButton::clicked, this, &TGspDocumentForm::btSaveClick);
@@ -134,23 +147,25 @@ TGspDocumentForm::TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumen
     connect(Edit_ID, &QLineEdit::editingFinished, this, &TGspDocumentForm::Edit_IDExit);
     connect(DBLookupComboboxEh_BM, &QComboBox::activated, this,
             [this] { DBLookupComboboxEh_BMKeyValueChanged(); });
-    connect(DBGridEh1, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
-        if (field.compare(QLatin1String("YPBM"), Qt::CaseInsensitive) == 0)
-            PickDrugs();
-    });
     new WindowMnemonics(this);
 
-    // The grid over the lines: the description's columns, the editable ones blue.
-    model_ = std::make_unique<RowSetModel>(doc_.lines());
-    model_->beforeEdit = [this](int row, int column, const QVariant& value) {
-        const QString field = doc_.lines().columns().value(column).name;
-        if (field.compare(QLatin1String("YPBM"), Qt::CaseInsensitive) != 0 || value.toString().isEmpty())
-            return true;
-        // The typed text names a medicine; the line is filled from the department's stock.
-        const QString text = value.toString();
-        QTimer::singleShot(0, this, [this, row, text] { EnterTypedDrug(row, text); });
-        return false;
-    };
+    if (DBGridEh1) {
+        connect(DBGridEh1, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
+            if (field.compare(QLatin1String("YPBM"), Qt::CaseInsensitive) == 0)
+                PickDrugs();
+        });
+        // The grid over the lines: the description's columns, the editable ones blue.
+        model_ = std::make_unique<RowSetModel>(doc_.lines());
+        model_->beforeEdit = [this](int row, int column, const QVariant& value) {
+            const QString field = doc_.lines().columns().value(column).name;
+            if (field.compare(QLatin1String("YPBM"), Qt::CaseInsensitive) != 0 || value.toString().isEmpty())
+                return true;
+            // The typed text names a medicine; the line is filled from the department's stock.
+            const QString text = value.toString();
+            QTimer::singleShot(0, this, [this, row, text] { EnterTypedDrug(row, text); });
+            return false;
+        };
+    }
 
     std::optional<RowCursor> rows;
     if (list_)
@@ -159,7 +174,10 @@ TGspDocumentForm::TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumen
     seeAll_ = !CheckOtherRight(dm, nullptr, QStringLiteral("SEE_ALL_YP"));
     LoadDepartmentLookup(dm, departments_, !d.withClinics, true, QString());
     FillLookupBox(DBLookupComboboxEh_BM, departments_, QStringLiteral("BM"), QStringLiteral("MC"));
+}
 
+void TGspDocumentForm::start()
+{
     const QString number = list_ ? list_->rows().value(list_->currentRow(), QStringLiteral("ID")).toString()
                                  : doc_.OfferNumber();
     showing_ = true;
@@ -171,46 +189,70 @@ TGspDocumentForm::TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumen
 
 TGspDocumentForm::~TGspDocumentForm() = default;
 
+int TGspDocumentForm::nextHeaderRow() const { return head_->rowCount(); }
+
+void TGspDocumentForm::arrangeButtons(const QList<QPushButton*>& order)
+{
+    for (QPushButton* b : order)
+        buttons_->removeWidget(b);
+    for (QPushButton* b : order)
+        buttons_->addWidget(b);
+}
+
+void TGspDocumentForm::refreshLines()
+{
+    if (!model_)
+        return;
+    model_->refresh();
+    DBGridEh1->applyColumns();
+}
+
 void TGspDocumentForm::Edit_IDChange()
 {
     doc_.Close();
-    model_->refresh();
+    if (model_)
+        model_->refresh();
     numberChanged_ = true;
 }
+
+void TGspDocumentForm::loadDocument(const QString& number) { doc_.Load(number); }
 
 void TGspDocumentForm::Edit_IDExit()
 {
     if (!numberChanged_)
         return;
     numberChanged_ = false;
-    doc_.Load(Edit_ID->text().trimmed());
-    DBGridEh1->setModel(model_.get());
-    const int charWidth = QFontMetrics(DBGridEh1->font()).horizontalAdvance(u'0');
-    for (GridColumn& g : DBGridEh1->columns()) {
-        g.visible = false;
-        g.readOnly = true;
-        for (const DocumentColumn& c : d_.columns)
-            if (c.field.text().compare(g.field, Qt::CaseInsensitive) == 0) {
-                g.visible = true;
-                g.title = c.title;
-                g.width = c.width * charWidth + 8;
-                g.readOnly = !c.editable;
-                if (c.editable)
-                    g.titleColor = kBlue;
-                g.ellipsis = c.field.text().compare(QLatin1String("YPBM"), Qt::CaseInsensitive) == 0;
-            }
+    loadDocument(Edit_ID->text().trimmed());
+    if (DBGridEh1) {
+        DBGridEh1->setModel(model_.get());
+        const int charWidth = QFontMetrics(DBGridEh1->font()).horizontalAdvance(u'0');
+        for (GridColumn& g : DBGridEh1->columns()) {
+            g.visible = false;
+            g.readOnly = true;
+            for (const DocumentColumn& c : d_.columns)
+                if (c.field.text().compare(g.field, Qt::CaseInsensitive) == 0) {
+                    g.visible = true;
+                    g.title = c.title;
+                    g.width = c.width * charWidth + 8;
+                    g.readOnly = !c.editable;
+                    if (c.editable)
+                        g.titleColor = kBlue;
+                    g.ellipsis = c.field.text().compare(QLatin1String("YPBM"), Qt::CaseInsensitive) == 0;
+                }
+        }
+        DBGridEh1->applyColumns();
     }
-    DBGridEh1->applyColumns();
     if (!doc_.isOpen())
         return;
     if (doc_.isNew())
         doc_.setValue("BMMC", departmentName(doc_.value("BMBM").toString()));
-    showHeader();
-    Panel_Limit->setVisible(doc_.isNew());
-    if (doc_.isNew())
-        focusCodeCell(0);
     else
         DateTimePicker1->setDate(db::toDateTime(doc_.value("RQ")).date());
+    showHeader();
+    // A header-only document has nothing to generate.
+    Panel_Limit->setVisible(doc_.isNew() && doc_.hasLines());
+    if (doc_.isNew())
+        focusCodeCell(0);
     ApplyApprovalState();
 }
 
@@ -232,11 +274,16 @@ void TGspDocumentForm::ApplyApprovalState()
     btSave->setEnabled(!approved);
     btNotOK->setEnabled(approved);
     SetControlsEnabled(this, !approved, 5);
-    SetEditableColumnsReadOnly(*DBGridEh1, approved);
+    if (!approved && d_.dateNeedsRight)
+        DateTimePicker1->setEnabled(!CheckOtherRight(dm_, nullptr, QStringLiteral("ChangeBillRQ")));
+    if (DBGridEh1)
+        SetEditableColumnsReadOnly(*DBGridEh1, approved);
 }
 
 void TGspDocumentForm::focusCodeCell(int line)
 {
+    if (!DBGridEh1)
+        return;
     const int column = doc_.lines().columnIndex(QStringLiteral("YPBM"));
     if (line < 0 || column < 0)
         return;
@@ -262,6 +309,8 @@ bool TGspDocumentForm::departmentChosen()
 
 int TGspDocumentForm::currentLine() const
 {
+    if (!DBGridEh1)
+        return -1;
     const QModelIndex at = DBGridEh1->view()->currentIndex();
     return at.isValid() ? at.row() : -1;
 }
@@ -271,8 +320,7 @@ void TGspDocumentForm::navInsertClick()
     const int line = doc_.AppendLine();
     if (line < 0)
         return;
-    model_->refresh();
-    DBGridEh1->applyColumns();
+    refreshLines();
     focusCodeCell(line);
 }
 
@@ -281,8 +329,7 @@ void TGspDocumentForm::navDeleteClick()
     const int line = currentLine();
     if (!doc_.RemoveLine(line))
         return;
-    model_->refresh();
-    DBGridEh1->applyColumns();
+    refreshLines();
     if (doc_.lines().count() > 0)
         focusCodeCell(std::min(line, doc_.lines().count() - 1));
 }
@@ -295,10 +342,13 @@ void TGspDocumentForm::DBLookupComboboxEh_BMKeyValueChanged()
     // Choosing the department held already is no change: its lines stay.
     if (code == doc_.value("BMBM").toString())
         return;
-    const QString name = departmentName(code);
+    departmentChanged(code, departmentName(code));
+}
+
+void TGspDocumentForm::departmentChanged(const QString& code, const QString& name)
+{
     doc_.ChangeDepartment(code, name);
-    model_->refresh();
-    DBGridEh1->applyColumns();
+    refreshLines();
     Edit_BMMC->setText(name);
 }
 
@@ -317,6 +367,8 @@ bool TGspDocumentForm::CheckHeader()
 
 bool TGspDocumentForm::CheckLines()
 {
+    if (!DBGridEh1)
+        return true;
     DBGridEh1->commitEdit();
     const QString refusal = doc_.CheckLines();
     if (refusal.isEmpty())
@@ -334,27 +386,36 @@ bool TGspDocumentForm::SaveDocument(bool silent)
     try {
         doc_.Save(DateTimePicker1->date());
     } catch (const db::DbError& e) {
-        model_->refresh();
+        if (model_)
+            model_->refresh();
         MsgBoxWithReason(this, QStringLiteral("保存失败！"), e.message(), kHint, mb::IconWarning);
         return false;
     }
-    model_->refresh();
-    DBGridEh1->applyColumns();
+    refreshLines();
     if (!silent)
         MsgBox(this, QStringLiteral("保存成功！"), kHint, mb::Ok);
     return true;
 }
 
-bool TGspDocumentForm::approveOrUnapprove(bool approve)
+QString TGspDocumentForm::applyApproval(bool approve) { return doc_.SetApproval(approve, dm_.OperatorName); }
+
+bool TGspDocumentForm::ApproveDocument(bool approve)
 {
+    if (!doc_.isOpen())
+        return false;
+    if (approve && !SaveDocument(true))
+        return false;
     const QString word = approve ? QStringLiteral("审核通过") : QStringLiteral("取消审核");
     QString lost;
-    try {
-        lost = doc_.SetApproval(approve, dm_.OperatorName);
-    } catch (const db::DbError& e) {
-        MsgBoxWithReason(this, word + QStringLiteral("失败！"), e.message(), kHint, mb::IconWarning);
-        return false;
+    {
+        WaitCursor wait;
+        try {
+            lost = applyApproval(approve);
+        } catch (const db::DbError& e) {
+            lost = e.message();
+        }
     }
+    // Told after the transaction has ended; a failed one leaves the window as it was.
     if (!lost.isEmpty()) {
         MsgBoxWithReason(this, word + QStringLiteral("失败！"), lost, kHint, mb::IconWarning);
         return false;
@@ -366,29 +427,33 @@ bool TGspDocumentForm::approveOrUnapprove(bool approve)
 
 void TGspDocumentForm::btOKClick()
 {
-    if (!doc_.isOpen() || !SaveDocument(true))
+    if (!doc_.isOpen() || (d_.billRights && CheckBillRight(dm_, d_.kind, QStringLiteral("OK"))))
         return;
-    approveOrUnapprove(true);
+    ApproveDocument(true);
 }
 
 void TGspDocumentForm::btNotOKClick()
 {
-    if (doc_.isOpen())
-        approveOrUnapprove(false);
+    if (!doc_.isOpen() || (d_.billRights && CheckBillRight(dm_, d_.kind, QStringLiteral("Not OK"))))
+        return;
+    ApproveDocument(false);
 }
 
 void TGspDocumentForm::btPrintClick()
 {
-    if (!doc_.isOpen() || !SaveDocument(true))
+    if (!doc_.isOpen() || (d_.billRights && CheckBillRight(dm_, d_.kind, QStringLiteral("Print"))) ||
+        !SaveDocument(true))
         return;
     const QString title = d_.printTitle.isEmpty() ? d_.editCaption : d_.printTitle;
     const ChosenFormat chosen =
         ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Gsp, d_.printShortName,
                           PrintFormats::DefaultDocumentTemplate(title), false);
-    const BillPrintValues values(BillPrintContextOf(dm_), doc_.header(), 0, &doc_.lines(), title, 0);
+    RowSet* lines = doc_.hasLines() ? &doc_.lines() : nullptr;
+    const BillPrintValues values(BillPrintContextOf(dm_), doc_.header(), 0, lines, title, 0);
     QHash<QString, report::Dataset> datasets;
     datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(doc_.header()));
-    datasets.insert(QStringLiteral("SQL_MX"), report::Dataset::FromRowSet(doc_.lines()));
+    if (lines)
+        datasets.insert(QStringLiteral("SQL_MX"), report::Dataset::FromRowSet(*lines));
     const bool preview = chosen.lookup.preview;
     if (report::ShowReport(this, chosen.report, datasets, values.Callback(), preview, chosen.copies(),
                            chosen.rowsPerPage()) &&
@@ -420,10 +485,11 @@ void TGspDocumentForm::btNextClick() { step(QStringLiteral("N")); }
 
 bool TGspDocumentForm::AddYP(const QString& drugCode, int mode)
 {
+    if (!DBGridEh1)
+        return false;
     const QModelIndex at = DBGridEh1->view()->currentIndex();
     const int added = doc_.AddYP(drugCode, at.isValid() ? at.row() : doc_.lines().count() - 1);
-    model_->refresh();
-    DBGridEh1->applyColumns();
+    refreshLines();
     if (added == 0 && mode != 3)
         MsgBox(this, QStringLiteral("该药品在库存中不存在！"), kHint, mb::Ok | mb::IconWarning);
     if (mode == 2)
@@ -439,7 +505,7 @@ void TGspDocumentForm::LinesChanged()
 
 void TGspDocumentForm::EnterTypedDrug(int line, const QString& text)
 {
-    if (!doc_.isOpen() || doc_.approved())
+    if (!doc_.isOpen() || doc_.approved() || !DBGridEh1)
         return;
     if (!departmentChosen())
         return;
@@ -463,7 +529,7 @@ void TGspDocumentForm::EnterTypedDrug(int line, const QString& text)
 
 void TGspDocumentForm::PickDrugs()
 {
-    if (!doc_.isOpen() || doc_.approved())
+    if (!doc_.isOpen() || doc_.approved() || !DBGridEh1)
         return;
     if (!departmentChosen())
         return;
@@ -483,6 +549,7 @@ void TGspDocumentForm::PickDrugs()
 
 void TGspDocumentForm::done(int result)
 {
+    takePendingEdits();
     if (doc_.HasPendingUpdates() &&
         MsgBox(this, QStringLiteral("数据还没有保存，您确信要退出吗？"), QStringLiteral("提示"),
                mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
@@ -492,7 +559,7 @@ void TGspDocumentForm::done(int result)
 
 bool TGspDocumentForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
+    if (DBGridEh1 && watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // Lines come by medicine entry; no key inserts or deletes one.
         if (key->key() == Qt::Key_Insert ||
@@ -508,7 +575,8 @@ void TGspDocumentForm::keyPressEvent(QKeyEvent* event)
         reject();
         return;
     }
-    if (EnterToNextControl(this, focusWidget(), event->key(), dm_.HotKeyCommand))
+    // A window without a grid passes no hot key, as the single-record windows.
+    if (EnterToNextControl(this, focusWidget(), event->key(), DBGridEh1 ? dm_.HotKeyCommand : 0))
         return;
     QDialog::keyPressEvent(event);
 }

@@ -177,7 +177,7 @@ void RegisterRecord::FindDrugs(const QString& text, bool typed, RowSet& matches)
     QString sql = QStringLiteral("select * from BM_YP where BM=:bm");
     QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), text}};
     if (typed) {
-        const SqlFilter f = ContainsTextFilter(c.dialect(), {db::Name("JP"), db::Name("MC")}, text);
+        const SqlFilter f = ContainsTextFilter(c.dialect(), d_.medicineContains, text);
         sql += QStringLiteral(" or TM=:tm or ") + f.sql;
         params.append({QStringLiteral("tm"), text});
         params += f.params;

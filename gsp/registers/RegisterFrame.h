@@ -114,6 +114,9 @@ struct RegisterDescription {
     // Empty: any medicine of BM_YP through medicineCopy.
     QList<QPair<db::Name, db::Name>> stockCopy;
     QList<QPair<db::Name, QVariant>> medicineSets;
+    // The columns of BM_YP a typed medicine text may be contained in (besides the exact code and
+    // barcode).
+    QList<db::Name> medicineContains = {"JP", "MC"};
     QList<RequiredCheck> checks;
     // Columns that take the operator's name on 保存.
     QList<db::Name> operatorColumns;
@@ -252,7 +255,7 @@ public:
     bool trySetValue(const db::Name& column, const QVariant& value);
 
     // The medicines a text names: its exact code, and when typed by the user also its exact
-    // barcode or a pinyin or name containing it; by category, then code.
+    // barcode or a column of medicineContains (pinyin, name) containing it; by category, then code.
     void FindDrugs(const QString& text, bool typed, RowSet& matches) const;
     // Copies the chosen medicine's columns and the fixed values into the row.
     void TakeDrug(const RowSet& matches, int row);
