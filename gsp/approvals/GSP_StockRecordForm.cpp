@@ -132,7 +132,7 @@ RegisterDescription StockRecordListDescription(const StockRecordDescription& d)
             list.addToPeriodBar(box);
         };
         r.reportValue = [](const TRegisterListForm& list, const QString& name) -> std::optional<QVariant> {
-            if (name == QLatin1String("养护类型"))
+            if (name == QStringLiteral("养护类型"))
                 return maintenanceKind(list);
             return std::nullopt;
         };
