@@ -1,5 +1,6 @@
 #include "app/LoginForm.h"
 #include "app/MainSequence.h"
+#include "YB_CodeTableForms.h"
 #include "AdminWindows.h"
 #include "BookkeepingWindows.h"
 #include "ClinicWindows.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     RegisterInventoryWindows();
     RegisterSettlementWindows();
     RegisterBookkeepingWindows();
+    RegisterNationalCodeTableWindows();
     return RunMainSequence(argc, argv, QStringLiteral("前台"),
                            [](TFormDM& dm) { return RunFrontDeskMainWindow(dm, QString::fromUtf8(QUILLON_DOWNLOAD_URL)); });
 }

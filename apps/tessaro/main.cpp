@@ -1,5 +1,6 @@
 #include "app/LoginForm.h"
 #include "app/MainSequence.h"
+#include "YB_CodeTableForms.h"
 #include "AdminWindows.h"
 #include "BookkeepingWindows.h"
 #include "ClinicWindows.h"
@@ -32,5 +33,6 @@ int main(int argc, char** argv)
     RegisterBookkeepingWindows();
     RegisterGspRegisterWindows();
     RegisterGspApprovalWindows();
+    RegisterNationalCodeTableWindows();
     return RunMainSequence(argc, argv, QStringLiteral("后台"));
 }

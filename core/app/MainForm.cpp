@@ -419,14 +419,24 @@ void TFormMain::RunCommand(const QString& item)
         return;
     }
     if (e.Mode == QLatin1String("insurance")) {
-        // The national platform's windows register under the procedure's name.
-        std::unique_ptr<QWidget> w(WindowRegistry::Create(e.Class, this, e.Args));
-        if (!w) {
-            WindowRegistry::SayMissing(this, plainCaption(e));
-            return;
+        // The national platform's windows register under the procedure's name. A dialog is run
+        // and freed; any other window is a tab of this one, kept and brought forward as a child
+        // command's window is.
+        QPointer<QWidget>& ref = windows_[windowKey(e)];
+        if (!ref) {
+            std::unique_ptr<QWidget> w(WindowRegistry::Create(e.Class, this, e.Args));
+            if (!w) {
+                WindowRegistry::SayMissing(this, plainCaption(e));
+                return;
+            }
+            if (auto* d = qobject_cast<QDialog*>(w.get())) {
+                d->exec();
+                return;
+            }
+            ref = w.release();
         }
-        if (auto* d = qobject_cast<QDialog*>(w.get()))
-            d->exec();
+        ref->show();
+        FormDM->ActivateChildTab(ref);
         return;
     }
     if (e.Mode == QLatin1String("command"))

@@ -532,3 +532,49 @@ TEST_F(MainFormTest, OnlineStoreOrdersOpenTheStoresOrderPage)
     m->RunCommand("FZ_DD");
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl("https://shop.example.cn/#/SalesOrderDownload")});
 }
+
+// The insurance commands reach the platform's windows under the procedure's name: a window that
+// is no dialog is a tab of the main window, made once and brought forward again; a dialog is run
+// and freed.
+TEST_F(MainFormTest, InsuranceCommandsKeepAChildWindowAndRunADialog)
+{
+    int made = 0;
+    WindowRegistry::Register("TYB_Nation.ShowXZQH", [&made](QWidget* owner, const QStringList&) {
+        ++made;
+        return new TChildForm(owner, "FormYB_XZQH", QStringLiteral("医保行政区划"));
+    });
+    QPointer<QDialog> dialog;
+    WindowRegistry::Register("TYB_Nation.ShowMlxz", [&dialog](QWidget* owner, const QStringList&) {
+        dialog = new QDialog(owner);
+        return dialog.data();
+    });
+    auto m = open("admin", "");
+    ASSERT_TRUE(enabled(*m, "YB_TCQH"));
+    m->RunCommand("YB_TCQH");
+    m->RunCommand("YB_TCQH");
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(m->Pc->count(), 2);
+    EXPECT_EQ(m->Pc->tabData(1).toString(), "ts_FormYB_XZQH");
+    QPointer<QWidget> tab = m->OpenWindow("YB_TCQH");
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(m->ChildArea->currentWidget(), tab.data());
+
+    bool ran = false;
+    testkit::onNextModal([&](QWidget* d) {
+        ran = d == dialog.data();
+        static_cast<QDialog*>(d)->reject();
+    });
+    m->RunCommand("YB_Mlxz");
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(dialog) << "the dialog is freed once it ran";
+    EXPECT_TRUE(tab) << "the tab stays";
+
+    tab->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(tab);
+    EXPECT_EQ(m->Pc->count(), 1);
+    m->RunCommand("YB_TCQH");
+    EXPECT_EQ(made, 2) << "a closed window is made anew";
+    WindowRegistry::Unregister("TYB_Nation.ShowXZQH");
+    WindowRegistry::Unregister("TYB_Nation.ShowMlxz");
+}
