@@ -5,6 +5,8 @@
 #include "GSP_NoticeForm.h"
 #include "GSP_ConifgForm.h"
 #include "GSP_ZDYHPZForm.h"
+#include "GSP_PlanForms.h"
+#include "GSP_StockRecordForm.h"
 
 #include "db/Db.h"
 #include "docs/DocumentHelpers.h"  // FillClassComboForEdit
@@ -235,4 +237,6 @@ void RegisterGspApprovalWindows()
     RegisterNoticeWindows();
     RegisterGspConfigWindow();
     RegisterKeyVarietyWindows();
+    RegisterPlanWindows();
+    RegisterStockRecordWindows();
 }
