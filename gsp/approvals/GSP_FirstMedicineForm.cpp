@@ -1,4 +1,5 @@
 #include "GSP_FirstMedicineForm.h"
+#include "GspQualityWindows.h"
 #include "GSP_PartnerApprovalForm.h"
 #include "GspApprovalWindows.h"
 #include "GspPictures.h"
@@ -235,4 +236,5 @@ void RegisterGspApprovalWindows()
     RegisterNoticeWindows();
     RegisterGspConfigWindow();
     RegisterKeyVarietyWindows();
+    RegisterGspQualityWindows();
 }
