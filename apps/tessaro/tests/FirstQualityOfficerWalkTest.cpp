@@ -57,9 +57,11 @@ protected:
         tabs = std::make_unique<testkit::ChildTabs>(*dm);
         main = std::make_unique<TFormMain>();
         dm->MainForm = main.get();
+        department = db::scalar(conn(), "select min(BM) from BM_BM").toString();
     }
     void TearDown() override
     {
+        open.clear();
         main.reset();
         tabs.reset();
         WalkTest::TearDown();
@@ -79,6 +81,7 @@ protected:
     std::unique_ptr<testkit::ChildTabs> tabs;
     std::unique_ptr<TFormMain> main;
     std::vector<std::unique_ptr<QWidget>> open;
+    QString department;  // the new set's own shop
 };
 
 }  // namespace
@@ -90,7 +93,7 @@ TEST_P(FirstQualityOfficerWalkTest, NearExpiryBatchesAreGeneratedAndSaved)
     sql("update BM_YP set YXQX=730, JXQX=90 where BM=:bm", {{"bm", medicine}});
     sql("insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YXQZ, DWMC) "
         "values (:bm, '01', :yp, 'B2601', '1', 12, 12, :xq, '甲医药')",
-        {{"bm", dm->OperatorDept}, {"yp", medicine},
+        {{"bm", department}, {"yp", medicine},
          {"xq", QDate::currentDate().addDays(30).toString("yyyy-MM-dd") + " 00:00:00"}});
     ASSERT_TRUE(main->Item("GSP_JXQYPGZJL")->isEnabled());
     auto* list = newset::OpenFromMenu<gsp::TFormGSP_JXQYPGZJL_List>(*dm, *main, "GSP_JXQYPGZJL");
@@ -102,6 +105,12 @@ TEST_P(FirstQualityOfficerWalkTest, NearExpiryBatchesAreGeneratedAndSaved)
         ASSERT_TRUE(raised(m));
         auto* w = qobject_cast<gsp::TFormGSP_JXQYPGZJL_Add*>(m);
         ASSERT_NE(w, nullptr);
+        // The shop is chosen in the department box by the keyboard.
+        if (w->DBLookupComboBox_BM->currentData().toString() != department) {
+            w->DBLookupComboBox_BM->setFocus();
+            QTest::keyClick(w->DBLookupComboBox_BM, Qt::Key_Down);
+        }
+        ASSERT_EQ(w->DBLookupComboBox_BM->currentData().toString(), department);
         QTest::keyClick(focusIn(w), Qt::Key_T, Qt::AltModifier);
         EXPECT_EQ(w->record().rows().count(), 1);
         EXPECT_EQ(w->record().rows().value(0, "SCPH").toString(), "B2601");
@@ -128,7 +137,7 @@ TEST_P(FirstQualityOfficerWalkTest, ATraceCodeIsFollowedToTheDocumentThatBookedI
     ASSERT_FALSE(medicine.isEmpty());
     sql("insert into JG_JGDTB (DJLX, DJID, UID, CODE, NB, BMBM, YPBM, SCPH, SJ, CZY) "
         "values ('RKD', 'RK0001', '1', '81234567890123456789', 1, :bm, :yp, 'B1', '2026-06-01 09:00:00', '管理员')",
-        {{"bm", dm->OperatorDept}, {"yp", medicine}});
+        {{"bm", department}, {"yp", medicine}});
     ASSERT_TRUE(main->Item("GSP_JgmQuery")->isEnabled());
     auto* w = newset::OpenFromMenu<gsp::TFormGSP_JgmQuery>(*dm, *main, "GSP_JgmQuery");
     ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
@@ -190,14 +199,17 @@ TEST_P(FirstQualityOfficerWalkTest, AMedicinesQualityFileIsKept)
 TEST_P(FirstQualityOfficerWalkTest, ADepartmentsCertificateIsSeenDue)
 {
     sql("update BM_BM set XQ2=:d where BM=:bm",
-        {{"d", QDate::currentDate().addDays(10).toString("yyyy-MM-dd")}, {"bm", dm->OperatorDept}});
+        {{"d", QDate::currentDate().addDays(10).toString("yyyy-MM-dd")}, {"bm", department}});
     ASSERT_TRUE(main->Item("GSP_ZJGQTX_BM")->isEnabled());
     auto* w = newset::OpenFromMenu<gsp::TFormGSP_ZJGQTX_BM>(*dm, *main, "GSP_ZJGQTX_BM");
     ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    // The days box first, as the window opens on it.
+    w->Edit1->setFocus();
+    ASSERT_EQ(w->Edit1->text(), "30");
     QTest::keyClick(focusIn(w->window()), Qt::Key_H, Qt::AltModifier);
     ASSERT_EQ(w->rows().count(), 1);
     EXPECT_EQ(w->rows().value(0, "ZJLX").toString(), QStringLiteral("GSP认证证书"));
-    EXPECT_EQ(w->rows().value(0, "BM").toString(), dm->OperatorDept);
+    EXPECT_EQ(w->rows().value(0, "BM").toString(), department);
 }
 
 TEST_P(FirstQualityOfficerWalkTest, ASuppliersStaffMemberIsEnteredApprovedAndOfferedInAVariety)
@@ -274,6 +286,7 @@ TEST_P(FirstQualityOfficerWalkTest, ADocumentIsAddedOpenedAndDeleted)
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("选择文件"));
         testkit::acceptFile(dialog, path);
     });
+    w->Edit_FilterContent->setFocus();
     QTest::keyClick(focusIn(w->window()), Qt::Key_A, Qt::AltModifier);
     ASSERT_EQ(w->rows().count(), 1) << prompter.texts().join("|").toStdString();
     QTest::keyClick(focusIn(w->window()), Qt::Key_B, Qt::AltModifier);

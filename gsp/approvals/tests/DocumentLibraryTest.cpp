@@ -76,6 +76,9 @@ TEST_P(DocumentLibraryTest, AddingStoresTheFileUnderItsNameAndOpeningWritesTheCo
     // A name stored by hand with folders in it: the copy stays inside, and the type is asked about.
     db::exec(conn(), "insert into GSP_DOC (DocName, Author, Content) values ('../../x.sh', 'x', :c)",
              {{"c", QByteArray("echo hi")}});
+    // The window reads the library when it opens.
+    w->close();
+    w = new TFormGSP_Doc(nullptr, *dm);
     w->Edit_FilterContent->setText("x.sh");
     ASSERT_EQ(w->rows().count(), 1);
     prompter.clear();
