@@ -214,6 +214,32 @@ TEST_P(NearExpiryTest, TheRecordWindowGeneratesSavesAndTheListShowsThePlainDates
     EXPECT_EQ(batches(edit.record().rows()), "E/E5");
 }
 
+TEST_P(NearExpiryTest, ThePickersFillRowsFromTheDepartmentsStockAndTheChosenBatch)
+{
+    testkit::PickerScript stock("TFormChoiceYP_KC");
+    stock.act = [](Pickers::Request& r) { *r.codes = QStringList{"A", "E"}; };
+    testkit::PickerScript batch("TFormChoiceSCPH");
+    batch.result = {{"SCPH", "IN90"}, {"YXQZ", day(90)}, {"KYSL", 4}, {"DWMC", QStringLiteral("供货商IN90")}};
+    TFormGSP_JXQYPGZJL_Add w(nullptr, *dm, nullptr);
+    w.DBGridEh1Columns6EditButtonClick();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请先填写[药品编码]！")}) << "a batch needs its medicine";
+    w.DBGridEh1Columns0EditButtonDown();
+    EXPECT_EQ(stock.args.value("Dept").toString(), "01");
+    ASSERT_EQ(batches(w.record().rows()), "A/,E/") << "the first code fills the empty row, the next appends";
+    EXPECT_EQ(w.record().rows().value(1, "CS").toString(), QStringLiteral("催销"));
+    w.DBGridEh1->view()->setCurrentIndex(w.DBGridEh1->model()->index(0, 0));
+    w.DBGridEh1Columns6EditButtonClick();
+    EXPECT_EQ(batch.args.value("DrugCode").toString(), "A");
+    EXPECT_EQ(w.record().rows().value(0, "SCPH").toString(), "IN90");
+    EXPECT_DOUBLE_EQ(w.record().rows().value(0, "SL").toDouble(), 4) << "the available quantity";
+    EXPECT_EQ(w.record().rows().value(0, "GHQY").toString(), QStringLiteral("供货商IN90"));
+    prompter.clear();
+    prompter.answerNo();
+    w.reject();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("数据还没有保存，您确信要退出吗？")});
+    EXPECT_TRUE(w.editing());
+}
+
 INSTANTIATE_BOTH_KINDS(NearExpiryTest);
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "TreeNodes.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 
 #include <QComboBox>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -152,6 +155,32 @@ TEST_P(QualityFileTest, TheEditWindowChecksTheStorageConditionAndAsksBeforeLeavi
     prompter.answerYes();
     w->btDeleteClick();
     EXPECT_EQ(prompter.texts(), (QStringList{QStringLiteral("您确信要删除该表吗?"), QStringLiteral("删除成功！")}));
+}
+
+TEST_P(QualityFileTest, TheListShowsTheFilesOfACategoryAndItsSubcategoriesAndFilters)
+{
+    sql("insert into BM_YPLB (BM, MC, FL, QY_FLAG) values ('0101', '抗生素', '01', 'T'), ('02', '中药', '*', 'T')");
+    sql("insert into BM_YP (BM, MC, TYMC, LB, QY_FLAG, JP, PZWH) values ('Q4', '头孢', '头孢', '0101', 'T', 'TB', 'H4'), "
+        "('Q5', '当归', '当归', '02', 'T', 'DG', 'Z5')");
+    sql("insert into GSP_ZLDA (YPBM) values ('Q1'), ('Q4'), ('Q5')");
+    TFormGSP_ZLDA_List list(nullptr, *dm);
+    EXPECT_EQ(list.windowTitle(), QStringLiteral("药品质量档案表"));
+    EXPECT_FALSE(list.rb1->isVisibleTo(&list)) << "no approval states";
+    auto codes = [&list] {
+        QStringList out;
+        for (int r = 0; r < list.rows().count(); ++r)
+            out << list.rows().value(r, "YPBM").toString();
+        return out.join(',');
+    };
+    EXPECT_EQ(codes(), "Q1,Q4,Q5");
+    testnodes::select(list.tv_lb, "01");
+    EXPECT_EQ(codes(), "Q1,Q4") << "01 and 0101";
+    list.Edit_FilterContent->setText("tb");
+    EXPECT_EQ(codes(), "Q4") << "pinyin contained";
+    list.Edit_FilterContent->setText("H4");
+    EXPECT_EQ(codes(), "Q4") << "approval number contained";
+    list.Edit_FilterContent->setText("Q");
+    EXPECT_EQ(codes(), "Q1,Q4");
 }
 
 INSTANTIATE_BOTH_KINDS(QualityFileTest);

@@ -3,6 +3,9 @@
 #include "GSP_JgmQueryForm.h"
 
 #include "DataModuleTest.h"
+#include "FakeDocumentWindow.h"
+#include "Modal.h"
+#include "print/PreviewForm.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 
@@ -75,6 +78,35 @@ TEST_P(TraceCodeQueryTest, TheCodeTypedListsItsDocumentsByMedicineAndScanTime)
     w.DBGridEh1->view()->setCurrentIndex(w.DBGridEh1->model()->index(2, 1));
     w.DBGridEh1DblClick();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[ZZZ]窗口尚未提供！")});
+}
+
+TEST_P(TraceCodeQueryTest, ADoubleClickOpensTheDocumentAndBothTransferLegsTheTransfer)
+{
+    testkit::FakeDocumentWindow transfer("TFormKC_DBD");
+    testkit::FakeDocumentWindow stockIn("TFormCG_RKD");
+    TFormGSP_JgmQuery w(nullptr, *dm);
+    w.LabeledEdit_CODE->setText("T1");
+    w.tbHZClick();
+    ASSERT_EQ(w.rows().count(), 5);
+    for (int row : {0, 1, 3}) {
+        w.DBGridEh1->view()->setCurrentIndex(w.DBGridEh1->model()->index(row, 1));
+        w.DBGridEh1DblClick();
+    }
+    EXPECT_EQ(transfer.opened, (QStringList{"D1/0", "D1/0"}));
+    EXPECT_EQ(stockIn.opened, QStringList{"R1/0"});
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+
+    testkit::onNextModal([](QWidget* m) {
+        auto* preview = qobject_cast<report::TFormReportPreview*>(m);
+        ASSERT_NE(preview, nullptr);
+        preview->reject();
+    });
+    w.tbPrintClick();
+    EXPECT_EQ(w.printOptions().Title, QStringLiteral("追溯码查询"));
+    EXPECT_EQ(w.printOptions().PageHeader, QStringLiteral("追溯码：T1"));
+    EXPECT_EQ(w.printOptions().PaperSize, 8);
+    EXPECT_EQ(w.printOptions().Orientation, 1);
+    EXPECT_EQ(w.printOptions().TitleAlign, 1);
 }
 
 INSTANTIATE_BOTH_KINDS(TraceCodeQueryTest);
