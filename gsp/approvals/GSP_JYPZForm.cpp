@@ -169,7 +169,10 @@ TFormGSP_JYPZ_List::TFormGSP_JYPZ_List(QWidget* owner, TFormDM& dm) : TRegisterL
     OnGridDoubleClick(*DBGridEh1, this, [this] { tbEditClick(); });
 }
 
-void TFormGSP_JYPZ_List::Edit_WLDWExit(bool typed) { ListSupplierLookup(dm(), this, Edit_WLDW, stWLDW, typed); }
+void TFormGSP_JYPZ_List::Edit_WLDWExit(bool typed)
+{
+    ListSupplierLookup(dm(), this, Edit_WLDW, stWLDW, typed, SupplierFilter::EnabledByCodePinyinOrPhone);
+}
 
 void TFormGSP_JYPZ_List::btWLDWClick()
 {

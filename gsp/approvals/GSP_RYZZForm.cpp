@@ -56,25 +56,30 @@ void FindSupplierMatches(db::Connection& c, const QString& text, RowSet& matches
                   {sj.param, sj.value}});
 }
 
-bool ListSupplierLookup(TFormDM& dm, QWidget* owner, QLineEdit* code, QLabel* name, bool typed)
+bool ListSupplierLookup(TFormDM& dm, QWidget* owner, QLineEdit* code, QLabel* name, bool typed, SupplierFilter filter)
 {
     const QString text = code->text().trimmed();
     if (text.isEmpty())
         return false;
     db::Connection& c = dm.MainConnection;
     RowSet matches(c);
-    QString sql = QStringLiteral("select * from BM_WLDW where BM=:bm");
+    const bool enabledOnly = filter == SupplierFilter::EnabledByCodePinyinOrPhone;
+    QString sql = QStringLiteral("select * from BM_WLDW where ") + (enabledOnly ? QStringLiteral("QY_FLAG=:qy and ") : QString()) +
+                  QStringLiteral("(BM=:bm");
     QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), text}};
+    if (enabledOnly)
+        params.append({QStringLiteral("qy"), QStringLiteral("T")});
     if (typed) {
         const db::Dialect& d = c.dialect();
-        for (const db::TextCondition& t : {db::MatchText(d, "JP", QStringLiteral("tjp"), text),
-                                           db::MatchText(d, "DH", QStringLiteral("tdh"), text),
-                                           db::MatchText(d, "SJ", QStringLiteral("tsj"), text)}) {
+        QList<db::TextCondition> contained{db::MatchText(d, "JP", QStringLiteral("tjp"), text)};
+        if (enabledOnly)
+            contained << db::MatchText(d, "DH", QStringLiteral("tdh"), text) << db::MatchText(d, "SJ", QStringLiteral("tsj"), text);
+        for (const db::TextCondition& t : contained) {
             sql += QStringLiteral(" or ") + t.sql;
             params.append({t.param, t.value});
         }
     }
-    matches.Open(sql + QStringLiteral(" order by BM"), params);
+    matches.Open(sql + QStringLiteral(") order by BM"), params);
     if (matches.count() == 0) {
         MsgBox(owner, QStringLiteral("无符合条件的往来单位！"), kHint, mb::Ok | mb::IconWarning);
         code->clear();
@@ -484,7 +489,10 @@ TFormGSP_RYZZ_List::TFormGSP_RYZZ_List(QWidget* owner, TFormDM& dm) : TRegisterL
             [this] { SQL_ZBAfterScroll(); });
 }
 
-void TFormGSP_RYZZ_List::Edit_WLDWExit(bool typed) { ListSupplierLookup(dm(), this, Edit_WLDW, stWLDW, typed); }
+void TFormGSP_RYZZ_List::Edit_WLDWExit(bool typed)
+{
+    ListSupplierLookup(dm(), this, Edit_WLDW, stWLDW, typed, SupplierFilter::AnyByCodeOrPinyin);
+}
 
 void TFormGSP_RYZZ_List::btWLDWClick()
 {

@@ -133,9 +133,11 @@ protected:
     bool checks() override;
 };
 
-// A list tab's filter box of a supplier: code exact, or typed also pinyin, telephone or mobile
-// contained, of any partner (list filters accept disabled ones); the name beside it.
-bool ListSupplierLookup(TFormDM& dm, QWidget* owner, QLineEdit* code, QLabel* name, bool typed);
+// A list tab's filter box of a supplier: the code exact, or typed also contained in the pinyin (the
+// staff list, any partner) or in the pinyin, telephone or mobile (the varieties, enabled partners);
+// the name beside it. A cancelled match list changes nothing.
+enum class SupplierFilter { AnyByCodeOrPinyin, EnabledByCodePinyinOrPhone };
+bool ListSupplierLookup(TFormDM& dm, QWidget* owner, QLineEdit* code, QLabel* name, bool typed, SupplierFilter filter);
 // The frame list's print replaced by the plain table of these lists: caption as title, no page
 // header, "制表日期：" and the business day, A4 landscape, title centred.
 void PrintPlainList(TRegisterListForm& list, TablePrintOptions& options);

@@ -188,6 +188,14 @@ TEST_P(SupplierStaffTest, AVarietyOffersTheSuppliersStaffAndFindsAMedicineByItsA
     list.Edit_WLDW->setText("G2");
     list.tbHZClick();
     EXPECT_EQ(list.rows().count(), 0);
+    // This list's supplier is an enabled partner, also found by its telephone.
+    list.Edit_WLDW->setText("G3");
+    prompter.clear();
+    list.Edit_WLDWExit(false);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("无符合条件的往来单位！")});
+    list.Edit_WLDW->setText("0202");
+    list.Edit_WLDWExit(true);
+    EXPECT_EQ(list.Edit_WLDW->text(), "G2");
 }
 
 INSTANTIATE_BOTH_KINDS(SupplierStaffTest);
