@@ -5,6 +5,7 @@
 // through its windows; its stock, the trace code booked, the supplier and the certificate date are
 // the rows the stock-in, the partner and department windows leave.
 #include "PickerWindows.h"
+#include "PurchasingWindows.h"
 
 #include "GSP_DocForm.h"
 #include "GSP_JXQYPGZJLForm.h"
@@ -131,7 +132,7 @@ TEST_P(FirstQualityOfficerWalkTest, NearExpiryBatchesAreGeneratedAndSaved)
     EXPECT_EQ(list->rows().value(0, "CZY").toString(), QStringLiteral("管理员"));
 }
 
-TEST_P(FirstQualityOfficerWalkTest, ATraceCodeIsFollowedToTheDocumentThatBookedIt)
+TEST_P(FirstQualityOfficerWalkTest, ATraceCodeIsFollowedToTheStockInThatBookedIt)
 {
     const QString medicine = newset::EnterFirstMedicine(*dm, prompter, open);
     ASSERT_FALSE(medicine.isEmpty());
@@ -149,6 +150,20 @@ TEST_P(FirstQualityOfficerWalkTest, ATraceCodeIsFollowedToTheDocumentThatBookedI
     EXPECT_EQ(w->rows().value(0, "LXMC").toString(), QStringLiteral("采购入库单"));
     EXPECT_EQ(w->rows().value(0, "DJID").toString(), "RK0001");
     EXPECT_EQ(w->rows().value(0, "YPMC").toString(), QStringLiteral("阿莫西林胶囊"));
+
+    // A double click on the row opens the stock-in that booked the code.
+    RegisterPurchasingWindows();
+    sql("insert into RKD_ZB (ID, ZDR, SH, RQ) values ('RK0001', '管理员', 'T', '2026-06-01 00:00:00')");
+    const QRect cell = w->DBGridEh1->view()->visualRect(w->DBGridEh1->model()->index(0, 1));
+    QTest::mouseDClick(w->DBGridEh1->view()->viewport(), Qt::LeftButton, {}, cell.center());
+    QWidget* stockIn = nullptr;
+    for (QWidget* child : dm->ChildWindows())
+        if (QString::fromLatin1(child->metaObject()->className()).endsWith(QLatin1String("TFormCG_RKD")))
+            stockIn = child;
+    ASSERT_NE(stockIn, nullptr) << prompter.texts().join("|").toStdString();
+    auto* number = stockIn->findChild<QLineEdit*>(QStringLiteral("Edit_ID"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->text(), "RK0001");
 }
 
 TEST_P(FirstQualityOfficerWalkTest, AMedicinesQualityFileIsKept)
