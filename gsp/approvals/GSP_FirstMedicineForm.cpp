@@ -1,4 +1,5 @@
 #include "GSP_FirstMedicineForm.h"
+#include "GspQualityWindows.h"
 #include "GSP_PartnerApprovalForm.h"
 #include "GspApprovalWindows.h"
 #include "GspPictures.h"
@@ -239,4 +240,5 @@ void RegisterGspApprovalWindows()
     RegisterKeyVarietyWindows();
     RegisterPlanWindows();
     RegisterStockRecordWindows();
+    RegisterGspQualityWindows();
 }
