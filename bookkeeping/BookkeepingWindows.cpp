@@ -3,6 +3,7 @@
 #include "assets/FA_ChangeForm.h"
 #include "assets/FA_DepreciationForm.h"
 #include "assets/FA_InputWorkForm.h"
+#include "assets/FA_ListsForm.h"
 #include "CX_JZPZForm.h"
 #include "ZW_JZForm.h"
 #include "ZW_KMSSPHBForm.h"
@@ -68,6 +69,10 @@ void RegisterBookkeepingWindows()
     WindowRegistry::Register(QStringLiteral("TFormFA_InputWork"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormFA_InputWork(owner, *FormDM);
     });
+    WindowRegistry::Register(QStringLiteral("TFormFA_Changes"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormFA_Changes(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormFA_List"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormFA_List(owner, *FormDM); });
     RegisterVoucherViewer();
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }

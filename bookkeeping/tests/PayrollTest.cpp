@@ -18,6 +18,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -342,7 +343,7 @@ TEST_P(PayrollTest, TheSheetComputesSavesAndApproves)
     EXPECT_EQ(w.monthText(), "5");
     EXPECT_TRUE(w.btOK->isEnabled());
     EXPECT_FALSE(w.btJT->isEnabled());
-    EXPECT_FALSE(w.tbReport->isEnabled());
+    EXPECT_EQ(w.tbReport->isEnabled(), WindowRegistry::Has("TFormGZ_HZB")) << "报表 follows its window's registration";
     const int f1 = w.DBGridEh1->columnOf("F1"), f2 = w.DBGridEh1->columnOf("F2");
     ASSERT_GE(f1, 0);
     ASSERT_GE(f2, 0);
@@ -1113,6 +1114,30 @@ TEST_P(PayrollTest, SummaryWindowByPersonAndByMonth)
     EXPECT_EQ(w->frame->printOptions.Title, dm->Settings.DWMC + "分人汇总表");
     EXPECT_TRUE(w->frame->printOptions.FooterText.startsWith("制表日期："));
     w->close();
+}
+
+// 报表 opens the summary as a tab; pressed again it brings the open one forward, never a second.
+TEST_P(PayrollTest, ReportButtonOpensOneSummary)
+{
+    testkit::ChildTabs tabs(*dm);
+    RegisterPayrollWindows();
+    TFormGZ_Main w(nullptr, *dm);
+    ASSERT_TRUE(w.tbReport->isEnabled());
+    const auto summaries = [&] {
+        int n = 0;
+        for (QWidget* c : dm->ChildWindows())
+            n += qobject_cast<TFormGZ_HZB*>(c) != nullptr;
+        return n;
+    };
+    w.tbReport->trigger();
+    EXPECT_EQ(summaries(), 1);
+    w.tbReport->trigger();
+    EXPECT_EQ(summaries(), 1);
+    for (QWidget* c : dm->ChildWindows())
+        if (qobject_cast<TFormGZ_HZB*>(c))
+            c->close();
+    EXPECT_EQ(summaries(), 0);
+    WindowRegistry::Unregister("TFormGZ_HZB");
 }
 
 INSTANTIATE_BOTH_KINDS(PayrollTest);
