@@ -5,6 +5,7 @@
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
+#include "ui/HotKeys.h"
 #include "ui/WaitCursor.h"
 
 #include <QAbstractItemView>
@@ -55,6 +56,8 @@ TAttendanceReportDialog::TAttendanceReportDialog(QWidget* owner, TFormDM& dm, co
     frame->printOptions.HeaderAlign = 0;
     frame->printOptions.FooterText = QStringLiteral("制表日期：") + dm.SessionDate.toString(QStringLiteral("yyyy-MM-dd"));
     resize(960, 560);
+    // Alt and a button's letter act at once, as in every window of the program.
+    new WindowMnemonics(this);
 }
 
 QString TAttendanceReportDialog::departmentCode() const
