@@ -3,6 +3,7 @@
 #include "assets/FA_ChangeForm.h"
 #include "assets/FA_DepreciationForm.h"
 #include "assets/FA_InputWorkForm.h"
+#include "assets/FA_ListsForm.h"
 #include "CX_JZPZForm.h"
 #include "ZW_JZForm.h"
 #include "ZW_KMSSPHBForm.h"
@@ -15,6 +16,8 @@
 #include "ZW_JzpzShowForm.h"
 #include "ZW_JzpzQueryForm.h"
 #include "ZW_MakeJzpzForm.h"
+#include "attendance/KQ_HZBForm.h"
+#include "attendance/KQ_MXBForm.h"
 #include "attendance/KQ_MainForm.h"
 #include "payroll/GZ_MainForm.h"
 #include "session/DMForm.h"
@@ -51,6 +54,10 @@ void RegisterBookkeepingWindows()
     });
     WindowRegistry::Register(QStringLiteral("TFormKQ_Main"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKQ_Main(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKQ_MXB"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKQ_MXB(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKQ_HZB"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKQ_HZB(owner, *FormDM); });
     RegisterPayrollWindows();
     // The asset card, in the mode of the menu's word ("增加", "减少", "修改") and with a code to load.
     WindowRegistry::Register(QStringLiteral("TFormFA_Change"), [](QWidget* owner, const QStringList& args) -> QWidget* {
@@ -62,6 +69,10 @@ void RegisterBookkeepingWindows()
     WindowRegistry::Register(QStringLiteral("TFormFA_InputWork"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormFA_InputWork(owner, *FormDM);
     });
+    WindowRegistry::Register(QStringLiteral("TFormFA_Changes"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormFA_Changes(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormFA_List"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormFA_List(owner, *FormDM); });
     RegisterVoucherViewer();
     WindowRegistry::RegisterBillOpener(vouchers::VoucherKind().windowClass, &TGoodsDocumentForm::OpenBill);
 }

@@ -1,5 +1,6 @@
 #include "GZ_MainForm.h"
 
+#include "GZ_HZBForm.h"
 #include "GZ_XMForm.h"
 
 #include "base/Prompter.h"
@@ -91,7 +92,7 @@ TFormGZ_Main::TFormGZ_Main(QWidget* owner, TFormDM& dm)
     tbSL = action(ToolBar1, "tbSL", QStringLiteral("税率[&L]"));
     tbExit = action(ToolBar1, "tbExit", QStringLiteral("退出[&E]"));
     // The payroll summary window is not built yet.
-    tbReport->setEnabled(WindowRegistry::Has(QStringLiteral("TFormGZ_BB")));
+    tbReport->setEnabled(WindowRegistry::Has(QStringLiteral("TFormGZ_HZB")));
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -227,9 +228,18 @@ TFormGZ_Main::TFormGZ_Main(QWidget* owner, TFormDM& dm)
     connect(tbPrint, &QAction::triggered, this, &TFormGZ_Main::tbPrintClick);
     connect(tbPrintFormat, &QAction::triggered, this, &TFormGZ_Main::tbPrintFormatClick);
     connect(tbReport, &QAction::triggered, this, [this] {
-        if (WindowRegistry::Require(QStringLiteral("TFormGZ_BB"), QStringLiteral("工资汇总"), this))
-            if (QWidget* w = WindowRegistry::Create(QStringLiteral("TFormGZ_BB"), window()))
+        // One summary at a time: an open one is brought forward.
+        for (QWidget* w : dm_.ChildWindows())
+            if (qobject_cast<TFormGZ_HZB*>(w)) {
                 w->show();
+                dm_.ActivateChildTab(w);
+                return;
+            }
+        if (WindowRegistry::Require(QStringLiteral("TFormGZ_HZB"), QStringLiteral("工资汇总表"), this))
+            if (QWidget* w = WindowRegistry::Create(QStringLiteral("TFormGZ_HZB"), window())) {
+                w->show();
+                dm_.ActivateChildTab(w);
+            }
     });
     connect(tbXM, &QAction::triggered, this, &TFormGZ_Main::tbXMClick);
     connect(tbSL, &QAction::triggered, this, &TFormGZ_Main::tbSLClick);
@@ -892,5 +902,8 @@ void RegisterPayrollWindows()
 {
     WindowRegistry::Register(QStringLiteral("TFormGZ_Main"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormGZ_Main(owner, *FormDM);
+    });
+    WindowRegistry::Register(QStringLiteral("TFormGZ_HZB"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormGZ_HZB(owner, *FormDM);
     });
 }

@@ -16,6 +16,7 @@
 #include "OpenedUrls.h"
 #include "print/PreviewForm.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
 #include "ui/XlsxReader.h"
 
 #include <QApplication>
@@ -736,8 +737,9 @@ TEST_P(AttendanceTest, TheShiftWindowsTimesAreTypedThroughTheMask)
 TEST_P(AttendanceTest, TheShiftListIsReadAgainAfterTheShiftWindow)
 {
     open(at(8, 0, 0));
-    EXPECT_FALSE(window->btRecords->isEnabled());
-    EXPECT_FALSE(window->btSummary->isEnabled());
+    // The report buttons follow their windows' registration.
+    EXPECT_EQ(window->btRecords->isEnabled(), WindowRegistry::Has("TFormKQ_MXB"));
+    EXPECT_EQ(window->btSummary->isEnabled(), WindowRegistry::Has("TFormKQ_HZB"));
     bool shown = false;
     testkit::onNextModal([&](QWidget* d) {
         auto* s = qobject_cast<TFormKQ_BC*>(d);

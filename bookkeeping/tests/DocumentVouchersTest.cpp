@@ -115,7 +115,27 @@ protected:
     }
     static bool hasPartner(const QString& kind)
     {
-        return QStringList{"RKD", "THD", "DHD", "XDD", "SKD", "FKD", "HXD", "CZD", "SRD", "ZCD"}.contains(kind);
+        return QStringList{"RKD", "THD", "DHD", "XDD", "SKD", "FKD", "HXD", "CZD", "SRD", "ZCD",
+                           "GBD", "GFD", "KBD", "KFD"}
+            .contains(kind);
+    }
+    // The partner documents settled on the spot: no window makes them, a set may have their
+    // tables.
+    void makePartnerSettledTables()
+    {
+        for (const QString k : {"GBD", "GFD", "KBD", "KFD"}) {
+            db::exec(conn(), "create table " + k +
+                                 "_ZB as select ID, RQ, SH, PZH, ZY, BMBM, BMMC, DWBM, DWMC, ZJE, XJS from XSD_ZB "
+                                 "where 1=0");
+            db::exec(conn(), "create table " + k + "_JS as select * from XSD_JS where 1=0");
+        }
+        db::exec(conn(), "create table GBD_MX as select m.ID, m.XH, z.BMBM, z.BMMC, m.JE from XSD_MX m, XSD_ZB z "
+                         "where 1=0");
+    }
+    void storeGoodsLine(const QString& id, int xh, const QString& dept, const QString& name, double je)
+    {
+        db::exec(conn(), "insert into GBD_MX (ID, XH, BMBM, BMMC, JE) values (:id, :xh, :bm, :mc, :je)",
+                 {{"id", id}, {"xh", xh}, {"bm", dept}, {"mc", name}, {"je", je}});
     }
     static bool hasDepartment(const QString& kind) { return !QStringList{"DBD", "LYD", "TKD"}.contains(kind); }
     static QString detailAmount(const QString& kind)
@@ -445,6 +465,102 @@ TEST_P(DocumentVouchersTest, IncomeExpenseTransferAndPrepaidExpense)
 
 // A voucher that would not balance, or a row or side without account, fails its kind by name
 // and books nothing of it.
+// GBD and GFD bring money or claims in against the partner ("收"), KBD and KFD the reverse ("付");
+// the partner's share ZJE − XJS always on the receivable; the settlement rows only when XJS is not
+// zero; GBD credits its stock per department of its lines.
+TEST_P(DocumentVouchersTest, PartnerSettledDocuments)
+{
+    makePartnerSettledTables();
+    const QString receivable = partner("1131", "应收账款");
+    const QString revenue = acct("510101", "5101", "510101", "", "主营业务收入 - 商品销售收入");
+    const auto doc = [](const QString& kind, double zje, double xjs, QList<Acct> settled = {}) {
+        return Doc{kind, {{"ZJE", zje}, {"XJS", xjs}}, std::move(settled)};
+    };
+    const QList<Acct> cash{{"现金", "1001", 400}};
+    const QList<Case> cases{
+        {"GFD partly in cash", doc("GFD", 1000, 400, cash),
+         {L(1, 'D', receivable, 600), L(2, 'D', kCash, 400), L(3, 'C', revenue, 1000)}},
+        {"KFD partly in cash", doc("KFD", 1000, 400, cash),
+         {L(1, 'D', revenue, 1000), L(2, 'C', receivable, 600), L(3, 'C', kCash, 400)}},
+        {"KBD the same lines as KFD", doc("KBD", 1000, 400, cash),
+         {L(1, 'D', revenue, 1000), L(2, 'C', receivable, 600), L(3, 'C', kCash, 400)}},
+        {"GFD settled in full: no partner line", doc("GFD", 1000, 1000, {{"现金", "1001", 700}, {"银行", "1002", 300}}),
+         {L(1, 'D', kCash, 700), L(2, 'D', copied("1002", "银行"), 300), L(3, 'C', revenue, 1000)}},
+        {"KFD settled in full, a zero row gives no line",
+         doc("KFD", 50, 50, {{"银行", "1002", 0}, {"现金", "1001", 50}}),
+         {L(1, 'D', revenue, 50), L(2, 'C', kCash, 50)}},
+        {"GFD without anything settled: its rows are not read", doc("GFD", 80, 0, cash),
+         {L(1, 'D', receivable, 80), L(2, 'C', revenue, 80)}},
+        {"GFD of nothing: the revenue line alone", doc("GFD", 0, 0), {L(1, 'C', revenue, 0)}},
+    };
+    checkAll(cases, {{"GFD", "收"}, {"KFD", "付"}, {"KBD", "付"}});
+
+    // GBD: one stock credit per department of its lines, in code order, zero sums included.
+    clear("GBD");
+    store(doc("GBD", 500, 0));
+    storeGoodsLine("D1", 1, "03", "二店", 120);
+    storeGoodsLine("D1", 2, "02", "一店", 200);
+    storeGoodsLine("D1", 3, "03", "二店", 180);
+    storeGoodsLine("D1", 4, "04", "三店", 0);
+    QList<KindOutcome> out = run({"GBD"});
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_FALSE(out[0].failed) << out[0].message.toStdString();
+    EXPECT_EQ(word(kFirst), "收");
+    EXPECT_EQ(lines(kFirst), (QStringList{L(1, 'D', receivable, 500), L(2, 'C', stock("02", "一店", "02"), 200),
+                                          L(3, 'C', stock("03", "二店", "03"), 300),
+                                          L(4, 'C', stock("04", "三店", "04"), 0)}));
+    EXPECT_EQ(pzh("GBD"), kFirst);
+
+    // Settled partly: the rows after the partner's share, before the stock.
+    clear("GBD");
+    store(doc("GBD", 10, 4, {{"现金", "1001", 4}}));
+    storeGoodsLine("D1", 1, "02", "一店", 10);
+    out = run({"GBD"});
+    EXPECT_FALSE(out.value(0).failed) << out.value(0).message.toStdString();
+    EXPECT_EQ(lines(kFirst),
+              (QStringList{L(1, 'D', receivable, 6), L(2, 'D', kCash, 4), L(3, 'C', stock("02", "一店", "02"), 10)}));
+
+    // Without lines, or with lines short of the total, the voucher would not balance: the kind
+    // fails naming the document and both totals, and nothing of it is written.
+    for (const bool withLine : {false, true}) {
+        SCOPED_TRACE(withLine ? "lines short of the total" : "no lines");
+        clear("GBD");
+        store(doc("GBD", 500, 0));
+        store(doc("GBD", 20, 0), "D2");
+        storeGoodsLine("D2", 1, "02", "一店", 20);
+        if (withLine)
+            storeGoodsLine("D1", 1, "02", "一店", 300);
+        out = run({"GBD"});
+        ASSERT_EQ(out.size(), 1);
+        EXPECT_TRUE(out[0].failed);
+        EXPECT_EQ(out[0].message, "根据[单据GBD]编制记帐凭证失败！原因：单据[D1]的凭证[" + kFirst +
+                                      "]借贷不平衡：借方合计500.00，贷方合计" + (withLine ? "300.00" : "0.00") + "。");
+        EXPECT_EQ(pzh("GBD"), "");
+        EXPECT_EQ(pzh("GBD", "D2"), "");
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from JZPZ_ZB").toInt(), 0);
+    }
+
+    // A set without a kind's table: that kind fails with the database's words, the next is booked.
+    clear("GBD");
+    clear("GFD");
+    db::exec(conn(), "drop table KBD_JS");
+    db::exec(conn(), "drop table KBD_ZB");
+    store(doc("GFD", 5, 0));
+    out = run({"KBD", "GFD"});
+    ASSERT_EQ(out.size(), 2);
+    EXPECT_TRUE(out[0].failed);
+    EXPECT_TRUE(out[0].message.startsWith("根据[单据KBD]编制记帐凭证失败！原因：")) << out[0].message.toStdString();
+    EXPECT_GT(out[0].message.size(), QString("根据[单据KBD]编制记帐凭证失败！原因：").size());
+    EXPECT_FALSE(out[1].failed) << out[1].message.toStdString();
+    EXPECT_EQ(pzh("GFD"), kFirst);
+}
+
+TEST(VoucherKinds, PartnerSettledKindsAreDescribed)
+{
+    for (const char* code : {"GBD", "GFD", "KBD", "KFD"})
+        EXPECT_NE(FindKind(code), nullptr) << code;
+}
+
 TEST_P(DocumentVouchersTest, UnbalancedOrAccountlessDocumentsFailTheirKind)
 {
     const struct {

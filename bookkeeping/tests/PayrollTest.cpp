@@ -4,6 +4,8 @@
 #include "payroll/GZ_MainForm.h"
 #include "payroll/GZ_XMForm.h"
 #include "payroll/Payroll.h"
+#include "payroll/PayrollSummary.h"
+#include "payroll/GZ_HZBForm.h"
 #include "payroll/PayrollVouchers.h"
 
 #include "ChildTabs.h"
@@ -16,6 +18,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -25,6 +28,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -339,7 +343,7 @@ TEST_P(PayrollTest, TheSheetComputesSavesAndApproves)
     EXPECT_EQ(w.monthText(), "5");
     EXPECT_TRUE(w.btOK->isEnabled());
     EXPECT_FALSE(w.btJT->isEnabled());
-    EXPECT_FALSE(w.tbReport->isEnabled());
+    EXPECT_EQ(w.tbReport->isEnabled(), WindowRegistry::Has("TFormGZ_HZB")) << "报表 follows its window's registration";
     const int f1 = w.DBGridEh1->columnOf("F1"), f2 = w.DBGridEh1->columnOf("F2");
     ASSERT_GE(f1, 0);
     ASSERT_GE(f2, 0);
@@ -985,6 +989,155 @@ TEST_P(PayrollTest, VoucherButtonsByState)
     EXPECT_TRUE(w.btNotOK->isEnabled());
 }
 
-INSTANTIATE_BOTH_KINDS(PayrollTest);
 
 }  // namespace
+
+namespace {
+
+// A stored month of the year with its header total and lines (code, name, net pay).
+struct StoredLine {
+    const char* bm;
+    const char* mc;
+    double sfgz;
+};
+void storeMonth(db::Connection& c, const char* nd, const char* yf, bool approved, double zje,
+                const QList<StoredLine>& lines)
+{
+    db::exec(c, "insert into GZ_ZB (ND, YF, ZBR, SH, JT, ZF, ZJE) values (:nd, :yf, '张会计', :sh, 'F', 'F', :z)",
+             {{"nd", nd}, {"yf", yf}, {"sh", approved ? "T" : "F"}, {"z", zje}});
+    int nb = 0;
+    for (const StoredLine& l : lines)
+        db::exec(c, "insert into GZ_MX (ND, YF, NB, BM, MC, SFGZ) values (:nd, :yf, :nb, :bm, :mc, :s)",
+                 {{"nd", nd}, {"yf", yf}, {"nb", ++nb}, {"bm", l.bm}, {"mc", QString::fromUtf8(l.mc)}, {"s", l.sfgz}});
+}
+
+// "code|name|month:amount ...|total" of a per-employee row, months with an amount only.
+QString personRow(const PersonSummaryRow& r)
+{
+    QStringList months;
+    for (int n = 0; n < 12; ++n)
+        if (r.months[n] != 0)
+            months << QString("%1:%2").arg(n + 1).arg(QString::number(r.months[n], 'f', 2));
+    return r.bm + "|" + r.mc + "|" + months.join(' ') + "|" + (r.total ? QString::number(r.total, 'f', 2) : "");
+}
+
+}  // namespace
+
+// Only approved months count; a line's month text is a number ("01" is January); a name changed
+// between months is a row of its own; names are cut to ten characters; the per-month table runs
+// 1 … 12; a year without approved months has the totals row alone.
+TEST_P(PayrollTest, YearSummaryPerEmployeeAndPerMonth)
+{
+    const char* longName = "阿尔伯特爱因斯坦先生本人";  // 12 characters
+    storeMonth(conn(), "2024", "1", true, 1500, {{"001", "张三", 1000}, {"002", "李四", 500}});
+    storeMonth(conn(), "2024", "01", true, 100, {{"003", "王五", 100}});
+    storeMonth(conn(), "2024", "2", true, 1020.5, {{"001", "张三", 1000.5}, {"004", longName, 20}});
+    storeMonth(conn(), "2024", "3", false, 999, {{"001", "张三", 999}});
+    storeMonth(conn(), "2024", "4", true, 800, {{"001", "张三丰", 800}});
+    storeMonth(conn(), "2024", "10", true, 300, {{"002", "李四", 300}});
+    storeMonth(conn(), "2023", "12", true, 7, {{"001", "张三", 7}});
+
+    QStringList persons;
+    for (const PersonSummaryRow& r : SummaryByPerson(conn(), "2024"))
+        persons << personRow(r);
+    EXPECT_EQ(persons, (QStringList{"001|张三|1:1000.00 2:1000.50|2000.50", "001|张三丰|4:800.00|800.00",
+                                    "002|李四|1:500.00 10:300.00|800.00", "003|王五|1:100.00|100.00",
+                                    "004|阿尔伯特爱因斯坦先生|2:20.00|20.00",
+                                    "|合计|1:1600.00 2:1020.50 4:800.00 10:300.00|3720.50"}));
+
+    QStringList months;
+    for (const MonthSummaryRow& r : SummaryByMonth(conn(), "2024"))
+        months << r.yf + " " + QString::number(r.zje, 'f', 2);
+    EXPECT_EQ(months, (QStringList{"01 100.00", "1 1500.00", "2 1020.50", "4 800.00", "10 300.00", "合计 3720.50"}));
+
+    // Unapproving a month takes it out of the next summary.
+    db::exec(conn(), "update GZ_ZB set SH='F' where ND='2024' and YF='10'");
+    EXPECT_EQ(SummaryByMonth(conn(), "2024").value(4).yf, "合计");
+    EXPECT_EQ(personRow(SummaryByPerson(conn(), "2024").value(2)), "002|李四|1:500.00|500.00");
+
+    const QList<PersonSummaryRow> none = SummaryByPerson(conn(), "2022");
+    ASSERT_EQ(none.size(), 1);
+    EXPECT_EQ(personRow(none[0]), "|合计||");
+    const QList<MonthSummaryRow> noMonth = SummaryByMonth(conn(), "2022");
+    ASSERT_EQ(noMonth.size(), 1);
+    EXPECT_EQ(noMonth[0].yf, "合计");
+    EXPECT_EQ(noMonth[0].zje, 0);
+
+    for (const char* year : {"2024", "0000"})
+        EXPECT_TRUE(IsYearText(year)) << year;
+    for (const char* year : {"", "24", "20245", "2O24", " 2024"})
+        EXPECT_FALSE(IsYearText(year)) << year;
+}
+
+// The window: the year refused unless four digits; the per-employee grid with empty cells for no
+// amount; the other type summed on its own, each printing what its last summary left.
+TEST_P(PayrollTest, SummaryWindowByPersonAndByMonth)
+{
+    testkit::ChildTabs tabs(*dm);
+    dm->SessionDate = QDate(2024, 6, 3);
+    storeMonth(conn(), "2024", "2", true, 700, {{"001", "张三", 700}});
+    storeMonth(conn(), "2024", "3", false, 5, {{"001", "张三", 5}});
+    auto* w = new TFormGZ_HZB(nullptr, *dm);
+    EXPECT_EQ(w->Edit_ND->text(), "2024");
+    EXPECT_TRUE(w->rb1->isChecked());
+    EXPECT_EQ(w->frame->table().count(), 0) << "nothing is read before 汇总";
+
+    w->Edit_ND->setText("24");
+    prompter.clear();
+    w->tbHZClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"请输入年度！"});
+    EXPECT_EQ(w->frame->table().count(), 0);
+
+    w->Edit_ND->setText("2024");
+    w->tbHZClick();
+    ResultTable& t = w->frame->table();
+    ASSERT_EQ(t.count(), 2);
+    EXPECT_EQ(t.value(0, "MC").toString(), "张三");
+    EXPECT_EQ(t.value(0, "L2").toDouble(), 700);
+    EXPECT_TRUE(t.value(0, "L3").isNull()) << "an unapproved March is an empty cell";
+    EXPECT_EQ(t.value(1, "MC").toString(), "合计");
+    EXPECT_EQ(t.value(1, "HJ").toDouble(), 700);
+    EXPECT_TRUE(t.value(1, "L1").isNull());
+
+    w->rb2->setChecked(true);
+    w->tbHZClick();
+    ASSERT_EQ(t.count(), 2);
+    EXPECT_EQ(t.value(0, "YF").toString(), "2");
+    EXPECT_EQ(t.value(1, "YF").toString(), "合计");
+
+    // Back to the first type without summing: its last table again, not read anew.
+    storeMonth(conn(), "2024", "5", true, 1, {{"009", "赵六", 1}});
+    w->rb1->setChecked(true);
+    testkit::onNextModal([](QWidget* d) { d->close(); });
+    w->tbDYClick();
+    EXPECT_EQ(t.count(), 2);
+    EXPECT_EQ(w->frame->printOptions.Title, dm->Settings.DWMC + "分人汇总表");
+    EXPECT_TRUE(w->frame->printOptions.FooterText.startsWith("制表日期："));
+    w->close();
+}
+
+// 报表 opens the summary as a tab; pressed again it brings the open one forward, never a second.
+TEST_P(PayrollTest, ReportButtonOpensOneSummary)
+{
+    testkit::ChildTabs tabs(*dm);
+    RegisterPayrollWindows();
+    TFormGZ_Main w(nullptr, *dm);
+    ASSERT_TRUE(w.tbReport->isEnabled());
+    const auto summaries = [&] {
+        int n = 0;
+        for (QWidget* c : dm->ChildWindows())
+            n += qobject_cast<TFormGZ_HZB*>(c) != nullptr;
+        return n;
+    };
+    w.tbReport->trigger();
+    EXPECT_EQ(summaries(), 1);
+    w.tbReport->trigger();
+    EXPECT_EQ(summaries(), 1);
+    for (QWidget* c : dm->ChildWindows())
+        if (qobject_cast<TFormGZ_HZB*>(c))
+            c->close();
+    EXPECT_EQ(summaries(), 0);
+    WindowRegistry::Unregister("TFormGZ_HZB");
+}
+
+INSTANTIATE_BOTH_KINDS(PayrollTest);

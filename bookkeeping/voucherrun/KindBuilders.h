@@ -98,6 +98,19 @@ inline LineDesc Details(Side side)
     return l;
 }
 
+// One stock line per group of the detail rows by department: the group's sum of the kind's detail
+// amount on the stock account with the group's department appended, in the line's BMBM too.
+inline LineDesc StockByDetailDepartment(Side side)
+{
+    LineDesc l = Roles(side, Shape::D, {QStringLiteral("库存商品")}, {});
+    l.sub = SubLedger::Department;
+    l.rows = Rows::Grouped;
+    l.groupCode = QStringLiteral("BMBM");
+    l.groupName = QStringLiteral("BMMC");
+    l.always = true;
+    return l;
+}
+
 // The header's own account columns (prefix + KM1BM … KMQC), written always.
 inline LineDesc HeaderAccount(Side side, const QString& prefix, const QString& name, QList<Term> amount)
 {
@@ -137,5 +150,6 @@ void RegisterOrderAdvanceKinds();
 void RegisterStockKinds();
 void RegisterMoneyKinds();
 void RegisterIncomeExpenseKinds();
+void RegisterPartnerSettledKinds();
 
 }  // namespace voucherrun

@@ -148,6 +148,7 @@ void RegisterShippedKinds()
         RegisterStockKinds();
         RegisterMoneyKinds();
         RegisterIncomeExpenseKinds();
+        RegisterPartnerSettledKinds();
         return true;
     }();
     (void)done;
@@ -302,6 +303,42 @@ QHash<QString, QList<AccountRow>> readAccountRows(db::Connection& c, const KindD
     return out;
 }
 
+// A group of a document's detail rows: its code, name and the sum of its amounts.
+struct GroupRow {
+    QString code, name;
+    qint64 amount = 0;
+};
+
+// The groups of the detail rows of all the kind's documents at once, by document, in code order.
+QHash<QString, QList<GroupRow>> readGroupRows(db::Connection& c, const KindDesc& desc, const LineDesc& line,
+                                              const QString& header, const QString& filter, const Params& params)
+{
+    const QString table = desc.detail.sql(c.dialect());
+    const QString code = QStringLiteral("s.") + line.groupCode, name = QStringLiteral("s.") + line.groupName;
+    db::Query q(c, QStringLiteral("select s.ID, ") + code + QStringLiteral(", ") + name + QStringLiteral(", sum(s.") +
+                       desc.detailAmount + QStringLiteral(") from ") + table +
+                       QStringLiteral(" s where s.ID in (select ID from ") + header + filter +
+                       QStringLiteral(") group by s.ID, ") + code + QStringLiteral(", ") + name +
+                       QStringLiteral(" order by s.ID, ") + code + QStringLiteral(", ") + name);
+    for (const auto& p : params)
+        q.bind(p.first, p.second);
+    q.exec();
+    QHash<QString, QList<GroupRow>> out;
+    while (q.next())
+        out[q.value(0).toString()].append(
+            {q.value(1).toString(), q.value(2).toString(), vouchers::ToCents(q.value(3).toDouble())});
+    return out;
+}
+
+const LineDesc* groupedLine(const KindDesc& desc)
+{
+    for (const VoucherDesc& v : desc.vouchers)
+        for (const LineDesc& l : v.lines)
+            if (l.rows == Rows::Grouped)
+                return &l;
+    return nullptr;
+}
+
 QString failure(const KindOutcome& kind, const QString& reason)
 {
     return QStringLiteral("根据[") + kind.name + QStringLiteral("]编制记帐凭证失败！原因：") + reason;
@@ -341,6 +378,9 @@ KindOutcome VoucherRun::prepare(const KindRow& kind)
         const QHash<QString, QList<AccountRow>> details =
             readsRows(*desc, Rows::Detail) ? readAccountRows(c_, *desc, header, filter, params, Rows::Detail)
                                            : QHash<QString, QList<AccountRow>>();
+        const LineDesc* grouping = groupedLine(*desc);
+        const QHash<QString, QList<GroupRow>> groups =
+            grouping ? readGroupRows(c_, *desc, *grouping, header, filter, params) : QHash<QString, QList<GroupRow>>();
 
         // The documents are read before the transaction: nothing is written while
         // they are read.
@@ -386,13 +426,14 @@ KindOutcome VoucherRun::prepare(const KindRow& kind)
                                             QStringLiteral("]无法记帐。"));
                         return c;
                     };
-                    const auto append = [&](Line l, const LineDesc& ld, qint64 amount) {
+                    const auto append = [&](Line l, const LineDesc& ld, qint64 amount,
+                                            const QString* lineDept = nullptr) {
                         l.id = id;
                         l.xh = ld.fixedXh ? ld.fixedXh : ++xh;
                         if (ld.fixedXh)
                             xh = ld.fixedXh;
                         l.zy = zy;
-                        l.bmbm = ld.department.isEmpty() ? dept : text(ld.department);
+                        l.bmbm = lineDept ? *lineDept : ld.department.isEmpty() ? dept : text(ld.department);
                         l.isDebit = ld.side == Side::Debit;
                         if (ld.bySign && amount <= 0) {
                             l.isDebit = !l.isDebit;
@@ -433,6 +474,20 @@ KindOutcome VoucherRun::prepare(const KindRow& kind)
                                     throw KindError(QStringLiteral("单据[") + docId +
                                                     QStringLiteral("]的明细行没有设置科目，无法记帐。"));
                                 append(copied(row), ld, row.amount);
+                            }
+                            continue;
+                        }
+                        if (ld.rows == Rows::Grouped) {
+                            const QString role = ld.roles.value(0);
+                            for (const GroupRow& g : groups.value(docId)) {
+                                if (!ld.always && g.amount == 0)
+                                    continue;
+                                Line l;
+                                l.km1 = code(role);
+                                l.km2 = l.kmbm = l.km1 + g.code;
+                                l.kmqc = role + QStringLiteral(" - ") + g.name + QLatin1Char('(') + g.code +
+                                         QLatin1Char(')');
+                                append(l, ld, g.amount, &g.code);
                             }
                             continue;
                         }

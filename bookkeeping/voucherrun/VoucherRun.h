@@ -34,8 +34,9 @@ enum class Shape {
 // The partner writes the line's DWBM, the warehouse its CKBM.
 enum class SubLedger { Partner, Department, Warehouse };
 // Where a line's account and amount come from: the header (one line), or one line per row of the
-// document's settlement rows (JSJE<>0) or of its detail rows (every row, zero amounts included).
-enum class Rows { Header, Settlement, Detail };
+// document's settlement rows (JSJE<>0) or of its detail rows (every row, zero amounts included),
+// or one line per group of its detail rows (the group's sum, zero included, groups in code order).
+enum class Rows { Header, Settlement, Detail, Grouped };
 
 // An amount of the document header: columns added (sign +1) or taken away (-1).
 struct Term {
@@ -62,6 +63,9 @@ struct LineDesc {
     QString flag;            // header column whose text decides whether the line is written
     QStringList flagValues;  // ... when it is one of these (or, with flagNegated, none of them)
     bool flagNegated = false;
+    // Rows::Grouped: the detail columns grouped by; the group's code is appended to the role's
+    // account (shape D) and written to the line's BMBM.
+    QString groupCode, groupName;
 };
 
 struct VoucherDesc {

@@ -1,13 +1,15 @@
 // A new account set to its first fixed asset: the card "固定资产增加" opened from the back
 // office's menu, a code typed, the first category added through "＋", the account kept before in
 // the chart of accounts chosen in the account picker, the department and the method chosen by
-// keys, saved by Alt+S and left by Esc.
+// keys, saved by Alt+S and left by Esc; then "固定资产变动情况" from the menu, summed by Alt+H,
+// lists the addition, and "固定资产清单" summed the same way lists the asset in the register.
 #include "BookkeepingWindows.h"
 #include "ChoiceKMForm.h"
 #include "MasterDataWindows.h"
 #include "AssetCategories.h"
 #include "Accounts.h"
 #include "assets/FA_ChangeForm.h"
+#include "assets/FA_ListsForm.h"
 
 #include "app/MainForm.h"
 #include "ui/WindowRegistry.h"
@@ -159,6 +161,30 @@ TEST_P(FirstAssetWalkTest, ANewSetKeepsItsFirstAssetWithItsFirstCategory)
     EXPECT_EQ(q.value(5).toString(), QStringLiteral("不计提折旧"));
     EXPECT_EQ(q.value(6).toString(), QStringLiteral("在册"));
     EXPECT_EQ(db::scalar(conn(), "SELECT ChangeType FROM FA_Change WHERE FaCode='GD001'").toString(), QStringLiteral("增加:购入"));
+
+    // The change list from the menu: empty until Alt+H, then the addition of today.
+    auto* changes = newset::OpenFromMenu<TFormFA_Changes>(*dm, main, "FA_Changes");
+    ASSERT_NE(changes, nullptr);
+    const QAbstractItemModel* rows = changes->frame->grid->view()->model();
+    EXPECT_EQ(rows->rowCount(), 0);
+    QTest::keyClick(focusIn(changes->window()), Qt::Key_H, Qt::AltModifier);
+    ASSERT_EQ(rows->rowCount(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(rows->index(0, changes->frame->grid->columnOf("FaCode")).data(Qt::EditRole).toString(), "GD001");
+    EXPECT_EQ(rows->index(0, changes->frame->grid->columnOf("ChangeType")).data(Qt::EditRole).toString(),
+              QStringLiteral("增加:购入"));
+    EXPECT_EQ(newset::OpenFromMenu<TFormFA_Changes>(*dm, main, "FA_Changes"), changes) << "one instance";
+    delete changes;
+
+    auto* list = newset::OpenFromMenu<TFormFA_List>(*dm, main, "FA_List");
+    ASSERT_NE(list, nullptr);
+    const QAbstractItemModel* assets = list->frame->grid->view()->model();
+    EXPECT_EQ(assets->rowCount(), 0);
+    QTest::keyClick(focusIn(list->window()), Qt::Key_H, Qt::AltModifier);
+    ASSERT_EQ(assets->rowCount(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(assets->index(0, list->frame->grid->columnOf("Code")).data(Qt::EditRole).toString(), "GD001");
+    EXPECT_EQ(assets->index(0, list->frame->grid->columnOf("InState")).data(Qt::EditRole).toString(),
+              QStringLiteral("在册"));
+    delete list;
     dm->MainForm = nullptr;
 }
 

@@ -1,12 +1,15 @@
 // A new account set to its first sign-in: the employee entered and a finger enrolled through the
 // staff window, then 考勤管理 opened from the back office's menu and walked by keys: 班次设置
 // with a first shift typed in and saved, the shift chosen, the employee's code typed and signed in
-// by the Ferrox stand-in, the window left by Esc.
+// by the Ferrox stand-in, the sign-in listed in 考勤记录 and counted in 考勤汇总 by Alt+H, the
+// window left by Esc.
 #include "BookkeepingWindows.h"
 #include "PickerWindows.h"
 #include "Staff.h"
 #include "TreeNodes.h"
 #include "attendance/KQ_BCForm.h"
+#include "attendance/KQ_HZBForm.h"
+#include "attendance/KQ_MXBForm.h"
 #include "attendance/KQ_MainForm.h"
 
 #include "app/MainForm.h"
@@ -129,6 +132,50 @@ TEST_P(FirstAttendanceWalkTest, ANewSetsEmployeeSignsInToItsFirstShift)
         QTest::keyClick(newset::Focused(w), Qt::Key_Q, Qt::AltModifier);
         signTexts = prompter.texts();
         EXPECT_TRUE(w->Edit_BM->text().isEmpty());
+
+        // 考勤记录 by its button: the session day's events after Alt+H, the sign-in among them.
+        QStringList listed;
+        testkit::onNextModal([&](QWidget* r) {
+            newset::LeaveModal leaveRecords{r, prompter};
+            auto* records = qobject_cast<TFormKQ_MXB*>(r);
+            ASSERT_NE(records, nullptr);
+            ASSERT_TRUE(testkit::ActivateModal(records));
+            EXPECT_EQ(records->frame->table().count(), 0);
+            QTest::keyClick(newset::Focused(records), Qt::Key_H, Qt::AltModifier);
+            for (int i = 0; i < records->frame->table().count(); ++i)
+                listed << records->frame->table().value(i, "YGMC").toString() +
+                              records->frame->table().value(i, "QDLX").toString();
+            QTest::keyClick(newset::Focused(records), Qt::Key_Escape);
+        });
+        ASSERT_TRUE(w->btRecords->isEnabled());
+        w->btRecords->setFocus();
+        QTest::keyClick(w->btRecords, Qt::Key_Space);
+        EXPECT_EQ(listed, QStringList{QStringLiteral("王五上班")});
+        ASSERT_TRUE(testkit::ActivateModal(w));
+
+        // 考勤汇总 the same way: one row, its status counted once, the others empty.
+        QStringList counted;
+        testkit::onNextModal([&](QWidget* r) {
+            newset::LeaveModal leaveSummary{r, prompter};
+            auto* summary = qobject_cast<TFormKQ_HZB*>(r);
+            ASSERT_NE(summary, nullptr);
+            ASSERT_TRUE(testkit::ActivateModal(summary));
+            QTest::keyClick(newset::Focused(summary), Qt::Key_H, Qt::AltModifier);
+            const ResultTable& t = summary->frame->table();
+            for (int i = 0; i < t.count(); ++i) {
+                QString row = t.value(i, "YGMC").toString();
+                for (const char* f : {"ZCCS", "CDCS", "ZTCS", "JBCS", "KGCS", "QJCS"})
+                    row += u'|' + (t.value(i, f).isNull() ? QString() : QString::number(t.value(i, f).toDouble()));
+                counted << row;
+            }
+            QTest::keyClick(newset::Focused(summary), Qt::Key_Escape);
+        });
+        w->btSummary->setFocus();
+        QTest::keyClick(w->btSummary, Qt::Key_Space);
+        ASSERT_EQ(counted.size(), 1);
+        EXPECT_TRUE(counted[0] == QStringLiteral("王五|1|||||") || counted[0] == QStringLiteral("王五||1||||"))
+            << counted[0].toStdString();
+        ASSERT_TRUE(testkit::ActivateModal(w));
         QTest::keyClick(newset::Focused(w), Qt::Key_Escape);
         walked = true;
     });
@@ -149,7 +196,7 @@ TEST_P(FirstAttendanceWalkTest, ANewSetsEmployeeSignsInToItsFirstShift)
     EXPECT_FALSE(q.next());
     EXPECT_TRUE(ferrox.seen().endsWith(kTemplate.toUtf8() + "\r\n"));
     dm->MainForm = nullptr;
-    for (const char* name : {"TFormKQ_Main", "TFormZW_MakeJzpz", "TFormZW_Jzpz", "TFormZW_JZ", "TFormZW_ZZ", "TFormZW_MXZ",
+    for (const char* name : {"TFormKQ_Main", "TFormKQ_MXB", "TFormKQ_HZB", "TFormZW_MakeJzpz", "TFormZW_Jzpz", "TFormZW_JZ", "TFormZW_ZZ", "TFormZW_MXZ",
                              "TFormZW_KMSSPHB", "TFormZW_KMYEB", "TFormZW_JzpzQuery", "TFormZW_LRB", "TFormZW_ZCFZB"})
         WindowRegistry::Unregister(name);
 }

@@ -1,7 +1,9 @@
 // A new account set's first payroll month, by keys from the menu: 工资管理 opened, its first
 // item added in 工资项目 (Alt+X) and saved, the staff taken (a new set lists none), a line typed,
-// computed (Alt+J) and saved (Alt+S).
+// computed (Alt+J) and saved (Alt+S), approved (Alt+T), and its year summed in 工资汇总表 opened by
+// 报表 (Alt+B) and summed by Alt+H.
 #include "BookkeepingWindows.h"
+#include "payroll/GZ_HZBForm.h"
 #include "payroll/GZ_MainForm.h"
 #include "payroll/GZ_XMForm.h"
 
@@ -16,6 +18,8 @@
 #include "db/RowSet.h"
 #include "ui/DataGrid.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -131,6 +135,36 @@ TEST_P(FirstPayrollWalkTest, ANewSetPaysItsFirstMonth)
     EXPECT_FALSE(q.next());
     EXPECT_EQ(db::scalar(conn(), "select ZJE from GZ_ZB where ND='2026' and YF='6'").toDouble(), 5000);
     EXPECT_EQ(db::scalar(conn(), "select ZBR from GZ_ZB where ND='2026' and YF='6'").toString(), QStringLiteral("管理员"));
+
+    // The approval's buttons shown by their box, the month approved by Alt+T.
+    w->CheckBox1->setFocus();
+    QTest::keyClick(w->CheckBox1, Qt::Key_Space);
+    ASSERT_TRUE(w->btOK->isVisible());
+    prompter.clear();
+    QTest::keyClick(newset::Focused(w), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("审核通过成功！")});
+    EXPECT_EQ(db::scalar(conn(), "select SH from GZ_ZB where ND='2026' and YF='6'").toString(), "T");
+
+    // 报表 by Alt+B: the summary's tab; Alt+H sums the year per employee.
+    w->DBGridEh1->view()->setFocus();
+    QTest::keyClick(newset::Focused(w), Qt::Key_B, Qt::AltModifier);
+    TFormGZ_HZB* summary = nullptr;
+    for (QWidget* c : dm->ChildWindows())
+        if (auto* s = qobject_cast<TFormGZ_HZB*>(c))
+            summary = s;
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->Edit_ND->text(), "2026");
+    summary->Edit_ND->setFocus();
+    QTest::keyClick(summary->Edit_ND, Qt::Key_H, Qt::AltModifier);
+    ResultTable& t = summary->frame->table();
+    ASSERT_EQ(t.count(), 2) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(t.value(0, "BM").toString(), "001");
+    EXPECT_EQ(t.value(0, "MC").toString(), QStringLiteral("张三"));
+    EXPECT_EQ(t.value(0, "L6").toDouble(), 5000);
+    EXPECT_TRUE(t.value(0, "L5").isNull());
+    EXPECT_EQ(t.value(0, "HJ").toDouble(), 5000);
+    EXPECT_EQ(t.value(1, "MC").toString(), QStringLiteral("合计"));
+    EXPECT_EQ(t.value(1, "L6").toDouble(), 5000);
 }
 
 INSTANTIATE_BOTH_KINDS(FirstPayrollWalkTest);
