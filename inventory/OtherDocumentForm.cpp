@@ -163,7 +163,8 @@ void TOtherDocumentForm::documentLoaded(GoodsDocument::LoadResult result)
 void TOtherDocumentForm::writeHeader()
 {
     TInventoryDocumentForm::writeHeader();
-    if (!doc_->isOpen())
+    // An approved document's type is locked with it: its unapproval saves nothing of the box.
+    if (!doc_->isOpen() || doc_->approved())
         return;
     const QString lx = QString::number(TypeIndex());
     if (text(doc_->headerValue(QStringLiteral("LX"))) != lx)
