@@ -263,4 +263,42 @@ TEST_P(OtherDocumentsWindowTest, TheTypeIsKeptAndTheApprovedNoteStillSaves)
     EXPECT_EQ(data.variables({"LX", report::BandKind::MasterData, 0, 1, 0, 0})->toString(), "还回");
 }
 
+// Under PH_Auto two batches in stock open the chooser (the line takes the row it stands on when
+// closed), one does not. With ALLOW_FKC a typed batch without stock row is priced at JJ with empty
+// dates, which may then be typed.
+TEST_P(OtherDocumentsWindowTest, TheChooserAndABatchWithoutStock)
+{
+    dm->Settings.PH_Auto = true;
+    testkit::PickerScript chooser("TFormChoiceSCPH");
+    int offered = 0;
+    chooser.ok = false;
+    chooser.act = [&](Pickers::Request& r) {
+        offered = r.rows ? r.rows->count() : -1;
+        *r.row = 1;
+    };
+    {
+        TFormKC_OCD w(nullptr, *dm, false);
+        open(w, "C1");
+        type(w, 0, "YPBM", "Y1");
+        EXPECT_EQ(chooser.runs, 1);
+        EXPECT_EQ(offered, 2);
+        EXPECT_EQ(chooser.args.value("DocKind").toString(), "OCD");
+        EXPECT_EQ(lines(w), QStringList{"Y1 B/RB 1x9=9"});
+        scan(w, "Y2");
+        EXPECT_EQ(chooser.runs, 1) << "one row: no chooser";
+    }
+    dm->Settings.PH_Auto = false;
+    dm->Settings.ALLOW_FKC = true;
+    db::exec(conn(), "update BM_YP set YXQX=360 where BM='Y1'");
+    TFormKC_OCD w(nullptr, *dm, false);
+    open(w, "C2");
+    type(w, 0, "YPBM", "Y1");
+    type(w, 0, "SCPH", "NEW");
+    EXPECT_EQ(lines(w), QStringList{"Y1 NEW/ 1x8=8"});
+    EXPECT_TRUE(w.document().lines().value(0, "YXQZ").isNull());
+    type(w, 0, "YXQZ", "2026-01-01");
+    EXPECT_EQ(db::toDateTime(w.document().lines().value(0, "YXQZ")).date(), QDate(2026, 1, 1)) << "editable with ALLOW_FKC";
+    EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
+}
+
 INSTANTIATE_BOTH_KINDS(OtherDocumentsWindowTest);
