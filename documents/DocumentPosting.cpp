@@ -181,7 +181,6 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
     if (c.transactionDepth() == 0)
         throw std::logic_error("PostDocument needs the posting's open transaction");
     const db::Dialect& d = c.dialect();
-    const StockPolicy& policy = PolicyFor(k.stockKind);
 
     // The document as stored (the claim holds its header): never a window's copy.
     db::Query h(c, selectText(d, k.headerColumns, k.headerTable, QStringLiteral(" where ID=:id")));
@@ -189,6 +188,7 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
     const StoredRows headers(h);
     if (headers.count() == 0)
         throw PostingError(QStringLiteral("单据已被其他用户修改或删除。"));
+    const StockPolicy& policy = PolicyFor(k.stockKindOf ? k.stockKindOf(headers.map(0)) : k.stockKind);
     // A document of its header alone (a points redemption) has no lines to read.
     StoredRows stored;
     if (!k.linesTable.isEmpty()) {

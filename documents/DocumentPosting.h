@@ -91,6 +91,9 @@ struct PostingDeclaration {
     // field (JE, XSCB …) and the descriptive columns.
     QList<db::Name> lineColumns;
     StockKind stockKind{};
+    // A kind whose stored header picks its policy (the other documents' type LX): asked with the
+    // stored header, read after the claim, never a window's; unset: stockKind.
+    std::function<StockKind(const QVariantMap& header)> stockKindOf;
 
     // The stock department: the hook's answer, or when it has none (or gives an empty one) the
     // header's column.

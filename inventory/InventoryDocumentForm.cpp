@@ -200,6 +200,27 @@ void TInventoryDocumentForm::DepartmentChosen()
     showHeader();
 }
 
+void TInventoryDocumentForm::chooseDepartmentAndKeeper(const QString& dept, const QString& keeper)
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    if (!dept.isEmpty() && dept != text(doc_->headerValue(QStringLiteral("BMBM")))) {
+        doc_->setHeaderValue(QStringLiteral("BMBM"), dept);
+        departmentChanged(true);
+    }
+    // A keeper of another post is kept too: the list only offers the post's.
+    QString name;
+    const int k = rowOf(*keepers_, keeper);
+    if (k >= 0)
+        name = text(keepers_->value(k, QStringLiteral("MC")));
+    else if (!keeper.isEmpty())
+        name = text(db::scalar(dm_.MainConnection, QStringLiteral("select MC from BM_YG where BM=:bm"),
+                               {{QStringLiteral("bm"), keeper}}));
+    doc_->setHeaderValue(QStringLiteral("JBRBM"), keeper);
+    doc_->setHeaderValue(QStringLiteral("JBRMC"), name);
+    showHeader();
+}
+
 void TInventoryDocumentForm::WarehouseChosen()
 {
     if (!doc_->isOpen() || doc_->approved())
@@ -334,7 +355,9 @@ bool TInventoryDocumentForm::LookupDrug(const QString& code, int mode)
         {"YPBM", "BM"}, {"YPTM", "TM"},     {"YPMC", "MC"},     {"YPGG", "GG"},     {"JXMC", "JXMC"}, {"CDMC", "CDMC"},
         {"SCCJ", "SCCJ"}, {"PZWH", "PZWH"}, {"YXQX", "YXQX"}, {"JLDW", "JLDW"}, {"CB", "CB_FLAG"}};
     for (const auto& [to, from] : copies)
-        lines.setValue(row, QString::fromLatin1(to), drugs.value(d, QString::fromLatin1(from)));
+        // A kind's lines keep only some of them (the other documents have no PZWH).
+        if (lines.columnIndex(QString::fromLatin1(to)) >= 0)
+            lines.setValue(row, QString::fromLatin1(to), drugs.value(d, QString::fromLatin1(from)));
     fillBatchAndPrice(row, drugs, d);
     doc_->calcEnabled = true;
     recalcTotals();
@@ -391,7 +414,7 @@ void TInventoryDocumentForm::PickBatchClick()
     lines.setValue(row, QStringLiteral("RKPH"), choice.RKPH);
     lines.setValue(row, QStringLiteral("SCRQ"), dateValue(choice.SCRQ));
     lines.setValue(row, QStringLiteral("YXQZ"), dateValue(choice.YXQZ));
-    if (!choice.HWBH.trimmed().isEmpty())
+    if (!choice.HWBH.trimmed().isEmpty() && lines.columnIndex(QStringLiteral("HWBH")) >= 0)
         lines.setValue(row, QStringLiteral("HWBH"), choice.HWBH.trimmed());
     setPrice(row, choice.CBJJ);
     lineUpdated(row);
@@ -422,7 +445,7 @@ void TInventoryDocumentForm::typedBatch(int row, const QString& typed)
     lines.setValue(row, QStringLiteral("RKPH"), has ? text(of("RKPH")) : QString());
     lines.setValue(row, QStringLiteral("SCRQ"), dateValue(of("SCRQ")));
     lines.setValue(row, QStringLiteral("YXQZ"), dateValue(of("YXQZ")));
-    if (!text(of("HWBH")).isEmpty())
+    if (!text(of("HWBH")).isEmpty() && lines.columnIndex(QStringLiteral("HWBH")) >= 0)
         lines.setValue(row, QStringLiteral("HWBH"), text(of("HWBH")));
     double price = of("CBJJ").toDouble();
     if (price == 0 && purchasePriceForZeroCost())

@@ -72,6 +72,9 @@ protected:
     // A quantity typed or scanned into the line (the loss spreads it over the batches).
     virtual void quantityEntered(int row, double quantity);
 
+    // The department (its warehouses, one preselected) and then the keeper set as the user would
+    // choose them (a partner's contact department and person).
+    void chooseDepartmentAndKeeper(const QString& dept, const QString& keeper);
     bool requireDepartmentAndWarehouse();
     QString warehouse() const;
     double purchasePrice(const QString& drug) const;

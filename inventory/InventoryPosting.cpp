@@ -127,6 +127,14 @@ void PostInventoryDocument(db::Connection& c, const InventoryPostingDecl& decl, 
     k.headerColumns = {db::Name("ID"), db::Name("BMBM"), db::Name("CKBM"), db::Name("CKMC")};
     for (const auto& [row, column] : decl.headerRowColumns)
         k.headerColumns << column;
+    for (const auto& [row, column] : decl.approvalHeaderRowColumns)
+        if (!k.headerColumns.contains(column))
+            k.headerColumns << column;
+    for (const db::Name& column : decl.headerColumns)
+        if (!k.headerColumns.contains(column))
+            k.headerColumns << column;
+    k.approvalHeaderColumns = decl.approvalHeaderRowColumns;
+    k.stockKindOf = decl.stockKindOf;
     k.linesTable = decl.linesTable;
     k.lineColumns = {db::Name("NB"), db::Name("YPBM"), db::Name("SCPH"), db::Name("RKPH"),
                      db::Name("CB"), db::Name("SL"),   db::Name("JE")};

@@ -22,6 +22,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 class InsuranceModule;
@@ -50,6 +51,12 @@ struct InventoryPostingDecl {
     QList<db::Name> lineRowColumns;
     // The start of the upload's refusal ("同步报损单失败,原因：").
     QString uploadFailure;
+    // Header columns the posting reads besides ID, BMBM, CKBM, CKMC and those above (the type LX).
+    QList<db::Name> headerColumns = {};
+    // The policy by the stored header (the other documents' type); unset: stockKind.
+    std::function<documents::StockKind(const QVariantMap& header)> stockKindOf = {};
+    // Row columns from header columns written by an approval only (an unapproval leaves them).
+    QList<QPair<db::Name, db::Name>> approvalHeaderRowColumns = {};
 };
 const InventoryPostingDecl& LossPosting();
 const InventoryPostingDecl& OverflowPosting();

@@ -5,6 +5,9 @@
 #include "InventoryPosting.h"
 #include "KC_BSDForm.h"
 #include "KC_BYDForm.h"
+#include "KC_OCDForm.h"
+#include "KC_ORDForm.h"
+#include "OtherDocuments.h"
 #include "KC_ZZDForm.h"
 #include "KC_DBDForm.h"
 #include "KC_DRSHForm.h"
@@ -67,6 +70,12 @@ void RegisterInventoryWindows()
     WindowRegistry::Register(QStringLiteral("TFormKC_PDD"),
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_PDD(owner, *FormDM); });
     WindowRegistry::RegisterBillOpener(inventory::StockTakingKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::Register(QStringLiteral("TFormKC_ORD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_ORD(owner, *FormDM); });
+    WindowRegistry::RegisterBillOpener(inventory::OtherInboundKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::Register(QStringLiteral("TFormKC_OCD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_OCD(owner, *FormDM); });
+    WindowRegistry::RegisterBillOpener(inventory::OtherOutboundKind().windowClass, &TGoodsDocumentForm::OpenBill);
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : inventory::InventoryKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);

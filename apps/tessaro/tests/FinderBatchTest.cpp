@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         for (const char* c : {"TFormKC_BSD", "TFormKC_BYD", "TFormKC_ZZD", "TFormYPAssemble", "TFormKC_DBD", "TFormKC_CLD",
-                              "TFormYPSplit", "TFormKC_CLD_POS", "TFormHY_DFD"}) {
+                              "TFormYPSplit", "TFormKC_CLD_POS", "TFormHY_DFD", "TFormKC_ORD", "TFormKC_OCD"}) {
             WindowRegistry::Unregister(c);
             WindowRegistry::UnregisterBillOpener(c);
             WindowRegistry::UnregisterReviewWindow(c);

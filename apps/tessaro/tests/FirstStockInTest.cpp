@@ -27,6 +27,8 @@
 #include "XS_XSD_POSForm.h"
 
 #include "CX_GHSForm.h"
+#include "InventoryWindows.h"
+#include "KC_OCDForm.h"
 #include "ReportWindows.h"
 #include "report/ResultTable.h"
 
@@ -901,4 +903,85 @@ TEST_P(FirstStockInTest, ThenTheMedicineWindowNamesItsSupplier)
     EXPECT_TRUE(closedByEsc);
     dm->MainForm = nullptr;
     WindowRegistry::Unregister("TFormCX_GHS");
+}
+
+// Then part of it is lent to the supplier: 其它出库单 from the back office's menu, by keys: the
+// supplier's code, the department and its one warehouse, the barcode scanned, "+2" for the
+// quantity, approved by its key: the batch's availability falls by two and its lent-out counter
+// rises, the owned quantity stays; unapproved by its key, both are back.
+TEST_P(FirstStockInTest, ThenALendOutTakesTwoOfItByKeys)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    const QString supplier = db::scalar(conn(), "SELECT DWBM FROM RKD_ZB WHERE SH='T'").toString();
+    RegisterInventoryWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("KC_OCD")->isEnabled());
+    auto* w = newset::OpenFromMenu<inventory::TFormKC_OCD>(*dm, main, "KC_OCD");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("其它出库单"));
+
+    prompter.clear();
+    QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(w->document().isOpen()) << prompter.texts().join("|").toStdString();
+    EXPECT_TRUE(w->RadioItem0->isChecked()) << "借出";
+    w->DBEdit_DW->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w->DBEdit_DW);
+    QTest::keyClicks(w->DBEdit_DW, supplier);
+    QTest::keyClick(w->DBEdit_DW, Qt::Key_Return);
+    EXPECT_EQ(w->document().headerValue("DWBM").toString(), supplier) << prompter.texts().join("|").toStdString();
+    w->DBLookupComboboxEh_BM->setFocus();
+    for (int i = 0; i < 10 && w->DBLookupComboboxEh_BM->currentData().toString() != "01"; ++i)
+        QTest::keyClick(w->DBLookupComboboxEh_BM, Qt::Key_Down);
+    EXPECT_EQ(w->document().headerValue("BMBM").toString(), "01");
+    w->DBLookupComboboxEh_CK->setFocus();
+    if (w->document().headerValue("CKBM").toString().isEmpty())
+        QTest::keyClick(w->DBLookupComboboxEh_CK, Qt::Key_Down);
+    const QString warehouse = w->document().headerValue("CKBM").toString();
+    EXPECT_FALSE(warehouse.isEmpty()) << "the department's one warehouse";
+    for (const QString& typed : {kBarcode, QStringLiteral("+2")}) {
+        w->Edit_Codebar->setFocus();
+        QTest::keyClicks(w->Edit_Codebar, typed);
+        QTest::keyClick(w->Edit_Codebar, Qt::Key_Return);
+    }
+    RowSet& lines = w->document().lines();
+    ASSERT_EQ(lines.count(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(lines.value(0, "YPBM").toString(), medicine);
+    EXPECT_EQ(lines.value(0, "SCPH").toString(), QStringLiteral("B2026")) << "the batch in stock";
+    EXPECT_DOUBLE_EQ(lines.value(0, "SL").toDouble(), 2);
+    if (w->document().headerValue("JBRBM").toString().isEmpty()) {
+        w->DBLookupComboboxEh_JBR->setFocus();
+        QTest::keyClick(w->DBLookupComboboxEh_JBR, Qt::Key_Down);
+    }
+    const auto row = [&](const char* column) {
+        return db::scalar(conn(), QStringLiteral("SELECT %1 FROM KC_KCDTB WHERE YPBM=:y AND BMBM='01'").arg(column),
+                          {{"y", medicine}})
+            .toDouble();
+    };
+    prompter.clear();
+    QTest::keyClick(w, Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("审核通过成功！")});
+    ASSERT_TRUE(w->document().approved());
+    EXPECT_DOUBLE_EQ(row("KYSL"), 8);
+    EXPECT_DOUBLE_EQ(row("JCSL"), 2);
+    EXPECT_DOUBLE_EQ(row("KCSL"), 10) << "the owned stock stays";
+    EXPECT_EQ(db::scalar(conn(), "SELECT LX FROM OCD_ZB WHERE ID=:id", {{"id", w->document().currentId()}}).toString(), "0");
+
+    prompter.clear();
+    QTest::keyClick(w, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("取消审核成功！")});
+    EXPECT_FALSE(w->document().approved());
+    EXPECT_DOUBLE_EQ(row("KYSL"), 10);
+    EXPECT_DOUBLE_EQ(row("JCSL"), 0);
+    w->close();
+    dm->MainForm = nullptr;
+    for (const char* c : {"TFormKC_BSD", "TFormKC_BYD", "TFormKC_ZZD", "TFormYPAssemble", "TFormKC_CLD", "TFormYPSplit",
+                          "TFormKC_CLD_POS", "TFormKC_DBD", "TFormKC_DRSH", "TFormKC_DRYS", "TFormKC_TJD", "TFormKC_CXD",
+                          "TFormZpcxManager", "TFormKC_PDD", "TFormKC_ORD", "TFormKC_OCD"}) {
+        WindowRegistry::Unregister(c);
+        WindowRegistry::UnregisterBillOpener(c);
+        WindowRegistry::UnregisterReviewWindow(c);
+    }
 }

@@ -57,6 +57,8 @@ const Kind kWindowKinds[] = {
     {"ASS", "组装单", "TFormKC_ZZD", "组装单", "请先填写[部门]！", "取消审核失败！原因：部门()不存在！", false},
     {"DBD", "调拨单", "TFormKC_DBD", "调拨单", "请先填写[调出部门]！", "取消审核失败！原因：部门()不存在！", false},
     {"CLD", "拆零单", "TFormKC_CLD", "拆零单", "请先填写[部门]！", "取消审核失败！原因：部门()不存在！", false},
+    {"ORD", "其它入库单", "TFormKC_ORD", "其它入库单", "请先填写[往来单位]！", "取消审核成功！", true},
+    {"OCD", "其它出库单", "TFormKC_OCD", "其它出库单", "请先填写[往来单位]！", "取消审核成功！", true},
 };
 
 QStringList said(const char* text) { return *text ? QStringList{QString::fromUtf8(text)} : QStringList{}; }
@@ -88,7 +90,7 @@ protected:
         for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_THD", "TFormCG_YSD", "TFormQC_KCD", "TFormXS_XSD",
                               "TFormXS_THD", "TFormXS_DHD", "TFormXS_BHD", "TFormKC_BSD", "TFormKC_BYD", "TFormJS_SRD",
                               "TFormJS_SKD", "TFormJS_FKD", "TFormJS_ZCD", "TFormJS_HXD", "TFormJS_FSD", "TFormJS_TXD", "TFormKC_ZZD", "TFormYPAssemble",
-                              "TFormKC_DBD", "TFormKC_CLD", "TFormYPSplit", "TFormKC_CLD_POS"}) {
+                              "TFormKC_DBD", "TFormKC_CLD", "TFormYPSplit", "TFormKC_CLD_POS", "TFormKC_ORD", "TFormKC_OCD"}) {
             WindowRegistry::Unregister(c);
             WindowRegistry::UnregisterBillOpener(c);
             WindowRegistry::UnregisterReviewWindow(c);
