@@ -350,7 +350,9 @@ TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const Register
     } else {
         for (const RegisterColumn& c : d.columns)
             addColumn(c.field.text());
-        addColumn(QStringLiteral("ID"));
+        // The key, unless the grid shows it (a note's number).
+        if (rows_.columnIndex(QStringLiteral("ID")) < 0)
+            addColumn(QStringLiteral("ID"));
     }
     model_ = std::make_unique<RowSetModel>(rows_);
     DBGridEh1->setModel(model_.get());

@@ -63,9 +63,13 @@ RegisterStatement RegisterListStatement(TFormDM& dm, const RegisterDescription& 
     db::Connection& c = dm.MainConnection;
     const db::Dialect& dialect = c.dialect();
     QStringList select;
-    for (const RegisterColumn& col : d.columns)
+    bool withKey = false;
+    for (const RegisterColumn& col : d.columns) {
         select << col.field.sql(dialect);
-    select << QStringLiteral("ID");
+        withKey = withKey || col.field.text().compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
+    }
+    if (!withKey)
+        select << QStringLiteral("ID");
 
     report::ReportScope rs;
     rs.department = scope.department.isEmpty() ? QStringLiteral("%") : scope.department;

@@ -134,9 +134,15 @@ TEST_P(BinRecordsTest, TheLookupFindsTheApprovalNumberAndTheClearingAsksForItsDe
         EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[装斗数量]不能为零！")});
         EXPECT_EQ(db::scalar(conn(), "select count(*) from GSP_ZYYPZDFHJL").toInt(), 0);
     }
-    dm->OperatorDept = "";
+    // A row without a department (the box left empty).
+    auto noDepartment = [](TRegisterEditForm& w) {
+        w.DBLookupComboboxEh_BM->setCurrentIndex(-1);
+        w.record().setValue("BMBM", QString());
+        w.record().setValue("BMMC", QString());
+    };
     {
         TFormGSP_ZYYPQDFHJL_Add w(nullptr, *dm, nullptr);
+        noDepartment(w);
         prompter.clear();
         w.LookupDrug("P1", true);
         EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请先选择[部门]！")});
@@ -147,6 +153,7 @@ TEST_P(BinRecordsTest, TheLookupFindsTheApprovalNumberAndTheClearingAsksForItsDe
     }
     // The filling window has no such check: it finds the piece and no batch.
     TFormGSP_ZYYPZDFHJL_Add w(nullptr, *dm, nullptr);
+    noDepartment(w);
     prompter.clear();
     w.LookupDrug("P1", true);
     EXPECT_TRUE(prompter.texts().isEmpty());

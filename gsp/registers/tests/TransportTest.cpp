@@ -9,7 +9,7 @@
 #include "Modal.h"
 #include "PdfText.h"
 #include "print/CurrentPrinter.h"
-#include "print/TablePrint.h"
+#include "print/ReportTemplate.h"
 #include "print/TemplateStore.h"
 #include "db/Db.h"
 #include "docs/Numbering.h"
@@ -576,9 +576,17 @@ TEST_P(TransportTest, PrintingSavesFirstAndNeedsTheNotesFormat)
     EXPECT_FALSE(QFile::exists(pdf));
 
     // A global format, printed at once with the note's values and its title.
-    TablePrintOptions t;
-    t.Title = QStringLiteral("[TITLE]/[SQL_ZB.JSY]/[SQL_ZB.CPH]");
-    const QByteArray bytes = report::TemplateStore::Pack(TablePrintTemplate(t, {}));
+    report::ReportTemplate t;
+    t.datasets = {QStringLiteral("SQL_ZB")};
+    report::ReportObject line;
+    line.rect = QRectF(0, 0, 190, 10);
+    line.text = QStringLiteral("[TITLE]/[SQL_ZB.\"JSY\"]/[SQL_ZB.\"CPH\"]");
+    report::Band header;
+    header.kind = report::BandKind::PageHeader;
+    header.height = 12;
+    header.objects = {line};
+    t.bands = {header};
+    const QByteArray bytes = report::TemplateStore::Pack(t);
     db::exec(conn(),
              "insert into GSP_BB (ID, ShortName, FullName, FileName, FileData, Preview, AddDate) "
              "values (1, 'YPYSD', '药品运输单', '', :d, 'F', :t)",
