@@ -364,6 +364,9 @@ void TFormGSP_YSD_Add::offerCarrierMembers(const QString& carrierId)
                     box->addItem(q.value(0).toString());
         }
     }
+    // No offer stands chosen: the first key down takes the first one.
+    for (QComboBox* box : {DBComboBox_JSY, DBComboBox_CPH})
+        box->setCurrentIndex(-1);
     DBComboBox_JSY->setEditText(driver);
     DBComboBox_CPH->setEditText(plate);
 }
