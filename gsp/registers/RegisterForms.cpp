@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -326,6 +327,9 @@ TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const Register
         addToPeriodBar(Edit_FilterContent);
         addToPeriodBar(DBNavigator1);
         connect(Edit_FilterContent, &QLineEdit::textChanged, this, &TRegisterListForm::Edit_FilterContentChange);
+        // F1 from anywhere in the list, the grid included.
+        auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(f1, &QShortcut::activated, Edit_FilterContent, [this] { Edit_FilterContent->setFocus(); });
     }
 
     // The grid's columns before anything is queried: the description's, typed as the catalogue
@@ -628,10 +632,6 @@ bool RegisterWindowKey(QWidget* window, QKeyEvent* event)
 
 void TRegisterListForm::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1 && Edit_FilterContent) {
-        Edit_FilterContent->setFocus();
-        return;
-    }
     if (!RegisterWindowKey(this, event))
         TChildForm::keyPressEvent(event);
 }

@@ -118,6 +118,48 @@ TEST_P(BinRecordsTest, WithPhAutoTheChooserOpensForTwoBatchesOnly)
     EXPECT_EQ(w.record().row().columnIndex("ZDSL"), -1) << "a clearing has no quantity";
 }
 
+TEST_P(BinRecordsTest, TheBatchAndSupplierButtonsAskForDepartmentAndPieceThenTakeWhatWasChosen)
+{
+    testkit::PickerScript batches("TFormChoiceSCPH");
+    batches.result = {{"SCPH", "B9"}, {"DWMC", QStringLiteral("丙医药")}, {"KYSL", 7}};
+    testkit::PickerScript suppliers("TFormChoiceWldw");
+    suppliers.result = {{"BM", "G1"}, {"MC", QStringLiteral("丁医药")}};
+    TFormGSP_ZYYPZDFHJL_Add w(nullptr, *dm, nullptr);
+    auto* batchButton = w.findChild<QPushButton*>("btChoiceSCPH");
+    auto* supplierButton = w.findChild<QPushButton*>("btChoiceGHS");
+    ASSERT_NE(batchButton, nullptr);
+    ASSERT_NE(supplierButton, nullptr);
+    EXPECT_FALSE(batchButton->focusPolicy() & Qt::TabFocus);
+    const struct {
+        const char* name;
+        const char* department;
+        const char* piece;
+        QStringList said;
+        int runs;
+    } cases[] = {
+        {"no department", "", "P1", {QStringLiteral("请先选择[部门]！")}, 0},
+        {"no piece", "01", "", {QStringLiteral("请先填写[饮片编码]！")}, 0},
+        {"both", "01", "P1", {}, 1},
+    };
+    for (const auto& c : cases) {
+        w.record().setValue("BMBM", QString::fromLatin1(c.department));
+        w.record().setValue("YPBM", QString::fromLatin1(c.piece));
+        batches.runs = 0;
+        prompter.clear();
+        batchButton->click();
+        EXPECT_EQ(prompter.texts(), c.said) << c.name;
+        EXPECT_EQ(batches.runs, c.runs) << c.name;
+    }
+    EXPECT_EQ(batches.args.value("DeptCode").toString(), "01");
+    EXPECT_EQ(batches.args.value("DrugCode").toString(), "P1");
+    EXPECT_EQ(value(w, "SCPH"), "B9");
+    EXPECT_EQ(value(w, "GJQY"), QStringLiteral("丙医药"));
+    EXPECT_DOUBLE_EQ(w.record().value("ZDSL").toDouble(), 7);
+    supplierButton->click();
+    EXPECT_EQ(suppliers.args.value("Kind").toString(), "GHS");
+    EXPECT_EQ(value(w, "GJQY"), QStringLiteral("丁医药")) << "the name only";
+}
+
 TEST_P(BinRecordsTest, TheLookupFindsTheApprovalNumberAndTheClearingAsksForItsDepartmentFirst)
 {
     stock("01", "B1", "R1", "2027-01-01", 5, 5, "甲");

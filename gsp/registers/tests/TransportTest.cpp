@@ -8,14 +8,18 @@
 #include "FakePickers.h"
 #include "Modal.h"
 #include "PdfText.h"
+#include "RegisterKeys.h"
 #include "print/CurrentPrinter.h"
 #include "print/ReportTemplate.h"
 #include "print/TemplateStore.h"
 #include "db/Db.h"
 #include "docs/Numbering.h"
 #include "session/DMForm.h"
+#include "ui/DataGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +27,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -161,6 +166,30 @@ TEST_P(TransportTest, ACarrierItsDriversOrVehiclesNameIsNotDeletedAndAMemberOfAG
     TFormGSP_SJXX_List drivers(nullptr, *dm);
     drivers.tbHZClick();
     EXPECT_EQ(drivers.rows().count(), 2);
+}
+
+TEST_P(TransportTest, AltEOpensTheEditWindowNotTheExitAndThePlainPrintHasNoDateRange)
+{
+    TFormGSP_CYDW_List list(nullptr, *dm);
+    registerkeys::shown(list);
+    list.tbHZClick();
+    ASSERT_EQ(list.rows().count(), 2);
+    QString title;
+    testkit::onNextModal([&](QWidget* m) {
+        title = m->windowTitle();
+        static_cast<QDialog*>(m)->reject();
+    });
+    list.DBGridEh1->view()->setFocus();
+    QTest::keyClick(list.DBGridEh1->view(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(title, QStringLiteral("承运单位－编辑"));
+    EXPECT_TRUE(list.isVisible());
+    // F1 puts the focus in the filter (the list active again once the edit window went).
+    registerkeys::shown(list);
+    list.DBGridEh1->view()->setFocus();
+    QTest::keyClick(list.DBGridEh1->view(), Qt::Key_F1);
+    EXPECT_EQ(list.focusWidget(), list.Edit_FilterContent);
+    EXPECT_EQ(list.reportValue(QStringLiteral("起始日期")), std::nullopt) << "a template gets no values";
+    list.close();
 }
 
 TEST_P(TransportTest, TheDriverWindowStartsMaleAndNeedsItsCarrierThenItsName)
