@@ -257,6 +257,29 @@ TEST_P(TransportTest, ANewNoteStartsFromTheCounterTheCompanyAddressAndTheServerD
     EXPECT_FALSE(locked.DateTimePicker1->isEnabled());
 }
 
+TEST_P(TransportTest, TheNotesControlsComeInTheirTabOrderAndAreTheApprovalsToLock)
+{
+    TFormGSP_YSD_Add w(nullptr, *dm, nullptr);
+    const QList<QWidget*> expected{w.Edit_ID, w.DateTimePicker1, w.Edit_YSSX, w.Edit_YSFS, w.DateTimePicker11,
+                                   w.DateTimePicker12, w.Edit_FHDZ, w.DBLookupComboboxEh_BM, w.DBEdit_DWBM,
+                                   w.Edit_SHDZ, w.DateTimePicker21, w.DateTimePicker22, w.DBLookupComboboxEh_DW,
+                                   w.Edit_JBR, w.DBComboBox_JSY, w.DBComboBox_CPH, w.Edit_YPJS, w.Edit_BZ, w.btSave};
+    QList<QWidget*> order{w.Edit_ID};
+    for (QWidget* at = w.Edit_ID->nextInFocusChain(); at && at != w.Edit_ID && order.size() < expected.size();
+         at = at->nextInFocusChain())
+        if (at->focusPolicy() & Qt::TabFocus && expected.contains(at) && !order.contains(at))
+            order << at;
+        else if (at->focusPolicy() & Qt::TabFocus && !at->parentWidget()->inherits("QAbstractSpinBox") &&
+                 !qobject_cast<QComboBox*>(at->parentWidget()) && !expected.contains(at))
+            order << at;  // anything else with a Tab stop is out of place
+    EXPECT_EQ(order, expected);
+    for (QWidget* c : expected.mid(1, expected.size() - 2))
+        EXPECT_EQ(c->property("Tag").toInt(), 9) << c->metaObject()->className();
+    EXPECT_EQ(w.btChoiceWLDW->property("Tag").toInt(), 9);
+    EXPECT_FALSE(w.Edit_CZY->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(w.btChoiceWLDW->focusPolicy() & Qt::TabFocus);
+}
+
 TEST_P(TransportTest, TheChecksComeInOrderAndTheUnitAndAddressOnlyWithoutAReceivingDepartment)
 {
     struct Case {
