@@ -346,7 +346,7 @@ bool CodeTable::setCode(int row, const QString& text, PendingMessage& refusal)
     refusal = {};
     if (text.isEmpty())
         return false;
-    if (CheckCodeExists(c_, d_.table, text, &refusal))
+    if (d_.typedCodeUnique && CheckCodeExists(c_, d_.table, text, &refusal))
         return false;
     const int bm = rows_.columnIndex(QStringLiteral("BM"));
     if (rows_.TrySetValue(row, bm, text))

@@ -59,6 +59,13 @@ struct CodeTableDescription {
     // Checked at a save in this order; a later missing column of the same row wins.
     QList<RequiredColumn> required;
     QString requiredMessage = QStringLiteral("当前行[%1]还没有填呢！");
+    // The caption of a save's row refusal, and whether a failed write is told in the error box
+    // ("出错信息", "保存失败！，" + the database's text) instead of a notice with the reason.
+    QString checkCaption = QStringLiteral("提示：");
+    bool failureInErrorBox = false;
+    // A typed code already stored is refused at once; false leaves a duplicate to the table's
+    // key at the save.
+    bool typedCodeUnique = true;
     // Delete checks. Item windows: the column other tables keep the code under, the thing's
     // caption, and its own side tables (deleted with it, so no use). Category windows: the item
     // table whose rows block a deletion, its category column and the message.
@@ -193,7 +200,8 @@ public:
     // hook.
     int addRow(PendingMessage& refusal);
     // A typed code: empty text is ignored; a code stored anywhere in the table is refused with
-    // "该编码已存在!", one longer than the column with its width. True when the row took the code.
+    // "该编码已存在!" (unless typedCodeUnique is off), one longer than the column with its width.
+    // True when the row took the code.
     bool setCode(int row, const QString& text, PendingMessage& refusal);
     // A value edited in the list; a pinyin column also rewrites JP, a display column goes through
     // its edit, and the row's display columns follow.

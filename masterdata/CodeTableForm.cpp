@@ -7,6 +7,7 @@
 #include "ui/ExcelExport.h"
 #include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
+#include "ui/MsgUtils.h"
 #include "ui/WaitCursor.h"
 
 #include <QApplication>
@@ -239,12 +240,16 @@ bool SaveTable(QWidget* owner, DataGrid& grid, CodeTable& table, bool silent)
     const CodeTable::SaveResult result = table.save();
     grid.model()->refresh();
     if (!result.saved) {
+        const CodeTableDescription& d = table.description();
         if (result.row >= 0) {
             SetCurrentTableRow(grid, table, result.row);
-            MsgBox(owner, result.message, kHint, mb::Ok | mb::IconWarning);
+            MsgBox(owner, result.message, d.checkCaption, mb::Ok | mb::IconWarning);
         } else {
             SetCurrentTableRow(grid, table, position);
-            MsgBoxWithReason(owner, result.message, result.reason, kHint, mb::Ok | mb::IconWarning);
+            if (d.failureInErrorBox)
+                ShowSaveFailed(owner, result.reason);
+            else
+                MsgBoxWithReason(owner, result.message, result.reason, kHint, mb::Ok | mb::IconWarning);
         }
         return false;
     }

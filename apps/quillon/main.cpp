@@ -1,5 +1,6 @@
 #include "app/LoginForm.h"
 #include "app/MainSequence.h"
+#include "YB_CodeTableForms.h"
 #include "AdminWindows.h"
 #include "BookkeepingWindows.h"
 #include "ClinicWindows.h"
@@ -11,6 +12,7 @@
 #include "ReportWindows.h"
 #include "SalesWindows.h"
 #include "SettlementWindows.h"
+#include "YB_Nation.h"
 #include "ZT_SetupForm.h"
 
 // The front-desk program: the back office's modules and start-up, with the till launcher as its
@@ -33,6 +35,8 @@ int main(int argc, char** argv)
     RegisterInventoryWindows();
     RegisterSettlementWindows();
     RegisterBookkeepingWindows();
+    RegisterNationalCodeTableWindows();
+    RegisterNationalInsurance();
     return RunMainSequence(argc, argv, QStringLiteral("前台"),
                            [](TFormDM& dm) { return RunFrontDeskMainWindow(dm, QString::fromUtf8(QUILLON_DOWNLOAD_URL)); });
 }

@@ -1,5 +1,6 @@
 #include "app/LoginForm.h"
 #include "app/MainSequence.h"
+#include "YB_CodeTableForms.h"
 #include "AdminWindows.h"
 #include "BookkeepingWindows.h"
 #include "ClinicWindows.h"
@@ -12,6 +13,7 @@
 #include "ReportWindows.h"
 #include "SalesWindows.h"
 #include "SettlementWindows.h"
+#include "YB_Nation.h"
 #include "ZT_SetupForm.h"
 
 int main(int argc, char** argv)
@@ -32,5 +34,7 @@ int main(int argc, char** argv)
     RegisterBookkeepingWindows();
     RegisterGspRegisterWindows();
     RegisterGspApprovalWindows();
+    RegisterNationalCodeTableWindows();
+    RegisterNationalInsurance();
     return RunMainSequence(argc, argv, QStringLiteral("后台"));
 }

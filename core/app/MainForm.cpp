@@ -5,6 +5,7 @@
 #include "ui/BLL_2.h"
 #include "session/DMForm.h"
 #include "session/Rights.h"
+#include "docs/MaintenanceStock.h"
 #include "base/Tsv.h"
 #include "ui/WindowRegistry.h"
 #include "net/ApiService.h"
@@ -418,14 +419,24 @@ void TFormMain::RunCommand(const QString& item)
         return;
     }
     if (e.Mode == QLatin1String("insurance")) {
-        // The national platform's windows register under the procedure's name.
-        std::unique_ptr<QWidget> w(WindowRegistry::Create(e.Class, this, e.Args));
-        if (!w) {
-            WindowRegistry::SayMissing(this, plainCaption(e));
-            return;
+        // The national platform's windows register under the procedure's name. A dialog is run
+        // and freed; any other window is a tab of this one, kept and brought forward as a child
+        // command's window is.
+        QPointer<QWidget>& ref = windows_[windowKey(e)];
+        if (!ref) {
+            std::unique_ptr<QWidget> w(WindowRegistry::Create(e.Class, this, e.Args));
+            if (!w) {
+                WindowRegistry::SayMissing(this, plainCaption(e));
+                return;
+            }
+            if (auto* d = qobject_cast<QDialog*>(w.get())) {
+                d->exec();
+                return;
+            }
+            ref = w.release();
         }
-        if (auto* d = qobject_cast<QDialog*>(w.get()))
-            d->exec();
+        ref->show();
+        FormDM->ActivateChildTab(ref);
         return;
     }
     if (e.Mode == QLatin1String("command"))
@@ -503,21 +514,19 @@ void TFormMain::RunStartupTasks()
     const int day = dm.SessionDate.day();
     auto on = [&](const char* key) { return ini->ReadBool(gsp, QString::fromLatin1(key), false); };
     auto dayIs = [&](const char* key) { return day == ini->ReadInteger(gsp, QString::fromLatin1(key), 1); };
+    // Asked only when the command's window can open for this operator: a Yes always opens it.
     auto ask = [this](const QString& text, const char* command) {
+        const QString item = QString::fromLatin1(command);
+        QAction* a = Item(item);
+        if (!a || !a->isEnabled())
+            return;
         if (MsgBox(nullptr, text, QStringLiteral("提示："), mb::YesNo | mb::IconQuestion | mb::DefaultButton2) == mb::IdYes)
-            RunCommand(QString::fromLatin1(command));
+            RunCommand(item);
     };
     // Stock rows of the operator's department not maintained for a while: key drugs after 15 days,
     // common drugs after 30.
     auto dueForMaintenance = [&dm](bool keyDrugs) {
-        db::Connection& c = dm.MainConnection;
-        return db::scalar(c,
-                          QStringLiteral("SELECT COUNT(1) FROM BM_YP Y, KC_KCDTB K WHERE Y.BM=K.YPBM AND K.BMBM=:dept AND K.KCSL>0 "
-                                         "AND ") + c.dialect().daysSince(QStringLiteral("K.YHRQ")) +
-                              QStringLiteral(">=:days AND ") + (keyDrugs ? QString() : QStringLiteral("NOT ")) +
-                              QStringLiteral("EXISTS (SELECT 1 FROM GSP_ZDYHPZ WHERE BMBM=:dept AND YPBM=Y.BM)"),
-                          {{QStringLiteral("dept"), dm.OperatorDept}, {QStringLiteral("days"), keyDrugs ? 15 : 30}})
-                   .toInt() > 0;
+        return maintenance::CountDueForMaintenance(dm.MainConnection, dm.OperatorDept, keyDrugs) > 0;
     };
     try {
         if (ini->ReadBool(QStringLiteral("Remind"), QStringLiteral("Show"), true))
@@ -530,7 +539,7 @@ void TFormMain::RunStartupTasks()
             if (dueForMaintenance(false))
                 ask(QStringLiteral("今天有需要做养护的常规药品，您打算现在开始养护吗?"), "GSP_YHJL");
         } else if (on("RepairImportant") && dueForMaintenance(true)) {
-            ask(QStringLiteral("今天有需要做养护的重点药品，您打算现在开始养护吗?"), "GSP_YHJL");
+            ask(QStringLiteral("今天有需要做养护的常规药品，您打算现在开始养护吗?"), "GSP_YHJL");
         }
         if (on("ExecuteCheckPlan") && dayIs("CheckPlan_Alert_Days"))
             ask(QStringLiteral("今天该制作陈列药品检查计划了，您打算现在开始制作吗?"), "GSP_JCJH");

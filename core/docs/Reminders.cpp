@@ -1,11 +1,14 @@
 #include "docs/Reminders.h"
 
+#include "docs/CertificatesDue.h"
+
 #include "base/Lunar.h"
 #include "db/Db.h"
 #include "db/SqlText.h"
 #include "session/DMForm.h"
 #include "session/Rights.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -26,34 +29,6 @@ SqlFilter departmentFilter(TFormDM& dm, const db::Name& column, const QString& d
 
 int count(db::Connection& c, const QString& sql, const Params& params) { return db::scalar(c, sql, params).toInt(); }
 
-// A certificate column holds its expiry date as "yyyy-mm-dd", "长期" (permanent) or "-": due when
-// dated from :due_from up to, not including, :due_to. Compared by bytes, as the text is written.
-QString certificateDue(const db::Dialect& d, const db::Name& column)
-{
-    const QString c = column.sql(d);
-    const QString b = d.bytewise(c);
-    return QStringLiteral("(%1<>:permanent and %1<>:dash and %1<>:blank and %1 is not null and %2>=:due_from and %2<:due_to)")
-        .arg(c, b);
-}
-
-QString anyCertificateDue(const db::Dialect& d, std::initializer_list<db::Name> columns)
-{
-    QStringList conditions;
-    for (const db::Name& c : columns)
-        conditions << certificateDue(d, c);
-    return conditions.join(QStringLiteral(" or "));
-}
-
-Params certificateParams(const TFormDM& dm, int days)
-{
-    const QDate t = today(dm);
-    return {{QStringLiteral("permanent"), QStringLiteral("长期")},
-            {QStringLiteral("dash"), QStringLiteral("-")},
-            {QStringLiteral("blank"), QStringLiteral("")},
-            {QStringLiteral("due_from"), t.toString(QStringLiteral("yyyy-MM-dd"))},
-            {QStringLiteral("due_to"), t.addDays(days).toString(QStringLiteral("yyyy-MM-dd"))}};
-}
-
 }  // namespace
 
 int CountStockNearExpiry(TFormDM& dm, const QString& department, int days)
@@ -71,22 +46,19 @@ int CountStockNearExpiry(TFormDM& dm, const QString& department, int days)
 
 int CountPartnerCertificatesDue(TFormDM& dm, int days)
 {
-    const db::Dialect& d = dm.MainConnection.dialect();
-    // The purchasers' records have no annual report.
-    const QString suppliers = anyCertificateDue(d, {"XQ1", "XQ2", "XQ3", "XQ4", "XQ5", "XQ6", "XQ7", "XQ8", "XQ9", "XQ0", "XQ10"});
-    const QString purchasers = anyCertificateDue(d, {"XQ1", "XQ2", "XQ3", "XQ4", "XQ5", "XQ6", "XQ7", "XQ8", "XQ9", "XQ0"});
-    return count(dm.MainConnection,
-                 QStringLiteral("select (select count(*) from GSP_FirstEnterprise where ") + suppliers +
-                     QStringLiteral(") + (select count(*) from GSP_Customer where ") + purchasers + u')',
-                 certificateParams(dm, days));
+    // Each record once, however many of its certificates are due: the partners the warning lists.
+    QSet<QString> records;
+    for (const DueCertificate& c : PartnerCertificatesDue(dm.MainConnection, ReminderWindow(dm, days)))
+        records.insert(c.table + u'\n' + c.BM);
+    return int(records.size());
 }
 
 int CountDepartmentCertificatesDue(TFormDM& dm, int days)
 {
-    return count(dm.MainConnection,
-                 QStringLiteral("select count(*) from BM_BM where ") +
-                     anyCertificateDue(dm.MainConnection.dialect(), {"XQ1", "XQ2", "XQ3"}),
-                 certificateParams(dm, days));
+    QSet<QString> departments;
+    for (const DueCertificate& c : DepartmentCertificatesDue(dm.MainConnection, ReminderWindow(dm, days)))
+        departments.insert(c.BM);
+    return int(departments.size());
 }
 
 int CountMemberBirthdays(TFormDM& dm, int days)

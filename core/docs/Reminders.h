@@ -17,9 +17,9 @@ class TFormDM;
 // today + days, both included.
 int CountStockNearExpiry(TFormDM& dm, const QString& department, int days);
 // Suppliers' and purchasers' first-trade records with a certificate dated from today up to, not
-// including, today + days ("长期", "-" and empty never count).
+// including, today + days: the records the partner certificate warning lists (CertificatesDue.h).
 int CountPartnerCertificatesDue(TFormDM& dm, int days);
-// The same over the departments' three certificates.
+// The same over the enabled departments' three certificates.
 int CountDepartmentCertificatesDue(TFormDM& dm, int days);
 // Members whose birthday text ends with the lunar "mmdd" or the solar "mm-dd" of today + days:
 // that one day, not the days up to it.

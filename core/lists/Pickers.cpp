@@ -761,13 +761,18 @@ void ShowDrugPicture(QWidget* owner, const QString& drugCode, const QString& dep
     Pickers::Run(QStringLiteral("TFormShowPicture"), request);
 }
 
-void FillDistinctValues(db::Connection& c, const db::Name& table, const db::Name& column, QComboBox* combo, bool withAll)
+void FillDistinctValues(db::Connection& c, const db::Name& table, const db::Name& column, QComboBox* combo, bool withAll,
+                        const db::Name& filterColumn, const QVariant& filterValue)
 {
     combo->clear();
     if (withAll)
         combo->addItem(QStringLiteral("全部"));
-    db::Query q(c, QStringLiteral("SELECT DISTINCT ") + column.sql(c.dialect()) + QStringLiteral(" FROM ") +
-                       table.sql(c.dialect()) + QStringLiteral(" ORDER BY 1"));
+    QString sql = QStringLiteral("SELECT DISTINCT ") + column.sql(c.dialect()) + QStringLiteral(" FROM ") + table.sql(c.dialect());
+    if (!filterColumn.isEmpty())
+        sql += QStringLiteral(" WHERE ") + filterColumn.sql(c.dialect()) + QStringLiteral("=:filter");
+    db::Query q(c, sql + QStringLiteral(" ORDER BY 1"));
+    if (!filterColumn.isEmpty())
+        q.bind(QStringLiteral("filter"), filterValue);
     q.exec();
     while (q.next())
         if (!q.value(0).toString().isEmpty())

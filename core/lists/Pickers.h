@@ -220,7 +220,7 @@ void ImportSheetRows(QWidget* owner, DataGrid& grid, const QString& key);
 // A lookup's rows into a combo box as "code name" with the code as data, none chosen.
 void FillLookupBox(QComboBox* box, const RowSet& rows, const QString& codeField, const QString& nameField);
 // The distinct non-empty values of one column of one table into a combo box ("全部" first when
-// withAll).
+// withAll); with a filter column, only of the rows where it equals the (bound) value.
 void FillDistinctValues(db::Connection& c, const db::Name& table, const db::Name& column, QComboBox* combo,
-                        bool withAll = false);
+                        bool withAll = false, const db::Name& filterColumn = {}, const QVariant& filterValue = {});
 

@@ -232,16 +232,21 @@ QString DataRow::text(const QString& column) const
 QString CloudBaseUrl(const QString& subHost)
 {
     TFormDM& d = dm();
-    const int line = d.ServiceLine >= 1 && d.ServiceLine <= 5 ? d.ServiceLine : 1;
+    return CloudBaseUrlFor(d.IniDefault.get(), d.ServiceLine, subHost);
+}
+
+QString CloudBaseUrlFor(const IniFile* ini, int serviceLine, const QString& subHost)
+{
+    const int line = serviceLine >= 1 && serviceLine <= 5 ? serviceLine : 1;
     const QString install = QStringLiteral("Install");
     const QString key = QStringLiteral("CloudDomain") + QString::number(line);
-    QString domain = d.IniDefault ? d.IniDefault->ReadString(install, key, QString()).trimmed() : QString();
+    QString domain = ini ? ini->ReadString(install, key, QString()).trimmed() : QString();
     if (domain.isEmpty())
         throw net::HttpError(QStringLiteral("云服务域名没有设置：Default.ini [Install] ") + key);
     if (!domain.startsWith(u'.'))
         domain.prepend(u'.');
-    QString scheme = d.IniDefault ? d.IniDefault->ReadString(install, QStringLiteral("CloudScheme"), QStringLiteral("https://")).trimmed()
-                                  : QStringLiteral("https://");
+    QString scheme = ini ? ini->ReadString(install, QStringLiteral("CloudScheme"), QStringLiteral("https://")).trimmed()
+                         : QStringLiteral("https://");
     if (!scheme.contains(QLatin1String("://")))
         scheme += QStringLiteral("://");
     return scheme + subHost + domain;

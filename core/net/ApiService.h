@@ -16,6 +16,7 @@
 #include <QString>
 #include <optional>
 
+class IniFile;
 class QWidget;
 class RowSet;
 
@@ -32,6 +33,9 @@ struct DataRow {
 // installation whose service speaks only http says "http://") and CloudDomain1..5 of Default.ini.
 // Throws net::HttpError naming the setting when the domain is empty.
 QString CloudBaseUrl(const QString& subHost);
+// The same for a given settings file and service line, without the data module (the programs
+// that have none).
+QString CloudBaseUrlFor(const IniFile* ini, int serviceLine, const QString& subHost);
 
 // Request builders; none catches errors. ApiGet always writes the "?".
 QString ApiGet(const QString& subHost, const QString& path, const QString& query);

@@ -14,9 +14,11 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 class IniFile;
+class QFile;
 
 namespace net {
 
@@ -81,6 +83,15 @@ void ConfigureTransport(const IniFile& ini);
 
 // One exchange. Throws HttpError (also for a status of 400 or above).
 HttpReply Send(const HttpRequest& request);
+
+// Bytes received so far and the whole length (0 while unknown), called as the transfer goes.
+using DownloadProgress = std::function<void(qint64 done, qint64 total)>;
+// GETs url and writes the body into the open file, as it arrives. No limit on the whole exchange
+// (a big file on a slow line takes its time); a transfer that moves no byte for the whole-exchange
+// time-out fails. An HTTP error status writes nothing. Throws HttpError; the file then holds
+// whatever arrived, and the caller discards it.
+void DownloadToFile(const QString& url, QFile& file, const DownloadProgress& progress = {},
+                    const HttpHeaders& headers = {});
 
 // GET and POST with UTF-8 bodies, the reply read as UTF-8.
 QString HttpGet(const QString& url);

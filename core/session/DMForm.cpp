@@ -1,6 +1,7 @@
 #include "session/DMForm.h"
 
 #include "base/FileUtils.h"
+#include "base/ProductLines.h"
 #include "base/Prompter.h"
 
 #include <QApplication>
@@ -11,21 +12,6 @@
 #include <QStyleFactory>
 
 TFormDM* FormDM = nullptr;
-
-namespace {
-
-struct ProductLine {
-    const char* brand;
-    const char* nameKey;
-    const char* defaultName;
-};
-const ProductLine kProductLines[] = {
-    {"霁川", "SoftName0", "医药管理系统"},
-    {"禾岳", "SoftName1", "药店管理系统"},
-    {"澜衡", "SoftName2", "医药管理系统"},
-};
-
-}  // namespace
 
 TFormDM::TFormDM(const QString& programFolder, QObject* parent)
     : QObject(parent), ProgramFolder(programFolder)
@@ -54,10 +40,8 @@ TFormDM::StartResult TFormDM::InitAppConfig(const QString& programKind)
     SoftType = ini.ReadInteger(QStringLiteral("Public"), QStringLiteral("SoftType"), 2);
     if (SoftType < 0 || SoftType > 2)
         return StartResult::InvalidProductLine;
-    const ProductLine& line = kProductLines[SoftType];
-    ProductTitle = QString::fromUtf8(line.brand) +
-                   ini.ReadString(QStringLiteral("Public"), QString::fromLatin1(line.nameKey),
-                                  QString::fromUtf8(line.defaultName));
+    const ProductLine line = ProductLineOf(SoftType);
+    ProductTitle = line.brand + ini.ReadString(line.section, line.nameKey, line.defaultName);
 
     // The lock is held for the life of the process; a crashed copy leaves a stale lock, which
     // QLockFile recognises by its dead process.
@@ -206,12 +190,24 @@ void TFormDM::WriteSystemLog(const QString& content)
 
 void TFormDM::StartInsuranceModule()
 {
+    const QString& vendor = Settings.InsuranceVendor;
     try {
-        if (auto module = InsuranceModules::Create(Settings.InsuranceVendor))
+        if (auto module = InsuranceModules::Create(vendor)) {
             insurance_ = std::move(module);
+            return;
+        }
     } catch (...) {
         // A vendor's module that cannot start leaves the current one in place.
+        return;
     }
+    // A vendor set up without its module in this build is named once, not left to fail silently
+    // at the first sale. "二维码" needs no module: the checkout reads the code itself.
+    static QString told;
+    if (vendor.isEmpty() || vendor == QStringLiteral("无") || vendor == insurance::kQrCode || vendor == told)
+        return;
+    told = vendor;
+    MsgBox(MainForm, QStringLiteral("[") + vendor + QStringLiteral("]医保接口尚未提供！"), QStringLiteral("提示："),
+           mb::IconWarning);
 }
 
 bool TFormDM::CheckInsuranceConfigured(QWidget* owner)

@@ -112,6 +112,9 @@ public:
     QString MachineCode;
     QString ComputerName;
     QString ComputerIP = QStringLiteral("0.0.0.0");
+    // The national platform's local division codes, each followed by ",", then [YB] CenterCode:
+    // built once by its service object.
+    QString LocalAdmdvs;
     // The command number of the hot key matched by the last key press (0: none).
     int HotKeyCommand = 0;
     // Approval notices of the document windows ("审核通过成功！"); off while approving in bulk.

@@ -36,7 +36,8 @@ const QStringList& subsystems()
         QStringLiteral("sales"),       QStringLiteral("pos"),           QStringLiteral("inventory"),
         QStringLiteral("settlement"),  QStringLiteral("bookkeeping"),   QStringLiteral("reports"),
         QStringLiteral("clinic"),      QStringLiteral("gsp/registers"), QStringLiteral("gsp/approvals"),
-        QStringLiteral("frontdesk"),   QStringLiteral("insurance/national"),
+        QStringLiteral("frontdesk"),   QStringLiteral("insurance/national"), QStringLiteral("updater"),
+        QStringLiteral("addressreporter"),
     };
     return s;
 }
@@ -148,6 +149,10 @@ TEST(Layers, TheDocumentsLayerIncludesOnlyCoreAndNoSubsystemIncludesAnother)
             // The till sells the delivery note on the sales frame and its customer, price and
             // totals rules, which it shares with the back office; sales never includes the till.
             if (s.library == QLatin1String("pos") && lib == QLatin1String("sales"))
+                continue;
+            // The insurance code tables are windows of the code-table frame; masterdata never
+            // includes the insurance client.
+            if (s.library == QLatin1String("insurance/national") && lib == QLatin1String("masterdata"))
                 continue;
             // The stock-taking is a document of the money-document frame; settlement never
             // includes the inventory.

@@ -320,14 +320,14 @@ TEST_F(MainFormTest, StartupPromptsRunTheirCommandOnlyThroughItsGuard)
     prompter.clear();
     prompter.answerYes();
     clerk->RunStartupTasks();
-    EXPECT_EQ(prompter.count(), 1);
-    EXPECT_EQ(opened, 1) << "Yes runs the command, whose item the operator may not use";
+    EXPECT_EQ(prompter.count(), 0) << "no question whose window the operator may not open";
+    EXPECT_EQ(opened, 1);
     WindowRegistry::Unregister(cls);
 }
 
-// A command whose window this build lacks tells the user which one: a start-up prompt answered
-// Yes, a detail button that clicks the disabled item, a factory that makes nothing (child and modal).
-// An item refused for want of the right stays silent.
+// A command whose window this build lacks tells the user which one: a detail button that clicks
+// the disabled item, a factory that makes nothing (child and modal); a start-up prompt for it is
+// not asked at all. An item refused for want of the right stays silent.
 TEST_F(MainFormTest, AMissingWindowIsSaid)
 {
     dm->SessionDate = QDate(2024, 5, 7);
@@ -337,9 +337,7 @@ TEST_F(MainFormTest, AMissingWindowIsSaid)
     EXPECT_FALSE(enabled(*admin, "GSP_YHJL"));
     prompter.answerYes();
     admin->RunStartupTasks();
-    EXPECT_EQ(prompter.texts(), QStringList({QStringLiteral("今天该做药品养护了，您打算现在开始养护吗?"),
-                                             QStringLiteral("[药品养护记录]窗口尚未提供！")}));
-    EXPECT_EQ(prompter.last().caption, QStringLiteral("提示："));
+    EXPECT_TRUE(prompter.texts().isEmpty()) << "no question whose Yes could open nothing";
 
     WindowRegistry::Register("TFormCG_RKD", [](QWidget*, const QStringList&) { return nullptr; });
     WindowRegistry::Register("TFormZT_Clear", [](QWidget*, const QStringList&) { return nullptr; });
@@ -377,6 +375,10 @@ TEST_F(MainFormTest, StartupShowsTheReminderOnlyWithShowAndTheRight)
         owner = o;
         return new Reminder(o, shownAt, prompter);
     });
+    // The GSP prompt is asked only when its window can open.
+    WindowRegistry::Register("TFormGSP_YHJL_List", [](QWidget* o, const QStringList&) {
+        return new TChildForm(o, "FormGSP_YHJL", QStringLiteral("养护记录"));
+    });
     dm->SessionDate = QDate(2024, 5, 7);
     const struct {
         const char* remind;  // the [Remind] section, if any
@@ -386,9 +388,9 @@ TEST_F(MainFormTest, StartupShowsTheReminderOnlyWithShowAndTheRight)
     } cases[] = {
         {"", "admin", "", true},
         {"[Remind]\nShow=0\n", "admin", "", false},
-        {"[Remind]\nShow=1\n", "clerk", "'FZ_Remind'", true},
-        {"", "clerk", "'CG_RKD'", false},
-        {"[Remind]\nShow=0\n", "clerk", "'FZ_Remind'", false},
+        {"[Remind]\nShow=1\n", "clerk", "'FZ_Remind','GSP_YHJL'", true},
+        {"", "clerk", "'CG_RKD','GSP_YHJL'", false},
+        {"[Remind]\nShow=0\n", "clerk", "'FZ_Remind','GSP_YHJL'", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString("%1 %2").arg(c.remind, c.login).toStdString());
@@ -406,6 +408,7 @@ TEST_F(MainFormTest, StartupShowsTheReminderOnlyWithShowAndTheRight)
         EXPECT_EQ(prompter.count(), 1);
     }
     WindowRegistry::Unregister("TFormRemind");
+    WindowRegistry::Unregister("TFormGSP_YHJL_List");
 }
 
 TEST_F(MainFormTest, TheAccountSetSwitchWaitsForOpenWindowsToClose)
@@ -528,4 +531,50 @@ TEST_F(MainFormTest, OnlineStoreOrdersOpenTheStoresOrderPage)
     dm->IniDefault->WriteString("Install", "StoreWebAddress", "https://shop.example.cn/");
     m->RunCommand("FZ_DD");
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl("https://shop.example.cn/#/SalesOrderDownload")});
+}
+
+// The insurance commands reach the platform's windows under the procedure's name: a window that
+// is no dialog is a tab of the main window, made once and brought forward again; a dialog is run
+// and freed.
+TEST_F(MainFormTest, InsuranceCommandsKeepAChildWindowAndRunADialog)
+{
+    int made = 0;
+    WindowRegistry::Register("TYB_Nation.ShowXZQH", [&made](QWidget* owner, const QStringList&) {
+        ++made;
+        return new TChildForm(owner, "FormYB_XZQH", QStringLiteral("医保行政区划"));
+    });
+    QPointer<QDialog> dialog;
+    WindowRegistry::Register("TYB_Nation.ShowMlxz", [&dialog](QWidget* owner, const QStringList&) {
+        dialog = new QDialog(owner);
+        return dialog.data();
+    });
+    auto m = open("admin", "");
+    ASSERT_TRUE(enabled(*m, "YB_TCQH"));
+    m->RunCommand("YB_TCQH");
+    m->RunCommand("YB_TCQH");
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(m->Pc->count(), 2);
+    EXPECT_EQ(m->Pc->tabData(1).toString(), "ts_FormYB_XZQH");
+    QPointer<QWidget> tab = m->OpenWindow("YB_TCQH");
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(m->ChildArea->currentWidget(), tab.data());
+
+    bool ran = false;
+    testkit::onNextModal([&](QWidget* d) {
+        ran = d == dialog.data();
+        static_cast<QDialog*>(d)->reject();
+    });
+    m->RunCommand("YB_Mlxz");
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(dialog) << "the dialog is freed once it ran";
+    EXPECT_TRUE(tab) << "the tab stays";
+
+    tab->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(tab);
+    EXPECT_EQ(m->Pc->count(), 1);
+    m->RunCommand("YB_TCQH");
+    EXPECT_EQ(made, 2) << "a closed window is made anew";
+    WindowRegistry::Unregister("TYB_Nation.ShowXZQH");
+    WindowRegistry::Unregister("TYB_Nation.ShowMlxz");
 }

@@ -501,6 +501,20 @@ TEST(PickerWindows, RowPickersAndDistinctValues)
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.itemText(0), QStringLiteral("全部"));
     EXPECT_EQ(combo.itemText(1), "a");
+    // Only the rows of one value of a filter column, the value bound.
+    d.conn().execute("CREATE TABLE GSP_U (ID int NOT NULL PRIMARY KEY, XM varchar(20), DWBM varchar(20))");
+    db::exec(d.conn(), "INSERT INTO GSP_U VALUES (1, 'w', 'G1'), (2, 'z', 'G1'), (3, 's', 'G2'), (4, 'w', 'G1')");
+    const struct {
+        const char* value;
+        const char* offered;
+    } filters[] = {{"G1", "w,z"}, {"G2", "s"}, {"G1' or '1'='1", ""}};
+    for (const auto& f : filters) {
+        FillDistinctValues(d.conn(), "GSP_U", "XM", &combo, false, "DWBM", QString::fromLatin1(f.value));
+        QStringList offered;
+        for (int i = 0; i < combo.count(); ++i)
+            offered << combo.itemText(i);
+        EXPECT_EQ(offered.join(','), QString::fromLatin1(f.offered)) << f.value;
+    }
 
     RowSet rows(d.conn());
     rows.Open("SELECT * FROM GSP_T");

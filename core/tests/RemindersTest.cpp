@@ -17,8 +17,7 @@ protected:
         run("insert into BM_BM (BM, MC, QY_FLAG, XQ1, XQ2, XQ3) values "
             "('0101', 'A', 'T', '2024-05-07', null, null), ('0_', 'B', 'T', null, '2024-05-17', null), "
             "('02', 'C', 'T', '-', '', '长期'), ('03', 'D', 'T', '2024-05-06', null, null)");
-        // Certificates running out today, on the 12th, two at once, and the purchasers' annual
-        // report, which they do not keep.
+        // Certificates running out today, on the 12th, two at once, and a purchaser's annual report.
         run("insert into GSP_FirstEnterprise (DWBM, XQ10) values ('S1', '2024-05-07')");
         run("insert into GSP_FirstEnterprise (DWBM, XQ0, XQ5) values ('S2', '长期', '2024-05-12')");
         run("insert into GSP_FirstEnterprise (DWBM, XQ1, XQ8) values ('S3', '2024-05-08', '2024-05-09')");
@@ -26,7 +25,8 @@ protected:
         run("insert into GSP_Customer (DWBM, XQ10) values ('C2', '2024-05-07')");
         run("insert into BM_WLDW (BM, DWLX, SR) values ('M1', 3, '1985-05-07'), ('M2', 3, '19800329'), "
             "('M3', 3, '1990-05-10'), ('M4', 3, '19750403'), ('M5', 3, '1990-05-08'), ('M6', 3, '19900401'), "
-            "('P1', 1, '1985-05-07'), ('M7', 3, null)");
+            "('P1', 1, '1985-05-07'), ('M7', 3, null), ('S1', 1, null), ('S2', 1, null), ('S3', 1, null), "
+            "('C1', 2, null), ('C2', 2, null)");
 
         // Near expiry: Y1 has a shelf life, Y0 none; these rows hold available stock only, so that
         // they stay out of the slow movers.
@@ -116,15 +116,15 @@ TEST_P(RemindersTest, StockNearExpiry)
     }
 }
 
-// From today up to, not including, today + N; "长期", "-" and empty never; the suppliers' annual
-// report counts, the purchasers' does not; a record with two certificates due counts once.
+// From today up to, not including, today + N; "长期", "-" and empty never; the annual report counts
+// for suppliers and purchasers alike; a record with two certificates due counts once.
 TEST_P(RemindersTest, CertificatesRunningOut)
 {
     const struct {
         int days;
         int partners;
         int departments;
-    } cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 3, 1}, {5, 3, 1}, {6, 4, 1}, {10, 4, 1}, {11, 4, 2}};
+    } cases[] = {{0, 0, 0}, {1, 2, 1}, {2, 4, 1}, {5, 4, 1}, {6, 5, 1}, {10, 5, 1}, {11, 5, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.days);
         EXPECT_EQ(CountPartnerCertificatesDue(*dm, c.days), c.partners);

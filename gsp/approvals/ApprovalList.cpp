@@ -60,13 +60,16 @@ TApprovalListForm::TApprovalListForm(QWidget* owner, TFormDM& dm, const Approval
         DBLookupComboboxEh_BM->setCurrentIndex(DBLookupComboboxEh_BM->findData(QStringLiteral("%")));
         panel->addWidget(DBLookupComboboxEh_BM);
     }
-    panel->addWidget(new QLabel(QStringLiteral("审核状态："), this));
+    auto* stateLabel = new QLabel(QStringLiteral("审核状态："), this);
+    panel->addWidget(stateLabel);
+    stateLabel->setVisible(d.approvalStates);
     rb0 = new QRadioButton(QStringLiteral("全部"), this);
     rb1 = new QRadioButton(QStringLiteral("已审核"), this);
     rb2 = new QRadioButton(QStringLiteral("待审核"), this);
     rb0->setChecked(true);
     for (QRadioButton* rb : {rb0, rb1, rb2}) {
         panel->addWidget(rb);
+        rb->setVisible(d.approvalStates);
         connect(rb, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 tbHZClick();
@@ -110,7 +113,9 @@ TApprovalListForm::TApprovalListForm(QWidget* owner, TFormDM& dm, const Approval
     for (GridColumn& g : DBGridEh1->columns())
         if (g.field == QLatin1String("SHMC")) {
             g.title = QStringLiteral("审核状态");
-            g.visible = true;
+            g.visible = d.approvalStates;
+            if (!d.approvalStates)
+                g.tag = 1;
         }
     DBGridEh1->applyColumns();
     SetupGridColumns(dm, *DBGridEh1, d.name, QString());
@@ -227,7 +232,7 @@ void TApprovalListForm::runSheet(const QString& code)
 
 void TApprovalListForm::tbAddClick()
 {
-    if (CheckBillRight(dm_, d_.kind, QStringLiteral("Add")))
+    if (!d_.kind.isEmpty() && CheckBillRight(dm_, d_.kind, QStringLiteral("Add")))
         return;
     runSheet(QString());
     tbHZClick();
@@ -249,7 +254,7 @@ void TApprovalListForm::tbEditClick()
 
 void TApprovalListForm::tbDCClick()
 {
-    if (CheckBillRight(dm_, d_.kind, QStringLiteral("Export")))
+    if (!d_.kind.isEmpty() && CheckBillRight(dm_, d_.kind, QStringLiteral("Export")))
         return;
     ExcelExportOptions options;
     options.Title = windowTitle();
@@ -261,13 +266,15 @@ void TApprovalListForm::tbDCClick()
 
 void TApprovalListForm::tbPrintClick()
 {
-    if (CheckBillRight(dm_, d_.kind, QStringLiteral("Print")))
+    if (!d_.kind.isEmpty() && CheckBillRight(dm_, d_.kind, QStringLiteral("Print")))
         return;
     TablePrintOptions options;
     options.Title = windowTitle();
     options.TitleAlign = 1;
     options.FooterText = QStringLiteral("制表日期：") + dm_.SessionDate.toString(QStringLiteral("yyyy-MM-dd"));
     options.PaperSize = 9;
+    options.Orientation = d_.printOrientation;
+    printOptions_ = options;
     PrintPreviewDataSet(this, options, *DBGridEh1);
 }
 

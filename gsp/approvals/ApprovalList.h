@@ -6,6 +6,7 @@
 
 #include "RegisterFrame.h"  // RegisterColumn
 
+#include "print/TablePrint.h"
 #include "ui/ChildForm.h"
 
 #include <QDialog>
@@ -28,7 +29,7 @@ namespace gsp {
 struct ApprovalListDescription {
     QString name;     // the component name and layout key: "FormGSP_FirstMedicine_List"
     QString caption;  // "首营品种审批记录"
-    QString kind;     // the rights of 新增, 导出, 打印: "SYPZSPB"
+    QString kind;     // the rights of 新增, 导出, 打印: "SYPZSPB"; empty: none asked
     QString key;      // the row's key column: "YPBM"
     // The select of the rows with its joins and fixed conditions ("... where F.YPBM=Y.BM"); the
     // category, the state and the order are added to it.
@@ -46,6 +47,9 @@ struct ApprovalListDescription {
     // The partner's department column ("W.LLBM"): the list then has the department box, "%" 全部
     // standing for the operator's permitted departments. Empty: no box.
     QString departmentColumn;
+    // false: a list of records without approval (no state buttons, no state column).
+    bool approvalStates = true;
+    int printOrientation = 0;  // 0 portrait, 1 landscape
     // The sheet of a row (code) or of a new one (empty code), run modally by the list.
     std::function<QDialog*(QWidget* owner, TFormDM& dm, const QString& code)> makeSheet;
 };
@@ -66,6 +70,7 @@ public:
     int currentRow() const;
     void setCurrentRow(int row);
     QString category() const { return category_; }
+    const TablePrintOptions& printOptions() const { return printOptions_; }
 
     QPushButton* tbHZ;
     QPushButton* tbAdd;
@@ -94,6 +99,7 @@ private:
     RowSet rows_;
     RowSet departments_;
     std::unique_ptr<RowSetModel> model_;
+    TablePrintOptions printOptions_;
     QString category_ = QStringLiteral("%");
 };
 

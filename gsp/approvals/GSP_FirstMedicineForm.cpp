@@ -1,10 +1,13 @@
 #include "GSP_FirstMedicineForm.h"
+#include "GspQualityWindows.h"
 #include "GSP_PartnerApprovalForm.h"
 #include "GspApprovalWindows.h"
 #include "GspPictures.h"
 #include "GSP_NoticeForm.h"
 #include "GSP_ConifgForm.h"
 #include "GSP_ZDYHPZForm.h"
+#include "GSP_PlanForms.h"
+#include "GSP_StockRecordForm.h"
 
 #include "db/Db.h"
 #include "docs/DocumentHelpers.h"  // FillClassComboForEdit
@@ -235,4 +238,7 @@ void RegisterGspApprovalWindows()
     RegisterNoticeWindows();
     RegisterGspConfigWindow();
     RegisterKeyVarietyWindows();
+    RegisterPlanWindows();
+    RegisterStockRecordWindows();
+    RegisterGspQualityWindows();
 }

@@ -198,6 +198,13 @@ int GspDocument::AddYP(const QString& drugCode, int currentLine)
         return -1;
     RowSet stock(dm_.MainConnection);
     DepartmentStockRows(dm_.MainConnection, value("BMBM").toString(), drugCode, stock);
+    return AddStockRows(stock, currentLine);
+}
+
+int GspDocument::AddStockRows(RowSet& stock, int currentLine)
+{
+    if (!isOpen() || approved())
+        return -1;
     int line = currentLine;
     for (int s = 0; s < stock.count(); ++s) {
         if (line < 0 || line >= lines_.count() || !lines_.value(line, QStringLiteral("YPBM")).toString().isEmpty())

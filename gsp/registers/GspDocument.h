@@ -40,6 +40,7 @@ struct GspDocumentDescription {
     db::Name header;      // "GSP_YHJH_ZB"
     db::Name lines;       // "GSP_YHJH_MX"; empty: a header-only document
     QString printShortName;
+    QString printTitle;  // the report's title; empty: the edit caption
     bool withClinics = false;  // the department box lists clinic sections too (the notices)
     // The header's free text beside department and date ("计划说明："); empty: none.
     db::Name explanationColumn;
@@ -134,6 +135,8 @@ public:
     // the current line when its YPBM is empty, else a new one. The number of lines filled; -1
     // while approved or closed.
     int AddYP(const QString& drugCode, int currentLine);
+    // Stock rows read elsewhere (a generation's), each copied into a line as AddYP does.
+    int AddStockRows(RowSet& stock, int currentLine);
 
 private:
     int nextLineNumber() const;

@@ -458,11 +458,12 @@ void TGspDocumentForm::btPrintClick()
         MsgBox(this, QStringLiteral("打印格式文件不存在！"), kHint, mb::Ok | mb::IconWarning);
         return;
     }
+    const QString title = d_.printTitle.isEmpty() ? d_.editCaption : d_.printTitle;
     const ChosenFormat chosen =
         ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Gsp, d_.printShortName,
-                          PrintFormats::DefaultDocumentTemplate(d_.editCaption), false);
+                          PrintFormats::DefaultDocumentTemplate(title), false);
     RowSet* lines = doc_.hasLines() ? &doc_.lines() : nullptr;
-    const BillPrintValues values(BillPrintContextOf(dm_), doc_.header(), 0, lines, d_.editCaption, 0);
+    const BillPrintValues values(BillPrintContextOf(dm_), doc_.header(), 0, lines, title, 0);
     QHash<QString, report::Dataset> datasets;
     datasets.insert(QStringLiteral("SQL_ZB"), report::Dataset::FromRowSet(doc_.header()));
     if (lines)
@@ -508,6 +509,12 @@ bool TGspDocumentForm::AddYP(const QString& drugCode, int mode)
     if (mode == 2)
         focusCodeCell(at.isValid() ? at.row() : 0);
     return added > 0;
+}
+
+void TGspDocumentForm::LinesChanged()
+{
+    model_->refresh();
+    DBGridEh1->applyColumns();
 }
 
 void TGspDocumentForm::EnterTypedDrug(int line, const QString& text)

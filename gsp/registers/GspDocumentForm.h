@@ -75,6 +75,8 @@ public:
     void EnterTypedDrug(int line, const QString& text);
     // The code column's button: the stock picker, each chosen medicine in order.
     void PickDrugs();
+    // The lines changed outside the grid (a generation): shown again.
+    void LinesChanged();
 
     QLineEdit* Edit_ID;
     QComboBox* DBLookupComboboxEh_BM;

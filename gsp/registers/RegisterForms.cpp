@@ -354,7 +354,7 @@ TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const Register
     } else {
         for (const RegisterColumn& c : d.columns)
             addColumn(c.field.text());
-        // The key, unless the grid shows it (a note's number).
+        // The key the edit and delete stand on, unless the grid shows it (a plan's or a note's number).
         if (rows_.columnIndex(QStringLiteral("ID")) < 0)
             addColumn(QStringLiteral("ID"));
     }

@@ -60,6 +60,14 @@ enum class StockLineVariant {
     Hunan,     // fixmedins_bchno = the inbound batch
 };
 
+// How a district recognises the outpatient chronic or special-disease medical type.
+enum class ChronicRule {
+    Fourteen,           // the type "14"
+    AmongHeilongjiang,  // the type occurs in the text "140201,140104" (so "14" does too)
+    Prefix14,           // the first two characters are "14"
+    Type9929,           // the type "9929"
+};
+
 // One row of the table. A district not named in the table takes the Ferrox transport and the
 // SSCard.dll reader and needs the application keys.
 struct DistrictProfile {
@@ -76,6 +84,10 @@ struct DistrictProfile {
     bool pharmacySettleB;    // the pharmacy settlement goes out as 2102B
     VisitLetter visitLetter;
     StockLineVariant stockLine;
+    bool ruleAnalysis;       // visits of local persons are analysed against the platform's rules (3102)
+    ChronicRule chronic;
+    bool provincialCodes;    // list levels "1"/"2"/"3" and institution types "P939"/"D211"
+    bool plainEncounterKey;  // the rule analysis's encounters under "encounter_dtos", not "fsi_…"
 };
 
 const QList<DistrictProfile>& DistrictTable();
@@ -92,6 +104,9 @@ extern const QString NoAppKeysButCard;  // settings NoAppKeysButCard
 extern const QString CardAddress;       // needsCardAddress, with full-width commas
 extern const QString ECCodeAddress;     // needsECCode
 extern const QString Batch;             // batch
+extern const QString RuleAnalysis;      // ruleAnalysis
+extern const QString ListLevels;        // provincialCodes, for the list level
+extern const QString InstitutionTypes;  // provincialCodes, for the rule analysis's institution type
 }  // namespace lists
 
 class District {
@@ -118,6 +133,8 @@ public:
     bool PharmacySettleB() const;
     VisitLetter Visit() const;
     StockLineVariant StockLine() const;
+    ChronicRule Chronic() const;
+    bool PlainEncounterKey() const;
     // The districts of the table whose column holds, joined by the separator in the table's order.
     template <typename Pred>
     static QString ListOf(Pred pred, QChar separator = u',');

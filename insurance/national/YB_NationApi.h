@@ -22,6 +22,7 @@
 
 
 class QWidget;
+class RowSet;
 class TFormDM;
 class TYB_NationApi;
 namespace db {
@@ -271,6 +272,82 @@ public:
     bool AnalyseDetails3102(QWidget* owner, const QJsonObject& input, QJsonObject& output);
     bool Feedback3103(QWidget* owner, const QJsonObject& input);
 
+    // Catalogue matches, departments, the platform's queries and the file transfer. Each sends one
+    // input through CallTrans, shows its failure in the error box (its own text, "，" and the
+    // answer's message; nothing without an owner) and returns false; its out arguments are then
+    // left as they were. A node the answer lacks comes back null. Rows are read by column name
+    // from the given row of the set; a column the set lacks goes out empty.
+    // 3301: the row's medicine (BM_YP's columns plus YbType) in a one-element `data` array.
+    bool UploadCatalogueMatch(QWidget* owner, const QString& beginDate, const QString& endDate, const RowSet& drugs,
+                              int row);
+    // 3302.
+    bool RevokeCatalogueMatch(QWidget* owner, const QString& hilistId, const QString& medListCodg,
+                              const QString& listType);
+    // 3401, 3402 and 3403 of the row's department (BM, LB, MC), dated today.
+    bool UploadDepartment(QWidget* owner, const RowSet& departments, int row);
+    bool ChangeDepartment(QWidget* owner, const RowSet& departments, int row);
+    bool RevokeDepartment(QWidget* owner, const RowSet& departments, int row);
+    // 5101 to 5302; the period queries ask from the first day's start to the last day's end.
+    bool QueryDepartments(QWidget* owner, QJsonValue& output);
+    bool QueryPractitioners(QWidget* owner, const QString& pracPsnType, const QString& certno,
+                            const QString& pracPsnName, const QString& pracPsnCode, QJsonValue& output);
+    bool QueryVisits(QWidget* owner, const QString& psnNo, const QDate& beginDate, const QDate& endDate,
+                     const QString& medType, const QString& mdtrtId, QJsonValue& output);
+    bool QueryDiagnoses(QWidget* owner, const QString& psnNo, const QString& mdtrtId, QJsonValue& output);
+    bool QuerySettlements(QWidget* owner, const QString& psnNo, const QString& mdtrtId, QJsonValue& output);
+    bool QueryFeeDetails(QWidget* owner, const QString& psnNo, const QString& mdtrtId, const QString& setlId,
+                         QJsonValue& output);
+    bool QueryChronicDrugRecords(QWidget* owner, const QString& psnNo, const QDate& beginDate, const QDate& endDate,
+                                 QJsonValue& output);
+    bool QueryCumulative(QWidget* owner, const QString& psnNo, const QString& cumYm, QJsonValue& output);
+    // Sent as the whole message, without the envelope.
+    bool QueryChronicBalance(QWidget* owner, const QString& insutype, const QString& diseNo, const QString& psnNo,
+                             QJsonValue& output);
+    // The caller's input unchanged; its failure is one text, "查询失败" and the message.
+    bool QueryRemoteSettlements(QWidget* owner, const QJsonObject& input, QJsonValue& output);
+    bool QueryChronicFilings(QWidget* owner, const QString& psnNo, QJsonValue& output);
+    bool QueryDesignatedInstitutions(QWidget* owner, const QString& psnNo, const QString& bizAppyType,
+                                     QJsonValue& output);
+    // 9101. In the districts whose Ferrox reads the file itself ("GetZipFileBytes") its bytes go
+    // out as `in`; a failed helper sends nothing.
+    bool UploadFile(QWidget* owner, const QString& fileName, QString& fileQueryNo);
+    // 9102 (3262 of the file name in 黑龙江); localFile is the answer's path with single native
+    // separators.
+    bool DownloadFile(QWidget* owner, const QString& fileQueryNo, const QString& fileName, QString& localFile);
+    // infno of `ver` ("0" when empty), then the file "plc" of its answer.
+    bool DownloadCatalogue(QWidget* owner, const QString& infno, const QString& ver, QString& localFile);
+    bool QueryCatalogue(QWidget* owner, const QString& infno, const QJsonObject& data, QJsonValue& output);
+    // 湖北's settlement notice; sent nowhere else, its answer not looked at.
+    void SendYH03(QWidget* owner, const QString& regionCode, const QString& areaCode, const QString& mdtrtId,
+                  const QString& setlId, const QString& psnNo, const QString& medType);
+
+    // Reconciliation and clearing. District tests here are "contains" ("甘肃-兰州" is 甘肃).
+    // Amounts go out as numbers, counts as integers. 3201 shows nothing: a failure comes back as
+    // stmtinfo {stmt_rslt "-1", stmt_rslt_dscr message}, so the caller shows it as a result.
+    bool ReconcileTotals3201(QWidget* owner, const QString& regionCode, const QString& setlOptins,
+                             const QString& clrType, const QString& insutype, const QString& stmtBegndate,
+                             const QString& stmtEnddate, double medfeeSumamt, double fundPaySumamt, double acctPay,
+                             double wltFeeSumamt, int fixmedinsSetlCnt, bool useRegional, QJsonObject& stmtinfo);
+    // 3261 in 黑龙江 (the whole output), the caller's number in 湖北 (output.result), else 3202 of
+    // the uploaded file's query number (output.fileinfo).
+    bool ReconcileDetails3202(QWidget* owner, const QString& number, const QString& regionCode,
+                              const QString& setlOptins, const QString& clrType, const QString& medType,
+                              const QString& stmtBegndate, const QString& stmtEnddate, double medfeeSumamt,
+                              double fundPaySumamt, double cashPayamt, double wltFeeSumamt, int fixmedinsSetlCnt,
+                              bool ydflag, QJsonValue& output);
+    bool ApplySettlement3202a(QWidget* owner, const QJsonObject& input, const QString& regionCode);
+    bool CancelSettlementApply3204a(QWidget* owner, const QJsonObject& input, const QString& regionCode);
+    // resultText: the answer's output as text; empty on failure.
+    bool ApplySettlement1608(QWidget* owner, const QJsonObject& input, QString& resultText);
+    bool CancelSettlementApply1618(QWidget* owner, const QJsonObject& input);
+    // clrAppySn, clrAppyEvtId: empty on failure.
+    bool ApplyClearing3261(QWidget* owner, const QString& clrType, const QString& clrYm, QString& clrAppySn);
+    bool CancelClearing3262(QWidget* owner, const QString& clrAppySn);
+    // The message has no place for insuAdmdvs: it is taken and not sent.
+    bool ApplyMonthlySettlement2701A(QWidget* owner, const QString& clrType, const QString& insuAdmdvs,
+                                     const QString& begndate, const QString& enddate, QString& clrAppyEvtId);
+    bool CancelMonthlySettlement2702A(QWidget* owner, const QString& clrAppyEvtId);
+
     // The district's check before a settlement (transNo "2102" or "2207A"): true lets it go ahead;
     // false stops it, the reason shown already (a cancelled prompt says nothing). Typed passwords
     // live only for the call and are never logged.
@@ -414,6 +491,9 @@ public:
     QString SignedCertNo;
     QString EcOutBizNo;
     QString EcAuthNo;
+    // The preset prescription's doctor and pharmacist (the service loads them from [YB] PreId).
+    QString DoctorCertType, DoctorCertNo, DoctorCode, DoctorName;
+    QString PharmacistCertType, PharmacistCertNo, PharmacistCode, PharmacistName;
     // The local division codes, each followed by ",", then [YB] CenterCode: set by the service
     // when it creates this object.
     QString LocalAdmdvs;

@@ -239,7 +239,7 @@ TEST_P(TillReceiptTest, ReceiptVariables)
         {"YB#PersonCode", 0, "P9"},
         {"YB#Status", 0, "1"},
         {"YB#NoSuchColumn", 0, ""},
-        {"YB#PersonType", 0, ""},  // the set has no BM_RYLB
+        {"YB#PersonType", 0, "11"},  // no BM_RYLB row: the code itself
         {"YB#FL", 0, ""},          // nor an insurance catalogue row
         {"setlinfo#out_amt", 0, "20.5"},
         {"setlinfo#hifp_pay1", 0, "60"},
@@ -256,6 +256,10 @@ TEST_P(TillReceiptTest, ReceiptVariables)
     // Names padded to the longest in GBK bytes (中成药: 6).
     EXPECT_EQ(value("SFXM#JE"), QStringLiteral("西药   ") + QString::asprintf("%12.2f", 25.0) + "\r" +
                                     QStringLiteral("中成药 ") + QString::asprintf("%12.2f", 20.0) + "\r");
+
+    // The person type's name, once the set has it.
+    sql("insert into BM_RYLB (BM, MC, QY_FLAG) values ('11', :mc, 'T')", {{"mc", QStringLiteral("在职职工")}});
+    EXPECT_EQ(value("YB#PersonType"), QStringLiteral("在职职工"));
 
     // Another medical type moves the fund's payment to the second variable.
     RowSet other(conn());

@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QDialog>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -180,7 +182,16 @@ TEST_P(FirstMedicineApprovalWalkTest, ANewSetApprovesItsFirstMedicineFromTheMenu
         // Each opinion signed by its employee: the sign dialog lists the one holding the post.
         for (int slot = 0; slot < 3; ++slot) {
             QString signer;
+            // Raised before the sign dialog's handler waits: raising lets events run, and the
+            // handler would take this sheet for the next modal.
+            ASSERT_TRUE(raised(w));
             testkit::onNextModal([&, slot](QWidget* d) {
+                // A failed step leaves no dialog open to hang the walk.
+                bool walked = false;
+                const auto leave = qScopeGuard([d, &walked] {
+                    if (auto* dialog = qobject_cast<QDialog*>(d); !walked && dialog && dialog->isVisible())
+                        dialog->reject();
+                });
                 auto* sign = qobject_cast<TFormSign*>(d);
                 ASSERT_NE(sign, nullptr);
                 ASSERT_TRUE(raised(sign));
@@ -189,8 +200,8 @@ TEST_P(FirstMedicineApprovalWalkTest, ANewSetApprovesItsFirstMedicineFromTheMenu
                 ASSERT_EQ(focusIn(sign), sign->Edit_Password);
                 QTest::keyClicks(focusIn(sign), QString::fromLatin1(staff[slot].password));
                 QTest::keyClick(focusIn(sign), Qt::Key_O, Qt::AltModifier);
+                walked = true;
             });
-            ASSERT_TRUE(raised(w));
             w->btQZ[slot]->setFocus();
             QTest::keyClick(focusIn(w), Qt::Key_Space);
             EXPECT_EQ(signer, QString::fromUtf8(staff[slot].name)) << prompter.texts().join("|").toStdString();

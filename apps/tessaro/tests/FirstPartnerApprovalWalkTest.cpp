@@ -32,6 +32,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDialog>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -149,7 +151,16 @@ protected:
                 typeText(focusIn(w), QString::fromUtf8(f.text));
             }
             for (int slot = 0; slot < 3; ++slot) {
+                // Raised before the sign dialog's handler waits: raising lets events run, and the
+                // handler would take this sheet for the next modal.
+                ASSERT_TRUE(raised(w));
                 testkit::onNextModal([&, slot](QWidget* d) {
+                    // A failed step leaves no dialog open to hang the walk.
+                    bool walked = false;
+                    const auto leave = qScopeGuard([d, &walked] {
+                        if (auto* dialog = qobject_cast<QDialog*>(d); !walked && dialog && dialog->isVisible())
+                            dialog->reject();
+                    });
                     auto* sign = qobject_cast<TFormSign*>(d);
                     ASSERT_NE(sign, nullptr);
                     ASSERT_TRUE(raised(sign));
@@ -157,8 +168,8 @@ protected:
                     ASSERT_EQ(focusIn(sign), sign->Edit_Password);
                     QTest::keyClicks(focusIn(sign), passwords[slot]);
                     QTest::keyClick(focusIn(sign), Qt::Key_O, Qt::AltModifier);
+                    walked = true;
                 });
-                ASSERT_TRUE(raised(w));
                 w->btQZ[slot]->setFocus();
                 QTest::keyClick(focusIn(w), Qt::Key_Space);
                 EXPECT_FALSE(w->Edit_QZ[slot]->text().isEmpty()) << slot << prompter.texts().join("|").toStdString();

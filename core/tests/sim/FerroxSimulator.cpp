@@ -1,5 +1,5 @@
 // A stand-in for Ferrox, run as "<folder>/ferrox" by the tests. It keeps its arguments in
-// arguments.txt (one a line) and what it found of Fingerprint.dat in seen.txt ("absent", or the
+// arguments.txt (one a line), the name it ran under in program.txt, and what it found of Fingerprint.dat in seen.txt ("absent", or the
 // octal mode on the first line and the content after it), then does what control.txt says, lines
 // of key=value:
 //   register=<template>  written to Fingerprint.dat for -finger_register (no key: no file)
@@ -55,6 +55,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments += std::string(argv[i]) + "\n";
     writeAll(folder / "arguments.txt", arguments);
+    // Which of the program's copies ran (a start picks one of several names).
+    writeAll(folder / "program.txt", fs::read_symlink("/proc/self/exe").filename().string() + "\n");
 
     struct stat st {};
     if (::stat(exchange.c_str(), &st) == 0) {

@@ -69,6 +69,10 @@ TEST(NationDistrict, EachListTextNamesItsColumnsDistricts)
         {"card address", nation::lists::CardAddress, District::ListOf([](P p) { return p.needsCardAddress; }, u'，'), u'，'},
         {"e-voucher address", nation::lists::ECCodeAddress, District::ListOf([](P p) { return p.needsECCode; }), u','},
         {"batch", nation::lists::Batch, District::ListOf([](P p) { return p.batch; }), u','},
+        {"rule analysis", nation::lists::RuleAnalysis, District::ListOf([](P p) { return p.ruleAnalysis; }), u','},
+        {"list levels", nation::lists::ListLevels, District::ListOf([](P p) { return p.provincialCodes; }), u','},
+        {"institution types", nation::lists::InstitutionTypes, District::ListOf([](P p) { return p.provincialCodes; }),
+         u','},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,58 @@
+// The facade of the national platform ("中国医疗保障信息平台"): the insurance module the data
+// module starts after login when [YB] InterfaceType names the platform. Creating it starts the
+// function expander Ferrox unless Ferrox already answers; it hands out the one service object.
+// It offers none of the module's optional calls yet, so the till's and the windows' insurance
+// buttons stay in their "not offered" state.
+#pragma once
+
+#include "YB_NationService.h"
+
+#include "session/InsuranceModules.h"
+
+#include <QString>
+#include <memory>
+
+class QDialog;
+class TFormDM;
+
+namespace nation {
+// Ferrox's program in the program folder: "Ferrox/ferrox" + bits ("64", "32" or empty).
+QString FerroxExePath(const QString& programFolder, const QString& bits);
+// True when something accepts a TCP connection at the loopback host and port of [YB]
+// ServiceAddress; an address that names no loopback host cannot be probed and answers false.
+bool FerroxAnswers(const QString& serviceAddress, int timeoutMs = 500);
+// Starts Ferrox with "-s", detached and not waited for, unless it answers: the bitness's
+// program, else the one without a suffix. The path started; empty when it answered or when no
+// program file exists (the transport tells of the missing service at its first call).
+QString StartFerrox(const QString& programFolder, const QString& serviceAddress, bool is64Bit);
+}  // namespace nation
+
+class TYB_Nation : public InsuranceModule {
+public:
+    // province: the province interfaces of the service's Api (default: the real ones).
+    explicit TYB_Nation(TFormDM& dm, std::shared_ptr<nation::ProvinceInterfaces> province = {});
+    ~TYB_Nation() override;
+
+    // The facade's card reading comes with its sale flows; until then it names itself missing.
+    bool ReadCard(QWidget* owner, QString& memberCard, QString& cardNumber, int mode) override;
+
+    // The one service, created on first use.
+    TYB_NationService& Service();
+    bool HasService() const { return service_ != nullptr; }
+    // What Ferrox's start did at creation (the path started, empty for none).
+    const QString& FerroxStarted() const { return ferroxStarted_; }
+
+private:
+    TFormDM& dm_;
+    std::shared_ptr<nation::ProvinceInterfaces> province_;
+    std::unique_ptr<TYB_NationService> service_;
+    // The settlement dialog, made on first use by the sale flows and kept to the end of the run.
+    std::unique_ptr<QDialog> settlementForm_;
+    QString ferroxStarted_;
+};
+
+// The running facade; null when another insurance interface is configured.
+TYB_Nation* NationInsurance(TFormDM& dm);
+
+// Registers the facade under the platform's vendor name and the platform's dialogs.
+void RegisterNationalInsurance();
