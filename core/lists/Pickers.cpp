@@ -378,23 +378,49 @@ bool FindPartnerByText(TFormDM& dm, QWidget* owner, const QString& text, const Q
 {
     code.clear();
     name.clear();
-    RowSet matches(dm.MainConnection);
-    const db::TextCondition jp = db::MatchText(dm.MainConnection.dialect(), db::Name("JP"), QStringLiteral("jp"), text);
-    matches.Open(QStringLiteral("select * from BM_WLDW where BM=:bm or ") + jp.sql, {{"bm", text}, {jp.param, jp.value}});
-    // Asked for: a partner the operator may not see is not found, also when it is the only match.
-    if (hidden == HiddenPartners::Dropped)
-        DropHiddenPartners(dm, matches);
-    if (matches.count() == 0) {
-        MsgBox(owner, notFound, QStringLiteral("提示："), mb::IconWarning);
+    PartnerLookup how;
+    how.hidden = hidden;
+    RowSet partner(dm.MainConnection);
+    if (FindPartnerByText(dm, owner, text, notFound, how, partner) == PartnerFound::None)
         return false;
-    }
-    int row = 0;
-    PickFromPartnerMatches(dm, matches, row);
-    if (matches.count() > 0) {
-        code = matches.value(0, QStringLiteral("BM")).toString();
-        name = matches.value(0, QStringLiteral("MC")).toString();
+    if (partner.count() > 0) {
+        code = partner.value(0, QStringLiteral("BM")).toString();
+        name = partner.value(0, QStringLiteral("MC")).toString();
     }
     return true;
+}
+
+PartnerFound FindPartnerByText(TFormDM& dm, QWidget* owner, const QString& text, const QString& notFound,
+                               const PartnerLookup& how, RowSet& partner)
+{
+    QString sql = QStringLiteral("select * from BM_WLDW where (BM=:bm");
+    QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), text}};
+    if (how.typed && !how.contains.isEmpty()) {
+        const SqlFilter f = ContainsTextFilter(dm.MainConnection.dialect(), how.contains, text);
+        sql += QStringLiteral(" or ") + f.sql;
+        params += f.params;
+    }
+    sql += u')';
+    if (how.enabledOnly) {
+        sql += QStringLiteral(" and QY_FLAG=:qy");
+        params.append({QStringLiteral("qy"), QStringLiteral("T")});
+    }
+    partner.Open(sql, params);
+    // Asked for: a partner the operator may not see is not found, also when it is the only match.
+    if (how.hidden == HiddenPartners::Dropped)
+        DropHiddenPartners(dm, partner);
+    if (partner.count() == 0) {
+        if (how.tellNone)
+            MsgBox(owner, notFound, QStringLiteral("提示："), mb::IconWarning);
+        partner.Close();
+        return PartnerFound::None;
+    }
+    int row = 0;
+    if (PickFromPartnerMatches(dm, partner, row) && !how.cancelTakesRow) {
+        partner.Close();
+        return PartnerFound::Cancelled;
+    }
+    return PartnerFound::Found;
 }
 
 namespace {

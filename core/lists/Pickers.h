@@ -133,6 +133,21 @@ enum class HiddenPartners { Found, Dropped };
 // reach the caller.
 bool FindPartnerByText(TFormDM& dm, QWidget* owner, const QString& text, const QString& notFound, QString& code,
                        QString& name, HiddenPartners hidden = HiddenPartners::Found);
+// The same search with its choices spelled out: the columns that may contain the text (only
+// when typed; else the exact code alone), enabled partners only, and whether a cancelled match
+// list takes its current row (as above) or finds nothing. 'partner' ends as the one full BM_WLDW
+// row found, or closed.
+struct PartnerLookup {
+    QList<db::Name> contains{db::Name("JP")};
+    bool typed = true;
+    bool enabledOnly = false;
+    bool cancelTakesRow = true;
+    bool tellNone = true;  // the notice when none matches
+    HiddenPartners hidden = HiddenPartners::Found;
+};
+enum class PartnerFound { Found, None, Cancelled };
+PartnerFound FindPartnerByText(TFormDM& dm, QWidget* owner, const QString& text, const QString& notFound,
+                               const PartnerLookup& how, RowSet& partner);
 
 // Lookup loaders: read into the caller's rows (on its connection), never to be written back.
 // Mode "ALL" adds the row "%"/"全部" first.

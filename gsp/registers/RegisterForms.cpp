@@ -1,6 +1,9 @@
 #include "RegisterForms.h"
 #include "GspRegisterWindows.h"
+#include "GSP_CYDWForm.h"
 #include "GSP_WSDJLBForm.h"
+#include "GSP_YSDForm.h"
+#include "GSP_ZYYPZDFHJLForm.h"
 #include "GSP_YPJSBGDForm.h"
 #include "RecordView.h"
 
@@ -34,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -290,7 +294,8 @@ TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const Register
     DBLookupComboboxEh_BM->setMinimumWidth(160);
     period->addWidget(lbDate);
     period->addWidget(DateTimePicker1);
-    period->addWidget(new QLabel(QStringLiteral("至"), this));
+    auto* to = new QLabel(QStringLiteral("至"), this);
+    period->addWidget(to);
     period->addWidget(DateTimePicker2);
     period->addWidget(ComboBox_sd);
     lbDepartment = new QLabel(QStringLiteral("部门："), this);
@@ -300,7 +305,8 @@ TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const Register
     layout->addLayout(period);
     if (d.dateColumn.isEmpty())
         for (QWidget* w : {static_cast<QWidget*>(lbDate), static_cast<QWidget*>(DateTimePicker1),
-                           static_cast<QWidget*>(DateTimePicker2), static_cast<QWidget*>(ComboBox_sd)})
+                           static_cast<QWidget*>(to), static_cast<QWidget*>(DateTimePicker2),
+                           static_cast<QWidget*>(ComboBox_sd)})
             w->hide();
     if (d.departmentColumn.isEmpty()) {
         lbDepartment->hide();
@@ -312,6 +318,19 @@ TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const Register
     DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(DBGridEh1, 1);
+    if (!d.filterColumns.isEmpty()) {
+        Edit_FilterContent = new QLineEdit(this);
+        Edit_FilterContent->setObjectName(QStringLiteral("Edit_FilterContent"));
+        Edit_FilterContent->setProperty("Tag", 8);
+        DBNavigator1 = GridNavigator(this, *DBGridEh1, QStringLiteral("DBNavigator1"));
+        addToPeriodBar(new QLabel(QStringLiteral("过滤(F1)："), this));
+        addToPeriodBar(Edit_FilterContent);
+        addToPeriodBar(DBNavigator1);
+        connect(Edit_FilterContent, &QLineEdit::textChanged, this, &TRegisterListForm::Edit_FilterContentChange);
+        // F1 from anywhere in the list, the grid included.
+        auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(f1, &QShortcut::activated, Edit_FilterContent, [this] { Edit_FilterContent->setFocus(); });
+    }
 
     // The grid's columns before anything is queried: the description's, typed as the catalogue
     // has them, so the operator's layout applies from the start.
@@ -335,7 +354,7 @@ TRegisterListForm::TRegisterListForm(QWidget* owner, TFormDM& dm, const Register
     } else {
         for (const RegisterColumn& c : d.columns)
             addColumn(c.field.text());
-        // The key the edit and delete stand on, unless the list shows it (a plan's number).
+        // The key the edit and delete stand on, unless the grid shows it (a plan's or a note's number).
         if (rows_.columnIndex(QStringLiteral("ID")) < 0)
             addColumn(QStringLiteral("ID"));
     }
@@ -425,8 +444,37 @@ void TRegisterListForm::tbHZClick()
             rows_.SetDisplay(i, shown);
         }
     queried_ = true;
+    applyFilter();
     model_->refresh();
     // A reset model shows every column again: the layout goes back on.
+    DBGridEh1->applyColumns();
+    setCurrentRow(0);
+}
+
+void TRegisterListForm::applyFilter()
+{
+    const QString text = Edit_FilterContent ? Edit_FilterContent->text() : QString();
+    if (text.isEmpty()) {
+        rows_.ClearFilter();
+        return;
+    }
+    const QList<db::Name> columns = d_.filterColumns;
+    rows_.SetFilter([columns, text](const RowSet& rows, int row) {
+        for (int i = 0; i < columns.size(); ++i)
+            if (db::TextMatches(rows.value(row, columns[i].text()).toString(), text,
+                                i == 0 ? db::TextMatch::StartsWith : db::TextMatch::Contains))
+                return true;
+        return false;
+    });
+}
+
+void TRegisterListForm::Edit_FilterContentChange()
+{
+    // Only rows already fetched are narrowed; before the first 汇总 there are none.
+    if (!queried_)
+        return;
+    applyFilter();
+    model_->refresh();
     DBGridEh1->applyColumns();
     setCurrentRow(0);
 }
@@ -524,6 +572,8 @@ std::optional<QVariant> TRegisterListForm::reportValue(const QString& name) cons
     if (d_.reportValue)
         if (std::optional<QVariant> v = d_.reportValue(*this, name))
             return v;
+    if (!d_.listValues)
+        return std::nullopt;
     if (name == QStringLiteral("起始日期"))
         return QVariant(DateFromText);
     if (name == QStringLiteral("截止日期"))
@@ -540,7 +590,8 @@ void TRegisterListForm::tbPrintClick()
     TablePrintOptions options;
     options.Title = windowTitle();
     options.TitleAlign = 1;
-    options.PageHeader = QStringLiteral("日期范围:") + DateFromText + QStringLiteral("至") + DateToText;
+    if (d_.listValues)
+        options.PageHeader = QStringLiteral("日期范围:") + DateFromText + QStringLiteral("至") + DateToText;
     options.HeaderAlign = 0;
     options.FooterText = QStringLiteral("制表日期：") + dateText(dm_.GetServerNow().date());
     options.PaperSize = 9;
@@ -694,6 +745,26 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
             w = p;
             break;
         }
+        case ControlKind::Lookup: {
+            auto* box = new QComboBox(this);
+            box->setEditable(false);
+            auto rows = std::make_shared<RowSet>(dm.MainConnection);
+            if (c.lookup)
+                c.lookup(dm, *rows);
+            for (int r = 0; r < rows->count(); ++r)
+                box->addItem(rows->value(r, "MC").toString(), rows->value(r, "BM").toString());
+            box->setCurrentIndex(-1);
+            lookups_.insert(column.toUpper(), rows);
+            connect(box, &QComboBox::activated, this, [this, box, column] {
+                if (showing_ || box->currentIndex() < 0)
+                    return;
+                record_.setValue(db::Name::column(dm_.MainConnection, d_.table, column), box->currentData());
+                changed();
+            });
+            grid->addWidget(box, line, 1, 1, 2);
+            w = box;
+            break;
+        }
         case ControlKind::DateTime: {
             auto* p = datePicker(this, dm.SessionDate);
             auto* time = new QTimeEdit(this);
@@ -814,6 +885,9 @@ void TRegisterEditForm::showRow()
             e->setText(text);
         } else if (auto* box = qobject_cast<QComboBox*>(w); box && box->isEditable()) {
             box->setEditText(v.toString());
+        } else if (box && c.kind == ControlKind::Lookup) {
+            // A key the box does not list (a deleted carrier) shows an empty box.
+            box->setCurrentIndex(v.isNull() ? -1 : box->findData(v.toString()));
         }
     }
     if (Edit_BMMC)
@@ -861,6 +935,8 @@ void TRegisterEditForm::LookupDrug(const QString& text, bool typed)
 {
     if (text.isEmpty())
         return;
+    if (d_.beforeDrugLookup && !d_.beforeDrugLookup(*this))
+        return;
     const bool fromStock = d_.stockEntry();
     if (fromStock && DBLookupComboboxEh_BM &&
         WarnIfNotChosen(this, DBLookupComboboxEh_BM->currentText(), QStringLiteral("部门"))) {
@@ -887,6 +963,8 @@ void TRegisterEditForm::LookupDrug(const QString& text, bool typed)
     }
     record_.TakeDrug(matches, std::max(row, 0));
     changed();
+    if (d_.afterDrug)
+        d_.afterDrug(*this);
     showRow();
 }
 
@@ -950,7 +1028,12 @@ void TRegisterEditForm::btSaveClick()
     showRow();
     for (const RequiredCheck& check : d_.checks) {
         const bool department = check.column == d_.departmentColumn && DBLookupComboboxEh_BM && !check.stored;
-        const QVariant v = department ? DBLookupComboboxEh_BM->currentData() : record_.value(check.column);
+        const EditControl* own = d_.control(check.column.text());
+        // A lookup box is checked by what it shows: a key it does not list is no choice.
+        const bool lookup = own && own->kind == ControlKind::Lookup && !check.stored;
+        const QVariant v = department ? DBLookupComboboxEh_BM->currentData()
+                           : lookup   ? qobject_cast<QComboBox*>(control(check.column.text()))->currentData()
+                                      : record_.value(check.column);
         bool failed = false;
         switch (check.kind) {
         case CheckKind::NotChosen:
@@ -1015,7 +1098,9 @@ void RegisterGspRegisterWindows()
     using namespace gsp;
     for (const RegisterDescription* d : {&DestructionRegister(), &LossApprovalRegister(), &HandlingRegister(),
                                          &RecallRegister(), &RetrievalRegister(), &CollectionRegister(),
-                                         &RejectionReport()}) {
+                                         &RejectionReport(), &CarrierRegister(), &DriverRegister(),
+                                         &VehicleRegister(), &TransportNoteList(),
+                                         &BinFillingRegister(), &BinClearingRegister()}) {
         WindowRegistry::Register(d->listClass(), [d](QWidget* owner, const QStringList&) -> QWidget* {
             TFormDM& dm = *FormDM;
             return d->makeList ? d->makeList(owner, dm) : new TRegisterListForm(owner, dm, *d);
@@ -1023,6 +1108,8 @@ void RegisterGspRegisterWindows()
         // Other windows open an edit window of a register for a new row.
         WindowRegistry::Register(d->editClass(), [d](QWidget* owner, const QStringList&) -> QWidget* {
             TFormDM& dm = *FormDM;
+            if (d->makeDocumentEdit)
+                return d->makeDocumentEdit(owner, dm, nullptr);
             return d->makeEdit ? d->makeEdit(owner, dm, nullptr) : new TRegisterEditForm(owner, dm, *d, nullptr);
         });
     }

@@ -82,6 +82,8 @@ public:
     void tbPrintFormatClick();
     void tbSZBLClick();
     void ComboBox_sdChange();
+    // The typed filter over the fetched rows (nothing before the first 汇总).
+    void Edit_FilterContentChange();
 
     const RegisterDescription& description() const { return d_; }
     TFormDM& dm() const { return dm_; }
@@ -114,6 +116,9 @@ public:
     QComboBox* ComboBox_sd;
     QComboBox* DBLookupComboboxEh_BM;
     DataGrid* DBGridEh1;
+    // The filter box and the navigator of a register with filter columns; null otherwise.
+    QLineEdit* Edit_FilterContent = nullptr;
+    QToolBar* DBNavigator1 = nullptr;
 
     QString FormatFile;  // the GSP print format's file; empty: the plain table print
     bool PreviewReport = false;
@@ -131,6 +136,7 @@ protected:
 private:
     void lookUpFormat();
     void showColumns();
+    void applyFilter();
     bool hasRows() const { return queried_ && rows_.count() > 0; }
 
     QHBoxLayout* periodBar_ = nullptr;
@@ -205,6 +211,7 @@ private:
     RowSet departments_;
     QHash<QString, QWidget*> controls_;  // by upper-case column
     QHash<QString, QTimeEdit*> times_;   // the time pickers of date-and-time columns
+    QHash<QString, std::shared_ptr<RowSet>> lookups_;  // the rows behind the lookup boxes
     QLineEdit* medicineEdit_ = nullptr;
     bool editing_ = false;
     bool showing_ = false;  // controls being filled from the row: not a user's change

@@ -55,6 +55,7 @@ enum class ControlKind {
     Date,          // a picker, loaded from and written to its column by code
     Combo,         // free text offering every non-empty value already stored in the column
     DateTime,      // a date picker and an "HH:mm" time picker beside it; each change goes to the column
+    Lookup,        // a box of listed keys only (EditControl::lookup): the chosen BM goes to the column
 };
 
 struct EditControl {
@@ -64,6 +65,8 @@ struct EditControl {
     int tag = 0;  // 8: Enter does not move on from it
     bool optional = false;  // a date box that may hold no date: shown blank, stored null
     QStringList items = {};  // a combo's fixed offers instead of the stored values (typed text still taken)
+    // A lookup box's rows (BM the key as text, MC the shown name), read when the window is made.
+    std::function<void(TFormDM&, RowSet&)> lookup = {};
 };
 
 enum class CheckKind {
@@ -102,6 +105,13 @@ struct RegisterDescription {
     QString costColumns;       // of the column setup and dialog: columns only cost viewers see
 
     QList<RegisterColumn> columns;
+    // A "过滤(F1)：" box narrowing the fetched rows as the user types (no query), with the record
+    // navigator beside it: the first column begins with the text, the others contain it. Empty:
+    // no box.
+    QList<db::Name> filterColumns;
+    // The plain print's date-range header and a format's 起始日期, 截止日期 and 部门; false: the
+    // print has no page header and the window answers no variable.
+    bool listValues = true;
     QList<EditControl> controls;
     // Values a new row starts with besides its department (the operator's) and its dates (the
     // server date).
@@ -126,6 +136,10 @@ struct RegisterDescription {
     std::function<void(TRegisterListForm&)> listExtras;
     std::function<void(TRegisterEditForm&)> editExtras;
     std::function<void(TRegisterEditForm&)> afterLoad;
+    // Before a medicine text is looked up: false ends the lookup (the hook told why); and after a
+    // medicine was taken into the row (typed or picked).
+    std::function<bool(TRegisterEditForm&)> beforeDrugLookup;
+    std::function<void(TRegisterEditForm&)> afterDrug;
     // A further filter of the list's select beside the period, department and conditions, from
     // the list's own controls; its parameter names must not clash with the frame's ("rq1", "rq2",
     // the scope's and the conditions').

@@ -30,6 +30,8 @@
 #include "InventoryWindows.h"
 #include "KC_OCDForm.h"
 #include "ReportWindows.h"
+#include "GSP_ZYYPZDFHJLForm.h"
+#include "GspRegisterWindows.h"
 #include "report/ResultTable.h"
 
 #include "GSP_NoticeForm.h"
@@ -855,6 +857,75 @@ TEST_P(FirstStockInTest, ThenAStopSaleNoticeStopsItsBatchAndAReleaseFreesIt)
         EXPECT_EQ(list->rows().value(0, "SHR").toString(), QStringLiteral("管理员"));
         list->close();
     }
+    dm->MainForm = nullptr;
+}
+
+
+// Then its batch filled into a bin from the GSP menu by keys: the code typed takes the stock-in's
+// batch, supplier and available quantity; the filling saved; then a double click on it starts the
+// bin's clearing, which takes its reason by keys and is listed in the clearing record.
+TEST_P(FirstStockInTest, ThenItsBatchIsFilledIntoABinAndTheBinClearedByTheDoubleClick)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(medicine.isEmpty());
+    newset::LogInAdministrator(*dm);
+    RegisterGspRegisterWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("GSP_ZYYPZDFHJL")->isEnabled());
+    auto* fillings = newset::OpenFromMenu<gsp::TFormGSP_ZYYPZDFHJL_List>(*dm, main, "GSP_ZYYPZDFHJL");
+    ASSERT_NE(fillings, nullptr) << prompter.texts().join("|").toStdString();
+    QStringList said;
+    testkit::onNextModal([&](QWidget* m) {
+        newset::LeaveModal leave{m, prompter};
+        ASSERT_TRUE(newset::raised(m));
+        auto* w = qobject_cast<gsp::TFormGSP_ZYYPZDFHJL_Add*>(m);
+        ASSERT_NE(w, nullptr);
+        w->control("YPBM")->setFocus();
+        QTest::keyClicks(newset::focusIn(w), medicine);
+        QTest::keyClick(newset::focusIn(w), Qt::Key_Return);
+        EXPECT_EQ(w->edit("SCPH")->text(), "B2026");
+        EXPECT_EQ(w->edit("GJQY")->text(), QStringLiteral("甲医药公司"));
+        EXPECT_EQ(w->edit("ZDSL")->text(), "10");
+        prompter.clear();
+        QTest::keyClick(newset::focusIn(w), Qt::Key_S, Qt::AltModifier);
+        said << prompter.texts();
+        QTest::keyClick(newset::focusIn(w), Qt::Key_Escape);
+    });
+    fillings->DBGridEh1->view()->setFocus();
+    QTest::keyClick(newset::focusIn(fillings->window()), Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(said, QStringList{QStringLiteral("保存成功！")});
+    ASSERT_EQ(fillings->rows().count(), 1);
+    EXPECT_EQ(fillings->rows().value(0, "SCPH").toString(), "B2026");
+
+    said.clear();
+    testkit::onNextModal([&](QWidget* m) {
+        newset::LeaveModal leave{m, prompter};
+        ASSERT_TRUE(newset::raised(m));
+        auto* w = qobject_cast<gsp::TFormGSP_ZYYPQDFHJL_Add*>(m);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->edit("SCPH")->text(), "B2026");
+        w->edit("QDYY")->setFocus();
+        QTest::keyClicks(newset::focusIn(w), QStringLiteral("qingdou"));
+        prompter.clear();
+        QTest::keyClick(newset::focusIn(w), Qt::Key_S, Qt::AltModifier);
+        said << prompter.texts();
+        QTest::keyClick(newset::focusIn(w), Qt::Key_Escape);
+    });
+    const QRect cell = fillings->DBGridEh1->view()->visualRect(fillings->DBGridEh1->model()->index(0, 1));
+    QTest::mouseDClick(fillings->DBGridEh1->view()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(said, QStringList{QStringLiteral("保存成功！")});
+
+    auto* clearings = newset::OpenFromMenu<gsp::TFormGSP_ZYYPQDFHJL_List>(*dm, main, "GSP_ZYYPQDFHJL");
+    ASSERT_NE(clearings, nullptr);
+    clearings->DBGridEh1->view()->setFocus();
+    QTest::keyClick(newset::focusIn(clearings->window()), Qt::Key_H, Qt::AltModifier);
+    ASSERT_EQ(clearings->rows().count(), 1);
+    EXPECT_EQ(clearings->rows().value(0, "YPBM").toString(), medicine);
+    EXPECT_EQ(clearings->rows().value(0, "SCPH").toString(), "B2026");
+    EXPECT_EQ(clearings->rows().value(0, "SFCD").toString(), QStringLiteral("是"));
+    EXPECT_EQ(clearings->rows().value(0, "BMMC").toString(), QStringLiteral("本店"));
     dm->MainForm = nullptr;
 }
 

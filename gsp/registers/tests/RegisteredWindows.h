@@ -3,7 +3,10 @@
 // with no GSP window registered.
 #pragma once
 
+#include "GSP_CYDWForm.h"
 #include "GSP_YPJSBGDForm.h"
+#include "GSP_YSDForm.h"
+#include "GSP_ZYYPZDFHJLForm.h"
 #include "RecordView.h"
 #include "RegisterFrame.h"
 #include "ui/WindowRegistry.h"
@@ -20,7 +23,9 @@ inline QStringList GspRegisterWindowClasses()
     QStringList out;
     for (const RegisterDescription* d : {&DestructionRegister(), &LossApprovalRegister(), &HandlingRegister(),
                                          &RecallRegister(), &RetrievalRegister(), &CollectionRegister(),
-                                         &RejectionReport()})
+                                         &RejectionReport(), &CarrierRegister(), &DriverRegister(),
+                                         &VehicleRegister(), &TransportNoteList(), &BinFillingRegister(),
+                                         &BinClearingRegister()})
         out << d->listClass() << d->editClass();
     out << QStringLiteral("TFormGSP_WSDJLB_List");
     for (const RecordDescription* r : PurchaseRecords())

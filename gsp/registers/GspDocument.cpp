@@ -65,8 +65,8 @@ void GspDocument::Load(const QString& number)
         return;
     const int r = header_.Append();
     header_.setValue(r, QStringLiteral("ID"), number);
-    header_.setValue(r, QStringLiteral("BMBM"), dm_.OperatorDept);
-    header_.setValue(r, QStringLiteral("ZDR"), dm_.OperatorName);
+    header_.setValue(r, QStringLiteral("BMBM"), d_.newDepartment.isEmpty() ? dm_.OperatorDept : d_.newDepartment);
+    header_.setValue(r, d_.starterColumn.text(), dm_.OperatorName);
     header_.setValue(r, QStringLiteral("SH"), QStringLiteral("F"));
     for (const auto& [column, value] : d_.defaults)
         header_.setValue(r, column.text(), value);

@@ -56,8 +56,9 @@ public:
     void btOKClick();
     void btNotOKClick();
     // The approval or unapproval with its messages, told after the transaction ended; approving
-    // saves silently first. A failure leaves the window as it was. True when it went through.
-    bool ApproveDocument(bool approve);
+    // saves silently first (unless saved already). A failure leaves the window as it was. True
+    // when it went through.
+    bool ApproveDocument(bool approve, bool saved = false);
     void btPrintClick();
     void btFormatClick();
     void btPriorClick();

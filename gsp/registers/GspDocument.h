@@ -57,6 +57,18 @@ struct GspDocumentDescription {
     bool billRights = false;
     // The date box of an unapproved document is open only to an operator with ChangeBillRQ.
     bool dateNeedsRight = false;
+    // The column a new header's operator name goes to; the department a new header starts with
+    // (empty: the operator's).
+    db::Name starterColumn = "ZDR";
+    QString newDepartment;
+    // The header's labels and the department box's extra row (LoadDepartmentLookup's mode).
+    QString dateLabel = QStringLiteral("日期：");
+    QString departmentLabel = QStringLiteral("部门：");
+    QString departmentMode;
+    // The approval right is asked after the silent save instead of before it (the transport note).
+    bool rightAfterSave = false;
+    // 打印 refuses a missing print format ("打印格式文件不存在！") instead of printing the default.
+    bool formatRequired = false;
 };
 
 // Approved: SH begins with T, t, Y or y.

@@ -86,9 +86,9 @@ TGspDocumentForm::TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumen
     DateTimePicker1->setDate(dm.SessionDate);
     head_->addWidget(new QLabel(d.numberLabel, this), 0, 0);
     head_->addWidget(Edit_ID, 0, 1);
-    head_->addWidget(new QLabel(QStringLiteral("日期："), this), 0, 2);
+    head_->addWidget(new QLabel(d.dateLabel, this), 0, 2);
     head_->addWidget(DateTimePicker1, 0, 3);
-    head_->addWidget(new QLabel(QStringLiteral("部门："), this), 1, 0);
+    head_->addWidget(new QLabel(d.departmentLabel, this), 1, 0);
     head_->addWidget(DBLookupComboboxEh_BM, 1, 1);
     head_->addWidget(Edit_BMMC, 1, 2, 1, 2);
     DBLookupComboboxEh_BM->setProperty("Tag", 9);
@@ -172,7 +172,7 @@ TGspDocumentForm::TGspDocumentForm(QWidget* owner, TFormDM& dm, const GspDocumen
         rows = RowCursor{list_->currentRow(), list_->rows().count()};
     MovePriorNext(btPrior, btNext, rows, QString());
     seeAll_ = !CheckOtherRight(dm, nullptr, QStringLiteral("SEE_ALL_YP"));
-    LoadDepartmentLookup(dm, departments_, !d.withClinics, true, QString());
+    LoadDepartmentLookup(dm, departments_, !d.withClinics, true, d.departmentMode);
     FillLookupBox(DBLookupComboboxEh_BM, departments_, QStringLiteral("BM"), QStringLiteral("MC"));
 }
 
@@ -399,11 +399,11 @@ bool TGspDocumentForm::SaveDocument(bool silent)
 
 QString TGspDocumentForm::applyApproval(bool approve) { return doc_.SetApproval(approve, dm_.OperatorName); }
 
-bool TGspDocumentForm::ApproveDocument(bool approve)
+bool TGspDocumentForm::ApproveDocument(bool approve, bool saved)
 {
     if (!doc_.isOpen())
         return false;
-    if (approve && !SaveDocument(true))
+    if (approve && !saved && !SaveDocument(true))
         return false;
     const QString word = approve ? QStringLiteral("审核通过") : QStringLiteral("取消审核");
     QString lost;
@@ -427,7 +427,16 @@ bool TGspDocumentForm::ApproveDocument(bool approve)
 
 void TGspDocumentForm::btOKClick()
 {
-    if (!doc_.isOpen() || (d_.billRights && CheckBillRight(dm_, d_.kind, QStringLiteral("OK"))))
+    if (!doc_.isOpen())
+        return;
+    if (d_.rightAfterSave) {
+        // The entries are written first; a refused right leaves them saved.
+        if (!SaveDocument(true) || CheckBillRight(dm_, d_.kind, QStringLiteral("OK")))
+            return;
+        ApproveDocument(true, true);
+        return;
+    }
+    if (d_.billRights && CheckBillRight(dm_, d_.kind, QStringLiteral("OK")))
         return;
     ApproveDocument(true);
 }
@@ -444,6 +453,11 @@ void TGspDocumentForm::btPrintClick()
     if (!doc_.isOpen() || (d_.billRights && CheckBillRight(dm_, d_.kind, QStringLiteral("Print"))) ||
         !SaveDocument(true))
         return;
+    if (d_.formatRequired &&
+        PrintFormats::LookUp(PrintFormats::ContextOf(dm_), PrintFormats::Family::Gsp, d_.printShortName).fileName.isEmpty()) {
+        MsgBox(this, QStringLiteral("打印格式文件不存在！"), kHint, mb::Ok | mb::IconWarning);
+        return;
+    }
     const QString title = d_.printTitle.isEmpty() ? d_.editCaption : d_.printTitle;
     const ChosenFormat chosen =
         ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Gsp, d_.printShortName,
