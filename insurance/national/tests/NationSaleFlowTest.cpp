@@ -390,6 +390,72 @@ TEST_F(SaleFlows, CancellationAndThinOperations)
     EXPECT_FALSE(filing.value("enddate").toString().isEmpty()) << "an empty date is now";
 }
 
+TEST_F(SaleFlows, ThePresetPrescriptionFillsASaleWithoutOne)
+{
+    run(dm->MainConnection, "update CFD_ZB set SFYS='赵药师', DZ='武汉市洪山区', DH='13800000000', SFZH='420105199001011234' where ID=:id",
+        {{"id", kRx}});
+    run(dm->MainConnection, "insert into BM_YG (BM, MC, SFZH, GJBM) values ('0002', '赵药师', '420105198001011111', 'Y42001')", {});
+    run(dm->MainConnection, "insert into BM_YG (BM, MC, SFZH, GJBM) values ('0003', '赵药师', '420105198001012222', 'Y42002')", {});
+    settings().YB_PreId = kRx;
+    struct Row {
+        const char* sfzh;   // the sale's buyer before
+        const char* buyer;  // DWMC after
+    };
+    for (const Row& r : {Row{"", "李四"}, Row{"110101200001010000", "老顾客"}}) {
+        renewService();
+        sale = std::make_unique<Sale>(dm->MainConnection);
+        person();
+        sale->header.setValue(0, "ID_CFD", QVariant());
+        sale->header.setValue(0, "SFZH", r.sfzh);
+        sale->header.setValue(0, "DWMC", "老顾客");
+        sale->header.setValue(0, "disease_code", QVariant());
+        sale->add({"YP01", 1, 25, 25, "U1"});
+        service->ApplyPresetPrescription();
+        EXPECT_EQ(sale->header.value(0, "ID_CFD").toString(), kRx);
+        EXPECT_EQ(sale->header.value(0, "DWMC").toString(), QString::fromUtf8(r.buyer)) << r.sfzh;
+        EXPECT_EQ(sale->header.value(0, "pharmacist_name").toString(), "赵药师");
+        EXPECT_EQ(sale->header.value(0, "pharmacist_certnumber").toString(), "Y42001") << "the first employee of the name";
+        EXPECT_EQ(sale->header.value(0, "disease_code").toString(), "J06.900");
+        EXPECT_EQ(service->EncounterDto.value("adm_dept_codg").toString(), "01") << "no clinic department: the department";
+        QJsonObject out;
+        ASSERT_TRUE(service->PreSettle(owner.get(), out));
+        EXPECT_EQ(lastInput("2101").value("drugdetail").toArray()[0].toObject().value("rxno").toString(), kRx);
+    }
+    EXPECT_EQ(sale->header.value(0, "SFZH").toString(), "110101200001010000") << "a buyer with a certificate keeps it";
+}
+
+TEST_F(SaleFlows, NothingLeavesWhileTheCallerHoldsATransaction)
+{
+    sale->add({"YP01", 1, 25, 25, "U1"});
+    nation::SettleResult result;
+    {
+        db::Transaction t(dm->MainConnection);
+        EXPECT_FALSE(service->Settle(nullptr, "C1", "P42010001", "25", "20", "5", result));
+    }
+    EXPECT_EQ(result.sent.delivery, nation::Delivery::NotSent);
+    EXPECT_FALSE(result.sent.refusal.isEmpty());
+    EXPECT_TRUE(platformCalls().isEmpty());
+    // Then, outside it, the same sale settles (nothing went out the first time).
+    EXPECT_TRUE(service->Settle(owner.get(), "C1", "P42010001", "25", "20", "5", result));
+}
+
+TEST_F(SaleFlows, OnTheDispatcherRouteTheHookSeesTheIdTheMessageCarries)
+{
+    settings().YB_TradeType = QStringLiteral("新");
+    renewService();
+    person();
+    sale->add({"YP01", 1, 25, 25, "U1"});
+    QStringList hooked;
+    nation::SettleResult result;
+    ASSERT_TRUE(service->Settle(owner.get(), "C1", "P42010001", "25", "20", "5", result, [&](const nation::SentTrans& s) {
+        hooked << s.infno + u':' + s.msgid;
+        return true;
+    })) << prompter.texts().join("|").toStdString();
+    const auto sent = peer.requestsFor("2102").last();
+    EXPECT_EQ(hooked, QStringList{"2102:" + sent.msgid}) << "once, for the money message only";
+    EXPECT_EQ(result.BusinessSequence, sent.msgid);
+}
+
 // ---- the clinic visit ----
 
 class ClinicFlows : public SaleFlows {
@@ -478,6 +544,16 @@ TEST_F(ClinicFlows, ThePrescriptionGivesTheRegistrationAndTheChainSettles)
     EXPECT_FALSE(clinicCalls().contains("2205")) << "a settled visit is not undone by its steps";
     for (const auto& r : peer.requests())
         EXPECT_EQ(r.depth, 0) << r.name.toStdString();
+}
+
+TEST_F(ClinicFlows, TheVisitCarriesThePrescriptionFileFerroxReads)
+{
+    peer.answer("GetFileBytes", NationReply::text("{\"file\":\"JVBERi0x\"}"));
+    QJsonObject out;
+    ASSERT_TRUE(service->PreSettlePrescription(owner.get(), out));
+    const QJsonObject visit = lastInput("2203").value("mdtrtinfo").toObject();
+    EXPECT_EQ(visit.value("rxIn").toObject().value("file").toString(), "JVBERi0x");
+    EXPECT_EQ(visit.value("rxfilename").toString(), "处方文件.pdf");
 }
 
 TEST_F(ClinicFlows, AnAbandonedPreSettlementIsUndone)
