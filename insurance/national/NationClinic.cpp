@@ -32,7 +32,6 @@ const QString kPractitionerSql = QStringLiteral("select GJBM from BM_YG where MC
 const QString kDeptCategorySql = QStringLiteral("select LB from BM_BM where BM=:k");
 const QString kMedicineSql = QStringLiteral("select YBBM from BM_YP where BM=:k");
 const QString kApprovalSql = QStringLiteral("select BZ from YB_YPXX where YbCode=:k");
-const QString kListTypeSql = QStringLiteral("select YbType from YB_YPXX where YbCode=:k");
 const QString kVisitFile = QStringLiteral("处方文件.pdf");
 const QString kOwnDiseaseDistricts = QStringLiteral("甘肃,湖北,湖南");
 
@@ -322,41 +321,27 @@ bool TYB_NationService::UploadFeeDetails(QWidget* owner, const QString& mdtrtId,
         fee.insert(QStringLiteral("matn_fee_flag"), QStringLiteral("0"));
         fees.append(fee);
 
-        QString listType = QStringLiteral("1");
-        if (!shaanxi) {
-            listType = Lookup(dm_.MainConnection, kListTypeSql, ybbm);
-            if (listType.isEmpty())
-                listType = QStringLiteral("102");
-        }
-        QJsonObject order;
-        order.insert(QStringLiteral("rx_id"), line("XH"));
-        order.insert(QStringLiteral("rxno"), rxno);
-        order.insert(QStringLiteral("long_drord_flag"), QStringLiteral("0"));
-        order.insert(QStringLiteral("hilist_type"), listType);
-        order.insert(QStringLiteral("chrg_type"), QStringLiteral("09"));
-        order.insert(QStringLiteral("drord_bhvr"), QStringLiteral("1"));
-        order.insert(QStringLiteral("hilist_code"), ybbm);
-        order.insert(QStringLiteral("hilist_name"), ypmc);
-        order.insert(QStringLiteral("hilist_dosform"), line("JXMC"));
-        order.insert(QStringLiteral("hilist_lv"), ListLevelCode(line("JYBLBJ")));
-        order.insert(QStringLiteral("hilist_pric"),
-                     RoundChecked(nullptr, 2, QString(), LinesDataSet->value(row, QStringLiteral("DJ")).toDouble()));
-        order.insert(QStringLiteral("hosplist_code"), ypbm);
-        order.insert(QStringLiteral("hosplist_name"), ypmc);
-        order.insert(QStringLiteral("cnt"), line("SL"));
-        order.insert(QStringLiteral("pric"), line("DJ"));
-        order.insert(QStringLiteral("sumamt"), line("HJ"));
-        order.insert(QStringLiteral("ownpay_amt"), QStringLiteral("0"));
-        order.insert(QStringLiteral("selfpay_amt"), QStringLiteral("0"));
-        order.insert(QStringLiteral("spec"), line("YPGG"));
-        order.insert(QStringLiteral("spec_unt"), line("JLDW"));
-        order.insert(QStringLiteral("drord_begn_date"), time);
-        order.insert(QStringLiteral("drord_dept_codg"), deptCode);
-        order.insert(QStringLiteral("drord_dept_name"), deptName);
-        order.insert(QStringLiteral("drord_dr_codg"), doctorCode);
-        order.insert(QStringLiteral("drord_dr_name"), doctorName);
-        order.insert(QStringLiteral("drord_dr_profttl"), QStringLiteral("234"));
-        order.insert(QStringLiteral("curr_drord_flag"), QStringLiteral("1"));
+        OrderLine o;
+        o.rxId = line("XH");
+        o.rxno = rxno;
+        o.listType = ListType(dm_.MainConnection, ybbm, shaanxi);
+        o.code = ybbm;
+        o.name = ypmc;
+        o.dosform = line("JXMC");
+        o.level = ListLevelCode(line("JYBLBJ"));
+        o.price = LinesDataSet->value(row, QStringLiteral("DJ")).toDouble();
+        o.hospCode = ypbm;
+        o.cnt = line("SL");
+        o.pric = line("DJ");
+        o.sumamt = line("HJ");
+        o.spec = line("YPGG");
+        o.unit = line("JLDW");
+        o.date = time;
+        o.deptCode = deptCode;
+        o.deptName = deptName;
+        o.drCode = doctorCode;
+        o.drName = doctorName;
+        const QJsonObject order = OrderObject(o);
         orders.append(order);
     }
     EncounterDto.insert(District().PlainEncounterKey() ? QStringLiteral("order_dtos") : QStringLiteral("fsi_order_dtos"),
@@ -404,39 +389,22 @@ bool TYB_NationService::OutpatientSettle(QWidget* owner, const QString& certNo, 
                                          const nation::BeforeSend& beforeSend)
 {
     result.VisitNumber = VisitNumber;
-    const QString bill = HeaderDataSet && HeaderDataSet->count() > 0 ? Text(HeaderDataSet->value(0, QStringLiteral("ID")))
-                                                                     : QString();
-    if (unknownSettlements_.contains(bill)) {
-        const nation::SentTrans& earlier = unknownSettlements_.value(bill);
-        ShowErrorBox(owner, QStringLiteral("门诊正式结算失败"),
-                     QStringLiteral("单据[") + bill + QStringLiteral("]的结算(") + earlier.infno +
-                         QStringLiteral("，") + earlier.msgid + QStringLiteral(")没有收到应答，请先冲正"));
-        result.sent = earlier;
+    if (stillUnknown(owner, QStringLiteral("门诊正式结算失败"), result))
         return false;
-    }
     RunRuleAnalysis(owner, QStringLiteral("6"));
     QJsonObject input{{QStringLiteral("data"), outpatientData(*this, psnNo, VisitNumber)}};
     QJsonObject output;
-    nation::SentTrans sent;
-    const bool ok = moneyCall(beforeSend, [&] {
+    const bool ok = settledCall(beforeSend, result, output, [&](QJsonObject& out, nation::SentTrans& sent) {
         return Api->OutpatientSettle2207(owner, MdtrtCertType, certNo, CardNo, psnNo, PsnName, medfeeSumamt,
-                                         fundPaySumamt, acctPay, input, output, &sent);
+                                         fundPaySumamt, acctPay, input, out, &sent);
     });
-    result.sent = sent;
+    noteUnknown(result);
     // Settled, or perhaps settled: the pre-settlement is no longer to be undone by its own steps.
     if (ok || result.unknown()) {
         openRegistration_.clear();
         feesOpen_ = false;
     }
-    if (!ok) {
-        if (result.unknown()) {
-            result.BusinessSequence = sent.msgid;
-            unknownSettlements_.insert(bill, sent);
-        }
-        return false;
-    }
-    takeSettled(output, result);
-    return true;
+    return ok;
 }
 
 bool TYB_NationService::CancelOutpatientSettle(QWidget* owner, const QString& psnNo, const QString& mdtrtId,
@@ -451,19 +419,10 @@ bool TYB_NationService::CancelOutpatientSettle(QWidget* owner, const QString& ps
                            {QStringLiteral("mdtrt_id"), mdtrtId}};
     QJsonObject input{{QStringLiteral("data"), data}};
     QJsonObject output;
-    nation::SentTrans sent;
-    const bool ok = moneyCall(beforeSend, [&] {
-        return Api->OutpatientCancel2208(owner, regionCode, areaCode, input, output, &sent);
-    });
-    result.sent = sent;
     result.VisitNumber = mdtrtId;
-    if (!ok) {
-        if (result.unknown())
-            result.BusinessSequence = sent.msgid;
-        return false;
-    }
-    takeSettled(output, result);
-    return true;
+    return settledCall(beforeSend, result, output, [&](QJsonObject& out, nation::SentTrans& sent) {
+        return Api->OutpatientCancel2208(owner, regionCode, areaCode, input, out, &sent);
+    });
 }
 
 bool TYB_NationService::UndoPreSettlement(QWidget* owner)

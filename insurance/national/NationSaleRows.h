@@ -6,6 +6,7 @@
 #include "db/Db.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -25,5 +26,15 @@ QList<QVariantMap> Rows(db::Connection& connection, const QString& sql, const QS
 // A column of a row by name, whatever its case; null when absent.
 QVariant Get(const QVariantMap& row, const QString& column);
 void Put(QVariantMap& row, const QString& column, const QVariant& value);
+
+// The rule analysis's order of one fee line, the pharmacy's and the clinic's alike.
+struct OrderLine {
+    QString rxId, rxno, listType, code, name, dosform, level;
+    double price = 0;  // the line's DJ, sent rounded to 2 places
+    QString hospCode, cnt, pric, sumamt, spec, unit, date, deptCode, deptName, drCode, drName;
+};
+QJsonObject OrderObject(const OrderLine& line);
+// The catalogue's item type of a code (YB_YPXX.YbType), "102" when it has none; "1" in 陕西.
+QString ListType(db::Connection& connection, const QString& catalogueCode, bool shaanxi);
 
 }  // namespace nation::rows

@@ -32,7 +32,6 @@ const QString kNoDisease41 = QStringLiteral("山西,陕西");
 
 const QString kMedicineSql = QStringLiteral("select YBBM, YPLX, BZGG, CL_FLAG from BM_YP where BM=:k");
 const QString kApprovalSql = QStringLiteral("select BZ from YB_YPXX where YbCode=:k");
-const QString kListTypeSql = QStringLiteral("select YbType from YB_YPXX where YbCode=:k");
 const QString kRxNoSql = QStringLiteral("select hi_rxno from CFD_ZB where ID=:k");
 const QString kPresetSql =
     QStringLiteral("select DZ, DH, SFZH, JBBM, ZDJG, KSBM, KSMC, BMBM, BMMC from CFD_ZB where ID=:k");
@@ -77,14 +76,51 @@ bool TYB_NationService::moneyCall(const nation::BeforeSend& beforeSend, const st
     return call();
 }
 
-void TYB_NationService::takeSettled(const QJsonObject& output, nation::SettleResult& result) const
+bool TYB_NationService::settledCall(const nation::BeforeSend& beforeSend, nation::SettleResult& result,
+                                    QJsonObject& output,
+                                    const std::function<bool(QJsonObject& output, nation::SentTrans& sent)>& call)
 {
+    nation::SentTrans sent;
+    const bool ok = moneyCall(beforeSend, [&] { return call(output, sent); });
+    result.sent = sent;
+    if (!ok) {
+        // Perhaps settled: the id to reverse goes back as the business sequence.
+        if (result.unknown())
+            result.BusinessSequence = sent.msgid;
+        return false;
+    }
     const QJsonObject setl = output.value(QStringLiteral("setlinfo")).toObject();
     result.SettlementNumber = TextOf(setl.value(QStringLiteral("setl_id")));
     result.SettlementDate = timeText(setl.value(QStringLiteral("setl_time")));
     result.Balance = numberOf(setl.value(QStringLiteral("balc")));
     result.BusinessSequence = Api->MsgId;
     result.SettlementData = nation::Compact(output);
+    return true;
+}
+
+QString TYB_NationService::billOfSale() const
+{
+    return HeaderDataSet && HeaderDataSet->count() > 0 ? Text(HeaderDataSet->value(0, QStringLiteral("ID"))) : QString();
+}
+
+bool TYB_NationService::stillUnknown(QWidget* owner, const QString& failure, nation::SettleResult& result) const
+{
+    const QString bill = billOfSale();
+    const auto earlier = unknownSettlements_.constFind(bill);
+    if (earlier == unknownSettlements_.constEnd())
+        return false;
+    // The platform may hold the first one: it is reversed (or reconciled), never sent again.
+    ShowErrorBox(owner, failure,
+                 QStringLiteral("单据[") + bill + QStringLiteral("]的结算(") + earlier->infno + QStringLiteral("，") +
+                     earlier->msgid + QStringLiteral(")没有收到应答，请先冲正"));
+    result.sent = *earlier;
+    return true;
+}
+
+void TYB_NationService::noteUnknown(const nation::SettleResult& result)
+{
+    if (result.unknown())
+        unknownSettlements_.insert(billOfSale(), result.sent);
 }
 
 void TYB_NationService::ApplyPresetPrescription()
@@ -279,44 +315,31 @@ bool TYB_NationService::BuildSettlementInput(QWidget* owner, QJsonObject& input)
         }
         drugdetail.append(fee);
 
-        QString listType = QStringLiteral("1");
-        if (!shaanxi) {
-            listType = Lookup(dm_.MainConnection, kListTypeSql, ybbm);
-            if (listType.isEmpty())
-                listType = QStringLiteral("102");
-        }
         const auto asText = [&fee](const char* key) {
             const QJsonValue v = fee.value(QLatin1String(key));
             return v.isDouble() ? FloatToGeneralText(v.toDouble()) : TextOf(v);
         };
-        QJsonObject order;
-        order.insert(QStringLiteral("rx_id"), fee.value(QStringLiteral("feedetl_sn")));
-        order.insert(QStringLiteral("rxno"), rxno);
-        order.insert(QStringLiteral("long_drord_flag"), QStringLiteral("0"));
-        order.insert(QStringLiteral("hilist_type"), listType);
-        order.insert(QStringLiteral("chrg_type"), QStringLiteral("09"));
-        order.insert(QStringLiteral("drord_bhvr"), QStringLiteral("1"));
-        order.insert(QStringLiteral("hilist_code"), ybbm);
-        order.insert(QStringLiteral("hilist_name"), ypmc);
-        order.insert(QStringLiteral("hilist_dosform"), Text(line("JXMC")));
-        order.insert(QStringLiteral("hilist_lv"), ListLevelCode(Text(line("JYBLBJ"))));
-        order.insert(QStringLiteral("hilist_pric"), RoundChecked(nullptr, 2, QString(), dj));
-        order.insert(QStringLiteral("hosplist_code"), ypbm);
-        order.insert(QStringLiteral("hosplist_name"), ypmc);
-        order.insert(QStringLiteral("cnt"), asText("cnt"));
-        order.insert(QStringLiteral("pric"), asText("pric"));
-        order.insert(QStringLiteral("sumamt"), asText("det_item_fee_sumamt"));
-        order.insert(QStringLiteral("ownpay_amt"), QStringLiteral("0"));
-        order.insert(QStringLiteral("selfpay_amt"), QStringLiteral("0"));
-        order.insert(QStringLiteral("spec"), Text(line("YPGG")));
-        order.insert(QStringLiteral("spec_unt"), Text(line("JLDW")));
-        order.insert(QStringLiteral("drord_begn_date"), rq);
-        order.insert(QStringLiteral("drord_dept_codg"), QStringLiteral("101"));
-        order.insert(QStringLiteral("drord_dept_name"), QStringLiteral("全科"));
-        order.insert(QStringLiteral("drord_dr_codg"), pharmacistCode);
-        order.insert(QStringLiteral("drord_dr_name"), pharmacistName);
-        order.insert(QStringLiteral("drord_dr_profttl"), QStringLiteral("234"));
-        order.insert(QStringLiteral("curr_drord_flag"), QStringLiteral("1"));
+        OrderLine o;
+        o.rxId = TextOf(fee.value(QStringLiteral("feedetl_sn")));
+        o.rxno = rxno;
+        o.listType = ListType(dm_.MainConnection, ybbm, shaanxi);
+        o.code = ybbm;
+        o.name = ypmc;
+        o.dosform = Text(line("JXMC"));
+        o.level = ListLevelCode(Text(line("JYBLBJ")));
+        o.price = dj;
+        o.hospCode = ypbm;
+        o.cnt = asText("cnt");
+        o.pric = asText("pric");
+        o.sumamt = asText("det_item_fee_sumamt");
+        o.spec = Text(line("YPGG"));
+        o.unit = Text(line("JLDW"));
+        o.date = rq;
+        o.deptCode = QStringLiteral("101");
+        o.deptName = QStringLiteral("全科");
+        o.drCode = pharmacistCode;
+        o.drName = pharmacistName;
+        const QJsonObject order = OrderObject(o);
         orders.append(order);
     }
     EncounterDto.insert(plain ? QStringLiteral("order_dtos") : QStringLiteral("fsi_order_dtos"), orders);
@@ -339,38 +362,22 @@ bool TYB_NationService::Settle(QWidget* owner, const QString& certNo, const QStr
                                const QString& medfeeSumamt, const QString& fundPaySumamt, const QString& acctPay,
                                nation::SettleResult& result, const nation::BeforeSend& beforeSend)
 {
-    const QString bill = HeaderDataSet && HeaderDataSet->count() > 0 ? Text(HeaderDataSet->value(0, QStringLiteral("ID")))
-                                                                     : QString();
-    // The platform may hold the first one: it is reversed (or reconciled), never sent again.
-    if (unknownSettlements_.contains(bill)) {
-        const nation::SentTrans& earlier = unknownSettlements_.value(bill);
-        ShowErrorBox(owner, QStringLiteral("药店正式结算失败"),
-                     QStringLiteral("单据[") + bill + QStringLiteral("]的结算(") + earlier.infno +
-                         QStringLiteral("，") + earlier.msgid + QStringLiteral(")没有收到应答，请先冲正"));
-        result.sent = earlier;
+    if (stillUnknown(owner, QStringLiteral("药店正式结算失败"), result))
         return false;
-    }
     RunRuleAnalysis(owner, QStringLiteral("10"));
     QJsonObject input;
     if (!BuildSettlementInput(owner, input))
         return false;
     QJsonObject output;
-    nation::SentTrans sent;
-    const bool ok = moneyCall(beforeSend, [&] {
+    const bool ok = settledCall(beforeSend, result, output, [&](QJsonObject& out, nation::SentTrans& sent) {
         return Api->PharmacySettle2102(owner, MdtrtCertType, certNo, CardNo, psnNo, PsnName, medfeeSumamt,
-                                       fundPaySumamt, acctPay, input, output, &sent);
+                                       fundPaySumamt, acctPay, input, out, &sent);
     });
-    result.sent = sent;
-    if (!ok) {
-        if (result.unknown()) {
-            result.BusinessSequence = sent.msgid;
-            unknownSettlements_.insert(bill, sent);
-        }
-        return false;
-    }
-    takeSettled(output, result);
-    result.VisitNumber = TextOf(output.value(QStringLiteral("setlinfo")).toObject().value(QStringLiteral("mdtrt_id")));
-    return true;
+    noteUnknown(result);
+    if (ok)
+        result.VisitNumber =
+            TextOf(output.value(QStringLiteral("setlinfo")).toObject().value(QStringLiteral("mdtrt_id")));
+    return ok;
 }
 
 bool TYB_NationService::CancelSettlement(QWidget* owner, const QString& psnNo, const QString& visitNumber,
@@ -385,19 +392,10 @@ bool TYB_NationService::CancelSettlement(QWidget* owner, const QString& psnNo, c
                            {QStringLiteral("mdtrt_id"), visitNumber}};
     QJsonObject input{{QStringLiteral("data"), data}};
     QJsonObject output;
-    nation::SentTrans sent;
-    const bool ok = moneyCall(beforeSend, [&] {
-        return Api->PharmacyCancel2103(owner, regionCode, areaCode, input, output, &sent);
-    });
-    result.sent = sent;
     result.VisitNumber = visitNumber;
-    if (!ok) {
-        if (result.unknown())
-            result.BusinessSequence = sent.msgid;
-        return false;
-    }
-    takeSettled(output, result);
-    return true;
+    return settledCall(beforeSend, result, output, [&](QJsonObject& out, nation::SentTrans& sent) {
+        return Api->PharmacyCancel2103(owner, regionCode, areaCode, input, out, &sent);
+    });
 }
 
 bool TYB_NationService::ReverseTrans(QWidget* owner, const QString& psnNo, const QString& reversedMsgId,

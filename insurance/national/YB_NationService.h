@@ -193,8 +193,15 @@ private:
 
     // A money message through the Api with beforeSend armed for it alone.
     bool moneyCall(const nation::BeforeSend& beforeSend, const std::function<bool()>& call);
-    // The settle results from an answered output (setlinfo, message id, compact output).
-    void takeSettled(const QJsonObject& output, nation::SettleResult& result) const;
+    // A settling or cancelling money call: result tells what went out; an answered output gives
+    // the settlement (setlinfo, message id, compact output), handed back in output.
+    bool settledCall(const nation::BeforeSend& beforeSend, nation::SettleResult& result, QJsonObject& output,
+                     const std::function<bool(QJsonObject& output, nation::SentTrans& sent)>& call);
+    // The sale's settlement went out earlier without an answer: told under failure, true.
+    bool stillUnknown(QWidget* owner, const QString& failure, nation::SettleResult& result) const;
+    // A settlement of the sale that went out without an answer is remembered.
+    void noteUnknown(const nation::SettleResult& result);
+    QString billOfSale() const;
     // The clinic steps sent for the pre-settlement (registration id; visit in VisitNumber) that
     // no settlement has followed yet.
     QString openRegistration_;
