@@ -505,6 +505,15 @@ TEST_F(ClinicFlows, EachFailingStepUndoesTheEarlierOnesInReverseOrder)
     }
 }
 
+TEST_F(ClinicFlows, ALineWithoutCatalogueCodeStopsTheFeesAndCancelsTheRegistration)
+{
+    sale->add({"YP03", 1, 3, 3, ""});
+    QJsonObject out;
+    EXPECT_FALSE(service->PreSettlePrescription(owner.get(), out));
+    EXPECT_EQ(clinicCalls(), (QStringList{"2201", "2203", "2202"})) << "no fee detail sent";
+    EXPECT_TRUE(prompter.texts().contains("编码为[YP03]的药品没有做目录对照"));
+}
+
 TEST_F(ClinicFlows, ThePrescriptionGivesTheRegistrationAndTheChainSettles)
 {
     prompter.answerYes();
