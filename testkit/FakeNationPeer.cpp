@@ -136,6 +136,12 @@ QString FakeNationPeer::signNo() const
     return signNo_;
 }
 
+void FakeNationPeer::probeDepth(std::function<int()> probe)
+{
+    QMutexLocker lock(&mutex_);
+    probe_ = std::move(probe);
+}
+
 int FakeNationPeer::signIns() const
 {
     QMutexLocker lock(&mutex_);
@@ -173,6 +179,13 @@ ScriptedReply FakeNationPeer::serve(const QString& route, const RecordedRequest&
     r.msgid = dispatcher ? r.field(QStringLiteral("msg_id")) : text(r.message.value(QStringLiteral("msgid")));
     r.billId = r.field(dispatcher ? QStringLiteral("bill_id") : QStringLiteral("billId"));
 
+    std::function<int()> probe;
+    {
+        QMutexLocker lock(&mutex_);
+        probe = probe_;
+    }
+    if (probe)
+        r.depth = probe();
     NationReply reply;
     {
         QMutexLocker lock(&mutex_);
@@ -220,6 +233,11 @@ NationReply FakeNationPeer::handle(NationRequest& r)
         return NationReply::output(QJsonObject{{QStringLiteral("unzipped"), text(input.value(QStringLiteral("filename")))}});
     const QJsonObject data = input.value(kData).toObject();
     const QJsonObject druginfo = input.value(QStringLiteral("druginfo")).toObject();
+    if (r.name == QLatin1String("2201")) {
+        ++visits_;
+        return NationReply::output(
+            QJsonObject{{kData, QJsonObject{{QStringLiteral("mdtrt_id"), QStringLiteral("MDT%1").arg(visits_)}}}});
+    }
     if (r.name == QLatin1String("2101") || r.name == QLatin1String("2206")) {
         const QJsonObject node = r.name == QLatin1String("2101") ? druginfo : data;
         const QJsonObject setlinfo{{QStringLiteral("psn_no"), node.value(QStringLiteral("psn_no"))},

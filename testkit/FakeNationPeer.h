@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace testkit {
 
@@ -30,6 +31,7 @@ struct NationRequest {
     QByteArray body;
     QJsonObject message;  // the body parsed (empty when it is no JSON object)
     QString signNo;       // the sign_no the request carries (the Dispatcher's: that of its last Init)
+    int depth = -1;       // what the depth probe answered while the request was served (-1: none)
     // A field of the query, decoded from UTF-8 ("<none>" when absent).
     QString field(const QString& key) const;
 };
@@ -89,7 +91,7 @@ public:
     NationRequest last() const;
     void clear();
 
-    // Settlement state, unscripted: 2101 and 2206 answer `setlinfo` and `setldetail`; 2102, 2102B
+    // Settlement state, unscripted: 2201 answers a new visit number in data.mdtrt_id; 2101 and 2206 answer `setlinfo` and `setldetail`; 2102, 2102B
     // and 2207 settle (each remembered with its msgid, infno, psn_no, setl_id and mdtrt_id) and
     // answer `setlinfo` with `setl_time` as text or as epoch milliseconds, or settle and drop the
     // reply; 2103 and 2208 accept a known settlement once; 2601 accepts only a recorded msgid
@@ -101,6 +103,10 @@ public:
     static const QString kSettleTime;  // the text form of setl_time
     static const QString kUnknownSettlement;
     static const QString kUnknownOriginal;
+
+    // Asked on each request while it is served, so a test sees the client connection's open
+    // transactions at that moment (the client waits on the answer meanwhile).
+    void probeDepth(std::function<int()> probe);
 
     // The sign_no of the current sign-in (empty: none).
     QString signNo() const;
@@ -122,6 +128,8 @@ private:
     QStringList expired_;
     QString dispatcherSignNo_;
     int signIns_ = 0;
+    int visits_ = 0;
+    std::function<int()> probe_;
     QList<NationSettlement> settlements_;
     SettleTime settleTime_ = SettleTime::Text;
     bool dropSettle_ = false;

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
+#include <utility>
 
 namespace nation {
 
@@ -30,6 +31,8 @@ const QString kMessage = QStringLiteral("message");
 const QString kOutput = QStringLiteral("output");
 const QString kData = QStringLiteral("data");
 const QString kInput = QStringLiteral("input");
+// The caller could not record the message before it left: it is not sent.
+const QString kNotJournaled = QStringLiteral("结算记录未能保存，交易未发送");
 
 QString codeOf(const QJsonObject& o) { return TextOf(o.value(kCode)); }
 
@@ -313,6 +316,13 @@ QString TYB_NationApi::MapRxAction(const nation::District& district, const QStri
     return action;
 }
 
+bool TYB_NationApi::beforeSend(const QString& infno)
+{
+    // A copy: the hook may disarm itself.
+    const auto hook = BeforeSend;
+    return !hook || hook(infno, MsgId);
+}
+
 QJsonObject TYB_NationApi::CallTrans(const QString& infno, const QJsonObject& input, const QString& mdtrtArea,
                                      const QString& insuplcArea, bool isRoot)
 {
@@ -324,6 +334,10 @@ QJsonObject TYB_NationApi::CallTrans(const QString& infno, const QJsonObject& in
     NewMsgId();
     if (!dm_.Settings.YB_TradeType.contains(QStringLiteral("旧"))) {
         const QString id = MsgId;
+        if (!beforeSend(infno)) {
+            LastDelivery = Delivery::NotSent;
+            return Failure(kNotJournaled);
+        }
         QString query = QStringLiteral("infno=") + Enc(infno) + QStringLiteral("&regionCode=") + Enc(mdtrtArea) +
                               QStringLiteral("&areaCode=") + Enc(insuplcArea) + QStringLiteral("&isRoot=") +
                               Flag(isRoot) + QStringLiteral("&bill_id=") + Enc(BillId) + QStringLiteral("&msg_id=") +
@@ -345,8 +359,13 @@ QJsonObject TYB_NationApi::clientBuilt(QString infno, const QJsonObject& input, 
     const SystemSettings& s = dm_.Settings;
     const nation::District district = District();
     const bool isRx = IsRxAction(infno);
+    const QString asked = infno;
     infno = MapRxAction(district, infno);
     NewMsgId();
+    if (!beforeSend(asked)) {
+        LastDelivery = Delivery::NotSent;
+        return Failure(kNotJournaled);
+    }
 
     QJsonObject message;
     if (isRoot) {

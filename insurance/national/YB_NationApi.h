@@ -460,6 +460,10 @@ public:
     // The account set's database password, opened from its sealed copy; empty when there is none.
     QString OpenDbPassword(QString* error = nullptr) const;
 
+    // While set, CallTrans runs it for each message once that message's final id is drawn and
+    // before it leaves (a journal commits the id first); false: that message is not sent.
+    std::function<bool(const QString& infno, const QString& msgid)> BeforeSend;
+
     // What became of the last call's message (CallTrans, CallHelper, CallECCode and the routines).
     nation::Delivery LastDelivery = nation::Delivery::NotSent;
     // Off the GUI thread no box may be built: there CheckSettings, InitInterface and
@@ -516,6 +520,8 @@ private:
                             bool isRoot);
     QJsonObject provinceCall(nation::TransportKind transport, const QString& infno, const QJsonObject& message);
     QJsonObject ferroxTrans(const QString& infno, const QJsonObject& message);
+    // Runs BeforeSend when set; false when it refused (nothing may be sent).
+    bool beforeSend(const QString& infno);
     // The refusals' boxes, or QuietMessage off the GUI thread.
     void notice(QWidget* owner, const QString& text);
     void errorBox(QWidget* owner, const QString& text, const QString& detail);

@@ -28,7 +28,7 @@ TYB_NationService::~TYB_NationService() = default;
 
 nation::District TYB_NationService::District() const { return nation::District(dm_.Settings.YB_District); }
 
-void TYB_NationService::SetDataSets(const RowSet* header, const RowSet* lines)
+void TYB_NationService::SetDataSets(RowSet* header, RowSet* lines)
 {
     HeaderDataSet = header;
     LinesDataSet = lines;

@@ -10,8 +10,11 @@
 
 #include "YB_NationApi.h"
 
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -19,6 +22,21 @@ class QDialog;
 class QWidget;
 class RowSet;
 class TFormDM;
+
+namespace nation {
+// What a money call (2102, 2207, 2103, 2208) gave back. sent names the number and message id that
+// went out and what became of the message: SentNoAnswer is an unknown outcome, which the caller
+// reverses (2601 of that id and number) or reconciles, never a refusal.
+struct SettleResult {
+    QString VisitNumber, SettlementNumber, SettlementDate, SettlementData, BusinessSequence;
+    double Balance = 0;
+    SentTrans sent;
+    bool unknown() const { return sent.delivery == Delivery::SentNoAnswer; }
+};
+// Runs once the money call's final message id is drawn and before the message leaves, so the
+// caller can commit that id to its journal first; false: nothing is sent.
+using BeforeSend = std::function<bool(const SentTrans& sending)>;
+}  // namespace nation
 
 class TYB_NationService {
 public:
@@ -29,8 +47,9 @@ public:
     TYB_NationService(const TYB_NationService&) = delete;
     TYB_NationService& operator=(const TYB_NationService&) = delete;
 
-    // The sale being settled: header and lines, owned by the calling window.
-    void SetDataSets(const RowSet* header, const RowSet* lines);
+    // The sale being settled: header and lines, owned by the calling window, which saves them
+    // (the preset prescription and 安徽's approval flags are written into them).
+    void SetDataSets(RowSet* header, RowSet* lines);
 
     // The doctor and pharmacist of the preset prescription (CFD_ZB row [YB] PreId) onto the Api,
     // their certificate numbers and national codes from BM_YG by name (the first row when two
@@ -73,14 +92,68 @@ public:
     int SendRuleFeedback(QWidget* owner, const QJsonObject& analysis, const QString& warnType,
                          const QString& dspoWay, const QString& dspoWayRea);
 
+    // The pharmacy sale's settlement (NationSettlement.cpp). Each flow stops with false (input or
+    // output left empty) once a message or a transaction's own error box has told why.
+    void ApplyPresetPrescription();
+    bool BuildSettlementInput(QWidget* owner, QJsonObject& input);
+    bool PreSettle(QWidget* owner, QJsonObject& output);
+    // The amounts are the caller's (the settlement dialog's), never read here from a window. A
+    // sale whose settlement went out without an answer is not settled again in this run until
+    // that message was reversed.
+    bool Settle(QWidget* owner, const QString& certNo, const QString& psnNo, const QString& medfeeSumamt,
+                const QString& fundPaySumamt, const QString& acctPay, nation::SettleResult& result,
+                const nation::BeforeSend& beforeSend = {});
+    bool CancelSettlement(QWidget* owner, const QString& psnNo, const QString& visitNumber,
+                          const QString& settlementNumber, const QString& regionCode, const QString& areaCode,
+                          nation::SettleResult& result, const nation::BeforeSend& beforeSend = {});
+    // 2601 of the message id and the number it went out under (2102B in 安徽, 2207 for a clinic).
+    bool ReverseTrans(QWidget* owner, const QString& psnNo, const QString& reversedMsgId,
+                      const QString& reversedInfno, nation::SentTrans* sent = nullptr,
+                      const nation::BeforeSend& beforeSend = {});
+    bool CheckTreatment(QWidget* owner, const QString& insutype, const QString& medType, const QString& beginTime,
+                        QJsonValue& trtInfo);
+    bool QueryInstitution(QWidget* owner, const QString& fixmedinsType, const QString& fixmedinsName,
+                          const QString& fixmedinsCode, QJsonObject& output);
+    bool QueryDictionary(QWidget* owner, const QString& type, const QString& parentValue, const QString& date,
+                         const QString& valiFlag, QJsonArray& list);
+    // filing: the YB_MBBAXX row by column name.
+    bool FileChronicDisease(QWidget* owner, const QVariantMap& filing, QString& trtDclaDetlSn);
+    bool CancelChronicFiling(QWidget* owner, const QString& trtDclaDetlSn, const QString& psnNo, const QString& memo);
+    bool SignIn(QWidget* owner);
+    void SignOut(QWidget* owner);
+
+    // The clinic visit (NationClinic.cpp): registration 2201, visit 2203, fee details 2204,
+    // pre-settlement 2206, settlement 2207, each undone in reverse order when a later one fails.
+    // prescription: the CFD_ZB row by column name; its writes go in short transactions of their
+    // own between the calls.
+    bool PreSettlePrescription(QWidget* owner, QJsonObject& output);
+    QString OutpatientRegister(QWidget* owner, const QString& registrationId, QVariantMap& prescription);
+    bool CancelOutpatientRegister(QWidget* owner, const QString& mdtrtId, const QString& iptOtpNo,
+                                  const QString& psnNo, const QString& regionCode, const QString& areaCode);
+    bool UploadOutpatientVisit(QWidget* owner, const QString& mdtrtId, const QVariantMap& prescription);
+    bool UploadFeeDetails(QWidget* owner, const QString& mdtrtId, const QVariantMap& prescription,
+                          const QList<QVariantMap>& prescriptionLines);
+    bool CancelFeeDetails(QWidget* owner, const QString& mdtrtId, const QString& psnNo);
+    bool OutpatientPreSettle(QWidget* owner, const QString& mdtrtId, QJsonObject& output);
+    bool OutpatientSettle(QWidget* owner, const QString& certNo, const QString& psnNo, const QString& medfeeSumamt,
+                          const QString& fundPaySumamt, const QString& acctPay, nation::SettleResult& result,
+                          const nation::BeforeSend& beforeSend = {});
+    bool CancelOutpatientSettle(QWidget* owner, const QString& psnNo, const QString& mdtrtId, const QString& setlId,
+                                const QString& regionCode, const QString& areaCode, nation::SettleResult& result,
+                                const nation::BeforeSend& beforeSend = {});
+    // A pre-settled visit that will not be settled (the checkout was cancelled, or the save
+    // failed before 2207): its fee details (2205), then its registration (2202). True when there
+    // was none or both went back.
+    bool UndoPreSettlement(QWidget* owner);
+
     // A dialog of this subsystem from the window registry; null after telling its class name.
     static QDialog* CreateDialog(const QString& className, QWidget* owner);
 
     nation::District District() const;
     TFormDM& dm() const { return dm_; }
 
-    const RowSet* HeaderDataSet = nullptr;
-    const RowSet* LinesDataSet = nullptr;
+    RowSet* HeaderDataSet = nullptr;
+    RowSet* LinesDataSet = nullptr;
     QJsonObject PatientDto;
     QJsonObject EncounterDto;
     std::unique_ptr<TYB_NationApi> Api;
@@ -117,6 +190,24 @@ private:
     void finishIdentification(int cardKind, const QJsonObject& output);
     // "请填写[就诊凭证编号]!" when certNo is empty.
     bool needsNumber(QWidget* owner, const QString& certNo) const;
+
+    // A money message through the Api with beforeSend armed for it alone.
+    bool moneyCall(const nation::BeforeSend& beforeSend, const std::function<bool()>& call);
+    // A settling or cancelling money call: result tells what went out; an answered output gives
+    // the settlement (setlinfo, message id, compact output), handed back in output.
+    bool settledCall(const nation::BeforeSend& beforeSend, nation::SettleResult& result, QJsonObject& output,
+                     const std::function<bool(QJsonObject& output, nation::SentTrans& sent)>& call);
+    // The sale's settlement went out earlier without an answer: told under failure, true.
+    bool stillUnknown(QWidget* owner, const QString& failure, nation::SettleResult& result) const;
+    // A settlement of the sale that went out without an answer is remembered.
+    void noteUnknown(const nation::SettleResult& result);
+    QString billOfSale() const;
+    // The clinic steps sent for the pre-settlement (registration id; visit in VisitNumber) that
+    // no settlement has followed yet.
+    QString openRegistration_;
+    bool feesOpen_ = false;
+    // Sales whose settlement went out without an answer, by bill id: the message and its number.
+    QHash<QString, nation::SentTrans> unknownSettlements_;
 
     TFormDM& dm_;
 };
