@@ -189,7 +189,7 @@ TEST_P(ExchangeWindow, TheExportButtonsCheckTheirFileAndReport)
     EXPECT_EQ(prompter.last().caption, "提示：");
     const int units = db::scalar(conn(), "select count(*) from BM_JX").toInt();
     EXPECT_EQ(w.Memo[1]->toPlainText().section('\n', 0, 0), units > 0 ? "剂型: " + QString::number(units) + " 条" : QString());
-    EXPECT_FALSE(w.BitBtn11->isEnabled()) << "receiving store files is the merge's";
+    EXPECT_TRUE(w.BitBtn11->isEnabled());
 }
 
 // Without the installation's key neither export nor receive runs, and the box names the setting.
