@@ -553,7 +553,12 @@ bool TableMerge::run()
     for (const QVariantList& r : headers.rows)
         ids << r[idColumn].toString();
 
-    // Held documents stay as they are; a held copy that differs is told.
+    // Held documents stay as they are; a held copy that differs is told. Asked inside the table's
+    // transaction, so a merge of the same store that committed meanwhile is seen.
+    db::Transaction tx(target_);
+    // What the report tells of this table, kept only when the table lands.
+    QStringList differing, unknownMedicines;
+    qint64 withoutPartner = 0, withoutSettledItem = 0;
     const QSet<QString> held = heldIds(target_, headerTable, ids);
     const std::optional<db::Name> linesTable =
         hasLines ? std::optional(db::Name::table(target_, kind + QStringLiteral("_MX"))) : std::nullopt;
@@ -564,7 +569,7 @@ bool TableMerge::run()
         const QHash<QString, Fingerprint> ours = fingerprints(src_, headerTable, sourceLines ? linesTable : std::nullopt, heldList);
         for (const QString& id : ids)
             if (held.contains(id) && theirs.value(id) != ours.value(id))
-                report_.differing << id;
+                differing << id;
     }
     QList<int> fresh;
     QStringList freshIds;
@@ -573,8 +578,10 @@ bool TableMerge::run()
             fresh << i;
             freshIds << ids[i];
         }
-    if (fresh.isEmpty())
+    if (fresh.isEmpty()) {
+        report_.differing << differing;
         return true;
+    }
 
     // Their lines, settlement lines and insurance rows, grouped by document.
     MergeRows lines, settlements, insurance;
@@ -669,11 +676,10 @@ bool TableMerge::run()
             return k;
         }();
         for (const QString& c : list)
-            if (!known.contains(c) && !report_.unknownMedicines.contains(c))
-                report_.unknownMedicines << c;
+            if (!known.contains(c))
+                unknownMedicines << c;
     }
 
-    db::Transaction tx(target_);
     insertRows(target_, headerTable, headers, fresh);
     if (mergeHook())
         mergeHook()(listed_.table, 0);
@@ -695,7 +701,7 @@ bool TableMerge::run()
     lockSettled(target_, settles);
     for (const SettlementStep& s : settles)
         if (!applySettlement(target_, s))
-            ++report_.withoutSettledItem;
+            ++withoutSettledItem;
     applyStock(target_, stock, settings_);
     if (!partnerSteps.isEmpty()) {
         static const QList<db::Name> memberColumns = {"MC",      "DWLX",    "LJXF", "LJJF", "DXJF", "SYJF",   "SJ_FLAG",
@@ -707,7 +713,7 @@ bool TableMerge::run()
             auto it = partners.find(code);
             if (it == partners.end()) {
                 if (!code.isEmpty())
-                    ++report_.withoutPartner;
+                    ++withoutPartner;
                 continue;
             }
             rules_->partnerValues(MergeRow(sourceHeaders, sourceHeaders.rows[h]), *it, step);
@@ -720,6 +726,12 @@ bool TableMerge::run()
         mergeHook()(listed_.table, int(fresh.size()));
     tx.commit();
     report_.copied[listed_.table] += fresh.size();
+    report_.differing << differing;
+    for (const QString& c : unknownMedicines)
+        if (!report_.unknownMedicines.contains(c))
+            report_.unknownMedicines << c;
+    report_.withoutPartner += withoutPartner;
+    report_.withoutSettledItem += withoutSettledItem;
     return true;
 }
 

@@ -128,7 +128,9 @@ TEST_P(MergeEngineTest, StockMovesAsTheStoresApprovalMovedIt)
     put(store(), "PDD_ZB", {{"ID", "PD1"}, {"RQ", kAt}, {"SH", "T"}, {"BMBM", "0001"}, {"CKBM", "01"}});
     put(store(), "PDD_MX", headerLine("PD1", 1, "Y4", -2, -4));
     put(store(), "TZD_ZB", {{"ID", "TZ1"}, {"RQ", kAt}, {"SH", "T"}, {"BMBM", "0001"}, {"CKBM", "01"}});
-    put(store(), "TZD_MX", {{"ID", "TZ1"}, {"NB", 1}, {"YPBM", "Y4"}, {"SCPH", "P1"}, {"RKPH", "R1"}, {"JE", 5}});
+    // The store's adjustment lines carry a cost method here: N does not keep a value-only line out.
+    store().execute("alter table TZD_MX add CB varchar(1)");
+    put(store(), "TZD_MX", {{"ID", "TZ1"}, {"NB", 1}, {"YPBM", "Y4"}, {"SCPH", "P1"}, {"RKPH", "R1"}, {"JE", 5}, {"CB", "N"}});
     // Not approved: nothing of it travels.
     put(store(), "BSD_ZB", {{"ID", "BS1"}, {"RQ", kAt}, {"SH", "F"}, {"BMBM", "0001"}, {"CKBM", "01"}});
     put(store(), "BSD_MX", headerLine("BS1", 1, "Y4", 1, 2));
@@ -210,6 +212,36 @@ TEST_P(MergeEngineTest, SettlementsAndAmortisations)
     EXPECT_EQ(r.withoutSettledItem, 3) << "the unknown kind, the quoted kind and the fully amortised line";
 }
 
+// Which opening balance a write-off line settles, by the write-off's LX and the line's POS.
+TEST_P(MergeEngineTest, AWriteOffLineSettlesTheBalanceItsTypeAndSideName)
+{
+    partner(conn(), "K1");
+    const QStringList kinds{"应收账款", "应付账款", "预收账款", "预付账款"};
+    struct Case {
+        int lx, pos;
+        const char* settled;  // none: copied, applies nothing
+    };
+    const Case cases[] = {{0, 1, "预收账款"}, {0, 2, "应收账款"}, {1, 1, "预付账款"}, {1, 2, "应付账款"}, {2, 1, "应收账款"}, {2, 2, "应付账款"},
+                          {3, 1, "应收账款"}, {3, 2, "应收账款"}, {4, 1, "应付账款"}, {4, 2, "应付账款"}, {9, 1, nullptr}};
+    QStringList expected;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const QString item = QString("Q%1").arg(i), doc = QString("HX%1").arg(i);
+        for (int k = 0; k < kinds.size(); ++k) {
+            put(conn(), "QCWLD_MX", {{"ID", QString("QC%1-%2").arg(i).arg(k)}, {"XH", 1}, {"DJID", item}, {"DWBM", "K1"}, {"KXLX", kinds[k]}, {"EJS", 0}, {"WJS", 100}});
+            const bool settled = c.settled && kinds[k] == QString::fromUtf8(c.settled);
+            expected << QString("%1|%2|%3|%4").arg(item, kinds[k]).arg(settled ? 1 : 0).arg(settled ? 99 : 100);
+        }
+        put(store(), "HXD_ZB", {{"ID", doc}, {"RQ", kAt}, {"SH", "T"}, {"DWBM", "K1"}, {"ZJE", 0}, {"LX", QString::number(c.lx)}});
+        put(store(), "HXD_MX", {{"ID", doc}, {"POS", c.pos}, {"XH", 1}, {"DJLX", "QCWLD"}, {"DJID", item}, {"XJS", 1}});
+    }
+    expected.sort();
+    const MergeReport r = merge({"HXD_ZB"});
+    ASSERT_TRUE(r.ok()) << r.failure->reason.toStdString();
+    EXPECT_EQ(rows(conn(), "select DJID, KXLX, EJS, WJS from QCWLD_MX"), expected);
+    EXPECT_EQ(one(conn(), "select count(*) from HXD_MX"), QString::number(std::size(cases)));
+}
+
 TEST_P(MergeEngineTest, SettlementColumnsAndPartnerValues)
 {
     partner(conn(), "K1");
@@ -240,6 +272,68 @@ TEST_P(MergeEngineTest, SettlementColumnsAndPartnerValues)
     EXPECT_EQ(r.withoutPartner, 1) << "the unknown partner; an empty code is no partner at all";
 }
 
+// Step B of the other kinds: which balance each moves, by which amount of the store's header.
+TEST_P(MergeEngineTest, EachKindMovesItsOwnBalances)
+{
+    struct Case {
+        const char* table;
+        Values header;
+        const char* balances;  // YINSYE|YUSYE|YINFYE|YUFYE|WLYE|DXJF|SYJF of its partner
+        const char* settlement; // EJS|WJS of the copy, empty: not read
+    };
+    const Case cases[] = {
+        {"RKD_ZB", {{"YJS", 100}, {"XJS", 30}}, "0|0|70|0|-70|0|100", "30|70"},
+        {"THD_ZB", {{"YJS", 100}, {"XJS", 30}}, "70|0|0|0|70|0|100", "30|70"},
+        {"XTD_ZB", {{"YJS", 100}, {"XJS", 30}}, "0|0|70|0|-70|0|100", "30|70"},
+        {"XDD_ZB", {{"YJS", 50}, {"EJS", 9}}, "0|50|0|0|-50|0|100", "0|50"},
+        {"FKD_ZB", {{"ZJE", 500}, {"BJ", "Y"}, {"YFE", 7}}, "0|0|0|500|500|0|100", ""},
+        {"FKD_ZB", {{"ZJE", 250}, {"BJ", "F"}, {"YFE", 200}, {"YSE", 50}}, "0|-50|-200|0|250|0|100", ""},
+        {"SKD_ZB", {{"ZJE", 250}, {"BJ", "F"}, {"YSE", 200}, {"YFE", 50}}, "-200|0|0|-50|-250|0|100", ""},
+        {"HXD_ZB", {{"ZJE", 10}, {"LX", "0"}}, "-10|-10|0|0|0|0|100", ""},
+        {"HXD_ZB", {{"ZJE", 10}, {"LX", "1"}}, "0|0|-10|-10|0|0|100", ""},
+        {"HXD_ZB", {{"ZJE", 10}, {"LX", "2"}}, "-10|0|-10|0|0|0|100", ""},
+        // Income and expense take the store's open amount; the copy is reset to ZJE - XJS.
+        {"SRD_ZB", {{"ZJE", 100}, {"XJS", 40}, {"EJS", 75}, {"WJS", 25}}, "25|0|0|0|25|0|100", "40|60"},
+        {"ZCD_ZB", {{"ZJE", 100}, {"XJS", 40}, {"EJS", 75}, {"WJS", 25}}, "0|0|25|0|-25|0|100", "40|60"},
+        {"DFD_ZB", {{"DXJF", 20}}, "0|0|0|0|0|20|80", ""},
+    };
+    QStringList tables;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const QString code = QString("P%1").arg(i);
+        partner(conn(), code, 1, {{"DXJF", 0}, {"SYJF", 100}});
+        Values h{{"ID", QString("D%1").arg(i)}, {"RQ", kAt}, {"SH", "T"}, {"DWBM", code}};
+        h << c.header;
+        put(store(), c.table, h);
+        if (!tables.contains(c.table))
+            tables << c.table;
+    }
+    const MergeReport r = merge(tables);
+    ASSERT_TRUE(r.ok()) << r.failure->reason.toStdString();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.table) + " case " + std::to_string(i));
+        EXPECT_EQ(one(conn(), QString("select YINSYE, YUSYE, YINFYE, YUFYE, WLYE, DXJF, SYJF from BM_WLDW where BM='P%1'").arg(i)), c.balances);
+        if (*c.settlement)
+            EXPECT_EQ(one(conn(), QString("select EJS, WJS from %1 where ID='D%2'").arg(c.table).arg(i)), c.settlement);
+    }
+}
+
+// Rows without a partner column get neither the settlement columns nor a partner's change.
+TEST_P(MergeEngineTest, AHeaderWithoutAPartnerColumnGetsNeitherStep)
+{
+    partner(conn(), "K1");
+    for (const QString& index : rows(store(), "select name from sqlite_master where type='index' and tbl_name='XSD_ZB' and sql like '%DWBM%'"))
+        store().execute("drop index " + index);
+    store().execute("alter table XSD_ZB drop column DWBM");
+    put(store(), "XSD_ZB", {{"ID", "XS1"}, {"RQ", kAt}, {"SH", "T"}, {"BMBM", "0001"}, {"YJS", 100}, {"XJS", 30}, {"EJS", 100}, {"WJS", 0}});
+    const MergeReport r = merge({"XSD_ZB"});
+    ASSERT_TRUE(r.ok()) << r.failure->reason.toStdString();
+    EXPECT_EQ(one(conn(), "select EJS, WJS, DWBM from XSD_ZB"), "100|0|null") << "the store's columns as they came";
+    EXPECT_EQ(one(conn(), "select YINSYE, WLYE from BM_WLDW where BM='K1'"), "0|0");
+    EXPECT_EQ(r.withoutPartner, 0);
+}
+
 TEST_P(MergeEngineTest, ARedemptionBeyondThePointsFailsItsTableAndStopsTheSource)
 {
     partner(conn(), "M1", 3, {{"LJJF", 10}, {"DXJF", 0}, {"SYJF", 10}});
@@ -248,6 +342,7 @@ TEST_P(MergeEngineTest, ARedemptionBeyondThePointsFailsItsTableAndStopsTheSource
     put(store(), "THD_ZB", {{"ID", "TH1"}, {"RQ", kAt}, {"SH", "T"}, {"BMBM", "0001"}});
     put(store(), "XSD_ZB", {{"ID", "XS1"}, {"RQ", kAt}, {"SH", "T"}, {"BMBM", "0001"}, {"YJS", 1}});
     put(store(), "XSD_MX", line("XS1", 1, "Y1", 1, 0, {{"XSCB", 1}}));
+    put(store(), "XSD_MX", line("XS1", 2, "Y9", 1, 0, {{"XSCB", 1}}));
     put(store(), "XSD_ZB", {{"ID", "XS2"}, {"RQ", kAt}, {"SH", "T"}, {"DWBM", "M1"}, {"YJS", 1}, {"DXJF", 50}});
     put(store(), "BSD_ZB", {{"ID", "BS1"}, {"RQ", kAt}, {"SH", "T"}, {"BMBM", "0001"}, {"CKBM", "01"}});
     const MergeReport r = merge({"RKD_ZB", "THD_ZB", "XSD_ZB", "BSD_ZB"});
@@ -260,6 +355,7 @@ TEST_P(MergeEngineTest, ARedemptionBeyondThePointsFailsItsTableAndStopsTheSource
     EXPECT_EQ(one(conn(), "select count(*) from XSD_MX"), "0");
     EXPECT_EQ(stock(conn(), "Y1"), "1|1|1|1") << "the sale's stock movement went with it";
     EXPECT_EQ(one(conn(), "select count(*) from BSD_ZB"), "0") << "later tables are not merged";
+    EXPECT_EQ(r.unknownMedicines, QStringList({"Y1"})) << "only what landed is told";
 }
 
 TEST_P(MergeEngineTest, SettlementsComeAfterTheDocumentsTheySettle)

@@ -89,12 +89,12 @@ protected:
     MergeReceive() : BothKinds(testkit::Contents::BaseData) {}
     void prepare() override
     {
-        put(conn(), "BM_WLDW", {{"BM", "K1"}, {"MC", "客户一"}, {"DWLX", 1}, {"YINSYE", 0}, {"YUSYE", 0}, {"YINFYE", 0}, {"YUFYE", 0}, {"WLYE", 0}});
+        put(conn(), "BM_WLDW", {{"BM", "K1"}, {"MC", "客户一"}, {"DWLX", 1}, {"DJRQ", kAt}, {"YINSYE", 0}, {"YUSYE", 0}, {"YINFYE", 0}, {"YUFYE", 0}, {"WLYE", 0}});
     }
 
-    testkit::TestDatabase& newStore()
+    testkit::TestDatabase& newStore(db::Kind kind = db::Kind::SQLite)
     {
-        stores_.push_back(std::make_unique<testkit::TestDatabase>(db::Kind::SQLite, testkit::Contents::BaseData));
+        stores_.push_back(std::make_unique<testkit::TestDatabase>(kind, testkit::Contents::BaseData));
         return *stores_.back();
     }
 
@@ -161,6 +161,9 @@ TEST_P(MergeReceive, TheStoresFilesMoveTheHeadOfficeAsTheirApprovalsMovedThemAnd
     EXPECT_TRUE(again.ok());
     EXPECT_EQ(whole(conn()), before);
     EXPECT_FALSE(again.log.join('\n').contains(QStringLiteral(" 条"))) << again.log.join('\n').toStdString();
+    EXPECT_EQ(again.log, QStringList({"接收<<0002-东店>>数据开始==========", "", "接收<<    东店>>数据结束==========", "",
+                                      "接收<<0003-西店>>数据开始==========", "", "接收<<    西店>>数据结束==========", ""}))
+        << "the held copies are the files' own: none told as differing";
 }
 
 TEST_P(MergeReceive, ADamagedOrForeignFileIsRefusedWithItsReasonAndTheOthersMerge)
@@ -265,7 +268,7 @@ TEST_P(MergeReceive, KilledMidTableLeavesThatTableAbsentAndTheRerunCompletesExac
     const QString file = exportOf(stores_[0]->conn(), "0002");
     // What an uninterrupted receive leaves, on a set of the same kind.
     testkit::TestDatabase reference(GetParam(), testkit::Contents::BaseData);
-    put(reference.conn(), "BM_WLDW", {{"BM", "K1"}, {"MC", "客户一"}, {"DWLX", 1}, {"YINSYE", 0}, {"YUSYE", 0}, {"YINFYE", 0}, {"YUFYE", 0}, {"WLYE", 0}});
+    put(reference.conn(), "BM_WLDW", {{"BM", "K1"}, {"MC", "客户一"}, {"DWLX", 1}, {"DJRQ", kAt}, {"YINSYE", 0}, {"YUSYE", 0}, {"YINFYE", 0}, {"YUFYE", 0}, {"WLYE", 0}});
     ASSERT_TRUE(ReceiveStoreData(reference.conn(), {{"0002", "东店", file}}, listOf(reference.conn(), kKinds), true, kKey, kSettings).ok());
 
     ASSERT_TRUE(testkit::KillPostingMidway(database().params(), file, 0, "MergeKilledChild.HaltsInsideTheSalesTable"));
@@ -279,15 +282,16 @@ TEST_P(MergeReceive, KilledMidTableLeavesThatTableAbsentAndTheRerunCompletesExac
     EXPECT_EQ(whole(conn()), whole(reference.conn()));
 }
 
-// Eight stores merged by eight connections at once, while the head office posts on the same
-// stock rows and partner: every change kept, no deadlock.
+// Eight stores (SQLite files and PostgreSQL databases) merged by eight connections at once, while
+// the head office posts on the same stock rows and partner: every change kept, no deadlock.
 TEST_P(MergeReceive, EightStoresAtOnceWithAHeadOfficePosting)
 {
     constexpr int kStores = 8, kDocuments = 10, kPostings = 20;
     for (const char* y : {"Y1", "Y2"})
         put(conn(), "KC_KCDTB", {{"BMBM", "0001"}, {"CKBM", "01"}, {"YPBM", y}, {"SCPH", "P1"}, {"RKPH", "R1"}, {"KCSL", 1000}, {"KYSL", 1000}, {"KCJE", 1000}, {"CBJJ", 1}});
     for (int s = 0; s < kStores; ++s) {
-        db::Connection& c = newStore().conn();
+        // Stores on both kinds: every other one on PostgreSQL where there is a server.
+        db::Connection& c = newStore(s % 2 && testkit::postgresConfigured() ? db::Kind::PostgreSQL : db::Kind::SQLite).conn();
         for (int d = 0; d < kDocuments; ++d) {
             const QString id = QString("S%1-%2").arg(s).arg(d);
             put(c, "XSD_ZB", {{"ID", id}, {"RQ", kAt}, {"SH", "T"}, {"BMBM", "0001"}, {"DWBM", "K1"}, {"YJS", 2}, {"XJS", 1}});
