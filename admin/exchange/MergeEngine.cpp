@@ -125,6 +125,12 @@ void insertRows(db::Connection& target, const db::Name& table, const MergeRows& 
     if (names.isEmpty())
         throw db::DbError(QStringLiteral("表[") + table.text() + QStringLiteral("]没有相同的字段"));
     const int perStatement = qMax(1, 900 / int(names.size()));
+    QStringList valueNames;  // the values' names, row by row, made once
+    const int used = int(std::min<qsizetype>(perStatement, which.size()));
+    valueNames.reserve(qsizetype(used) * names.size());
+    for (int r = 0; r < used; ++r)
+        for (int c = 0; c < names.size(); ++c)
+            valueNames << QStringLiteral("v%1_%2").arg(r).arg(c);
     const QString head = QStringLiteral("insert into ") + table.sql(target.dialect()) + QStringLiteral(" (") + names.join(u',') +
                          QStringLiteral(") values ");
     QString full;  // the statement of a whole chunk, made once
@@ -138,7 +144,7 @@ void insertRows(db::Connection& target, const db::Name& table, const MergeRows& 
             for (int r = 0; r < n; ++r) {
                 QStringList m;
                 for (int c = 0; c < names.size(); ++c)
-                    m << QStringLiteral(":v%1_%2").arg(r).arg(c);
+                    m << u':' + valueNames[r * names.size() + c];
                 tuples << u'(' + m.join(u',') + u')';
             }
             sql = head + tuples.join(u',');
@@ -149,7 +155,7 @@ void insertRows(db::Connection& target, const db::Name& table, const MergeRows& 
         for (int r = 0; r < n; ++r) {
             const QVariantList& row = rows.rows[which[at + r]];
             for (int c = 0; c < names.size(); ++c)
-                ins.bind(QStringLiteral("v%1_%2").arg(r).arg(c), row[from[c]]);
+                ins.bind(valueNames[r * names.size() + c], row[from[c]]);
         }
         ins.exec();
     }
@@ -174,7 +180,12 @@ struct StockRowState {
     QStringList order;  // the descriptive columns in first-set order
 };
 
-QString keyPart(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+// A key part as the stock rows hold it: a missing batch number is the empty text, never NULL.
+QString keyPart(const QVariant& v)
+{
+    const QString s = v.toString();
+    return s.isNull() ? QStringLiteral("") : s;
+}
 
 // The stock step of one movement, or none (a line not stocked).
 std::optional<StockStep> stockStep(const StockMovement& m, const MergeRow& header, const MergeRow& row)

@@ -150,6 +150,19 @@ TEST_P(MergeEngineTest, StockMovesAsTheStoresApprovalMovedIt)
     EXPECT_EQ(r.unknownMedicines, QStringList({"Y1", "Y2", "Y4"})) << "the head office's BM_YP has none of them";
 }
 
+// A line without batch numbers (NULL in the store's file) moves the row of the empty numbers, as
+// the postings make it, twice in one batch.
+TEST_P(MergeEngineTest, ALineWithoutBatchNumbersMovesTheRowOfTheEmptyNumbers)
+{
+    put(conn(), "KC_KCDTB", {{"BMBM", "0001"}, {"CKBM", "01"}, {"YPBM", "Y1"}, {"SCPH", ""}, {"RKPH", ""}, {"KCSL", 5}, {"KYSL", 5}, {"KCJE", 10}, {"CBJJ", 2}});
+    put(store(), "XSD_ZB", {{"ID", "XS1"}, {"RQ", kAt}, {"SH", "T"}, {"BMBM", "0001"}});
+    for (int nb : {1, 2})
+        put(store(), "XSD_MX", {{"ID", "XS1"}, {"NB", nb}, {"YPBM", "Y1"}, {"SCPH", QVariant()}, {"RKPH", QVariant()}, {"SL", 1}, {"XSCB", 2}, {"CKBM", "01"}});
+    const MergeReport r = merge({"XSD_ZB"});
+    ASSERT_TRUE(r.ok()) << r.failure->reason.toStdString();
+    EXPECT_EQ(rows(conn(), "select SCPH, RKPH, KCSL, KCJE from KC_KCDTB"), QStringList({"||3|6"}));
+}
+
 TEST_P(MergeEngineTest, AverageCostByThePriceDecimals)
 {
     for (const auto& [decimals, cost] : {std::pair{4, "3.3333"}, std::pair{2, "3.33"}}) {
