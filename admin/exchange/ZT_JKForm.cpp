@@ -1,6 +1,7 @@
 #include "exchange/ZT_JKForm.h"
 
 #include "exchange/BaseDataTransfer.h"
+#include "exchange/MergeEngine.h"
 #include "base/IniFile.h"
 #include "session/DMForm.h"
 #include "session/SystemSettings.h"
@@ -105,7 +106,7 @@ TFormZT_JK::TFormZT_JK(QWidget* owner, TFormDM& dm)
     top->addWidget(PageControl1, 3);
     QPushButton* browse[4] = {};
 
-    {  // 0: the head office receives its stores' files (the merge wires 接收)
+    {  // 0: the head office receives its stores' files
         auto* page = new QWidget(PageControl1);
         auto* box = new QVBoxLayout(page);
         DBGridEh2 = new DataGrid(page);
@@ -114,7 +115,6 @@ TFormZT_JK::TFormZT_JK(QWidget* owner, TFormDM& dm)
         CheckBox_ALL = new QCheckBox(QStringLiteral("全选(门店)"), page);
         CheckBox_wldw_import = new QCheckBox(QStringLiteral("同时接收新增往来单位(会员)"), page);
         BitBtn11 = button(QStringLiteral("接收[&R]"), page);
-        BitBtn11->setEnabled(false);
         row->addWidget(CheckBox_ALL);
         row->addWidget(CheckBox_wldw_import);
         row->addStretch();
@@ -158,7 +158,6 @@ TFormZT_JK::TFormZT_JK(QWidget* owner, TFormDM& dm)
         CheckBox_wldw_export = new QCheckBox(QStringLiteral("同时导出或上传新增往来单位(会员)"), page);
         BitBtn31 = button(QStringLiteral("导出[&O]"), page);
         BitBtn32 = button(QStringLiteral("自动上传[&A]"), page);
-        BitBtn32->setEnabled(false);
         btSetup3 = button(QStringLiteral("总店数据库配置[&S]"), page);
         row->addWidget(CheckBox_wldw_export);
         row->addStretch();
@@ -265,6 +264,8 @@ TFormZT_JK::TFormZT_JK(QWidget* owner, TFormDM& dm)
         connect(browse[t], &QPushButton::clicked, this, [this, t] { Image2Click(t); });
     connect(btSetup3, &QPushButton::clicked, this, [this] { btSetup3Click(); });
     connect(btSetup4, &QPushButton::clicked, this, [this] { btSetup3Click(); });
+    connect(BitBtn11, &QPushButton::clicked, this, [this] { BitBtn11Click(); });
+    connect(BitBtn32, &QPushButton::clicked, this, [this] { BitBtn32Click(); });
     connect(BitBtn21, &QPushButton::clicked, this, [this] { BitBtn21Click(); });
     connect(BitBtn31, &QPushButton::clicked, this, [this] { BitBtn31Click(); });
     connect(BitBtn41, &QPushButton::clicked, this, [this] { BitBtn41Click(); });
@@ -515,6 +516,47 @@ void TFormZT_JK::BitBtn31Click()
                                            {dm_.OperatorDept, exchangeKey()});
     }
     report(StoreExport, out, QStringLiteral("导出成功！"));
+}
+
+namespace {
+exchange::MergeSettings mergeSettings(const TFormDM& dm)
+{
+    return {dm.Settings.PriceDecimals, dm.Settings.PointsDecimals, dm.SessionDate};
+}
+}  // namespace
+
+void TFormZT_JK::BitBtn11Click()
+{
+    DBGridEh2->commitEdit();
+    Memo[HeadReceive]->clear();
+    QList<exchange::StoreFile> stores;
+    for (int r = 0; r < SQL_BM_BM.count(); ++r)
+        if (exchange::IsTicked(SQL_BM_BM.value(r, QStringLiteral("XZ")).toString()))
+            stores << exchange::StoreFile{SQL_BM_BM.value(r, QStringLiteral("BM")).toString(), SQL_BM_BM.value(r, QStringLiteral("MC")).toString(),
+                                          SQL_BM_BM.value(r, QStringLiteral("DataFile")).toString()};
+    exchange::Outcome out;
+    {
+        WaitCursor wait;
+        out = exchange::ReceiveStoreData(dm_.MainConnection, stores, exchange::TickedTables(dm_.MainConnection, exchange::TableList::Business),
+                                         CheckBox_wldw_import->isChecked(), exchangeKey(), mergeSettings(dm_));
+    }
+    report(HeadReceive, out, QStringLiteral("接收成功！"));
+    Q_EMIT dm_.TableChanged(QString());
+}
+
+void TFormZT_JK::BitBtn32Click()
+{
+    Memo[StoreExport]->clear();
+    if (ConnectHeadOffice())
+        return;
+    exchange::Outcome out;
+    {
+        WaitCursor wait;
+        out = exchange::UploadStoreData(dm_.MainConnection, Con_DB, exchange::TickedTables(dm_.MainConnection, exchange::TableList::Business),
+                                        {DateFrom->date(), DateTo->date()}, CheckBox_wldw_export->isChecked(), mergeSettings(dm_));
+        Con_DB.close();
+    }
+    report(StoreExport, out, QStringLiteral("自动上传成功！"));
 }
 
 void TFormZT_JK::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,7 @@
 // The exchange window (帐套数据接口): a head office hands its base data to the stores and
 // receives their business data; a store does the reverse. The transfers are BaseDataTransfer's;
-// this window gathers the lists, files and boxes and shows what they did.
+// the merge of store data is MergeEngine's; this window gathers the lists, files and boxes and
+// shows what they did.
 #pragma once
 
 #include "db/RowSet.h"
@@ -40,6 +41,8 @@ public:
     void Image2Click(int tab);
     void DataFileEllipsis(int row);
     void btSetup3Click();
+    void BitBtn11Click();  // head office: receive the stores' business data
+    void BitBtn32Click();  // store: upload business data straight into the head office
     void BitBtn21Click();  // head office: export base data
     void BitBtn31Click();  // store: export business data
     void BitBtn41Click();  // store: receive base data

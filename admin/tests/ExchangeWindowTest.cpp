@@ -9,6 +9,7 @@
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "Modal.h"
+#include "TestDatabase.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -189,7 +190,7 @@ TEST_P(ExchangeWindow, TheExportButtonsCheckTheirFileAndReport)
     EXPECT_EQ(prompter.last().caption, "提示：");
     const int units = db::scalar(conn(), "select count(*) from BM_JX").toInt();
     EXPECT_EQ(w.Memo[1]->toPlainText().section('\n', 0, 0), units > 0 ? "剂型: " + QString::number(units) + " 条" : QString());
-    EXPECT_FALSE(w.BitBtn11->isEnabled()) << "receiving store files is the merge's";
+    EXPECT_TRUE(w.BitBtn11->isEnabled());
 }
 
 // Without the installation's key neither export nor receive runs, and the box names the setting.
@@ -399,6 +400,131 @@ TEST_P(ExchangeWindow, TheConnectionSettingsDialog)
     w.BitBtn42->click();
     EXPECT_EQ(prompter.last().text, "[数据库]还没有配置！");
     EXPECT_EQ(prompter.last().flags, 0u);
+}
+
+// The head office ticks its stores and receives their files: a store's file merged, a store
+// without one named in the closing box.
+TEST_P(ExchangeWindow, TheReceiveMergesTheChosenStoresFiles)
+{
+    testkit::TestDatabase store(db::Kind::SQLite, testkit::Contents::BaseData);
+    db::exec(store.conn(), "insert into BSD_ZB (ID, RQ, SH, BMBM, CKBM) values ('B1', :rq, 'T', '0001', '01')",
+             {{"rq", QDateTime(dm->SessionDate, QTime(9, 0))}});
+    db::exec(store.conn(), "insert into BSD_MX (ID, NB, YPBM, SCPH, RKPH, SL, JE) values ('B1', 1, 'Y1', 'P', 'R', 2, 4)");
+    db::exec(store.conn(), "update GG_TB_ZB set IsExecute='T' where TableName='BSD_ZB'");
+    const QString file = QDir(folder.path()).filePath("BusinessData0101.db");
+    ASSERT_TRUE(exchange::ExportBusinessData(store.conn(), file, exchange::TickedTables(store.conn(), exchange::TableList::Business),
+                                             {dm->SessionDate, dm->SessionDate}, false, 1, {"0101", "chain key"})
+                    .ok());
+    dm->AccountSetKind = 0;
+    dm->IniDefault->WriteInteger("JK", "ActivePageIndex", 0);
+    db::exec(conn(), "update GG_TB_ZB set IsExecute='F'");
+    db::exec(conn(), "update GG_TB_ZB set IsExecute='T' where TableName='BSD_ZB'");
+    TFormZT_JK w(nullptr, *dm);
+    ASSERT_TRUE(w.BitBtn11->isEnabled());
+    struct Restore {
+        decltype(TFormZT_JK::ChooseFile) saved = TFormZT_JK::ChooseFile;
+        ~Restore() { TFormZT_JK::ChooseFile = saved; }
+    } restore;
+    TFormZT_JK::ChooseFile = [&](QWidget*, const QString&, const QString&) { return file; };
+    w.DataFileEllipsis(1);
+    w.BitBtn11->click();
+    EXPECT_EQ(prompter.last().text, "接收成功！");
+    EXPECT_EQ(prompter.last().caption, "提示：");
+    EXPECT_EQ(w.Memo[0]->toPlainText().split('\n').mid(0, 3), QStringList({"接收<<0101-一店>>数据开始==========", "", "报损单: 1 条"}));
+    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where YPBM='Y1'").toDouble(), -2);
+
+    // The second store's file is not there: named, no success.
+    w.SQL_BM_BM.SetStoredValue(2, "XZ", "T");
+    w.BitBtn11->click();
+    EXPECT_EQ(prompter.last().text, "以下数据没有完成：<0102-二店>上传数据文件");
+    EXPECT_TRUE(w.Memo[0]->toPlainText().contains("<0102-二店> 上传数据文件不存在！"));
+    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where YPBM='Y1'").toDouble(), -2) << "received once";
+}
+
+// A store uploads its documents of the range straight into the head office's database.
+TEST_P(ExchangeWindow, TheAutomaticUploadMergesIntoTheHeadOffice)
+{
+    if (!testkit::postgresConfigured())
+        GTEST_SKIP() << "needs the head office's server";
+    testkit::TestDatabase head(db::Kind::PostgreSQL, testkit::Contents::BaseData);
+    const db::ConnectParams p = head.params();
+    exchange::WriteHeadOfficeSettings(*dm->IniDefault, {p.host + u',' + QString::number(p.port), p.user, p.password, p.database});
+    db::exec(conn(), "insert into BSD_ZB (ID, RQ, SH, BMBM, CKBM) values ('B1', :rq, 'T', '0001', '01')",
+             {{"rq", QDateTime(dm->SessionDate, QTime(23, 59, 59))}});
+    db::exec(conn(), "update GG_TB_ZB set IsExecute='F'");
+    db::exec(conn(), "update GG_TB_ZB set IsExecute='T' where TableName='BSD_ZB'");
+    dm->AccountSetKind = 1;
+    dm->IniDefault->WriteInteger("JK", "ActivePageIndex", 2);
+    TFormZT_JK w(nullptr, *dm);
+    ASSERT_TRUE(w.BitBtn32->isEnabled());
+    w.BitBtn32->click();
+    EXPECT_EQ(prompter.last().text, "自动上传成功！");
+    EXPECT_EQ(w.Memo[2]->toPlainText().section('\n', 0, 0), "报损单: 1 条");
+    EXPECT_EQ(db::scalar(head.conn(), "select count(*) from BSD_ZB").toInt(), 1);
+    EXPECT_FALSE(w.Con_DB.isOpen()) << "the head office's connection is closed after the run";
+}
+
+// A table of a store's file that fails is named in the receive's closing box, its reason logged;
+// the other stores are received all the same.
+TEST_P(ExchangeWindow, TheReceiveNamesAFailedTableInItsClosingBox)
+{
+    testkit::TestDatabase store(db::Kind::SQLite, testkit::Contents::BaseData);
+    db::exec(store.conn(), "insert into XSD_ZB (ID, RQ, SH, BMBM, DWBM, YJS, DXJF) values ('X1', :rq, 'T', '0101', 'M1', 9, 50)",
+             {{"rq", QDateTime(dm->SessionDate, QTime(9, 0))}});
+    db::exec(store.conn(), "update GG_TB_ZB set IsExecute=case when TableName='XSD_ZB' then 'T' else 'F' end");
+    const QString file = QDir(folder.path()).filePath("BusinessData0101.db");
+    ASSERT_TRUE(exchange::ExportBusinessData(store.conn(), file, exchange::TickedTables(store.conn(), exchange::TableList::Business),
+                                             {dm->SessionDate, dm->SessionDate}, false, 1, {"0101", "chain key"})
+                    .ok());
+    // The head office's member has 10 points left; the store's sale redeems 50.
+    db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, LJJF, DXJF, SYJF) values ('M1', '会员', 3, 10, 0, 10)");
+    db::exec(conn(), "update GG_TB_ZB set IsExecute=case when TableName='XSD_ZB' then 'T' else 'F' end");
+    db::exec(conn(), "update BM_BM set DataFile=:f where BM='0101'", {{"f", file}});
+    dm->AccountSetKind = 0;
+    dm->IniDefault->WriteInteger("JK", "ActivePageIndex", 0);
+    TFormZT_JK w(nullptr, *dm);
+    w.SQL_BM_BM.SetStoredValue(1, "XZ", "T");
+    const qsizetype boxes = prompter.texts().size();
+    QTest::keyClick(w.BitBtn11, Qt::Key_Space);
+    ASSERT_EQ(prompter.texts().size(), boxes + 1) << "one box, at the end";
+    EXPECT_EQ(prompter.last().text, "以下数据没有完成：<0101-一店>销售出库单");
+    EXPECT_EQ(prompter.last().caption, "提示：");
+    EXPECT_EQ(prompter.last().flags, mb::IconWarning);
+    const QString log = w.Memo[0]->toPlainText();
+    EXPECT_TRUE(log.contains("上传销售出库单失败！原因：会员(M1)没有足够的[剩余积分]兑现！")) << log.toStdString();
+    EXPECT_TRUE(log.contains("一店>>数据结束==========")) << log.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_ZB").toInt(), 0);
+}
+
+// An upload that cannot reach the head office shows only the connection's box; one whose table
+// fails shows that table's box with the database's reason, never "自动上传成功！".
+TEST_P(ExchangeWindow, TheAutomaticUploadEndsOnItsFailureBox)
+{
+    dm->AccountSetKind = 1;
+    dm->IniDefault->WriteInteger("JK", "ActivePageIndex", 2);
+    db::exec(conn(), "insert into BSD_ZB (ID, RQ, SH, BMBM, CKBM) values ('B1', :rq, 'T', '0001', '01')",
+             {{"rq", QDateTime(dm->SessionDate, QTime(8, 0))}});
+    db::exec(conn(), "update GG_TB_ZB set IsExecute=case when TableName in ('BSD_ZB', 'XTD_ZB') then 'T' else 'F' end");
+    exchange::WriteHeadOfficeSettings(*dm->IniDefault, {"127.0.0.1,1", "nobody", "pw", "none"});
+    {
+        TFormZT_JK w(nullptr, *dm);
+        QTest::keyClick(w.BitBtn32, Qt::Key_Space);
+        EXPECT_TRUE(prompter.last().text.startsWith("数据库链接失败！")) << prompter.last().text.toStdString();
+        EXPECT_FALSE(prompter.texts().contains("自动上传成功！"));
+    }
+    if (!testkit::postgresConfigured())
+        GTEST_SKIP() << "needs the head office's server";
+    testkit::TestDatabase head(db::Kind::PostgreSQL, testkit::Contents::BaseData);
+    const db::ConnectParams p = head.params();
+    exchange::WriteHeadOfficeSettings(*dm->IniDefault, {p.host + u',' + QString::number(p.port), p.user, p.password, p.database});
+    db::exec(conn(), "drop table XTD_ZB");
+    TFormZT_JK w(nullptr, *dm);
+    QTest::keyClick(w.BitBtn32, Qt::Key_Space);
+    EXPECT_TRUE(prompter.last().text.startsWith("上传销售退货单失败！原因：")) << prompter.last().text.toStdString();
+    EXPECT_GT(prompter.last().text.size(), QString("上传销售退货单失败！原因：").size()) << "the database's error is the reason";
+    EXPECT_EQ(prompter.last().flags, mb::IconWarning);
+    EXPECT_FALSE(prompter.texts().contains("自动上传成功！"));
+    EXPECT_FALSE(w.Con_DB.isOpen());
 }
 
 INSTANTIATE_BOTH_KINDS(ExchangeWindow);

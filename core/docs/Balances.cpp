@@ -245,7 +245,7 @@ ConsumptionHeader ConsumptionOf(const QVariantMap& header)
 }
 
 void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHeader& h, bool add, int pointsDecimals,
-                           const QDate& sessionDate)
+                           const QDate& sessionDate, bool checkCard)
 {
     if (p.number(QStringLiteral("DWLX")) != 3)
         return;
@@ -280,7 +280,7 @@ void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHe
         addTo(p, "CARD_YE", -sign * h.CZJE);
         addTo(p, "YUSYE", -sign * h.CZJE);
         recomputeNet(p);
-        if (add && p.number(QStringLiteral("CARD_YE")) < 0)
+        if (checkCard && add && p.number(QStringLiteral("CARD_YE")) < 0)
             throw PostingError(who + QStringLiteral("的卡中没有足够的金额支付！"));
     }
 }

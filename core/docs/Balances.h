@@ -80,9 +80,10 @@ void PostPartnerBalance(db::Connection& c, const QString& code, const QString& p
 
 // Books a sale on a member (add) or takes it back. Only members (DWLX 3) are touched. Throws
 // PostingError when a redemption exceeds the remaining points or, when booking, a card payment
-// exceeds the card balance.
+// exceeds the card balance. Without 'checkCard' the card may go below 0: a sale paid at a store
+// whose card balance the head office does not hold in full is still booked.
 void PostMemberConsumption(db::Connection& c, PartnerRow& partner, const ConsumptionHeader& header, bool add,
-                           int pointsDecimals, const QDate& sessionDate);
+                           int pointsDecimals, const QDate& sessionDate, bool checkCard = true);
 
 // The first day a partner's history counts from for a day: 1 January of its year when an approved
 // opening partner-balances document is dated in that year, else 1899-01-01. The settlement's open

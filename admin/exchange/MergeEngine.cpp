@@ -1,0 +1,1181 @@
+#include "exchange/MergeEngine.h"
+
+#include "StockPosting.h"
+#include "base/Prompter.h"
+#include "db/FixedPoint.h"
+#include "docs/Balances.h"
+#include "docs/Rounding.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace exchange {
+
+namespace {
+
+constexpr qsizetype kLookupChunk = 1000;  // IDs per lookup statement
+constexpr int kStockScale = 4;            // KC_KCDTB's quantities and values
+
+std::function<void(const QString&, int)>& mergeHook()
+{
+    static std::function<void(const QString&, int)> hook;
+    return hook;
+}
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const db::DbError*>(&e))
+        return d->message();
+    if (const auto* p = dynamic_cast<const PostingError*>(&e))
+        return p->text();
+    return QString::fromLocal8Bit(e.what());
+}
+
+bool flagAt(const QString& flags, int position) { return flags.mid(position, 1) == QLatin1String("1"); }
+
+double money(double v) { return RoundToScale(kAmountScale, v); }
+double plus(double a, double b) { return FixedSum(kAmountScale).add(a).add(b).value(); }
+double minus(double a, double b) { return FixedSum(kAmountScale).add(a).subtract(b).value(); }
+
+void bindAll(db::Query& q, const QList<QPair<QString, QVariant>>& params)
+{
+    for (const auto& [k, v] : params)
+        q.bind(k, v);
+}
+
+// ":k0,:k1,…" for n values.
+QString marks(qsizetype n, const QString& prefix = QStringLiteral("k"))
+{
+    QString s;
+    for (qsizetype i = 0; i < n; ++i)
+        s += (i ? QStringLiteral(",:") : QStringLiteral(":")) + prefix + QString::number(i);
+    return s;
+}
+
+void read(db::Query& q, MergeRows& into)
+{
+    if (into.columns.isEmpty()) {
+        QStringList names;
+        for (int i = 0; i < q.columnCount(); ++i)
+            names << q.columnName(i);
+        into.setColumns(names);
+    }
+    const int n = int(into.columns.size());
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        into.rows << std::move(row);
+    }
+}
+
+// The rows of 'table' whose 'key' is one of 'ids', a thousand IDs a statement, grouped by ID in
+// the source's order.
+MergeRows rowsOf(db::Connection& c, const db::Name& table, const QString& key, const QStringList& ids,
+                 const QString& extra = {}, const QList<QPair<QString, QVariant>>& extraParams = {})
+{
+    MergeRows out;
+    for (qsizetype from = 0; from < ids.size(); from += kLookupChunk) {
+        const qsizetype n = std::min(kLookupChunk, ids.size() - from);
+        db::Query q(c, QStringLiteral("select * from ") + table.sql(c.dialect()) + QStringLiteral(" where ") + key +
+                           QStringLiteral(" in (") + marks(n) + u')' + extra);
+        for (qsizetype i = 0; i < n; ++i)
+            q.bind(QStringLiteral("k") + QString::number(i), ids[from + i]);
+        bindAll(q, extraParams);
+        q.exec();
+        read(q, out);
+    }
+    return out;
+}
+
+// The IDs of 'ids' that the target's table holds.
+QSet<QString> heldIds(db::Connection& c, const db::Name& table, const QStringList& ids)
+{
+    QSet<QString> held;
+    for (qsizetype from = 0; from < ids.size(); from += kLookupChunk) {
+        const qsizetype n = std::min(kLookupChunk, ids.size() - from);
+        db::Query q(c, QStringLiteral("select ID from ") + table.sql(c.dialect()) + QStringLiteral(" where ID in (") + marks(n) + u')');
+        for (qsizetype i = 0; i < n; ++i)
+            q.bind(QStringLiteral("k") + QString::number(i), ids[from + i]);
+        q.exec();
+        while (q.next())
+            held.insert(q.value(0).toString());
+    }
+    return held;
+}
+
+// Inserts rows by column name: the columns the target's table has, several rows a statement.
+void insertRows(db::Connection& target, const db::Name& table, const MergeRows& rows, const QList<int>& which)
+{
+    if (which.isEmpty())
+        return;
+    QStringList names;
+    QList<int> from;
+    const QStringList targetColumns = target.columnsOf(table.text());
+    for (int i = 0; i < rows.columns.size(); ++i)
+        for (const QString& t : targetColumns)
+            if (t.compare(rows.columns[i], Qt::CaseInsensitive) == 0 && db::Name::IsPlain(t)) {
+                names << target.dialect().identifier(t);
+                from << i;
+                break;
+            }
+    if (names.isEmpty())
+        throw db::DbError(QStringLiteral("表[") + table.text() + QStringLiteral("]没有相同的字段"));
+    const int perStatement = qMax(1, 900 / int(names.size()));
+    QStringList valueNames;  // the values' names, row by row, made once
+    const int used = int(std::min<qsizetype>(perStatement, which.size()));
+    valueNames.reserve(qsizetype(used) * names.size());
+    for (int r = 0; r < used; ++r)
+        for (int c = 0; c < names.size(); ++c)
+            valueNames << QStringLiteral("v%1_%2").arg(r).arg(c);
+    const QString head = QStringLiteral("insert into ") + table.sql(target.dialect()) + QStringLiteral(" (") + names.join(u',') +
+                         QStringLiteral(") values ");
+    QString full;  // the statement of a whole chunk, made once
+    for (qsizetype at = 0; at < which.size(); at += perStatement) {
+        const int n = int(std::min<qsizetype>(perStatement, which.size() - at));
+        QString sql;
+        if (n == perStatement && !full.isEmpty())
+            sql = full;
+        else {
+            QStringList tuples;
+            for (int r = 0; r < n; ++r) {
+                QStringList m;
+                for (int c = 0; c < names.size(); ++c)
+                    m << u':' + valueNames[r * names.size() + c];
+                tuples << u'(' + m.join(u',') + u')';
+            }
+            sql = head + tuples.join(u',');
+            if (n == perStatement)
+                full = sql;
+        }
+        db::Query ins(target, sql);
+        for (int r = 0; r < n; ++r) {
+            const QVariantList& row = rows.rows[which[at + r]];
+            for (int c = 0; c < names.size(); ++c)
+                ins.bind(valueNames[r * names.size() + c], row[from[c]]);
+        }
+        ins.exec();
+    }
+}
+
+// ---- Stock rows ----------------------------------------------------------------------------
+
+using StockKey = std::tuple<QString, QString, QString, QString, QString>;  // BMBM, CKBM, YPBM, SCPH, RKPH
+
+struct StockStep {
+    StockKey key;
+    QString CKMC;
+    double quantity = 0;  // signed
+    double value = 0;     // signed
+    QList<QPair<QString, QVariant>> columns;  // descriptive columns set by this step
+};
+
+struct StockRowState {
+    bool exists = false;
+    double KCSL = 0, KYSL = 0, KCJE = 0, CBJJ = 0;
+    QHash<QString, QVariant> columns;
+    QStringList order;  // the descriptive columns in first-set order
+};
+
+// A key part as the stock rows hold it: a missing batch number is the empty text, never NULL.
+QString keyPart(const QVariant& v)
+{
+    const QString s = v.toString();
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+// The stock step of one movement, or none (a line not stocked).
+std::optional<StockStep> stockStep(const StockMovement& m, const MergeRow& header, const MergeRow& row)
+{
+    const auto located = [&](const StockMovement::Column& c) {
+        return c.from == StockMovement::From::Header ? header.value(c.name) : row.value(c.name);
+    };
+    StockStep s;
+    const QString YPBM = keyPart(row.value(QStringLiteral("YPBM")));
+    const QString RKPH = keyPart(row.value(QStringLiteral("RKPH")));
+    const QString SCPH = keyPart(row.value(QStringLiteral("SCPH")));
+    const double amount = RoundToScale(kStockScale, row.number(m.amount));
+    const bool valueOnly = m.kind == QLatin1String("TZD_ZB");
+    double quantity = 0;
+    if (!valueOnly) {
+        quantity = RoundToScale(kStockScale, row.number(QStringLiteral("SL")));
+        if (row.text(QStringLiteral("CB")) == QLatin1String("N"))
+            return std::nullopt;
+    }
+    const bool decrease = valueOnly || m.kind == QLatin1String("JS") || m.kind == QLatin1String("DBD_JS");
+    s.key = {keyPart(located(m.BMBM)), keyPart(located(m.CKBM)), YPBM, SCPH, RKPH};
+    s.CKMC = located(m.CKMC).toString();
+    s.quantity = decrease ? -quantity : quantity;
+    s.value = decrease ? -amount : amount;
+    if (m.kind == QLatin1String("RKD_ZB")) {
+        s.columns << qMakePair(QStringLiteral("RKRQ"), header.value(QStringLiteral("RQ")))
+                  << qMakePair(QStringLiteral("DWBM"), header.value(QStringLiteral("DWBM")))
+                  << qMakePair(QStringLiteral("DWMC"), header.value(QStringLiteral("DWMC")))
+                  << qMakePair(QStringLiteral("BZ"), row.value(QStringLiteral("BZ")));
+    } else if (m.kind.startsWith(QLatin1String("DBD_"))) {
+        s.columns << qMakePair(QStringLiteral("RKRQ"), header.value(QStringLiteral("RQ")))
+                  << qMakePair(QStringLiteral("DWBM"), row.value(QStringLiteral("DWBM")))
+                  << qMakePair(QStringLiteral("DWMC"), row.value(QStringLiteral("DWMC")));
+    }
+    // A cost adjustment's lines carry no shelf life: it keeps the row's.
+    for (const char* c : {"SCRQ", "YXQX", "YXQZ"}) {
+        const QString name = QString::fromLatin1(c);
+        if (valueOnly && !row.has(name))
+            continue;
+        s.columns << qMakePair(name, row.value(name));
+    }
+    return s;
+}
+
+// Takes the stock rows of the steps under lock in the one key order (making the missing ones),
+// moves them in memory step by step and writes each changed row once.
+void applyStock(db::Connection& target, const QList<StockStep>& steps, const MergeSettings& settings)
+{
+    if (steps.isEmpty())
+        return;
+    std::map<StockKey, StockRowState> rows;
+    std::map<StockKey, QString> names;
+    for (const StockStep& s : steps) {
+        rows.try_emplace(s.key);
+        names.try_emplace(s.key, s.CKMC);
+    }
+    if (documents::RowLocks::takesLocks(target)) {
+        // The posting's locker: rows made where missing, read for update in key order.
+        documents::StockPolicy policy;
+        policy.receiptBatch = documents::ReceiptBatchSource::Line;
+        documents::StockPostingContext ctx{target, settings.priceDecimals};
+        QList<documents::StockLine> lines;
+        lines.reserve(qsizetype(rows.size()));
+        for (const auto& [k, name] : names) {
+            documents::StockLine l;
+            std::tie(l.BMBM, l.CKBM, l.YPBM, l.SCPH, l.RKPH) = k;
+            l.CKMC = name;
+            lines << l;
+        }
+        documents::LockStockRows(ctx, policy, documents::StockDocument{QStringLiteral("JK"), QString(), true}, lines);
+        for (const documents::StockLine& l : lines) {
+            const std::optional<documents::LockedStockFigures> f = documents::LockedStockRow(ctx, l, l.RKPH);
+            if (!f)
+                throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not locked"));
+            StockRowState& r = rows[{l.BMBM, l.CKBM, l.YPBM, l.SCPH, l.RKPH}];
+            r.exists = true;
+            r.KCSL = f->KCSL, r.KYSL = f->KYSL, r.KCJE = f->KCJE, r.CBJJ = f->CBJJ;
+        }
+        std::set<QString> medicines;
+        for (const auto& [k, r] : rows)
+            medicines.insert(std::get<2>(k));
+        documents::LockMedicines(target, medicines);
+    } else {
+        // SQLite: the write transaction keeps every other writer out.
+        db::Query q(target, QStringLiteral("select KCSL, KYSL, KCJE, CBJJ from KC_KCDTB where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r"));
+        db::Query make(target, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) values (:b, :c, :m, :y, :s, :r)"));
+        for (auto& [k, r] : rows) {
+            q.bind(QStringLiteral("b"), std::get<0>(k)).bind(QStringLiteral("c"), std::get<1>(k)).bind(QStringLiteral("y"), std::get<2>(k));
+            q.bind(QStringLiteral("s"), std::get<3>(k)).bind(QStringLiteral("r"), std::get<4>(k)).exec();
+            if (q.next()) {
+                r.KCSL = q.value(0).toDouble(), r.KYSL = q.value(1).toDouble(), r.KCJE = q.value(2).toDouble(), r.CBJJ = q.value(3).toDouble();
+            } else {
+                make.bind(QStringLiteral("b"), std::get<0>(k)).bind(QStringLiteral("c"), std::get<1>(k)).bind(QStringLiteral("m"), names[k]);
+                make.bind(QStringLiteral("y"), std::get<2>(k)).bind(QStringLiteral("s"), std::get<3>(k)).bind(QStringLiteral("r"), std::get<4>(k)).exec();
+            }
+            r.exists = true;
+        }
+    }
+    // Every step in document order: the average cost follows each as the posting computes it.
+    for (const StockStep& s : steps) {
+        StockRowState& r = rows[s.key];
+        r.KCSL = FixedSum(kStockScale).add(r.KCSL).add(s.quantity).value();
+        r.KYSL = FixedSum(kStockScale).add(r.KYSL).add(s.quantity).value();
+        r.KCJE = FixedSum(kStockScale).add(r.KCJE).add(s.value).value();
+        if (r.KCSL > 0) {
+            PendingMessage outOfRange;
+            const double cost = RoundChecked(nullptr, settings.priceDecimals, QStringLiteral("成本均价"), r.KCJE / r.KCSL, &outOfRange);
+            if (!outOfRange.isEmpty())
+                throw PostingError(outOfRange.text);
+            r.CBJJ = RoundToScale(kStockScale, cost);
+        }
+        for (const auto& [c, v] : s.columns) {
+            if (!r.columns.contains(c))
+                r.order << c;
+            r.columns.insert(c, v);
+        }
+    }
+    QHash<QString, QString> updates;  // by the descriptive columns' list
+    for (const auto& [k, r] : rows) {
+        const QString shape = r.order.join(u',');
+        QString& sql = updates[shape];
+        if (sql.isEmpty()) {
+            sql = QStringLiteral("update KC_KCDTB set KCSL=:q1, KYSL=:q2, KCJE=:q3, CBJJ=:q4");
+            for (int i = 0; i < r.order.size(); ++i)
+                sql += u',' + db::Name::column(target, db::Name("KC_KCDTB"), r.order[i]).sql(target.dialect()) + QStringLiteral("=:d") +
+                       QString::number(i);
+            sql += QStringLiteral(" where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r");
+        }
+        db::Query u(target, sql);
+        u.bind(QStringLiteral("q1"), r.KCSL).bind(QStringLiteral("q2"), r.KYSL).bind(QStringLiteral("q3"), r.KCJE).bind(QStringLiteral("q4"), r.CBJJ);
+        for (int i = 0; i < r.order.size(); ++i)
+            u.bind(QStringLiteral("d") + QString::number(i), r.columns.value(r.order[i]));
+        u.bind(QStringLiteral("b"), std::get<0>(k)).bind(QStringLiteral("c"), std::get<1>(k)).bind(QStringLiteral("y"), std::get<2>(k));
+        u.bind(QStringLiteral("s"), std::get<3>(k)).bind(QStringLiteral("r"), std::get<4>(k)).exec();
+        if (u.rowsAffected() != 1)
+            throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not written"));
+    }
+}
+
+// ---- Settled items -------------------------------------------------------------------------
+
+struct SettlementStep {
+    bool amortisation = false;
+    QString DJLX, DJID, partner, balance;
+    QString KM1BM, KM2BM, KM3BM;
+    double amount = 0;  // XJS or XTX
+};
+
+// The settled header's table, when the kind names a table of the set's catalogue.
+std::optional<db::Name> settledTable(db::Connection& target, const QString& kind)
+{
+    try {
+        return db::Name::table(target, kind + QStringLiteral("_ZB"));
+    } catch (const db::DbError&) {
+        return std::nullopt;
+    }
+}
+
+// Holds the settled items of the batch in one order (table, then ID) before any is changed.
+void lockSettled(db::Connection& target, const QList<SettlementStep>& steps)
+{
+    if (!documents::RowLocks::takesLocks(target))
+        return;
+    std::map<QString, std::set<QString>> byTable;  // table text -> IDs
+    for (const SettlementStep& s : steps) {
+        if (s.amortisation)
+            byTable[QStringLiteral("FSD_MX")].insert(s.DJID);
+        else if (s.DJLX.contains(QLatin1String("QCWLD")))
+            byTable[QStringLiteral("QCWLD_MX")].insert(s.DJID);
+        else if (settledTable(target, s.DJLX))
+            byTable[s.DJLX + QStringLiteral("_ZB")].insert(s.DJID);
+    }
+    for (const auto& [table, idSet] : byTable) {
+        const QStringList ids(idSet.begin(), idSet.end());
+        const db::Name name = db::Name::table(target, table);
+        const QString key = table == QLatin1String("QCWLD_MX") ? QStringLiteral("DJID") : QStringLiteral("ID");
+        const QString order = table.endsWith(QLatin1String("_MX")) ? QStringLiteral(" order by ID, XH") : QStringLiteral(" order by ID");
+        for (qsizetype from = 0; from < ids.size(); from += kLookupChunk) {
+            const qsizetype n = std::min(kLookupChunk, ids.size() - from);
+            db::Query q(target, QStringLiteral("select ID from ") + name.sql(target.dialect()) + QStringLiteral(" where ") + key +
+                                    QStringLiteral(" in (") + marks(n) + u')' + order + target.dialect().forUpdate());
+            for (qsizetype i = 0; i < n; ++i)
+                q.bind(QStringLiteral("k") + QString::number(i), ids[from + i]);
+            q.exec();
+            while (q.next()) {
+            }
+        }
+    }
+}
+
+// One settlement or amortisation line on its item; false when the target holds no such item.
+bool applySettlement(db::Connection& target, const SettlementStep& s)
+{
+    if (s.amortisation) {
+        QString where = QStringLiteral(" where ID=:id and KM1BM=:k1 and WTX>0");
+        if (!s.KM2BM.isEmpty())
+            where += QStringLiteral(" and KM2BM=:k2");
+        if (!s.KM3BM.isEmpty())
+            where += QStringLiteral(" and KM3BM=:k3");
+        db::Query q(target, QStringLiteral("select XH, DTX, ETX, WTX from FSD_MX") + where + QStringLiteral(" order by XH") +
+                                target.dialect().limit(1));
+        q.bind(QStringLiteral("id"), s.DJID).bind(QStringLiteral("k1"), s.KM1BM);
+        if (!s.KM2BM.isEmpty())
+            q.bind(QStringLiteral("k2"), s.KM2BM);
+        if (!s.KM3BM.isEmpty())
+            q.bind(QStringLiteral("k3"), s.KM3BM);
+        q.exec();
+        if (!q.next())
+            return false;
+        const QVariant xh = q.value(0);
+        const double DTX = q.value(1).toDouble(), ETX = q.value(2).toDouble(), WTX = q.value(3).toDouble();
+        double etx, wtx;
+        if (plus(ETX, s.amount) > money(DTX))
+            etx = money(DTX), wtx = 0;
+        else
+            etx = plus(ETX, s.amount), wtx = minus(WTX, s.amount);
+        db::exec(target, QStringLiteral("update FSD_MX set ETX=:e, WTX=:w where ID=:id and XH=:xh"),
+                 {{QStringLiteral("e"), etx}, {QStringLiteral("w"), wtx}, {QStringLiteral("id"), s.DJID}, {QStringLiteral("xh"), xh}});
+        return true;
+    }
+    if (s.DJLX.contains(QLatin1String("QCWLD"))) {
+        db::Query q(target, QStringLiteral("select ID, XH, EJS, WJS from QCWLD_MX where DJID=:d and DWBM=:w and KXLX=:k order by ID desc, XH") +
+                                target.dialect().limit(1));
+        q.bind(QStringLiteral("d"), s.DJID).bind(QStringLiteral("w"), s.partner).bind(QStringLiteral("k"), s.balance).exec();
+        if (!q.next())
+            return false;
+        const QVariant id = q.value(0), xh = q.value(1);
+        const double EJS = q.value(2).toDouble(), WJS = q.value(3).toDouble();
+        db::exec(target, QStringLiteral("update QCWLD_MX set EJS=:e, WJS=:w where ID=:id and XH=:xh"),
+                 {{QStringLiteral("e"), plus(EJS, s.amount)}, {QStringLiteral("w"), minus(WJS, s.amount)}, {QStringLiteral("id"), id},
+                  {QStringLiteral("xh"), xh}});
+        return true;
+    }
+    const std::optional<db::Name> table = settledTable(target, s.DJLX);
+    if (!table)
+        return false;
+    db::Query q(target, QStringLiteral("select EJS, WJS from ") + table->sql(target.dialect()) + QStringLiteral(" where ID=:id"));
+    q.bind(QStringLiteral("id"), s.DJID).exec();
+    if (!q.next())
+        return false;
+    const double EJS = q.value(0).toDouble(), WJS = q.value(1).toDouble();
+    db::exec(target, QStringLiteral("update ") + table->sql(target.dialect()) + QStringLiteral(" set EJS=:e, WJS=:w where ID=:id"),
+             {{QStringLiteral("e"), plus(EJS, s.amount)}, {QStringLiteral("w"), minus(WJS, s.amount)}, {QStringLiteral("id"), s.DJID}});
+    return true;
+}
+
+// ---- Disagreements -------------------------------------------------------------------------
+
+// What is compared of a document: header RQ, YJS, DWBM, and its lines' count, ΣSL, ΣJE.
+struct Fingerprint {
+    QString RQ, YJS, DWBM;
+    qint64 lines = 0;
+    qint64 SL = 0, JE = 0;  // in units of 10^-4
+    bool operator==(const Fingerprint&) const = default;
+};
+
+qint64 units(const QVariant& v) { return qRound64(v.toDouble() * 10000.0); }
+QString dayText(const QVariant& v)
+{
+    const QDateTime d = db::toDateTime(v);
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : v.toString();
+}
+
+QHash<QString, Fingerprint> fingerprints(db::Connection& c, const db::Name& header, const std::optional<db::Name>& lines,
+                                         const QStringList& ids)
+{
+    QHash<QString, Fingerprint> out;
+    if (ids.isEmpty())
+        return out;
+    const QStringList hc = c.columnsOf(header.text());
+    const auto has = [](const QStringList& cols, const char* n) {
+        return std::any_of(cols.begin(), cols.end(), [&](const QString& x) { return x.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; });
+    };
+    QStringList pick{QStringLiteral("ID")};
+    for (const char* n : {"RQ", "YJS", "DWBM"})
+        pick << (has(hc, n) ? QString::fromLatin1(n) : QStringLiteral("NULL"));
+    QStringList lc;
+    if (lines)
+        lc = c.columnsOf(lines->text());
+    for (qsizetype from = 0; from < ids.size(); from += kLookupChunk) {
+        const qsizetype n = std::min(kLookupChunk, ids.size() - from);
+        {
+            db::Query q(c, QStringLiteral("select ") + pick.join(u',') + QStringLiteral(" from ") + header.sql(c.dialect()) +
+                               QStringLiteral(" where ID in (") + marks(n) + u')');
+            for (qsizetype i = 0; i < n; ++i)
+                q.bind(QStringLiteral("k") + QString::number(i), ids[from + i]);
+            q.exec();
+            while (q.next()) {
+                Fingerprint& f = out[q.value(0).toString()];
+                f.RQ = dayText(q.value(1));
+                f.YJS = q.value(2).isNull() ? QString() : QString::number(units(q.value(2)));
+                f.DWBM = q.value(3).toString();
+            }
+        }
+        if (!lines || lc.isEmpty())
+            continue;
+        db::Query q(c, QStringLiteral("select ID, count(*), ") + (has(lc, "SL") ? QStringLiteral("sum(SL)") : QStringLiteral("0")) + u',' +
+                           (has(lc, "JE") ? QStringLiteral("sum(JE)") : QStringLiteral("0")) + QStringLiteral(" from ") +
+                           lines->sql(c.dialect()) + QStringLiteral(" where ID in (") + marks(n) + QStringLiteral(") group by ID"));
+        for (qsizetype i = 0; i < n; ++i)
+            q.bind(QStringLiteral("k") + QString::number(i), ids[from + i]);
+        q.exec();
+        while (q.next()) {
+            Fingerprint& f = out[q.value(0).toString()];
+            f.lines = q.value(1).toLongLong();
+            f.SL = units(q.value(2));
+            f.JE = units(q.value(3));
+        }
+    }
+    return out;
+}
+
+// ---- One table of one source -----------------------------------------------------------------
+
+class TableMerge {
+public:
+    TableMerge(const MergeSource& source, db::Connection& target, const KindRules* rules, const ListedTable& listed,
+               const MergeSettings& settings, MergeReport& report)
+        : source_(source), src_(*source.connection), target_(target), rules_(rules), listed_(listed), settings_(settings),
+          report_(report)
+    {
+    }
+
+    // False when the source has no such table (silently skipped); throws on a failure.
+    bool run();
+
+private:
+    bool sourceHas(const QString& table) const
+    {
+        if (source_.file)
+            return source_.file->hasTable(table);
+        return true;
+    }
+
+    const MergeSource& source_;
+    db::Connection& src_;
+    db::Connection& target_;
+    const KindRules* rules_;
+    const ListedTable& listed_;
+    const MergeSettings& settings_;
+    MergeReport& report_;
+};
+
+QString nameOf(const ListedTable& t) { return t.displayName.isEmpty() ? t.table : t.displayName; }
+
+bool TableMerge::run()
+{
+    const QString kind = listed_.table.section(u'_', 0, 0);
+    const bool hasLines = flagAt(listed_.upDownFlag, 0);
+    const bool hasSettlements = flagAt(listed_.upDownFlag, 1);
+    const bool hasInsurance = source_.insuranceRows && flagAt(listed_.upDownFlag, 2);
+    if (!sourceHas(listed_.table))
+        return false;
+
+    // The source's approved headers.
+    MergeRows headers;
+    const db::Name headerTable = db::Name::table(target_, listed_.table);
+    try {
+        db::Query q(src_, QStringLiteral("select * from ") + headerTable.sql(src_.dialect()) + source_.where);
+        bindAll(q, source_.params);
+        q.exec();
+        read(q, headers);
+    } catch (const db::DbError&) {
+        if (source_.missingTableEnds)
+            throw;
+        return false;
+    }
+    const int idColumn = headers.columnOf(QStringLiteral("ID"));
+    if (idColumn < 0) {
+        if (headers.rows.isEmpty())
+            return true;
+        throw db::DbError(QStringLiteral("字段[ID]不存在"));
+    }
+    QStringList ids;
+    ids.reserve(headers.rows.size());
+    for (const QVariantList& r : headers.rows)
+        ids << r[idColumn].toString();
+
+    // Held documents stay as they are; a held copy that differs is told. Asked inside the table's
+    // transaction, so a merge of the same store that committed meanwhile is seen.
+    db::Transaction tx(target_);
+    // What the report tells of this table, kept only when the table lands.
+    QStringList differing, unknownMedicines;
+    qint64 withoutPartner = 0, withoutSettledItem = 0;
+    const QSet<QString> held = heldIds(target_, headerTable, ids);
+    const std::optional<db::Name> linesTable =
+        hasLines ? std::optional(db::Name::table(target_, kind + QStringLiteral("_MX"))) : std::nullopt;
+    if (!held.isEmpty()) {
+        const QStringList heldList(held.begin(), held.end());
+        const QHash<QString, Fingerprint> theirs = fingerprints(target_, headerTable, linesTable, heldList);
+        const bool sourceLines = linesTable && sourceHas(linesTable->text());
+        const QHash<QString, Fingerprint> ours = fingerprints(src_, headerTable, sourceLines ? linesTable : std::nullopt, heldList);
+        for (const QString& id : ids)
+            if (held.contains(id) && theirs.value(id) != ours.value(id))
+                differing << id;
+    }
+    QList<int> fresh;
+    QStringList freshIds;
+    for (int i = 0; i < ids.size(); ++i)
+        if (!held.contains(ids[i])) {
+            fresh << i;
+            freshIds << ids[i];
+        }
+    if (fresh.isEmpty()) {
+        report_.differing << differing;
+        return true;
+    }
+
+    // Their lines, settlement lines and insurance rows, grouped by document.
+    MergeRows lines, settlements, insurance;
+    if (hasLines && sourceHas(linesTable->text()))
+        lines = rowsOf(src_, *linesTable, QStringLiteral("ID"), freshIds);
+    const std::optional<db::Name> jsTable =
+        hasSettlements ? std::optional(db::Name::table(target_, kind + QStringLiteral("_JS"))) : std::nullopt;
+    if (jsTable && sourceHas(jsTable->text()))
+        settlements = rowsOf(src_, *jsTable, QStringLiteral("ID"), freshIds);
+    if (hasInsurance && sourceHas(QStringLiteral("YB_JSXX")))
+        insurance = rowsOf(src_, db::Name("YB_JSXX"), QStringLiteral("DJID"), freshIds, QStringLiteral(" and DJLX=:lx"),
+                           {{QStringLiteral("lx"), kind}});
+    QHash<QString, QList<int>> linesOf;
+    const int lineId = lines.columnOf(QStringLiteral("ID"));
+    for (int i = 0; i < lines.rows.size(); ++i)
+        linesOf[lines.rows[i][lineId].toString()] << i;
+
+    // The plan, document by document in the source's order.
+    const bool hasPartner = headers.columnOf(QStringLiteral("DWBM")) >= 0;
+    QList<StockStep> stock;
+    QList<SettlementStep> settles;
+    QList<int> allLines;
+    QStringList partnerCodes;
+    QList<std::pair<int, QString>> partnerSteps;  // header row, partner code
+    // Step B reads the store's amounts, step A changes the copy's: the source's rows kept apart.
+    MergeRows sourceHeaders = headers;
+    for (int h : fresh) {
+        MergeRow header(headers, headers.rows[h]);
+        const QString id = header.text(QStringLiteral("ID"));
+        if (hasPartner) {
+            if (rules_ && rules_->settlementColumns)
+                rules_->settlementColumns(header);
+            const QString code = MergeRow(sourceHeaders, sourceHeaders.rows[h]).text(QStringLiteral("DWBM"));
+            if (rules_ && rules_->partnerValues) {
+                partnerSteps.append({h, code});
+                if (!code.isEmpty() && !partnerCodes.contains(code))
+                    partnerCodes << code;
+            }
+        }
+        if (rules_)
+            for (const StockMovement& m : rules_->headerMoves)
+                if (std::optional<StockStep> s = stockStep(m, header, header))
+                    stock << *s;
+        for (int l : linesOf.value(id)) {
+            allLines << l;
+            if (!rules_)
+                continue;
+            MergeRow line(lines, lines.rows[l]);
+            if (rules_->lines == LineRule::Stock) {
+                for (const StockMovement& m : rules_->lineMoves)
+                    if (std::optional<StockStep> s = stockStep(m, header, line))
+                        stock << *s;
+            } else if (rules_->lines == LineRule::Settlement) {
+                const QString balance = rules_->balanceKind ? rules_->balanceKind(header, line) : QString();
+                SettlementStep s;
+                s.DJLX = line.text(QStringLiteral("DJLX"));
+                s.DJID = line.text(QStringLiteral("DJID"));
+                s.amount = money(line.number(QStringLiteral("XJS")));
+                s.partner = header.has(QStringLiteral("DWBM")) ? header.text(QStringLiteral("DWBM")) : QString();
+                s.balance = balance;
+                if (!balance.isEmpty())
+                    settles << s;
+            } else if (rules_->lines == LineRule::Amortisation) {
+                SettlementStep s;
+                s.amortisation = true;
+                s.DJID = line.text(QStringLiteral("DJID"));
+                s.KM1BM = line.text(QStringLiteral("KM1BM"));
+                s.KM2BM = line.text(QStringLiteral("KM2BM"));
+                s.KM3BM = line.text(QStringLiteral("KM3BM"));
+                s.amount = money(line.number(QStringLiteral("XTX")));
+                settles << s;
+            }
+        }
+    }
+    // The medicines the target lacks are merged (their rows made) and told.
+    {
+        std::set<QString> codes;
+        for (const StockStep& s : stock)
+            codes.insert(std::get<2>(s.key));
+        const QStringList list(codes.begin(), codes.end());
+        const QSet<QString> known = [&] {
+            QSet<QString> k;
+            for (qsizetype from = 0; from < list.size(); from += kLookupChunk) {
+                const qsizetype n = std::min(kLookupChunk, list.size() - from);
+                db::Query q(target_, QStringLiteral("select BM from BM_YP where BM in (") + marks(n) + u')');
+                for (qsizetype i = 0; i < n; ++i)
+                    q.bind(QStringLiteral("k") + QString::number(i), list[from + i]);
+                q.exec();
+                while (q.next())
+                    k.insert(q.value(0).toString());
+            }
+            return k;
+        }();
+        for (const QString& c : list)
+            if (!known.contains(c))
+                unknownMedicines << c;
+    }
+
+    insertRows(target_, headerTable, headers, fresh);
+    if (mergeHook())
+        mergeHook()(listed_.table, 0);
+    if (linesTable)
+        insertRows(target_, *linesTable, lines, allLines);
+    if (jsTable) {
+        QList<int> all;
+        for (int i = 0; i < settlements.rows.size(); ++i)
+            all << i;
+        insertRows(target_, *jsTable, settlements, all);
+    }
+    if (!insurance.rows.isEmpty()) {
+        QList<int> all;
+        for (int i = 0; i < insurance.rows.size(); ++i)
+            all << i;
+        insertRows(target_, db::Name("YB_JSXX"), insurance, all);
+    }
+    // The one order: settled documents, stock rows, medicines, partners.
+    lockSettled(target_, settles);
+    for (const SettlementStep& s : settles)
+        if (!applySettlement(target_, s))
+            ++withoutSettledItem;
+    applyStock(target_, stock, settings_);
+    if (!partnerSteps.isEmpty()) {
+        static const QList<db::Name> memberColumns = {"MC",      "DWLX",    "LJXF", "LJJF", "DXJF", "SYJF",   "SJ_FLAG",
+                                                      "CARD_XF", "CARD_YE", "CARD_CZ", "WLYE", "HYJB", "SYJG", "SYZK"};
+        partnerCodes.sort();
+        QHash<QString, PartnerRow> partners = PartnerRow::LoadMany(target_, partnerCodes, memberColumns);
+        const PartnerStep step{target_, settings_};
+        for (const auto& [h, code] : partnerSteps) {
+            auto it = partners.find(code);
+            if (it == partners.end()) {
+                if (!code.isEmpty())
+                    ++withoutPartner;
+                continue;
+            }
+            rules_->partnerValues(MergeRow(sourceHeaders, sourceHeaders.rows[h]), *it, step);
+        }
+        for (const QString& code : partnerCodes)
+            if (auto it = partners.find(code); it != partners.end())
+                it->Store(target_);
+    }
+    if (mergeHook())
+        mergeHook()(listed_.table, int(fresh.size()));
+    tx.commit();
+    report_.copied[listed_.table] += fresh.size();
+    report_.differing << differing;
+    for (const QString& c : unknownMedicines)
+        if (!report_.unknownMedicines.contains(c))
+            report_.unknownMedicines << c;
+    report_.withoutPartner += withoutPartner;
+    report_.withoutSettledItem += withoutSettledItem;
+    return true;
+}
+
+
+// Partners or cards the target lacks, copied whole in one transaction; none is ever updated.
+qint64 mergeCodes(const MergeSource& source, db::Connection& target, const db::Name& table, const QString& key, const QString& where)
+{
+    MergeRows rows;
+    {
+        db::Query q(*source.connection, QStringLiteral("select * from ") + table.sql(source.connection->dialect()) + where);
+        if (!where.isEmpty())
+            bindAll(q, source.partnerParams);
+        q.exec();
+        read(q, rows);
+    }
+    const int k = rows.columnOf(key);
+    if (k < 0)
+        return 0;
+    QStringList codes;
+    for (const QVariantList& r : rows.rows)
+        codes << r[k].toString();
+    db::Transaction tx(target);
+    const QSet<QString> held = [&] {
+        QSet<QString> h;
+        for (qsizetype from = 0; from < codes.size(); from += kLookupChunk) {
+            const qsizetype n = std::min(kLookupChunk, codes.size() - from);
+            db::Query q(target, QStringLiteral("select ") + key + QStringLiteral(" from ") + table.sql(target.dialect()) + QStringLiteral(" where ") +
+                                    key + QStringLiteral(" in (") + marks(n) + u')');
+            for (qsizetype i = 0; i < n; ++i)
+                q.bind(QStringLiteral("k") + QString::number(i), codes[from + i]);
+            q.exec();
+            while (q.next())
+                h.insert(q.value(0).toString());
+        }
+        return h;
+    }();
+    QList<int> fresh;
+    QSet<QString> seen;
+    for (int i = 0; i < codes.size(); ++i)
+        if (!held.contains(codes[i]) && !seen.contains(codes[i])) {
+            seen.insert(codes[i]);
+            fresh << i;
+        }
+    insertRows(target, table, rows, fresh);
+    tx.commit();
+    return fresh.size();
+}
+
+// ---- The profile's rules -------------------------------------------------------------------
+
+void setMoney(MergeRow& r, const char* column, double v) { r.set(QString::fromLatin1(column), money(v)); }
+
+void settleAtApproval(MergeRow& h)
+{
+    h.set(QStringLiteral("EJS"), h.value(QStringLiteral("XJS")));
+    setMoney(h, "WJS", minus(h.number(QStringLiteral("YJS")), h.number(QStringLiteral("EJS"))));
+}
+
+void adjust(PartnerRow& p, const char* balance, bool add, double amount)
+{
+    AdjustPartnerBalance(p, QString::fromLatin1(balance), add, money(amount));
+}
+
+void addDirect(PartnerRow& p, const db::Name& column, double amount)
+{
+    p.set(column, plus(p.number(column.text()), amount));
+}
+
+StockMovement move(const char* kind, StockMovement::From dept, const char* bmbm, StockMovement::From wh, const char* ckbm,
+                   const char* ckmc, const char* amount)
+{
+    return StockMovement{QString::fromLatin1(kind),
+                         {dept, QString::fromLatin1(bmbm)},
+                         {wh, QString::fromLatin1(ckbm)},
+                         {wh, QString::fromLatin1(ckmc)},
+                         QString::fromLatin1(amount)};
+}
+
+QVariantMap headerMap(const MergeRow& r, const QStringList& columns)
+{
+    QVariantMap m;
+    for (const QString& c : columns)
+        if (r.has(c))
+            m.insert(c.toUpper(), r.value(c));
+    return m;
+}
+
+}  // namespace
+
+void MergeRows::setColumns(const QStringList& names)
+{
+    columns = names;
+    index.clear();
+    for (int i = 0; i < names.size(); ++i)
+        index.insert(names[i].toUpper(), i);
+}
+
+QVariant MergeRow::value(const QString& column) const
+{
+    const int i = rows_->columnOf(column);
+    if (i < 0)
+        throw db::DbError(QStringLiteral("字段[") + column + QStringLiteral("]不存在"));
+    return (*values_)[i];
+}
+
+void MergeRow::set(const QString& column, const QVariant& value)
+{
+    const int i = rows_->columnOf(column);
+    if (i >= 0)
+        (*values_)[i] = value;
+}
+
+const KindRules* MergeProfile::rulesOf(const QString& table) const
+{
+    const auto it = kinds.constFind(table.toUpper());
+    return it == kinds.constEnd() ? nullptr : &*it;
+}
+
+bool MergeProfile::settles(const QString& table) const
+{
+    const KindRules* r = rulesOf(table);
+    return r && (r->lines == LineRule::Settlement || r->lines == LineRule::Amortisation);
+}
+
+MergeProfile MergeProfile::StoreDocuments()
+{
+    using F = StockMovement::From;
+    MergeProfile p;
+    const auto stockLines = [](QList<StockMovement> moves) {
+        KindRules k;
+        k.lines = LineRule::Stock;
+        k.lineMoves = std::move(moves);
+        return k;
+    };
+    // Documents of a department whose lines name their warehouse, and those whose header does.
+    const auto lineWarehouse = [&](const char* kind, const char* amount) {
+        return stockLines({move(kind, F::Header, "BMBM", F::Row, "CKBM", "CKMC", amount)});
+    };
+    const auto headerWarehouse = [&](const char* kind) {
+        return stockLines({move(kind, F::Header, "BMBM", F::Header, "CKBM", "CKMC", "JE")});
+    };
+    p.kinds[QStringLiteral("RKD_ZB")] = lineWarehouse("RKD_ZB", "JE");
+    p.kinds[QStringLiteral("THD_ZB")] = lineWarehouse("JS", "JE");
+    p.kinds[QStringLiteral("XSD_ZB")] = lineWarehouse("JS", "XSCB");
+    p.kinds[QStringLiteral("XTD_ZB")] = lineWarehouse("ZJ", "XSCB");
+    p.kinds[QStringLiteral("BSD_ZB")] = headerWarehouse("JS");
+    p.kinds[QStringLiteral("BYD_ZB")] = headerWarehouse("ZJ");
+    p.kinds[QStringLiteral("PDD_ZB")] = headerWarehouse("ZJ");
+    p.kinds[QStringLiteral("TZD_ZB")] = headerWarehouse("TZD_ZB");
+    KindRules split = headerWarehouse("ZJ");
+    split.headerMoves = {move("JS", F::Header, "BMBM", F::Header, "CKBM", "CKMC", "JE")};
+    p.kinds[QStringLiteral("CLD_ZB")] = split;
+    KindRules assembly = headerWarehouse("JS");
+    assembly.headerMoves = {move("ZJ", F::Header, "BMBM", F::Header, "CKBM", "CKMC", "JE")};
+    p.kinds[QStringLiteral("ASS_ZB")] = assembly;
+    p.kinds[QStringLiteral("DBD_ZB")] = stockLines({move("DBD_JS", F::Header, "DCBMBM", F::Header, "DCCKBM", "DCCKMC", "DBCB"),
+                                                     move("DBD_ZJ", F::Header, "DRBMBM", F::Header, "DRCKBM", "DRCKMC", "JE")});
+
+    // Settlement columns and partner values.
+    const auto member = [](const MergeRow& h, PartnerRow& partner, const PartnerStep& step, bool add) {
+        const ConsumptionHeader c = ConsumptionOf(headerMap(h, {QStringLiteral("YJS"), QStringLiteral("BCJF"), QStringLiteral("DXJF"),
+                                                                QStringLiteral("CZJE")}));
+        // The store took the card payment under its own check; the head office books it as made.
+        PostMemberConsumption(step.target, partner, c, add, step.settings.pointsDecimals, step.settings.sessionDate, false);
+    };
+    const auto open = [](const MergeRow& h) { return minus(h.number(QStringLiteral("YJS")), h.number(QStringLiteral("XJS"))); };
+    KindRules& rkd = p.kinds[QStringLiteral("RKD_ZB")];
+    rkd.settlementColumns = settleAtApproval;
+    rkd.partnerValues = [open](const MergeRow& h, PartnerRow& w, const PartnerStep&) { adjust(w, "YINFYE", true, open(h)); };
+    KindRules& thd = p.kinds[QStringLiteral("THD_ZB")];
+    thd.settlementColumns = settleAtApproval;
+    thd.partnerValues = [open](const MergeRow& h, PartnerRow& w, const PartnerStep&) { adjust(w, "YINSYE", true, open(h)); };
+    KindRules& xsd = p.kinds[QStringLiteral("XSD_ZB")];
+    xsd.settlementColumns = settleAtApproval;
+    xsd.partnerValues = [open, member](const MergeRow& h, PartnerRow& w, const PartnerStep& s) {
+        adjust(w, "YINSYE", true, open(h));
+        member(h, w, s, true);
+    };
+    KindRules& xtd = p.kinds[QStringLiteral("XTD_ZB")];
+    xtd.settlementColumns = settleAtApproval;
+    xtd.partnerValues = [open, member](const MergeRow& h, PartnerRow& w, const PartnerStep& s) {
+        adjust(w, "YINFYE", true, open(h));
+        member(h, w, s, false);
+    };
+    const auto ordered = [](MergeRow& h) {
+        h.set(QStringLiteral("EJS"), 0.0);
+        h.set(QStringLiteral("WJS"), h.value(QStringLiteral("YJS")));
+    };
+    p.kinds[QStringLiteral("DHD_ZB")].settlementColumns = ordered;
+    p.kinds[QStringLiteral("DHD_ZB")].partnerValues = [](const MergeRow& h, PartnerRow& w, const PartnerStep&) {
+        if (h.number(QStringLiteral("YJS")) > 0)
+            adjust(w, "YUFYE", true, h.number(QStringLiteral("YJS")));
+    };
+    p.kinds[QStringLiteral("XDD_ZB")].settlementColumns = ordered;
+    p.kinds[QStringLiteral("XDD_ZB")].partnerValues = [](const MergeRow& h, PartnerRow& w, const PartnerStep&) {
+        if (h.number(QStringLiteral("YJS")) > 0)
+            adjust(w, "YUSYE", true, h.number(QStringLiteral("YJS")));
+    };
+    p.kinds[QStringLiteral("DFD_ZB")].partnerValues = [](const MergeRow& h, PartnerRow& w, const PartnerStep&) {
+        const double points = h.number(QStringLiteral("DXJF"));
+        addDirect(w, "DXJF", points);
+        addDirect(w, "SYJF", -points);
+    };
+    p.kinds[QStringLiteral("CZD_ZB")].partnerValues = [](const MergeRow& h, PartnerRow& w, const PartnerStep&) {
+        const double total = h.number(QStringLiteral("HJ"));
+        addDirect(w, "CARD_CZ", total);
+        addDirect(w, "CARD_YE", total);
+        addDirect(w, "YUSYE", total);
+        addDirect(w, "WLYE", -total);
+    };
+    const auto advance = [](MergeRow& h) {
+        if (IsTicked(h.text(QStringLiteral("BJ")))) {
+            h.set(QStringLiteral("EJS"), 0.0);
+            h.set(QStringLiteral("WJS"), h.value(QStringLiteral("ZJE")));
+        }
+    };
+    const auto settlementKind = [](const char* kind) {
+        return [k = QString::fromUtf8(kind)](const MergeRow&, const MergeRow&) { return k; };
+    };
+    KindRules& skd = p.kinds[QStringLiteral("SKD_ZB")];
+    skd.lines = LineRule::Settlement;
+    skd.balanceKind = settlementKind("应收账款");
+    skd.settlementColumns = advance;
+    skd.partnerValues = [](const MergeRow& h, PartnerRow& w, const PartnerStep&) {
+        if (IsTicked(h.text(QStringLiteral("BJ")))) {
+            adjust(w, "YUSYE", true, h.number(QStringLiteral("ZJE")));
+            return;
+        }
+        adjust(w, "YINSYE", false, h.number(QStringLiteral("YSE")));
+        if (h.number(QStringLiteral("YFE")) > 0)
+            adjust(w, "YUFYE", false, h.number(QStringLiteral("YFE")));
+    };
+    KindRules& fkd = p.kinds[QStringLiteral("FKD_ZB")];
+    fkd.lines = LineRule::Settlement;
+    fkd.balanceKind = settlementKind("应付账款");
+    fkd.settlementColumns = advance;
+    fkd.partnerValues = [](const MergeRow& h, PartnerRow& w, const PartnerStep&) {
+        if (IsTicked(h.text(QStringLiteral("BJ")))) {
+            adjust(w, "YUFYE", true, h.number(QStringLiteral("ZJE")));
+            return;
+        }
+        adjust(w, "YINFYE", false, h.number(QStringLiteral("YFE")));
+        if (h.number(QStringLiteral("YSE")) > 0)
+            adjust(w, "YUSYE", false, h.number(QStringLiteral("YSE")));
+    };
+    KindRules& hxd = p.kinds[QStringLiteral("HXD_ZB")];
+    hxd.lines = LineRule::Settlement;
+    hxd.balanceKind = [](const MergeRow& h, const MergeRow& line) {
+        static const char* const table[5][2] = {{"预收账款", "应收账款"},
+                                                {"预付账款", "应付账款"},
+                                                {"应收账款", "应付账款"},
+                                                {"应收账款", "应收账款"},
+                                                {"应付账款", "应付账款"}};
+        bool ok = false;
+        const int lx = h.text(QStringLiteral("LX")).trimmed().toInt(&ok);
+        if (!ok || lx < 0 || lx > 4)
+            return QString();
+        return QString::fromUtf8(table[lx][line.value(QStringLiteral("POS")).toInt() == 1 ? 0 : 1]);
+    };
+    hxd.partnerValues = [](const MergeRow& h, PartnerRow& w, const PartnerStep&) {
+        const double total = h.number(QStringLiteral("ZJE"));
+        switch (h.text(QStringLiteral("LX")).trimmed().toInt()) {
+        case 0:
+            adjust(w, "YUSYE", false, total), adjust(w, "YINSYE", false, total);
+            break;
+        case 1:
+            adjust(w, "YUFYE", false, total), adjust(w, "YINFYE", false, total);
+            break;
+        case 2:
+            adjust(w, "YINSYE", false, total), adjust(w, "YINFYE", false, total);
+            break;
+        default:
+            break;
+        }
+    };
+    const auto byPartner = [](MergeRow& h) {
+        if (h.text(QStringLiteral("DWBM")).isEmpty())
+            return;
+        h.set(QStringLiteral("EJS"), h.value(QStringLiteral("XJS")));
+        setMoney(h, "WJS", minus(h.number(QStringLiteral("ZJE")), h.number(QStringLiteral("EJS"))));
+    };
+    p.kinds[QStringLiteral("SRD_ZB")].settlementColumns = byPartner;
+    p.kinds[QStringLiteral("SRD_ZB")].partnerValues = [](const MergeRow& h, PartnerRow& w, const PartnerStep&) {
+        adjust(w, "YINSYE", true, h.number(QStringLiteral("WJS")));
+    };
+    p.kinds[QStringLiteral("ZCD_ZB")].settlementColumns = byPartner;
+    p.kinds[QStringLiteral("ZCD_ZB")].partnerValues = [](const MergeRow& h, PartnerRow& w, const PartnerStep&) {
+        adjust(w, "YINFYE", true, h.number(QStringLiteral("WJS")));
+    };
+    p.kinds[QStringLiteral("TXD_ZB")].lines = LineRule::Amortisation;
+    return p;
+}
+
+MergeSource MergeSource::FromFile(ExchangeReader& verified)
+{
+    MergeSource s;
+    s.connection = &verified.file();
+    s.where = QStringLiteral(" where SH=:sh");
+    s.params = {{QStringLiteral("sh"), QStringLiteral("T")}};
+    s.file = &verified;
+    return s;
+}
+
+MergeSource MergeSource::FromStoreSet(db::Connection& store, const DayRange& range)
+{
+    MergeSource s;
+    s.connection = &store;
+    const QString from = range.from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    const QString to = range.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+    s.where = QStringLiteral(" where RQ between :rq1 and :rq2 and SH=:sh");
+    s.params = {{QStringLiteral("rq1"), from}, {QStringLiteral("rq2"), to}, {QStringLiteral("sh"), QStringLiteral("T")}};
+    s.insuranceRows = false;
+    s.missingTableEnds = true;
+    s.partnersWhere = QStringLiteral(" where DJRQ between :rq1 and :rq2");
+    s.cardsWhere = QStringLiteral(" where FKRQ between :rq1 and :rq2");
+    s.partnerParams = {{QStringLiteral("rq1"), from}, {QStringLiteral("rq2"), to}};
+    return s;
+}
+
+MergeReport MergeDocuments(const MergeSource& source, db::Connection& target, const MergeProfile& profile,
+                           const QList<ListedTable>& tables, bool partners, const MergeSettings& settings)
+{
+    MergeReport report;
+    // A settlement merged with the documents it settles comes after them.
+    QList<ListedTable> order;
+    for (const ListedTable& t : tables)
+        if (!profile.settles(t.table))
+            order << t;
+    for (const ListedTable& t : tables)
+        if (profile.settles(t.table))
+            order << t;
+    const auto fail = [&](const QString& name, const QString& text, const QString& reason) {
+        report.failedName = name;
+        report.failure = Problem{text, reason};
+        report.log << text + QStringLiteral("原因：") + reason << QString();
+    };
+    for (const ListedTable& t : order) {
+        try {
+            TableMerge m(source, target, profile.rulesOf(t.table), t, settings, report);
+            m.run();
+        } catch (const std::exception& e) {
+            fail(nameOf(t), QStringLiteral("上传") + nameOf(t) + QStringLiteral("失败！"), errorText(e));
+            break;
+        }
+        const qint64 n = report.copied.value(t.table);
+        if (n > 0)
+            report.log << nameOf(t) + QStringLiteral(": ") + QString::number(n) + QStringLiteral(" 条") << QString();
+    }
+    if (!report.failure && partners) {
+        for (const auto& [table, key, where, label, failText, counter] :
+             {std::tuple{db::Name("BM_WLDW"), QStringLiteral("BM"), source.partnersWhere, QStringLiteral("往来单位"),
+                         QStringLiteral("上传往来单位资料失败！"), &report.partnersAdded},
+              std::tuple{db::Name("HY_CARD"), QStringLiteral("CARD"), source.cardsWhere, QStringLiteral("会员卡"),
+                         QStringLiteral("上传会员卡资料失败！"), &report.cardsAdded}}) {
+            if (source.file && !source.file->hasTable(table.text())) {
+                if (!source.missingTableEnds)
+                    break;  // a file without partners ends the source quietly, its cards too
+            }
+            try {
+                *counter = mergeCodes(source, target, table, key, where);
+            } catch (const std::exception& e) {
+                fail(label + QStringLiteral("资料"), failText, errorText(e));
+                break;
+            }
+            if (*counter > 0)
+                report.log << label + QStringLiteral(": ") + QString::number(*counter) + QStringLiteral(" 条") << QString();
+        }
+    }
+    // Store and head office disagree: told, never silent.
+    if (!report.differing.isEmpty())
+        report.log << QStringLiteral("已接收过但内容不同：") + report.differing.join(QStringLiteral("、")) << QString();
+    if (!report.unknownMedicines.isEmpty()) {
+        report.unknownMedicines.sort();
+        report.log << QStringLiteral("总店没有的药品：") + report.unknownMedicines.join(QStringLiteral("、")) << QString();
+    }
+    if (report.withoutPartner > 0)
+        report.log << QStringLiteral("总店没有往来单位的单据: ") + QString::number(report.withoutPartner) + QStringLiteral(" 张") << QString();
+    if (report.withoutSettledItem > 0)
+        report.log << QStringLiteral("总店没有结算对象的结算行: ") + QString::number(report.withoutSettledItem) + QStringLiteral(" 条") << QString();
+    return report;
+}
+
+Outcome ReceiveStoreData(db::Connection& headOffice, const QList<StoreFile>& stores, const QList<ListedTable>& tables,
+                         bool partners, const QString& key, const MergeSettings& settings)
+{
+    Outcome out;
+    const MergeProfile profile = MergeProfile::StoreDocuments();
+    if (const std::optional<Problem> p = MissingKey(key)) {
+        out.stop = p;
+        return out;
+    }
+    for (const StoreFile& s : stores) {
+        const QString tag = u'<' + s.label() + u'>';
+        if (!QFileInfo(s.dataFile).isFile()) {
+            out.log << tag + QStringLiteral(" 上传数据文件不存在！") << QString();
+            out.failed << tag + QStringLiteral("上传数据文件");
+            continue;
+        }
+        ExchangeReader r;
+        if (r.Open(s.dataFile)) {
+            out.log << tag + QStringLiteral(" 打开上传数据文件失败！") << QString();
+            out.failed << tag + QStringLiteral("上传数据文件");
+            continue;
+        }
+        if (const std::optional<Problem> p = r.Verify(FileKind::BusinessData, key, s.code)) {
+            out.log << tag + QStringLiteral(" 上传数据文件校验失败：") + p->reason << QString();
+            out.failed << tag + QStringLiteral("上传数据文件");
+            r.close();
+            continue;
+        }
+        out.log << QStringLiteral("接收<<") + s.label() + QStringLiteral(">>数据开始==========") << QString();
+        const MergeReport m = MergeDocuments(MergeSource::FromFile(r), headOffice, profile, tables, partners, settings);
+        r.close();
+        out.log << m.log;
+        if (m.failure)
+            out.failed << tag + m.failedName;
+        out.log << QStringLiteral("接收<<") + s.listName + QStringLiteral(">>数据结束==========") << QString();
+    }
+    return out;
+}
+
+Outcome UploadStoreData(db::Connection& store, db::Connection& headOffice, const QList<ListedTable>& tables,
+                        const DayRange& range, bool partners, const MergeSettings& settings)
+{
+    Outcome out;
+    const MergeReport m =
+        MergeDocuments(MergeSource::FromStoreSet(store, range), headOffice, MergeProfile::StoreDocuments(), tables, partners, settings);
+    out.log = m.log;
+    if (m.failure)
+        out.stop = m.failure;
+    return out;
+}
+
+void SetMergeHookForTests(std::function<void(const QString& table, int written)> hook) { mergeHook() = std::move(hook); }
+
+}  // namespace exchange
