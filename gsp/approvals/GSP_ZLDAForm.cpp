@@ -154,10 +154,19 @@ void QualityFile::Delete()
         file_.Remove(0);
         return;
     }
+    const QString drugCode = file_.value(0, QStringLiteral("YPBM")).toString();
     file_.Remove(0);
-    db::Transaction t(dm_.MainConnection);
-    file_.ApplyUpdates();
-    t.commit();
+    try {
+        db::Transaction t(dm_.MainConnection);
+        file_.ApplyUpdates();
+        t.commit();
+    } catch (...) {
+        // A delete the database refused is not left pending for the next save: the file is
+        // shown again as it is stored.
+        file_.Open(QStringLiteral("select * from GSP_ZLDA where YPBM=:bm"), {{QStringLiteral("bm"), drugCode}},
+                   "GSP_ZLDA", {QStringLiteral("YPBM")});
+        throw;
+    }
 }
 
 // ---- The list ---------------------------------------------------------------------------------
@@ -450,6 +459,7 @@ void TFormGSP_ZLDA_Add::btDeleteClick()
     try {
         file_.Delete();
     } catch (const db::DbError& e) {
+        showRows();
         MsgBoxWithReason(this, QStringLiteral("删除失败！"), e.message(), kHint, mb::IconWarning);
         return;
     }

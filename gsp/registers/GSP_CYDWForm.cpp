@@ -98,12 +98,14 @@ const RegisterDescription& CarrierRegister()
         // A carrier its drivers or vehicles still name stays: deleted, they would be in no list.
         r.deleteRow = [](db::Connection& c, qint64 id, const QString&) {
             const QList<QPair<QString, QVariant>> key{{QStringLiteral("id"), id}};
-            const int members =
-                db::scalar(c, QStringLiteral("select count(*) from GSP_SJXX where DWID=:id"), key).toInt() +
-                db::scalar(c, QStringLiteral("select count(*) from GSP_CLXX where DWID=:id"), key).toInt();
-            if (members > 0)
+            // One statement checks and deletes, so a driver or vehicle added meanwhile keeps it.
+            const int deleted = db::exec(c, QStringLiteral("delete from GSP_CYDW where ID=:id and not exists "
+                                                           "(select 1 from GSP_SJXX where DWID=:id) and not exists "
+                                                           "(select 1 from GSP_CLXX where DWID=:id)"),
+                                         key);
+            if (deleted == 0 &&
+                db::scalar(c, QStringLiteral("select count(*) from GSP_CYDW where ID=:id"), key).toInt() > 0)
                 throw DeleteRefused(QString::fromUtf8(kCarrierInUse));
-            db::exec(c, QStringLiteral("delete from GSP_CYDW where ID=:id"), key);
         };
         UseWindowClasses<TFormGSP_CYDW_List, TFormGSP_CYDW_Add>(r);
         return r;

@@ -88,7 +88,8 @@ bool TYB_NationService::IsChronicMedType(const QString& medType) const
 {
     switch (District().Chronic()) {
     case nation::ChronicRule::AmongHeilongjiang:
-        return QStringLiteral("140201,140104").contains(medType);
+        // A text search for nothing finds nothing: an empty type is no chronic type.
+        return !medType.isEmpty() && QStringLiteral("140201,140104").contains(medType);
     case nation::ChronicRule::Prefix14:
         return medType.left(2) == QLatin1String("14");
     case nation::ChronicRule::Type9929:

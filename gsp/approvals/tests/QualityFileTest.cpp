@@ -95,6 +95,27 @@ TEST_P(QualityFileTest, TheSaveWritesMasterDataFileAndReviewsInOneGo)
     EXPECT_EQ(stored("select count(*) from YSD_MX where YPBM='Q1'"), "3");
 }
 
+TEST_P(QualityFileTest, ADeleteTheDatabaseRefusesLeavesTheFileShownAndNothingPending)
+{
+    QualityFile f(*dm);
+    f.Load("Q1");
+    f.file().setValue(0, "GSPZH", "GSP-9");
+    f.Save(QStringLiteral("张三"));
+    if (GetParam() == db::Kind::SQLite) {
+        sql("CREATE TRIGGER keep_zlda BEFORE DELETE ON GSP_ZLDA BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    } else {
+        sql("CREATE FUNCTION keep_zlda() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql");
+        sql("CREATE TRIGGER keep_zlda BEFORE DELETE ON GSP_ZLDA FOR EACH ROW EXECUTE FUNCTION keep_zlda()");
+    }
+    EXPECT_THROW(f.Delete(), db::DbError);
+    ASSERT_EQ(f.file().count(), 1) << "the stored file is shown again";
+    EXPECT_EQ(f.file().value(0, "GSPZH").toString(), "GSP-9");
+    EXPECT_FALSE(f.pending()) << "no delete waits for the next save";
+    f.file().setValue(0, "GSPZH", "GSP-10");
+    f.Save(QStringLiteral("张三"));
+    EXPECT_EQ(stored("select GSPZH from GSP_ZLDA where YPBM='Q1'"), "GSP-10");
+}
+
 TEST_P(QualityFileTest, AMedicineChangedElsewhereSinceLoadingIsNotOverwritten)
 {
     QualityFile f(*dm);

@@ -31,6 +31,7 @@ TEST_F(NationServicePredicates, PredicatesAndListLevelsFollowTheDistrict)
         {"黑龙江", "0", "140104", true, true},
         {"黑龙江", "0", "14", true, true},  // it occurs in the list text
         {"黑龙江", "0", "11", true, false},
+        {"黑龙江", "0", "", true, false},  // no type is no chronic type
         {"陕西", "0", "9929", true, true},
         {"陕西", "0", "14", true, false},
         {"", "0", "14", true, true},
