@@ -14,8 +14,8 @@
 using namespace settlement;
 
 TFormJS102::TFormJS102(QWidget* owner, TFormDM& dm)
-    : TSettlementReportForm(owner, dm, QStringLiteral("FormJS102"), QStringLiteral("收款付款情况明细表"),
-                            {QStringLiteral("JS102"), SettlementReportOptions::Period::Range, true,
+    : TFilterReportForm(owner, dm, QStringLiteral("FormJS102"), QStringLiteral("收款付款情况明细表"),
+                            {QStringLiteral("JS102"), FilterReportOptions::Period::Range, true,
                              QStringLiteral("部    门："), true})
 {
     table().AddColumns(MethodColumns());

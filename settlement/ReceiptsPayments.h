@@ -39,6 +39,13 @@ struct MovementFilters {
     QString handler;   // Z.JBRBM
     QString maker;     // Z.ZDR
     QString approver;  // Z.SHR
+
+    MovementFilters() = default;
+    // The strip's staff boxes, no method.
+    MovementFilters(const report::StaffFilters& staff)
+        : handler(staff.handler), maker(staff.maker), approver(staff.approver)
+    {
+    }
 };
 
 // The summary's groupings, in the box's order: 部门, 日期, 年月, 经办人, 制单人, 审核人.
