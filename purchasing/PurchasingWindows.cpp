@@ -1,5 +1,6 @@
 #include "PurchasingWindows.h"
 
+#include "CG103Form.h"
 #include "CG_CJDForm.h"
 #include "CG_DHDForm.h"
 #include "CG_RKDForm.h"
@@ -44,6 +45,8 @@ void RegisterPurchasingWindows()
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG101(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormCG102"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG102(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCG103"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG103(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormSK_YPXX"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormSK_YPXX(owner, *FormDM); });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormCG_THD"), [](QWidget* owner, const QString& id) {

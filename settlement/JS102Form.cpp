@@ -28,7 +28,7 @@ TFormJS102::TFormJS102(QWidget* owner, TFormDM& dm)
 
 void TFormJS102::summarise(const report::ReportScope& scope)
 {
-    ReadMovementsByMethod(dm_, table(), scope, staffFilters());
+    ReadMovementsByMethod(dm_, table(), scope, StaffMovementFilters(staffFilters()));
     frame->printOptions.Title = windowTitle();
     frame->printOptions.PageHeader = QStringLiteral("日期范围:") + FDateFrom + QStringLiteral("至") + FDateTo;
 }

@@ -55,7 +55,7 @@ TFormJS107::TFormJS107(QWidget* owner, TFormDM& dm)
 
 void TFormJS107::summarise(const report::ReportScope& scope)
 {
-    MovementFilters filters = staffFilters();
+    MovementFilters filters = StaffMovementFilters(staffFilters());
     if (boxCode(DBLookupComboBox_JSFS) != kAll)
         filters.method = boxCode(DBLookupComboBox_JSFS);
     ReadMovementAnalysis(dm_, table(), scope, ComboBox_DJLX->currentText(), filters, QDate::currentDate());

@@ -39,14 +39,13 @@ struct MovementFilters {
     QString handler;   // Z.JBRBM
     QString maker;     // Z.ZDR
     QString approver;  // Z.SHR
-
-    MovementFilters() = default;
-    // The strip's staff boxes, no method.
-    MovementFilters(const report::StaffFilters& staff)
-        : handler(staff.handler), maker(staff.maker), approver(staff.approver)
-    {
-    }
 };
+
+// The strip's staff boxes as filters, no method.
+inline MovementFilters StaffMovementFilters(const report::StaffFilters& staff)
+{
+    return {QString(), staff.handler, staff.maker, staff.approver};
+}
 
 // The summary's groupings, in the box's order: 部门, 日期, 年月, 经办人, 制单人, 审核人.
 const QStringList& SummaryModes();
