@@ -3,6 +3,9 @@
 
 #include "DataModuleTest.h"
 #include "Modal.h"
+#include "PdfText.h"
+#include "print/ReportEngine.h"
+#include "print/TablePrint.h"
 #include "db/Db.h"
 #include "ui/ChartForm.h"
 #include "ui/DataGrid.h"
@@ -11,6 +14,8 @@
 #include <QBarSet>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTableView>
 
@@ -259,6 +264,36 @@ TEST_P(PurchaseReportsTest, TheWindowsRefuseKeepAndHideAsDeclared)
     ASSERT_EQ(w.table().count(), 3);
     EXPECT_EQ(w.frame->printOptions.Title, QStringLiteral("采购开单汇总表-供货商"));
     EXPECT_EQ(w.frame->printOptions.PageHeader, QStringLiteral("开单日期:2026-05-01 00:00:00至2026-05-31 23:59:59"));
+
+    // The report's variables and the plain table, printed to PDF.
+    const auto variable = [&](const char* name) {
+        report::VariableRequest r;
+        r.name = QString::fromUtf8(name);
+        return w.frame->printVariables(r).value_or(QVariant()).toString();
+    };
+    EXPECT_EQ(variable("起始日期"), "2026-05-01 00:00:00");
+    EXPECT_EQ(variable("截止日期"), "2026-05-31 23:59:59");
+    EXPECT_EQ(variable("名称"), QStringLiteral("供货商"));
+    EXPECT_EQ(variable("部门"), QStringLiteral("全部"));
+    {
+        QTemporaryDir dir;
+        TablePrintOptions options = w.frame->printOptions;
+        options.Title = w.frame->printTitle();
+        const QList<TablePrintColumn> columns = w.frame->printColumns();
+        report::ReportEngine engine(TablePrintTemplate(options, columns));
+        engine.SetDataset("DATA", TablePrintDataset(*w.frame->model(), columns));
+        const QString pdf = dir.filePath("summary.pdf");
+        engine.SavePdf(pdf);
+        const QString text = testkit::PdfPageTexts(pdf).join("\n");
+        EXPECT_TRUE(text.contains(QStringLiteral("采购开单汇总表-供货商"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("开单日期:2026-05-01 00:00:00至2026-05-31 23:59:59"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("制表日期：2026-05-20"))) << text.toStdString();
+        EXPECT_TRUE(text.contains("158.20")) << text.toStdString();
+        testkit::RunTool("pdftoppm", {"-r", "50", "-png", "-singlefile", pdf, dir.filePath("page")});
+        const QImage page(dir.filePath("page.png"));
+        ASSERT_FALSE(page.isNull());
+        EXPECT_NEAR(std::min(page.width(), page.height()), 210 / 25.4 * 50, 2) << "A4";
+    }
 
     QList<double> bars;
     testkit::onNextModal([&](QWidget* m) {
