@@ -81,14 +81,16 @@ QList<QVariantMap> ReadLineSums(TFormDM& dm, const LineSumsRequest& request)
         q.bind(name, value);
     q.exec();
     QList<QVariantMap> rows;
+    // The columns by position, as selected: the group, then the sums.
+    const int groups = int(request.group.size());
     while (q.next()) {
         QVariantMap row;
-        for (const GroupColumn& g : request.group) {
-            const QVariant v = q.value(g.field);
-            row[g.field] = v.isNull() ? QString() : v.toString();
+        for (int i = 0; i < groups; ++i) {
+            const QVariant v = q.value(i);
+            row.insert(request.group[i].field, v.isNull() ? QString() : v.toString());
         }
-        for (const LineSum& s : request.sums)
-            row[s.field] = RoundToScale(s.scale, q.value(s.field).toDouble());
+        for (int i = 0; i < request.sums.size(); ++i)
+            row.insert(request.sums[i].field, RoundToScale(request.sums[i].scale, q.value(groups + i).toDouble()));
         rows << row;
     }
     return rows;
