@@ -8,11 +8,13 @@
 #include "print/TablePrint.h"
 #include "db/Db.h"
 #include "ui/ChartForm.h"
+#include "lists/QueryConditionsForm.h"
 #include "ui/DataGrid.h"
 
 #include <QBarSeries>
 #include <QBarSet>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QImage>
 #include <QTemporaryDir>
@@ -350,6 +352,48 @@ TEST_P(PurchaseReportsTest, TheWindowsRefuseKeepAndHideAsDeclared)
         EXPECT_TRUE(orders.DBGridEh1->view()->isColumnHidden(orders.table().rows().columnIndex(f))) << f;
     TFormCG001 orderSummary(nullptr, *dm);
     EXPECT_FALSE(orderSummary.DBGridEh1->view()->isColumnHidden(orderSummary.table().rows().columnIndex("DHJE")));
+}
+
+// 条件: the dialog's condition over the line goes into both reads from the next run on; a cancel
+// keeps the last one, an empty confirmation removes it.
+TEST_P(PurchaseReportsTest, TheConditionsApplyToStockInsAndReturnsAlike)
+{
+    db::exec(conn(), "insert into GG_CXXM (BB, XH, XM, LX, Z1, Z2, ZD) values ('CG_101', 1, '数量', 'numeric', NULL, NULL, 'M.SL')");
+    TFormCG101 w(nullptr, *dm);
+    w.ComboBox1->setCurrentText(QStringLiteral("供货商"));
+    w.DateTimePicker1->setDate(QDate(2026, 5, 1));
+    w.DateTimePicker2->setDate(QDate(2026, 5, 31));
+    const auto choose = [&](bool confirm, const QString& quantity) {
+        testkit::onNextModal([confirm, quantity](QWidget* m) {
+            auto* d = qobject_cast<TFormCX_TJ*>(m);
+            ASSERT_NE(d, nullptr);
+            if (!confirm) {
+                d->reject();
+                return;
+            }
+            d->ClearConditions();
+            if (!quantity.isEmpty()) {
+                d->SelectItem(0);
+                d->Edit_NUM->setText(quantity);
+                d->AddCondition();
+            }
+            d->accept();
+        });
+        w.tbTJClick();
+    };
+    const QStringList fields{"BM", "MC", "RKJE", "RKSE", "RKHJ", "THJE", "THSE", "THHJ", "SRJE", "SRSE", "SRHJ"};
+    const QStringList one{QStringLiteral("|合计|10|1.3|11.3|10|1.3|11.3|||"), QStringLiteral("G1|供G1|10|1.3|11.3|10|1.3|11.3|||")};
+    choose(true, "1");
+    EXPECT_EQ(w.table().count(), 0) << "the result waits for the next run";
+    w.tbHZ->click();
+    EXPECT_EQ(rows(w.table(), fields), one);
+    choose(false, QString());
+    w.tbHZ->click();
+    EXPECT_EQ(rows(w.table(), fields), one) << "a cancel keeps the condition";
+    choose(true, QString());
+    w.tbHZ->click();
+    EXPECT_EQ(w.table().count(), 3);
+    testkit::cancelPendingModals();
 }
 
 INSTANTIATE_BOTH_KINDS(PurchaseReportsTest);
