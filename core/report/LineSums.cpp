@@ -97,7 +97,7 @@ QList<QVariantMap> ReadLineSums(TFormDM& dm, const LineSumsRequest& request)
 }
 
 struct GroupedResult::Row {
-    QVariantMap texts;
+    QVariantList texts;  // in texts_' order
     std::vector<FixedSum> sums;
 };
 
@@ -112,6 +112,14 @@ GroupedResult::~GroupedResult()
 void GroupedResult::merge(const QList<QVariantMap>& rows, const QString& keyField, const QStringList& textFields,
                           const QMap<QString, QString>& sums, int sign)
 {
+    // The read fields and the result sums they go to, found once for every row.
+    QList<QPair<QString, size_t>> targets;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        for (int i = 0; i < numeric_.size(); ++i)
+            if (numeric_[i].field == it.value())
+                targets.append({it.key(), size_t(i)});
+    if (texts_.isEmpty())
+        texts_ = textFields;
     for (const QVariantMap& read : rows) {
         const QString key = read.value(keyField).toString();
         Row*& row = rows_[key];
@@ -119,14 +127,11 @@ void GroupedResult::merge(const QList<QVariantMap>& rows, const QString& keyFiel
             row = new Row;
             for (const LineSum& s : numeric_)
                 row->sums.emplace_back(s.scale);
-            for (const QString& f : textFields)
-                row->texts[f] = read.value(f).toString();
-            row->texts[keyField] = key;
+            for (const QString& f : texts_)
+                row->texts << (f == keyField ? QVariant(key) : QVariant(read.value(f).toString()));
         }
-        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
-            for (int i = 0; i < numeric_.size(); ++i)
-                if (numeric_[i].field == it.value())
-                    row->sums[size_t(i)].add(sign * read.value(it.key()).toDouble());
+        for (const auto& [field, i] : targets)
+            row->sums[i].add(sign * read.value(field).toDouble());
     }
 }
 
@@ -138,12 +143,15 @@ void GroupedResult::derive(const QString& target, const QList<QPair<QString, int
             t = i;
     if (t < 0)
         throw std::invalid_argument("no result field " + target.toStdString());
+    QList<QPair<size_t, int>> indexed;
+    for (const auto& [field, sign] : terms)
+        for (int i = 0; i < numeric_.size(); ++i)
+            if (numeric_[i].field == field)
+                indexed.append({size_t(i), sign});
     for (auto& [key, row] : rows_) {
         FixedSum v(numeric_[t].scale);
-        for (const auto& [field, sign] : terms)
-            for (int i = 0; i < numeric_.size(); ++i)
-                if (numeric_[i].field == field)
-                    v.add(sign * row->sums[size_t(i)].value());
+        for (const auto& [i, sign] : indexed)
+            v.add(sign * row->sums[i].value());
         row->sums[size_t(t)] = v;
     }
 }
@@ -161,26 +169,25 @@ void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QSt
     for (int i = 0; i < numeric_.size(); ++i)
         if (totals[size_t(i)].value() != 0)
             total[numeric_[i].field] = totals[size_t(i)].value();
+    // The rows by position: the texts, then the sums (a value of 0 shows empty).
+    QStringList fields = texts_;
+    for (const LineSum& s : numeric_)
+        fields << s.field;
+    QList<QVariantList> before, after;
     // The totals row sits where its code sorts, after the rows of the same code (an empty code:
     // first; "合计" in the code column: after the dates).
     const QString totalsKey = labelField == keyField ? label : QString();
-    bool placed = false;
     for (const auto& [key, row] : rows_) {
-        if (!placed && totalsKey < key) {
-            out.AppendTotalsRow(total);
-            placed = true;
+        QVariantList values = row->texts;
+        for (size_t i = 0; i < size_t(numeric_.size()); ++i) {
+            const double v = row->sums[i].value();
+            values << (v != 0 ? QVariant(v) : QVariant());
         }
-        QVariantMap values = row->texts;
-        for (int i = 0; i < numeric_.size(); ++i) {
-            const double v = row->sums[size_t(i)].value();
-            // A value of 0 shows empty.
-            if (v != 0)
-                values[numeric_[i].field] = v;
-        }
-        out.AppendRow(values);
+        (totalsKey < key ? after : before) << values;
     }
-    if (!placed)
-        out.AppendTotalsRow(total);
+    out.AppendRows(fields, before);
+    out.AppendTotalsRow(total);
+    out.AppendRows(fields, after);
 }
 
 }  // namespace report

@@ -86,7 +86,8 @@ public:
     ~GroupedResult();
 
     // Adds read rows by the value of keyField: a row found takes the sums (times sign) into the
-    // fields mapped (read field → result field); a new row also takes the text fields listed.
+    // fields mapped (read field → result field); a new row also takes the text fields listed
+    // (those of the first merge for every later one).
     void merge(const QList<QVariantMap>& rows, const QString& keyField, const QStringList& textFields,
                const QMap<QString, QString>& sums, int sign = 1);
     // target := the sum of each term's field times its sign, in every row (empty cells are 0).
@@ -99,6 +100,7 @@ public:
 private:
     struct Row;
     QList<LineSum> numeric_;
+    QStringList texts_;  // the text fields of the first merge
     std::map<QString, Row*> rows_;
 };
 
