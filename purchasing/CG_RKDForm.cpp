@@ -5,6 +5,7 @@
 #include "StockInTotals.h"
 
 #include "BLL_3.h"
+#include "ImportLookups.h"
 #include "RefCopy.h"
 #include "UpstreamBills.h"
 
@@ -33,6 +34,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -155,6 +157,9 @@ TFormCG_RKD::TFormCG_RKD(QWidget* owner, TFormDM& dm, bool asTab)
     connect(PopupMenu1_UP_CKD, &QAction::triggered, this, &TFormCG_RKD::PopupMenu1_UP_CKDClick);
     tbCK->setMenu(PopupMenu1);
     tbCK->setPopupMode(QToolButton::InstantPopup);
+    tbImport = navigator->addAction(QStringLiteral("导入[&I]"));
+    tbImport->setObjectName(QStringLiteral("tbImport"));
+    connect(tbImport, &QAction::triggered, this, [this] { tbImportClick(); });
     navigator->addWidget(tbCK);
 
     useAmountBoxes({Edit_YF, Edit_XF, Edit_TJ, Edit_HJ, QStringLiteral("本次现付")});
@@ -389,6 +394,112 @@ bool TFormCG_RKD::AddMedicineLine(const QString& code, int mode)
         lineUpdated(filledLine_);
     }
     return true;
+}
+
+void TFormCG_RKD::tbImportClick()
+{
+    if (!doc_->isOpen() || doc_->approved())
+        return;
+    if (WarnIfEmpty(this, text(doc_->headerValue(QStringLiteral("BMBM"))), QStringLiteral("部门"))) {
+        cbBM->setFocus();
+        return;
+    }
+    // Imported lines are entered lines: under the GSP rules they come from an acceptance only.
+    if (dm_.Settings.GspCheck && !FromAcceptance) {
+        warn(this, QStringLiteral("根据GSP要求，必须先验收才能入库！\r正确的操作方法是：点击[参考]，选择相应的[采购验收单]。"));
+        return;
+    }
+    RowSet& lines = doc_->lines();
+    const int before = lines.count();
+    doc_->calcEnabled = false;
+    ImportSheetRows(this, *grid_, QStringLiteral("RKD"));
+    if (lines.count() == before) {
+        doc_->calcEnabled = true;
+        return;
+    }
+    {
+        WaitCursor wait;
+        doc_->AdoptLines(before);
+        ImportLookups lookups(dm_, stockDepartment());
+        completeImportedLines(0, lines.count(), lookups);
+    }
+    doc_->calcEnabled = true;
+    linesReset();
+    CalcTotals();
+}
+
+void TFormCG_RKD::completeImportedLines(int first, int last, ImportLookups& lookups)
+{
+    RowSet& lines = doc_->lines();
+    const auto col = [&](const char* name) { return lookups.Column(lines, QLatin1String(name)); };
+    const QStringList& columns = ImportLookups::MedicineColumns();
+    lookups.Read(lines, first, last);
+    QList<int> completed;
+    QHash<int, QString> ownLocation;
+    for (int row = first; row < last; ++row) {
+        const QString code = text(lines.value(row, col("YPBM")));
+        const QString barcode = text(lines.value(row, col("YPTM")));
+        if (code.isEmpty() && barcode.isEmpty())
+            continue;
+        // A medicine named by the sheet is taken even when disabled.
+        const QVector<QVariant>* drug = lookups.Medicine(code, barcode);
+        const auto drugValue = [&](const char* column) {
+            return drug ? drug->at(columns.indexOf(QLatin1String(column))) : QVariant();
+        };
+        if (drug) {
+            const std::pair<const char*, const char*> copies[] = {
+                {"YPBM", "BM"},   {"YPTM", "TM"},   {"YPMC", "MC"},   {"YPGG", "GG"},   {"JXMC", "JXMC"},
+                {"CDMC", "CDMC"}, {"SCCJ", "SCCJ"}, {"PZWH", "PZWH"}, {"YXFL", "YXFL"}, {"YXQX", "YXQX"},
+                {"JLDW", "JLDW"}, {"CB", "CB_FLAG"}, {"JG", "JG_FLAG"}};
+            for (const auto& [to, from] : copies) {
+                const int field = col(to);
+                if (field >= 0 && text(lines.value(row, field)).isEmpty())
+                    lines.setValue(row, field, drugValue(from));
+            }
+        }
+        if (text(lines.value(row, col("CKBM"))).isEmpty()) {
+            QString warehouse = DefaultWarehouse, name = DefaultWarehouseName;
+            if (warehouse.isEmpty())
+                lookups.DefaultWarehouse(text(drugValue("CCTJ")), warehouse, name);
+            if (warehouse.isEmpty()) {
+                warehouse = LastWarehouse;
+                name = LastWarehouseName;
+            }
+            lines.setValue(row, col("CKBM"), warehouse);
+            lines.setValue(row, col("CKMC"), name);
+            warehouseWritten(row);
+        }
+        ownLocation[row] = text(drugValue("HWBH"));
+        RowSetLineFields line(lines, row);
+        const double sl = line.get(QStringLiteral("SL"));
+        const double pieces = line.get(QStringLiteral("JS")) + line.get(QStringLiteral("SS"));
+        bool busy = false;
+        if (sl > 0 && pieces == 0)
+            SyncPackageQuantity(QStringLiteral("SL"), line, dm_.Settings.QtyDecimals, busy);
+        else if (sl == 0 && pieces > 0)
+            SyncPackageQuantity(QStringLiteral("SS"), line, dm_.Settings.QtyDecimals, busy);
+        const LineSettings settings = LineSettingsFrom(dm_.Settings);
+        const QString basis = dm_.Settings.JJ_GZFS.trimmed().isEmpty() ? QStringLiteral("DJ") : dm_.Settings.JJ_GZFS.trimmed().toUpper();
+        if (line.get(basis) == 0) {
+            const double gzj = drugValue("GZJ").toDouble();
+            line.set(basis, gzj != 0 ? gzj : drugValue("JJ").toDouble());
+            CalcPurchaseLine(this, QStringLiteral("JJ"), line, 1, WholeDiscount, dm_.Settings.RT, settings);
+        }
+        if (line.get(QStringLiteral("JE")) == 0)
+            CalcPurchaseLine(this, QStringLiteral("JJ"), line, 1, WholeDiscount, dm_.Settings.RT, settings);
+        else if (line.get(QStringLiteral("HJ")) == 0)
+            line.set(QStringLiteral("HJ"), RoundAmountChecked(this, QStringLiteral("价税合计"),
+                                                              line.get(QStringLiteral("JE")) + line.get(QStringLiteral("SE"))));
+        completed << row;
+    }
+    // Locations need the lines' warehouses: read for the block once they are set.
+    lookups.ReadLocations(lines, first, last);
+    for (int row : completed)
+        if (text(lines.value(row, col("HWBH"))).isEmpty()) {
+            const QString found = lookups.Location(text(lines.value(row, col("CKBM"))), text(lines.value(row, col("YPBM"))),
+                                                   text(lines.value(row, col("SCPH"))));
+            lines.setValue(row, col("HWBH"), found.isEmpty() ? ownLocation.value(row) : found);
+        }
 }
 
 void TFormCG_RKD::PopupMenu1_DHDClick(QAction* sender)

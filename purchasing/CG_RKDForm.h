@@ -28,6 +28,8 @@ class QPushButton;
 
 namespace purchasing {
 
+class ImportLookups;
+
 class TFormCG_RKD : public TSettledPurchaseForm {
     Q_OBJECT
 public:
@@ -58,6 +60,12 @@ public:
     void PopupMenu1_SK_CKDClick();
     void PopupMenu1_UP_CKDClick();
 
+    // 导入: lines from an Excel sheet (mapping key "RKD") into the open, unapproved document of a
+    // department, then every line with a code or barcode completed from the medicine master:
+    // empty fields, warehouse, location, package split, purchase price and amounts. Nothing is
+    // stored before the save.
+    void tbImportClick();
+
     bool RunCommand(int command) override;
 
     // The window state the stock-in's routines share.
@@ -78,6 +86,7 @@ public:
     QLineEdit* Edit_TJ;   // TJE
     QLineEdit* Edit_HJ;   // ZHJ
     QLabel* stZHJ;        // what ZHJ is made of: ZJE + ZSE
+    QAction* tbImport;
     QMenu* PopupMenu1;
     QAction* PopupMenu1_DHD;
     QAction* PopupMenu1_YSD;
@@ -101,6 +110,8 @@ protected:
 
 private:
     void completeLine(int row, const RowSet& drug, int drugRow);
+    // The import's completion of the lines first..last (a block read at once).
+    void completeImportedLines(int first, int last, ImportLookups& lookups);
     void readOptions();
     void writeOptions();
     // The stock-in's save checks, posting and after-commit steps on the document.

@@ -49,7 +49,8 @@ void ReadInChunks(db::Connection& c, const QString& sql, const QList<QPair<QStri
 const QStringList& ImportLookups::MedicineColumns()
 {
     static const QStringList columns = {"BM",   "TM",   "MC",   "GG",   "JXMC",    "CDMC",    "SCCJ",
-                                        "PZWH", "YXQX", "JLDW", "MJSL", "CB_FLAG", "JG_FLAG", "CCTJ"};
+                                        "PZWH", "YXQX", "JLDW", "MJSL", "CB_FLAG", "JG_FLAG", "CCTJ",
+                                        "YXFL", "HWBH", "GZJ",  "JJ"};
     return columns;
 }
 

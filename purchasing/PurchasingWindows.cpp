@@ -1,5 +1,6 @@
 #include "PurchasingWindows.h"
 
+#include "CG103Form.h"
 #include "CG_CJDForm.h"
 #include "CG_DHDForm.h"
 #include "CG_RKDForm.h"
@@ -9,6 +10,7 @@
 #include "CG_THDForm.h"
 #include "CX_SK_CKDForm.h"
 #include "PurchaseKinds.h"
+#include "PurchaseReportForms.h"
 #include "QC_KCDForm.h"
 #include "SK_YPXXForm.h"
 
@@ -35,6 +37,16 @@ void RegisterPurchasingWindows()
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_THD(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormCG_CJD"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG_CJD(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCG001"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG001(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCG002"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG002(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCG101"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG101(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCG102"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG102(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCG103"),
+                             [](QWidget* owner, const QStringList&) { return new purchasing::TFormCG103(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormSK_YPXX"),
                              [](QWidget* owner, const QStringList&) { return new purchasing::TFormSK_YPXX(owner, *FormDM); });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormCG_THD"), [](QWidget* owner, const QString& id) {

@@ -10,7 +10,7 @@
 using namespace settlement;
 
 TFormJS101::TFormJS101(QWidget* owner, TFormDM& dm)
-    : TSettlementReportForm(owner, dm, QStringLiteral("FormJS101"), QStringLiteral("收款付款情况汇总表"),
+    : TFilterReportForm(owner, dm, QStringLiteral("FormJS101"), QStringLiteral("收款付款情况汇总表"),
                             {QStringLiteral("JS101")})
 {
     ComboBox1 = new QComboBox(this);

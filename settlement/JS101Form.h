@@ -2,9 +2,10 @@
 // handler, maker or approver) and document kind, with the family totals and the balance.
 #pragma once
 
-#include "SettlementReportForm.h"
+#include "ReceiptsPayments.h"
+#include "report/FilterReportForm.h"
 
-class TFormJS101 : public TSettlementReportForm {
+class TFormJS101 : public TFilterReportForm {
     Q_OBJECT
 public:
     TFormJS101(QWidget* owner, TFormDM& dm);

@@ -14,8 +14,8 @@
 using namespace settlement;
 
 TFormJS102::TFormJS102(QWidget* owner, TFormDM& dm)
-    : TSettlementReportForm(owner, dm, QStringLiteral("FormJS102"), QStringLiteral("收款付款情况明细表"),
-                            {QStringLiteral("JS102"), SettlementReportOptions::Period::Range, true,
+    : TFilterReportForm(owner, dm, QStringLiteral("FormJS102"), QStringLiteral("收款付款情况明细表"),
+                            {QStringLiteral("JS102"), FilterReportOptions::Period::Range, true,
                              QStringLiteral("部    门："), true})
 {
     table().AddColumns(MethodColumns());
@@ -28,7 +28,7 @@ TFormJS102::TFormJS102(QWidget* owner, TFormDM& dm)
 
 void TFormJS102::summarise(const report::ReportScope& scope)
 {
-    ReadMovementsByMethod(dm_, table(), scope, staffFilters());
+    ReadMovementsByMethod(dm_, table(), scope, StaffMovementFilters(staffFilters()));
     frame->printOptions.Title = windowTitle();
     frame->printOptions.PageHeader = QStringLiteral("日期范围:") + FDateFrom + QStringLiteral("至") + FDateTo;
 }

@@ -3,11 +3,12 @@
 // method opens the analysis at that method.
 #pragma once
 
-#include "SettlementReportForm.h"
+#include "ReceiptsPayments.h"
+#include "report/FilterReportForm.h"
 
 class TFormJS107;
 
-class TFormJS102 : public TSettlementReportForm {
+class TFormJS102 : public TFilterReportForm {
     Q_OBJECT
 public:
     TFormJS102(QWidget* owner, TFormDM& dm);

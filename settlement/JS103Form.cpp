@@ -76,8 +76,8 @@ QToolButton* pagerButton(QWidget* owner, const char* name, const QString& text, 
 }  // namespace
 
 TFormJS103::TFormJS103(QWidget* owner, TFormDM& dm)
-    : TSettlementReportForm(owner, dm, QStringLiteral("FormJS103"), QStringLiteral("应收应付账款明细表"),
-                            {QStringLiteral("JS103"), SettlementReportOptions::Period::None, true}),
+    : TFilterReportForm(owner, dm, QStringLiteral("FormJS103"), QStringLiteral("应收应付账款明细表"),
+                            {QStringLiteral("JS103"), FilterReportOptions::Period::None, true}),
       page_(dm.MainConnection)
 {
     tbHZ->hide();
@@ -359,12 +359,12 @@ void TFormJS103::keyPressEvent(QKeyEvent* event)
         close();
         return;
     }
-    TSettlementReportForm::keyPressEvent(event);
+    TFilterReportForm::keyPressEvent(event);
 }
 
 void TFormJS103::closeEvent(QCloseEvent* event)
 {
     if (dm_.IniDefault)
         dm_.IniDefault->WriteInteger(kSection, QStringLiteral("PageSize"), PageSize);
-    TSettlementReportForm::closeEvent(event);
+    TFilterReportForm::closeEvent(event);
 }

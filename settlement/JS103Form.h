@@ -6,14 +6,15 @@
 #pragma once
 
 #include "PartnerBalanceList.h"
-#include "SettlementReportForm.h"
+#include "ReceiptsPayments.h"
+#include "report/FilterReportForm.h"
 
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QToolButton;
 
-class TFormJS103 : public TSettlementReportForm {
+class TFormJS103 : public TFilterReportForm {
     Q_OBJECT
 public:
     TFormJS103(QWidget* owner, TFormDM& dm);

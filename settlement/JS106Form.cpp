@@ -22,8 +22,8 @@
 using namespace settlement;
 
 TFormJS106::TFormJS106(QWidget* owner, TFormDM& dm)
-    : TSettlementReportForm(owner, dm, QStringLiteral("FormJS106"), QStringLiteral("应收应付账款分析表"),
-                            {QStringLiteral("JS106"), SettlementReportOptions::Period::Range, false})
+    : TFilterReportForm(owner, dm, QStringLiteral("FormJS106"), QStringLiteral("应收应付账款分析表"),
+                            {QStringLiteral("JS106"), FilterReportOptions::Period::Range, false})
 {
     const PartnerEntry partner = addPartnerEntry([this] { Edit_WLDWExit(); });
     Edit_WLDW = partner.code;
@@ -84,7 +84,7 @@ void TFormJS106::Edit_WLDWExit()
 void TFormJS106::Run()
 {
     refused_ = false;
-    TSettlementReportForm::Run();
+    TFilterReportForm::Run();
     // Told once the table stands empty and the cursor is back.
     if (refused_)
         MsgBox(this, QStringLiteral("日期范围不能跨年度！"), QStringLiteral("提示："), mb::IconWarning);

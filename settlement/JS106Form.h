@@ -3,12 +3,13 @@
 // double click opens the document (the opening documents and the summary lines open nothing).
 #pragma once
 
-#include "SettlementReportForm.h"
+#include "ReceiptsPayments.h"
+#include "report/FilterReportForm.h"
 
 class QLabel;
 class QLineEdit;
 
-class TFormJS106 : public TSettlementReportForm {
+class TFormJS106 : public TFilterReportForm {
     Q_OBJECT
 public:
     TFormJS106(QWidget* owner, TFormDM& dm);

@@ -16,8 +16,8 @@ const QString kAll = QStringLiteral("%");
 }  // namespace
 
 TFormJS107::TFormJS107(QWidget* owner, TFormDM& dm)
-    : TSettlementReportForm(owner, dm, QStringLiteral("FormJS107"), QStringLiteral("收款付款情况分析表"),
-                            {QStringLiteral("JS107"), SettlementReportOptions::Period::Range, true,
+    : TFilterReportForm(owner, dm, QStringLiteral("FormJS107"), QStringLiteral("收款付款情况分析表"),
+                            {QStringLiteral("JS107"), FilterReportOptions::Period::Range, true,
                              QStringLiteral("部    门："), true})
 {
     ComboBox_DJLX = new QComboBox(this);
@@ -55,7 +55,7 @@ TFormJS107::TFormJS107(QWidget* owner, TFormDM& dm)
 
 void TFormJS107::summarise(const report::ReportScope& scope)
 {
-    MovementFilters filters = staffFilters();
+    MovementFilters filters = StaffMovementFilters(staffFilters());
     if (boxCode(DBLookupComboBox_JSFS) != kAll)
         filters.method = boxCode(DBLookupComboBox_JSFS);
     ReadMovementAnalysis(dm_, table(), scope, ComboBox_DJLX->currentText(), filters, QDate::currentDate());

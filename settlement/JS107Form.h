@@ -4,9 +4,10 @@
 // show "code name", as every lookup box does.
 #pragma once
 
-#include "SettlementReportForm.h"
+#include "ReceiptsPayments.h"
+#include "report/FilterReportForm.h"
 
-class TFormJS107 : public TSettlementReportForm {
+class TFormJS107 : public TFilterReportForm {
     Q_OBJECT
 public:
     TFormJS107(QWidget* owner, TFormDM& dm);

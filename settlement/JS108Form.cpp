@@ -32,8 +32,8 @@ const QStringList kKinds{QStringLiteral("应收账款"), QStringLiteral("应付�
 }  // namespace
 
 TFormJS108::TFormJS108(QWidget* owner, TFormDM& dm)
-    : TSettlementReportForm(owner, dm, QStringLiteral("FormJS108"), kCaption,
-                            {QString(), SettlementReportOptions::Period::OneDate, true, QStringLiteral("部    门：")})
+    : TFilterReportForm(owner, dm, QStringLiteral("FormJS108"), kCaption,
+                            {QString(), FilterReportOptions::Period::OneDate, true, QStringLiteral("部    门：")})
 {
     RadioGroup1 = new QGroupBox(QStringLiteral("款项类型"), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));

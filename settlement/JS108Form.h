@@ -5,7 +5,8 @@
 // chosen kind.
 #pragma once
 
-#include "SettlementReportForm.h"
+#include "ReceiptsPayments.h"
+#include "report/FilterReportForm.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -13,7 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 
-class TFormJS108 : public TSettlementReportForm {
+class TFormJS108 : public TFilterReportForm {
     Q_OBJECT
 public:
     TFormJS108(QWidget* owner, TFormDM& dm);

@@ -41,6 +41,12 @@ struct MovementFilters {
     QString approver;  // Z.SHR
 };
 
+// The strip's staff boxes as filters, no method.
+inline MovementFilters StaffMovementFilters(const report::StaffFilters& staff)
+{
+    return {QString(), staff.handler, staff.maker, staff.approver};
+}
+
 // The summary's groupings, in the box's order: 部门, 日期, 年月, 经办人, 制单人, 审核人.
 const QStringList& SummaryModes();
 

@@ -215,6 +215,11 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
         list << QStringLiteral("Create index INDEX_JZPZ_MX_SUMS on JZPZ_MX(ID, KM1BM, JFJE, DFJE)");
         return list;
     }
+    // The purchase reports sum a month of approved headers with their department, supplier and
+    // handler, then each one's lines by number: these carry what they test and group by.
+    for (const char* header : {"DHD_ZB", "RKD_ZB", "THD_ZB"})
+        list << QStringLiteral("Create index INDEX_%1_RQSUMS on %1(RQ, ID) INCLUDE (SH, BMBM, DWBM, JBRBM)")
+                    .arg(QLatin1String(header));
     // A category and the ones below it are a range of codes in byte order (db::MatchCodePrefix);
     // the server's own collation would not keep them together.
     list << QStringLiteral("Create index INDEX_BM_YP_LB on BM_YP(LB COLLATE ucs_basic)");

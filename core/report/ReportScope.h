@@ -27,6 +27,14 @@ struct ScopeColumns {
 // How a chosen department matches: it and every department whose code begins with it, or it alone.
 enum class DepartmentMatch { Prefix, Exact };
 
+// The staff boxes of a report's strip; an empty value does not filter. Maker and approver are
+// names, as the documents store them.
+struct StaffFilters {
+    QString handler;   // Z.JBRBM
+    QString maker;     // Z.ZDR
+    QString approver;  // Z.SHR
+};
+
 struct ReportScope {
     // Whole days: from 00:00:00 of the first to 23:59:59 of the last, inclusive. Invalid dates:
     // no period.

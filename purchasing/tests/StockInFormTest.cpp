@@ -2234,3 +2234,89 @@ TEST_P(StockInFormTest, AnUpstreamCopyThatCannotGoOnSaysWhy)
     EXPECT_EQ(prompter.texts(), QStringList{"请先填写[部门]！"});
     EXPECT_EQ(picker.runs, runs);
 }
+
+// 导入: rows of a delivery sheet (as the import dialog appends them) completed from the medicine
+// master, each by what it lacks; a complete row and the line already there stay as they were; a
+// dialog that appends nothing leaves the recalculation on; the totals follow the lines. Under the
+// GSP rule the import is refused as typed entry is.
+TEST_P(StockInFormTest, TheImportCompletesEachSheetRowByWhatItLacks)
+{
+    testkit::PickerScript dialog("TFormImportData");
+    QList<QVariantMap> sheet;
+    dialog.act = [&sheet](Pickers::Request& r) {
+        auto* grid = qobject_cast<DataGrid*>(r.args.value("Grid").value<QObject*>());
+        ASSERT_NE(grid, nullptr);
+        RowSet& rows = grid->model()->rowSet();
+        for (const QVariantMap& values : sheet) {
+            const int row = rows.Append();
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                rows.setValue(row, it.key(), it.value());
+        }
+        grid->model()->refresh();
+    };
+    dm->Settings.RT = 13;
+    auto w = window();
+    open(*w, "I1");
+    ASSERT_TRUE(w->AddMedicineLine("Y2", TFormCG_RKD::PickedCode));
+    type(*w, 0, "SL", "1");
+    RowSet& lines = w->document().lines();
+    const auto values = [&](int row, const QStringList& fields) {
+        QStringList out;
+        for (const QString& f : fields) {
+            const QVariant v = lines.value(row, f);
+            out << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
+        }
+        return out.join('/');
+    };
+    const QStringList all = {"YPBM", "YPMC", "CKBM", "SL", "JS", "SS", "DJ", "ZK", "RT", "JE", "SE", "HJ"};
+    const QString first = values(0, all);
+
+    w->tbImportClick();
+    EXPECT_EQ(dialog.runs, 1);
+    EXPECT_EQ(dialog.args.value("Key").toString(), "RKD");
+    EXPECT_EQ(lines.count(), 1) << "nothing appended";
+    type(*w, 0, "SL", "2");
+    EXPECT_DOUBLE_EQ(line(*w, 0, "JE").toDouble(), 16) << "the recalculation is on again";
+    const QString firstNow = values(0, all);
+
+    sheet = {{{"YPTM", "690001"}, {"SL", 25}},
+             {{"YPBM", "Y2"}, {"SL", 2}, {"DJ", 7}},
+             {{"YPBM", "Y2"}, {"SL", 3}, {"DJ", 9}, {"JE", 27}, {"SE", 3}},
+             {{"YPBM", "Y1"}, {"JS", 2}, {"SS", 3}, {"DJ", 10}},
+             {{"YPBM", "Y2"}, {"YPMC", "表里的名称"}, {"CKBM", "K1"}, {"CKMC", "常温库"}, {"HWBH", "H1"}, {"SL", 1},
+              {"SS", 1}, {"DJ", 5}, {"ZK", 90}, {"RT", 13}, {"JE", 5}, {"SE", 0.65}, {"HJ", 5.65}}};
+    w->tbImportClick();
+    ASSERT_EQ(lines.count(), 6);
+    EXPECT_EQ(values(0, all), firstNow) << "the line already there";
+    const struct {
+        const char* name;
+        QStringList fields;
+        QString expected;
+    } cases[] = {
+        {"barcode and quantity", {"YPBM", "YPMC", "CKBM", "SL", "JS", "SS", "DJ", "ZK", "RT", "JE", "SE", "HJ"},
+         QStringLiteral("Y1/阿莫西林/K2/25/0/25/10/100/13/250/32.5/282.5")},
+        {"quantity and price", {"YPBM", "SL", "DJ", "ZK", "RT", "JE", "SE", "HJ"}, "Y2/2/7/100/13/14/1.82/15.82"},
+        {"amount and tax", {"YPBM", "SL", "DJ", "JE", "SE", "HJ"}, "Y2/3/9/27/3/30"},
+        {"packages", {"YPBM", "SL", "JS", "SS", "JE"}, "Y1/3/2/3/30"},
+        {"a complete line", {"YPBM", "YPMC", "CKBM", "HWBH", "SL", "DJ", "ZK", "RT", "JE", "SE", "HJ"},
+         QStringLiteral("Y2/表里的名称/K1/H1/1/5/90/13/5/0.65/5.65")},
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(values(i + 1, cases[i].fields), cases[i].expected);
+    }
+    double je = 0;
+    for (int r = 0; r < lines.count(); ++r)
+        je += lines.value(r, "JE").toDouble();
+    EXPECT_DOUBLE_EQ(head(*w, "ZJE").toDouble(), je);
+    EXPECT_TRUE(w->document().calcEnabled);
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from RKD_MX where ID='I1'").toInt(), 0) << "nothing stored before the save";
+
+    dm->Settings.GspCheck = true;
+    prompter.clear();
+    w->tbImportClick();
+    EXPECT_EQ(dialog.runs, 2);
+    EXPECT_EQ(lines.count(), 6);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().value(0).startsWith(QStringLiteral("根据GSP要求，必须先验收才能入库！")));
+}

@@ -18,6 +18,7 @@
 #include "CG_DHD_ReferForm.h"
 #include "CG_RKDForm.h"
 #include "CG_THDForm.h"
+#include "PurchaseReportForms.h"
 #include "PurchasingWindows.h"
 #include "SK_YPXXForm.h"
 
@@ -517,6 +518,51 @@ TEST_P(FirstStockInTest, ThenAReturnSendsPartOfItBack)
         WindowRegistry::UnregisterBillOpener(c);
         WindowRegistry::UnregisterReviewWindow(c);
     }
+}
+
+// Then the purchase summary from the back office's menu, summed by Alt+H on its default grouping
+// (the day): the stock-in's day with its amounts, and the totals row after it.
+TEST_P(FirstStockInTest, ThenThePurchaseSummaryListsItsDay)
+{
+    firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    RegisterPurchasingWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("CG_KD_HZB")->isEnabled());
+    prompter.clear();
+    auto* w = newset::OpenFromMenu<purchasing::TFormCG101>(*dm, main, "CG_KD_HZB");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("采购开单汇总表"));
+    const QDateTime rq = db::scalar(conn(), "SELECT RQ FROM RKD_ZB WHERE SH='T'").toDateTime();
+    ASSERT_TRUE(rq.isValid());
+    w->DateTimePicker1->setDate(rq.date());
+    w->DateTimePicker2->setDate(rq.date());
+    w->ComboBox1->setFocus();
+    QTest::keyClick(w->ComboBox1, Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    ASSERT_EQ(w->table().count(), 2);
+    EXPECT_EQ(w->table().value(0, "BM").toString(), rq.date().toString("yyyy-MM-dd"));
+    const double je = db::scalar(conn(), "SELECT SUM(JE) FROM RKD_MX").toDouble();
+    const double se = db::scalar(conn(), "SELECT SUM(SE) FROM RKD_MX").toDouble();
+    EXPECT_DOUBLE_EQ(w->table().value(0, "RKJE").toDouble(), je);
+    EXPECT_DOUBLE_EQ(w->table().value(0, "SRJE").toDouble(), je);
+    EXPECT_DOUBLE_EQ(w->table().value(0, "SRHJ").toDouble(), je + se);
+    EXPECT_TRUE(w->table().value(0, "THJE").isNull()) << "no return: the cell is empty";
+    EXPECT_TRUE(w->table().isTotalsRow(1));
+    EXPECT_EQ(w->table().value(1, "BM").toString(), QStringLiteral("合计"));
+    EXPECT_DOUBLE_EQ(w->table().value(1, "SRJE").toDouble(), je);
+    w->close();
+    dm->MainForm = nullptr;
+    for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_THD", "TFormCG_CJD", "TFormCG_YSD",
+                          "TFormQC_KCD"}) {
+        WindowRegistry::Unregister(c);
+        WindowRegistry::UnregisterBillOpener(c);
+        WindowRegistry::UnregisterReviewWindow(c);
+    }
+    for (const char* c : {"TFormCG001", "TFormCG002", "TFormCG101", "TFormCG102"})
+        WindowRegistry::Unregister(c);
 }
 
 // Then the supplier lowers its price of that delivery: a price correction opened from the back

@@ -1,4 +1,4 @@
-// The frame of the settlement reports: the report frame as a tab with 格式 beside its buttons, the
+// The frame of the filtered reports (the settlement and purchase reports and those after them): the report frame as a tab with 格式 beside its buttons, the
 // filter strip (a period with its presets, or one date, or none; the operator's permitted
 // departments under "全部"; optionally the handler, maker and approver of the department's staff,
 // reset to "全部" whenever the department changes), an empty grid until 汇总, and a Summarise that
@@ -6,10 +6,9 @@
 // else the plain table ("打印完成！" after a print without preview); export titles in 黑体 18.
 #pragma once
 
-#include "ReceiptsPayments.h"
-
 #include "db/RowSet.h"
 #include "report/ReportForm.h"
+#include "report/ReportScope.h"
 
 #include <QDate>
 
@@ -21,7 +20,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 
-struct SettlementReportOptions {
+struct FilterReportOptions {
     // The report's print format (GG_BB short name); empty: only the plain table, no 格式 button.
     QString code;
     enum class Period { Range, OneDate, None };
@@ -32,10 +31,10 @@ struct SettlementReportOptions {
     bool people = false;
 };
 
-class TSettlementReportForm : public TReportForm {
+class TFilterReportForm : public TReportForm {
     Q_OBJECT
 public:
-    ~TSettlementReportForm() override;
+    ~TFilterReportForm() override;
     void ComboBox_sdChange();
     void tbPrintClick();
     void tbPrintFormatClick();
@@ -58,7 +57,7 @@ public:
     // The name an item carries (the added ones, and the items a report fills with it).
     static constexpr int kNameRole = Qt::UserRole + 1;
     // The staff boxes as filters: the handler's code, the maker's and approver's names.
-    settlement::MovementFilters staffFilters() const;
+    report::StaffFilters staffFilters() const;
 
     QPushButton* tbHZ;
     QPushButton* tbDC;
@@ -79,8 +78,8 @@ public:
 
 protected:
     // The report adds its columns and its own boxes, then calls finishCreation().
-    TSettlementReportForm(QWidget* owner, TFormDM& dm, const QString& objectName, const QString& caption,
-                          const SettlementReportOptions& options);
+    TFilterReportForm(QWidget* owner, TFormDM& dm, const QString& objectName, const QString& caption,
+                          const FilterReportOptions& options);
     // The staff boxes and the stretch after the report's boxes; the department "%" (which fills
     // the staff list), then the empty grid.
     void finishCreation();
@@ -111,7 +110,7 @@ protected:
     void resumeAfterError() override { frame->showTable(); }
 
     TFormDM& dm_;
-    SettlementReportOptions options_;
+    FilterReportOptions options_;
     bool printFooter_ = true;  // the plain table's footer "制表日期：" (else none)
 
 private:

@@ -1,4 +1,4 @@
-#include "SettlementReportForm.h"
+#include "report/FilterReportForm.h"
 
 #include "base/DateHelpers.h"
 #include "base/Prompter.h"
@@ -47,8 +47,8 @@ private:
 };
 }  // namespace
 
-TSettlementReportForm::TSettlementReportForm(QWidget* owner, TFormDM& dm, const QString& objectName,
-                                             const QString& caption, const SettlementReportOptions& options)
+TFilterReportForm::TFilterReportForm(QWidget* owner, TFormDM& dm, const QString& objectName,
+                                             const QString& caption, const FilterReportOptions& options)
     : TReportForm(owner, dm, objectName, caption), dm_(dm), options_(options), departments_(dm.MainConnection),
       staff_(dm.MainConnection)
 {
@@ -60,7 +60,7 @@ TSettlementReportForm::TSettlementReportForm(QWidget* owner, TFormDM& dm, const 
     DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     frame->printKey = options.code;
-    // The settlement reports' order: 汇总, 导出, 打印, (格式,) 退出.
+    // The reports' order: 汇总, 导出, 打印, (格式,) 退出.
     if (QLayoutItem* top = frame->layout()->itemAt(0); top && top->layout()) {
         QLayout* bar = top->layout();
         if (auto* box = qobject_cast<QBoxLayout*>(bar); box && box->indexOf(tbPrint) >= 0) {
@@ -81,7 +81,7 @@ TSettlementReportForm::TSettlementReportForm(QWidget* owner, TFormDM& dm, const 
     connect(tbDC, &QPushButton::clicked, this, [this] { tbDCClick(); });
 
     const QDate today = dm.SessionDate.isValid() ? dm.SessionDate : QDate::currentDate();
-    if (options.period == SettlementReportOptions::Period::Range) {
+    if (options.period == FilterReportOptions::Period::Range) {
         DateTimePicker1 = DateHelpers::NewDateBox(this, "DateTimePicker1", today);
         DateTimePicker2 = DateHelpers::NewDateBox(this, "DateTimePicker2", today);
         ComboBox_sd = new QComboBox(this);
@@ -92,7 +92,7 @@ TSettlementReportForm::TSettlementReportForm(QWidget* owner, TFormDM& dm, const 
         frame->boxes->addWidget(ComboBox_sd);
         // Picked, not changed: the same preset picked again sets its dates again.
         connect(ComboBox_sd, &QComboBox::activated, this, [this] { ComboBox_sdChange(); });
-    } else if (options.period == SettlementReportOptions::Period::OneDate) {
+    } else if (options.period == FilterReportOptions::Period::OneDate) {
         DateTimePicker1 = DateHelpers::NewDateBox(this, "DateTimePicker1", today);
         frame->addBox(QStringLiteral("截止日期："), DateTimePicker1);
     }
@@ -107,7 +107,7 @@ TSettlementReportForm::TSettlementReportForm(QWidget* owner, TFormDM& dm, const 
     frame->printOptions.FooterText = QStringLiteral("制表日期：") + today.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-TSettlementReportForm::PartnerEntry TSettlementReportForm::addPartnerEntry(std::function<void()> exit)
+TFilterReportForm::PartnerEntry TFilterReportForm::addPartnerEntry(std::function<void()> exit)
 {
     PartnerEntry e{new QLineEdit(this), new QPushButton(QStringLiteral("..."), this), new QLabel(this)};
     e.code->setObjectName(QStringLiteral("Edit_WLDW"));
@@ -134,18 +134,18 @@ TSettlementReportForm::PartnerEntry TSettlementReportForm::addPartnerEntry(std::
     return e;
 }
 
-void TSettlementReportForm::callOnEveryExit(QLineEdit* box, std::function<void()> exit)
+void TFilterReportForm::callOnEveryExit(QLineEdit* box, std::function<void()> exit)
 {
     new ExitWatcher(box, alive_, std::move(exit));
 }
 
-TSettlementReportForm::~TSettlementReportForm()
+TFilterReportForm::~TFilterReportForm()
 {
     // The reports' exits reach their own members, gone by now.
     *alive_ = false;
 }
 
-QComboBox* TSettlementReportForm::staffBox(const char* name, const QString& label)
+QComboBox* TFilterReportForm::staffBox(const char* name, const QString& label)
 {
     auto* box = new QComboBox(this);
     box->setObjectName(QLatin1String(name));
@@ -154,7 +154,7 @@ QComboBox* TSettlementReportForm::staffBox(const char* name, const QString& labe
     return box;
 }
 
-void TSettlementReportForm::finishCreation()
+void TFilterReportForm::finishCreation()
 {
     if (options_.people) {
         DBLookupComboBox_JBR = staffBox("DBLookupComboBox_JBR", QStringLiteral("经办人："));
@@ -170,7 +170,7 @@ void TSettlementReportForm::finishCreation()
     frame->showTable();
 }
 
-void TSettlementReportForm::departmentChanged()
+void TFilterReportForm::departmentChanged()
 {
     if (!options_.people)
         return;
@@ -183,7 +183,7 @@ void TSettlementReportForm::departmentChanged()
     }
 }
 
-QString TSettlementReportForm::departmentCode() const
+QString TFilterReportForm::departmentCode() const
 {
     if (!DBLookupComboboxEh_BM)
         return kAll;
@@ -191,14 +191,14 @@ QString TSettlementReportForm::departmentCode() const
     return code.isEmpty() ? kAll : code;
 }
 
-QString TSettlementReportForm::departmentName() const
+QString TFilterReportForm::departmentName() const
 {
     const int i = DBLookupComboboxEh_BM ? DBLookupComboboxEh_BM->currentIndex() : -1;
     return i >= 0 && i < departments_.count() ? departments_.value(i, QStringLiteral("MC")).toString().trimmed()
                                               : QString();
 }
 
-bool TSettlementReportForm::setDepartment(const QString& code)
+bool TFilterReportForm::setDepartment(const QString& code)
 {
     const int i = DBLookupComboboxEh_BM ? DBLookupComboboxEh_BM->findData(code) : -1;
     if (i < 0)
@@ -210,13 +210,13 @@ bool TSettlementReportForm::setDepartment(const QString& code)
     return true;
 }
 
-QString TSettlementReportForm::boxCode(const QComboBox* box)
+QString TFilterReportForm::boxCode(const QComboBox* box)
 {
     const QString code = box ? box->currentData().toString() : QString();
     return code.isEmpty() ? kAll : code;
 }
 
-QString TSettlementReportForm::staffName(const QComboBox* box) const
+QString TFilterReportForm::staffName(const QComboBox* box) const
 {
     const int i = box ? box->currentIndex() : -1;
     if (i >= staff_.count())
@@ -224,7 +224,7 @@ QString TSettlementReportForm::staffName(const QComboBox* box) const
     return i >= 0 ? staff_.value(i, QStringLiteral("MC")).toString().trimmed() : QString();
 }
 
-bool TSettlementReportForm::setStaff(QComboBox* box, const QString& code)
+bool TFilterReportForm::setStaff(QComboBox* box, const QString& code)
 {
     const int i = box ? box->findData(code) : -1;
     if (i < 0)
@@ -233,7 +233,7 @@ bool TSettlementReportForm::setStaff(QComboBox* box, const QString& code)
     return true;
 }
 
-void TSettlementReportForm::chooseOrAdd(QComboBox* box, const QString& code, const QString& name)
+void TFilterReportForm::chooseOrAdd(QComboBox* box, const QString& code, const QString& name)
 {
     static constexpr int kAddedRole = Qt::UserRole + 2;
     for (int i = box->count() - 1; i >= 0; --i)
@@ -249,9 +249,9 @@ void TSettlementReportForm::chooseOrAdd(QComboBox* box, const QString& code, con
     box->setCurrentIndex(i);
 }
 
-settlement::MovementFilters TSettlementReportForm::staffFilters() const
+report::StaffFilters TFilterReportForm::staffFilters() const
 {
-    settlement::MovementFilters f;
+    report::StaffFilters f;
     if (!options_.people)
         return f;
     if (boxCode(DBLookupComboBox_JBR) != kAll)
@@ -263,18 +263,18 @@ settlement::MovementFilters TSettlementReportForm::staffFilters() const
     return f;
 }
 
-void TSettlementReportForm::ComboBox_sdChange()
+void TFilterReportForm::ComboBox_sdChange()
 {
     DateHelpers::GetPresetDateRange(ComboBox_sd->currentText(), dm_.SessionDate, DateTimePicker1, DateTimePicker2);
 }
 
-void TSettlementReportForm::Run()
+void TFilterReportForm::Run()
 {
     if (!checkFilters())
         return;
     Operation op(this, kOperationFailed);
     report::ReportScope scope;
-    if (options_.period == SettlementReportOptions::Period::Range) {
+    if (options_.period == FilterReportOptions::Period::Range) {
         scope.from = DateTimePicker1->date();
         scope.to = DateTimePicker2->date();
         FDateFrom = scope.from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
@@ -292,12 +292,12 @@ void TSettlementReportForm::Run()
         DBGridEh1->view()->setCurrentIndex(frame->model()->index(0, 0));
 }
 
-QDate TSettlementReportForm::printDate() const
+QDate TFilterReportForm::printDate() const
 {
     return dm_.SessionDate.isValid() ? dm_.SessionDate : QDate::currentDate();
 }
 
-void TSettlementReportForm::tbPrintClick()
+void TFilterReportForm::tbPrintClick()
 {
     frame->printOptions.FooterText =
         printFooter_ ? QStringLiteral("制表日期：") + printDate().toString(QStringLiteral("yyyy-MM-dd")) : QString();
@@ -305,15 +305,15 @@ void TSettlementReportForm::tbPrintClick()
         MsgBox(this, QStringLiteral("打印完成！"), QStringLiteral("提示："), mb::Ok);
 }
 
-void TSettlementReportForm::tbPrintFormatClick()
+void TFilterReportForm::tbPrintFormatClick()
 {
     // The frame looks the format up at each print, so the next print takes the one chosen here.
     OpenPrintFormatSetup(dm_, QStringLiteral("BB"), options_.code);
 }
 
-void TSettlementReportForm::tbDCClick() { frame->Export(); }
+void TFilterReportForm::tbDCClick() { frame->Export(); }
 
-void TSettlementReportForm::keyPressEvent(QKeyEvent* event)
+void TFilterReportForm::keyPressEvent(QKeyEvent* event)
 {
     if (EnterToNextControl(this, focusWidget(), event->key(), 0))
         return;

@@ -1,0 +1,193 @@
+#include "report/LineSums.h"
+
+#include "db/Db.h"
+#include "db/FixedPoint.h"
+#include "db/SqlText.h"
+#include "session/DMForm.h"
+#include "session/Rights.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace report {
+
+const QList<DocumentFamily>& DocumentFamilies()
+{
+    static const QList<DocumentFamily> families{
+        {QStringLiteral("DHD"), QStringLiteral("DHD_ZB"), QStringLiteral("DHD_MX")},
+        {QStringLiteral("RKD"), QStringLiteral("RKD_ZB"), QStringLiteral("RKD_MX")},
+        {QStringLiteral("THD"), QStringLiteral("THD_ZB"), QStringLiteral("THD_MX")},
+    };
+    return families;
+}
+
+const DocumentFamily& FamilyOf(const QString& kind)
+{
+    for (const DocumentFamily& f : DocumentFamilies())
+        if (f.kind == kind)
+            return f;
+    throw std::invalid_argument("no document family " + kind.toStdString());
+}
+
+QString DayKey(const db::Dialect& d, const QString& column) { return d.dateText(column); }
+
+QString MonthKey(const db::Dialect& d, const QString& column)
+{
+    return QStringLiteral("substr(%1,1,7)").arg(d.dateText(column));
+}
+
+QList<QVariantMap> ReadLineSums(TFormDM& dm, const LineSumsRequest& request)
+{
+    const DocumentFamily& family = FamilyOf(request.kind);
+    db::Connection& c = dm.MainConnection;
+    const db::Dialect& d = c.dialect();
+    QStringList select, group;
+    for (const GroupColumn& g : request.group) {
+        select << g.expression + QStringLiteral(" as ") + g.field;
+        group << g.expression;
+    }
+    for (const LineSum& s : request.sums)
+        select << QStringLiteral("round(sum(M.%1),%2) as %3").arg(s.column).arg(s.scale).arg(s.field);
+    QString sql = QStringLiteral("select ") + select.join(u',') + QStringLiteral(" from ") + family.header +
+                  QStringLiteral(" Z join ") + family.lines + QStringLiteral(" M on Z.ID=M.ID join BM_YP Y on M.YPBM=Y.BM");
+    if (request.join == CodeTable::Category)
+        sql += QStringLiteral(" join BM_YPLB L on Y.LB=L.BM");
+    sql += QStringLiteral(" where Z.SH='T'");
+    ScopeColumns columns;
+    columns.date = db::Name("Z.RQ");
+    columns.department = db::Name("Z.BMBM");
+    const SqlFilter where = request.scope.condition(dm, d, columns, QStringLiteral("ls"));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" and ") + where.sql;
+    QList<QPair<QString, QVariant>> params;
+    if (!request.category.isEmpty() && request.category != QStringLiteral("%")) {
+        const db::TextCondition lb = db::MatchCodePrefix(d, db::Name("Y.LB"), QStringLiteral("ls_lb"), request.category);
+        sql += QStringLiteral(" and ") + lb.sql;
+        params.append({lb.param, lb.value});
+    }
+    int n = 0;
+    for (const auto& [column, value] : request.equals) {
+        const QString p = QStringLiteral("ls_eq%1").arg(n++);
+        sql += QStringLiteral(" and ") + column.sql(d) + QStringLiteral("=:") + p;
+        params.append({p, value});
+    }
+    if (CheckOtherRight(dm, nullptr, QStringLiteral("SEE_ALL_YP")))
+        sql += QStringLiteral(" and (Y.BJ is null or Y.BJ<>'*')");
+    sql += QStringLiteral(" group by ") + group.join(u',');
+
+    db::Query q(c, sql);
+    where.bindTo(q);
+    for (const auto& [name, value] : params)
+        q.bind(name, value);
+    q.exec();
+    QList<QVariantMap> rows;
+    // The columns by position, as selected: the group, then the sums.
+    const int groups = int(request.group.size());
+    while (q.next()) {
+        QVariantMap row;
+        for (int i = 0; i < groups; ++i) {
+            const QVariant v = q.value(i);
+            row.insert(request.group[i].field, v.isNull() ? QString() : v.toString());
+        }
+        for (int i = 0; i < request.sums.size(); ++i)
+            row.insert(request.sums[i].field, RoundToScale(request.sums[i].scale, q.value(groups + i).toDouble()));
+        rows << row;
+    }
+    return rows;
+}
+
+struct GroupedResult::Row {
+    QVariantList texts;  // in texts_' order
+    std::vector<FixedSum> sums;
+};
+
+GroupedResult::GroupedResult(const QList<LineSum>& numericFields) : numeric_(numericFields) {}
+
+GroupedResult::~GroupedResult()
+{
+    for (auto& [key, row] : rows_)
+        delete row;
+}
+
+void GroupedResult::merge(const QList<QVariantMap>& rows, const QString& keyField, const QStringList& textFields,
+                          const QMap<QString, QString>& sums, int sign)
+{
+    // The read fields and the result sums they go to, found once for every row.
+    QList<QPair<QString, size_t>> targets;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        for (int i = 0; i < numeric_.size(); ++i)
+            if (numeric_[i].field == it.value())
+                targets.append({it.key(), size_t(i)});
+    if (texts_.isEmpty())
+        texts_ = textFields;
+    for (const QVariantMap& read : rows) {
+        const QString key = read.value(keyField).toString();
+        Row*& row = rows_[key];
+        if (!row) {
+            row = new Row;
+            for (const LineSum& s : numeric_)
+                row->sums.emplace_back(s.scale);
+            for (const QString& f : texts_)
+                row->texts << (f == keyField ? QVariant(key) : QVariant(read.value(f).toString()));
+        }
+        for (const auto& [field, i] : targets)
+            row->sums[i].add(sign * read.value(field).toDouble());
+    }
+}
+
+void GroupedResult::derive(const QString& target, const QList<QPair<QString, int>>& terms)
+{
+    int t = -1;
+    for (int i = 0; i < numeric_.size(); ++i)
+        if (numeric_[i].field == target)
+            t = i;
+    if (t < 0)
+        throw std::invalid_argument("no result field " + target.toStdString());
+    QList<QPair<size_t, int>> indexed;
+    for (const auto& [field, sign] : terms)
+        for (int i = 0; i < numeric_.size(); ++i)
+            if (numeric_[i].field == field)
+                indexed.append({size_t(i), sign});
+    for (auto& [key, row] : rows_) {
+        FixedSum v(numeric_[t].scale);
+        for (const auto& [i, sign] : indexed)
+            v.add(sign * row->sums[i].value());
+        row->sums[size_t(t)] = v;
+    }
+}
+
+void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QString& labelField,
+                            const QString& label) const
+{
+    std::vector<FixedSum> totals;
+    for (const LineSum& s : numeric_)
+        totals.emplace_back(s.scale);
+    for (const auto& [key, row] : rows_)
+        for (int i = 0; i < numeric_.size(); ++i)
+            totals[size_t(i)].add(row->sums[size_t(i)].value());
+    QVariantMap total{{labelField, label}};
+    for (int i = 0; i < numeric_.size(); ++i)
+        if (totals[size_t(i)].value() != 0)
+            total[numeric_[i].field] = totals[size_t(i)].value();
+    // The rows by position: the texts, then the sums (a value of 0 shows empty).
+    QStringList fields = texts_;
+    for (const LineSum& s : numeric_)
+        fields << s.field;
+    QList<QVariantList> before, after;
+    // The totals row sits where its code sorts, after the rows of the same code (an empty code:
+    // first; "合计" in the code column: after the dates).
+    const QString totalsKey = labelField == keyField ? label : QString();
+    for (const auto& [key, row] : rows_) {
+        QVariantList values = row->texts;
+        for (size_t i = 0; i < size_t(numeric_.size()); ++i) {
+            const double v = row->sums[i].value();
+            values << (v != 0 ? QVariant(v) : QVariant());
+        }
+        (totalsKey < key ? after : before) << values;
+    }
+    out.AppendRows(fields, before);
+    out.AppendTotalsRow(total);
+    out.AppendRows(fields, after);
+}
+
+}  // namespace report

@@ -1,0 +1,107 @@
+// Sums over the lines of one document family, grouped in the database, and the in-memory result
+// that merges several such reads by key (a purchase less its returns), nets them and appends the
+// totals row. GUI-free; the menu reports of purchasing (and later sales, lending, transfers) read
+// through it.
+#pragma once
+
+#include "report/ReportScope.h"
+#include "report/ResultTable.h"
+#include "db/SqlText.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <map>
+
+class TFormDM;
+class FixedSum;
+
+namespace report {
+
+// A document kind whose approved lines a report sums: header Z, lines M joined on ID.
+struct DocumentFamily {
+    QString kind;    // DHD, RKD, THD …
+    QString header;  // DHD_ZB
+    QString lines;   // DHD_MX
+};
+
+// Every family a report may read; another subsystem's reports add their members here.
+const QList<DocumentFamily>& DocumentFamilies();
+// Throws std::invalid_argument for a kind not listed.
+const DocumentFamily& FamilyOf(const QString& kind);
+
+// The group key's columns: each one an expression over Z, M, Y or L written in code (never
+// typed by a user), read into a field of the result.
+struct GroupColumn {
+    QString field;
+    QString expression;
+};
+
+// The day and the month ("yyyy-mm") of a date-time column, the same text on both kinds.
+QString DayKey(const db::Dialect& d, const QString& column);
+QString MonthKey(const db::Dialect& d, const QString& column);
+
+// One sum: sum(M.<column>) rounded in SQL to scale places, read into field.
+struct LineSum {
+    QString field;
+    QString column;
+    int scale;
+};
+
+// The code tables a read may join, by alias. Only these go into a statement.
+enum class CodeTable {
+    None,
+    Category,  // BM_YPLB L on Y.LB = L.BM (the medicine's own category)
+};
+
+struct LineSumsRequest {
+    QString kind;              // the family
+    QList<GroupColumn> group;  // also the select list before the sums
+    QList<LineSum> sums;
+    CodeTable join = CodeTable::None;
+    // Period on Z.RQ, department on Z.BMBM (prefix, or the operator's under "%"), the conditions
+    // dialog's filter (over Z, M, Y).
+    ReportScope scope;
+    QString category = QStringLiteral("%");  // Y.LB and the codes below it
+    // Further equalities, column to value, all bound.
+    QList<QPair<db::Name, QVariant>> equals;
+};
+
+// The grouped rows of the family's approved lines (Z.SH = 'T') in the scope; without SEE_ALL_YP
+// the medicines marked BJ "*" are left out. Each row holds the group fields and the sums.
+QList<QVariantMap> ReadLineSums(TFormDM& dm, const LineSumsRequest& request);
+
+// The result before it reaches the table: rows by key (the first group field), sums exact at
+// their scales.
+class GroupedResult {
+public:
+    // The numeric fields of the result with their scales, in the table's order.
+    explicit GroupedResult(const QList<LineSum>& numericFields);
+    GroupedResult(const GroupedResult&) = delete;
+    GroupedResult& operator=(const GroupedResult&) = delete;
+    ~GroupedResult();
+
+    // Adds read rows by the value of keyField: a row found takes the sums (times sign) into the
+    // fields mapped (read field → result field); a new row also takes the text fields listed
+    // (those of the first merge for every later one).
+    void merge(const QList<QVariantMap>& rows, const QString& keyField, const QStringList& textFields,
+               const QMap<QString, QString>& sums, int sign = 1);
+    // target := the sum of each term's field times its sign, in every row (empty cells are 0).
+    void derive(const QString& target, const QList<QPair<QString, int>>& terms);
+    // Writes the rows in key order (an empty key first), numbers of 0 empty, and the totals row
+    // with label in labelField and the exact totals (0 empty) where its key sorts.
+    void writeTo(ResultTable& out, const QString& keyField, const QString& labelField, const QString& label) const;
+    int count() const { return int(rows_.size()); }
+
+private:
+    struct Row;
+    QList<LineSum> numeric_;
+    QStringList texts_;  // the text fields of the first merge
+    std::map<QString, Row*> rows_;
+};
+
+}  // namespace report
