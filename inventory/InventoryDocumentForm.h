@@ -83,6 +83,11 @@ protected:
     // The line's stock rows of its medicine in the header's warehouse with available stock, the
     // earliest expiry first (rows without one first), then batch and the larger owned quantity.
     void openBatches(RowSet& rows, const QString& drug, const QString& batch = QString());
+    // What the outgoing kinds share: the medicines of the code the warehouse holds (any, with
+    // negative stock allowed), and a new line's first batch (the chooser under PH_Auto), its
+    // location where the lines keep one, quantity 1 and the batch's cost.
+    void openStockDrugs(RowSet& drugs, const QString& code, int mode);
+    void fillStockBatch(int row, const RowSet& drugs, int d);
     void recalcTotals();
 
     void documentLoaded(GoodsDocument::LoadResult result) override;

@@ -39,56 +39,9 @@ TFormKC_OCD::TFormKC_OCD(QWidget* owner, TFormDM& dm, bool asTab)
 
 bool TFormKC_OCD::purchasePriceForZeroCost() const { return rules_.allowNegative; }
 
-void TFormKC_OCD::openDrugs(RowSet& drugs, const QString& code, int mode)
-{
-    db::Connection& c = dm_.MainConnection;
-    QList<QPair<QString, QVariant>> params{{QStringLiteral("code"), code}, {QStringLiteral("qy"), QStringLiteral("T")},
-                                           {QStringLiteral("bm"), StockDept}, {QStringLiteral("ck"), warehouse()}};
-    QString match;
-    if (mode == PickedCode || mode == ScannedCode) {
-        match = QStringLiteral("BM=:code");
-    } else {
-        const db::TextCondition jp = db::MatchText(c.dialect(), db::Name("JP"), QStringLiteral("jp"), code);
-        const db::TextCondition pz = db::MatchText(c.dialect(), db::Name("PZWH"), QStringLiteral("pz"), code);
-        match = QStringLiteral("TM=:code or BM=:code or ") + jp.sql + QStringLiteral(" or ") + pz.sql;
-        params.append({jp.param, jp.value});
-        params.append({pz.param, pz.value});
-    }
-    const bool negative = rules_.allowNegative;
-    QString stock = QStringLiteral("select YPBM, sum(KYSL) as SL from KC_KCDTB where BMBM=:bm and CKBM=:ck");
-    if (!negative)
-        stock += QStringLiteral(" and KYSL>0");
-    QString sql = QStringLiteral("select Y.*, K.SL from (select * from BM_YP where (") + match +
-                  QStringLiteral(") and QY_FLAG=:qy) Y left join (") + stock +
-                  QStringLiteral(" group by YPBM) K on Y.BM=K.YPBM");
-    // Without negative stock only what the warehouse holds can go out.
-    if (!negative)
-        sql += QStringLiteral(" where K.SL>0");
-    drugs.Open(sql + QStringLiteral(" order by Y.LB, Y.BM"), params);
-}
+void TFormKC_OCD::openDrugs(RowSet& drugs, const QString& code, int mode) { openStockDrugs(drugs, code, mode); }
 
-void TFormKC_OCD::fillBatchAndPrice(int row, const RowSet& drugs, int d)
-{
-    RowSet& lines = doc_->lines();
-    const QString drug = text(drugs.value(d, QStringLiteral("BM")));
-    RowSet batches(dm_.MainConnection);
-    openBatches(batches, drug);
-    int b = batches.count() > 0 ? 0 : -1;
-    if (dm_.Settings.PH_Auto && batches.count() > 1)
-        AssignLineBatches(this, batches, doc_->kind().K, true, QDateTime(DateRQ->date(), QTime(0, 0)), b);
-    const auto of = [&](const char* column) {
-        return b >= 0 && b < batches.count() ? batches.value(b, QString::fromLatin1(column)) : QVariant();
-    };
-    lines.setValue(row, QStringLiteral("SCPH"), text(of("SCPH")));
-    lines.setValue(row, QStringLiteral("RKPH"), text(of("RKPH")));
-    lines.setValue(row, QStringLiteral("SCRQ"), dateOf(of("SCRQ")));
-    lines.setValue(row, QStringLiteral("YXQZ"), dateOf(of("YXQZ")));
-    lines.setValue(row, QStringLiteral("SL"), 1);
-    double price = of("CBJJ").toDouble();
-    if (rules_.allowNegative && price == 0)
-        price = drugs.value(d, QStringLiteral("JJ")).toDouble();
-    setPrice(row, price);
-}
+void TFormKC_OCD::fillBatchAndPrice(int row, const RowSet& drugs, int d) { fillStockBatch(row, drugs, d); }
 
 bool TFormKC_OCD::pickMedicines(QStringList& codes)
 {
