@@ -310,23 +310,29 @@ struct GroupRow {
 };
 
 // The groups of the detail rows of all the kind's documents at once, by document, in code order.
+// Each row's amount is taken in cents and added here, so a group's sum is exact on both kinds.
 QHash<QString, QList<GroupRow>> readGroupRows(db::Connection& c, const KindDesc& desc, const LineDesc& line,
                                               const QString& header, const QString& filter, const Params& params)
 {
     const QString table = desc.detail.sql(c.dialect());
     const QString code = QStringLiteral("s.") + line.groupCode, name = QStringLiteral("s.") + line.groupName;
-    db::Query q(c, QStringLiteral("select s.ID, ") + code + QStringLiteral(", ") + name + QStringLiteral(", sum(s.") +
-                       desc.detailAmount + QStringLiteral(") from ") + table +
+    db::Query q(c, QStringLiteral("select s.ID, ") + code + QStringLiteral(", ") + name + QStringLiteral(", s.") +
+                       desc.detailAmount + QStringLiteral(" from ") + table +
                        QStringLiteral(" s where s.ID in (select ID from ") + header + filter +
-                       QStringLiteral(") group by s.ID, ") + code + QStringLiteral(", ") + name +
-                       QStringLiteral(" order by s.ID, ") + code + QStringLiteral(", ") + name);
+                       QStringLiteral(") order by s.ID, ") + code + QStringLiteral(", ") + name);
     for (const auto& p : params)
         q.bind(p.first, p.second);
     q.exec();
     QHash<QString, QList<GroupRow>> out;
-    while (q.next())
-        out[q.value(0).toString()].append(
-            {q.value(1).toString(), q.value(2).toString(), vouchers::ToCents(q.value(3).toDouble())});
+    while (q.next()) {
+        QList<GroupRow>& groups = out[q.value(0).toString()];
+        const QString groupCode = q.value(1).toString(), groupName = q.value(2).toString();
+        const qint64 cents = vouchers::ToCents(q.value(3).toDouble());
+        if (!groups.isEmpty() && groups.last().code == groupCode && groups.last().name == groupName)
+            groups.last().amount += cents;
+        else
+            groups.append({groupCode, groupName, cents});
+    }
     return out;
 }
 
