@@ -97,11 +97,17 @@ void TYB_NationService::UploadTraceCodeBillsOfKind(QWidget* owner, const QString
                 Document d;
                 d.ID = q.value(QStringLiteral("ID")).toString();
                 d.RQ = db::toDateTime(q.value(QStringLiteral("RQ"))).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-                d.DWBM = q.value(QStringLiteral("DWBM")).toString();
-                d.DCBMBM = q.value(QStringLiteral("DCBMBM")).toString();
-                d.DRBMBM = q.value(QStringLiteral("DRBMBM")).toString();
-                d.SFZH = q.value(QStringLiteral("SFZH")).toString();
-                d.LXDH = q.value(QStringLiteral("LXDH")).toString();
+                // Each kind reads only the columns its table has.
+                if (kind == QLatin1String("RKD") || kind == QLatin1String("THD"))
+                    d.DWBM = q.value(QStringLiteral("DWBM")).toString();
+                if (k->mark != 0) {
+                    d.DCBMBM = q.value(QStringLiteral("DCBMBM")).toString();
+                    d.DRBMBM = q.value(QStringLiteral("DRBMBM")).toString();
+                }
+                if (kind == QLatin1String("XSD")) {
+                    d.SFZH = q.value(QStringLiteral("SFZH")).toString();
+                    d.LXDH = q.value(QStringLiteral("LXDH")).toString();
+                }
                 documents.append(d);
             }
         }

@@ -322,7 +322,7 @@ TEST_P(NationTraceBills, BillsGoPerKindWithTheirPartnersAndDocumentsWithoutCodes
 {
     QWidget owner;
     service->UploadTraceCodeBills(&owner, "01", "RKD", day, day);
-    ASSERT_EQ(web.requests().size(), 1);
+    ASSERT_EQ(web.requests().size(), 1) << prompter.texts().join('\n').toStdString();
     EXPECT_EQ(body(web.last()), (QJsonObject{{"bill_no", "RKDR1"},
                                              {"bill_date", "2026-03-05 10:00:00"},
                                              {"bill_type", "RKD"},
@@ -380,8 +380,9 @@ TEST_P(NationTraceBills, TheHourlyRunAsksTheDispatcherAndSendsTheBillsWithoutABo
     EXPECT_EQ(pss.first().message.value("bill_mode").toString(), "all");
     EXPECT_EQ(pss.first().message.value("begin_date").toString(), "2026-03-05");
     EXPECT_EQ(pss.first().message.value("end_date").toString(), "2026-03-05");
-    // RKD R1, DCD D1, DRD D1 and D2, XSD S1; only the missing in-department code is told.
-    EXPECT_EQ(web.requests().size(), 5);
+    // RKD R1, DCD D1 and XSD S1 of department 01 (the transfers come in to 02 and 03, not to
+    // 01); only the missing in-department code is told.
+    EXPECT_EQ(web.requests().size(), 3);
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("调出单中调入部门(编码:03)的外码为空")});
 }
 
