@@ -275,6 +275,25 @@ TEST_P(NationInvoicingUploads, CatalogueMatchesGoUntilTheFirstRefusal)
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("撤销成功")});
 }
 
+// The filings' table as a new account set has it: texts of 255 characters, an integer status and
+// date-time dates.
+TEST_P(NationInvoicingUploads, TheChronicFilingTableHoldsItsColumns)
+{
+    const QString longText(255, QChar(u'病'));
+    const QDateTime day(QDate(2026, 3, 5), QTime(0, 0));
+    db::exec(dm->MainConnection,
+             "insert into YB_MBBAXX (id, psn_no, opsp_dise_name, reason, status, add_date, begndate, enddate, "
+             "hosp_ide_date, trt_dcla_detl_sn, dept_code) values ('K1', 'P1', :name, :reason, 1, :d, :d2, :d3, :d4, "
+             "'SN1', '01')",
+             {{"name", longText}, {"reason", longText}, {"d", day}, {"d2", day}, {"d3", day}, {"d4", day}});
+    db::Query q(dm->MainConnection, "select opsp_dise_name, status, add_date from YB_MBBAXX where id=:id");
+    q.bind("id", "K1").exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), longText);
+    EXPECT_EQ(q.value(1).toInt(), 1);
+    EXPECT_EQ(db::toDateTime(q.value(2)).date(), QDate(2026, 3, 5));
+}
+
 INSTANTIATE_BOTH_KINDS(NationInvoicingUploads);
 
 
