@@ -3,6 +3,7 @@
 // invoicing uploads over a small account set of each kind (which rows go, how they are marked,
 // what a second run sends).
 #include "NationServiceFixture.h"
+#include "YB_Nation.h"
 
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -97,6 +98,24 @@ TEST_F(NationServiceOps, DepartmentFilingsTellTheirOutcome)
     ASSERT_EQ(prompter.count(), 1);
     EXPECT_TRUE(prompter.texts().first().contains(QStringLiteral("科室不存在")));
     EXPECT_FALSE(prompter.texts().first().contains(QStringLiteral("变更成功")));
+}
+
+// The department window reaches the filings through the facade it finds as the insurance module.
+TEST_F(NationServiceOps, TheFacadeFilesAndChangesTheDepartmentWindowsRow)
+{
+    TYB_Nation facade(*dm, province);
+    facade.Service().Api->SignNo = QStringLiteral("S1");
+    InsuranceModule& module = facade;
+    ASSERT_TRUE(module.OffersDepartmentUpload());
+    ASSERT_TRUE(module.OffersAutoUpload());
+    module.UploadDepartment(owner.get(), "010101", "A03", QStringLiteral("内科"));
+    module.ChangeDepartment(owner.get(), "010101", "A03", QStringLiteral("内科"));
+    const QJsonObject filed = inputOf(peer.requestsFor("3401").value(0)).value("deptinfo").toObject();
+    EXPECT_EQ(filed.value("hosp_dept_codg").toString(), "010101");
+    EXPECT_EQ(filed.value("caty").toString(), "A03");
+    EXPECT_EQ(filed.value("hosp_dept_name").toString(), QStringLiteral("内科"));
+    EXPECT_EQ(peer.requestsFor("3402").size(), 1);
+    EXPECT_EQ(prompter.texts(), (QStringList{QStringLiteral("上传成功"), QStringLiteral("变更成功")}));
 }
 
 // A small account set: departments 01, its prefix sibling 011 and 02; a matched and an unmatched
