@@ -560,8 +560,15 @@ void TFormMain::CreateNavigator()
 
 void TFormMain::Timer3Timer()
 {
-    // The hourly upload belongs to the national platform's client, which this build does not have:
-    // without it a tick does nothing.
+    // The hourly upload belongs to the insurance module that offers it; a tick without one, or
+    // after the setting was switched off, does nothing.
+    TFormDM& dm = *FormDM;
+    if (!dm.IniDefault || !dm.IniDefault->ReadBool(QStringLiteral("JxcUpload"), QStringLiteral("AutoUpload"), false))
+        return;
+    InsuranceModule* module = dm.Insurance();
+    if (!module || !module->OffersAutoUpload())
+        return;
+    module->AutoUploadInvoicing(dm.OperatorDept, dm.SessionDate, dm.SessionDate);
 }
 
 bool TFormMain::isDatabaseServer() const

@@ -138,6 +138,11 @@ public:
                                   const QString& /*name*/) {}
     virtual void ChangeDepartment(QWidget* /*owner*/, const QString& /*code*/, const QString& /*classCode*/,
                                   const QString& /*name*/) {}
+    // The hourly invoicing and trace-code upload of the main window's timer, for the department
+    // and the days given; nothing is shown but what the module must tell. Only the national
+    // platform offers it.
+    virtual bool OffersAutoUpload() const { return false; }
+    virtual void AutoUploadInvoicing(const QString& /*deptId*/, const QDate& /*from*/, const QDate& /*to*/) {}
     // The 万达 vendor's filing of the enabled prescription-review pharmacists (YS001); the module
     // reports the outcome.
     virtual bool OffersPharmacistFiling() const { return false; }

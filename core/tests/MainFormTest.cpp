@@ -578,3 +578,48 @@ TEST_F(MainFormTest, InsuranceCommandsKeepAChildWindowAndRunADialog)
     WindowRegistry::Unregister("TYB_Nation.ShowXZQH");
     WindowRegistry::Unregister("TYB_Nation.ShowMlxz");
 }
+
+namespace {
+
+// An insurance module that only records the hourly upload it is asked for.
+struct UploadCall {
+    QString dept;
+    QDate from, to;
+};
+QList<UploadCall> uploads;
+
+class UploadingModule : public InsuranceModule {
+public:
+    bool ReadCard(QWidget*, QString&, QString&, int) override { return false; }
+    bool OffersAutoUpload() const override { return true; }
+    void AutoUploadInvoicing(const QString& deptId, const QDate& from, const QDate& to) override
+    {
+        uploads.append({deptId, from, to});
+    }
+};
+
+TEST_F(MainFormTest, TheHourlyTickUploadsTheOperatorsDepartmentForTheBusinessDayWhileSwitchedOn)
+{
+    uploads.clear();
+    const QString vendor = QStringLiteral("测试医保");
+    InsuranceModules::Register(vendor, [] { return std::make_unique<UploadingModule>(); });
+    dm->Settings.InsuranceVendor = vendor;
+    dm->StartInsuranceModule();
+    dm->OperatorDept = QStringLiteral("0102");
+    dm->SessionDate = QDate(2026, 3, 5);
+    auto main = open("admin", "");
+
+    main->Timer3Timer();  // switched off: nothing
+    EXPECT_TRUE(uploads.isEmpty());
+    dm->IniDefault->WriteBool(QStringLiteral("JxcUpload"), QStringLiteral("AutoUpload"), true);
+    main->Timer3Timer();
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads.first().dept, QStringLiteral("0102"));
+    EXPECT_EQ(uploads.first().from, QDate(2026, 3, 5));
+    EXPECT_EQ(uploads.first().to, QDate(2026, 3, 5));
+    EXPECT_EQ(prompter.count(), 0);
+    main.reset();
+    InsuranceModules::Unregister(vendor);
+}
+
+}  // namespace

@@ -91,9 +91,16 @@ bool TYB_NationApi::FlagLineUploaded(const QString& table, const QString& id, in
     }
     db::Connection& c = dm_.MainConnection;
     try {
-        db::Query q(c, QStringLiteral("update ") + name->sql(c.dialect()) +
-                           QStringLiteral(" set yb_upload=:flag where ID=:ID and XH=:XH"));
-        q.bind(QStringLiteral("flag"), flag).bind(QStringLiteral("ID"), id).bind(QStringLiteral("XH"), xh).exec();
+        const bool transfer = name->text() == QLatin1String("DBD_MX");
+        const QString value = transfer ? QStringLiteral("case when yb_upload in (1,2,3) and yb_upload<>:flag then 3 "
+                                                        "else :flag2 end")
+                                       : QStringLiteral(":flag");
+        db::Query q(c, QStringLiteral("update ") + name->sql(c.dialect()) + QStringLiteral(" set yb_upload=") + value +
+                           QStringLiteral(" where ID=:ID and XH=:XH"));
+        q.bind(QStringLiteral("flag"), flag);
+        if (transfer)
+            q.bind(QStringLiteral("flag2"), flag);
+        q.bind(QStringLiteral("ID"), id).bind(QStringLiteral("XH"), xh).exec();
     } catch (const std::exception& e) {
         if (error)
             *error = QString::fromUtf8(e.what());
@@ -220,7 +227,7 @@ bool TYB_NationApi::UploadInventoryCount(const QList<StockLine>& lines, const QJ
 }
 
 bool TYB_NationApi::UploadStockChange(const QList<StockLine>& lines, const QString& invChgType,
-                                      const QString& docKind, const QString& mode, QString& errorMsg)
+                                      const QString& docKind, const QString& mode, QString& errorMsg, int flag)
 {
     const bool batch = IsBatchDistrict();
     const bool firstOnly = mode == QLatin1String("2");
@@ -245,7 +252,7 @@ bool TYB_NationApi::UploadStockChange(const QList<StockLine>& lines, const QStri
             }
             if (firstOnly)
                 return true;
-            if (!FlagLineUploaded(docKind, line.ID, line.XH, 1, &errorMsg))
+            if (!FlagLineUploaded(docKind, line.ID, line.XH, flag, &errorMsg))
                 return false;
         }
     } catch (const std::exception& e) {
@@ -261,7 +268,7 @@ bool TYB_NationApi::UploadStockChange(const QList<StockLine>& lines, const QStri
     }
     if (flagLines)
         for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-            if (!FlagLineUploaded(docKind, it->ID, it->XH, 1, &errorMsg))
+            if (!FlagLineUploaded(docKind, it->ID, it->XH, flag, &errorMsg))
                 return false;
     return true;
 }

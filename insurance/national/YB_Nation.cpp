@@ -5,6 +5,7 @@
 #include "YB_PersonInfoForm.h"
 #include "YB_ShowWarnsForm.h"
 
+#include "db/RowSet.h"
 #include "devices/Ferrox.h"
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -75,6 +76,38 @@ TYB_NationService& TYB_Nation::Service()
     if (!service_)
         service_ = std::make_unique<TYB_NationService>(dm_, province_);
     return *service_;
+}
+
+namespace {
+// The department window's row as the filing reads it (BM, LB, MC).
+void departmentRow(RowSet& row, const QString& code, const QString& classCode, const QString& name)
+{
+    for (const char* column : {"BM", "LB", "MC"})
+        row.AddColumn(RowSet::Column{QString::fromLatin1(column), QStringLiteral("varchar")});
+    const int r = row.Append();
+    row.setValue(r, QStringLiteral("BM"), code);
+    row.setValue(r, QStringLiteral("LB"), classCode);
+    row.setValue(r, QStringLiteral("MC"), name);
+}
+}  // namespace
+
+void TYB_Nation::UploadDepartment(QWidget* owner, const QString& code, const QString& classCode, const QString& name)
+{
+    RowSet row(dm_.MainConnection);
+    departmentRow(row, code, classCode, name);
+    Service().UploadDepartment(owner, row, 0);
+}
+
+void TYB_Nation::ChangeDepartment(QWidget* owner, const QString& code, const QString& classCode, const QString& name)
+{
+    RowSet row(dm_.MainConnection);
+    departmentRow(row, code, classCode, name);
+    Service().ChangeDepartment(owner, row, 0);
+}
+
+void TYB_Nation::AutoUploadInvoicing(const QString& deptId, const QDate& from, const QDate& to)
+{
+    Service().AutoUploadInvoicing(deptId, from, to);
 }
 
 TYB_Nation* NationInsurance(TFormDM& dm) { return dynamic_cast<TYB_Nation*>(dm.Insurance()); }

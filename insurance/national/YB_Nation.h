@@ -1,8 +1,8 @@
 // The facade of the national platform ("中国医疗保障信息平台"): the insurance module the data
 // module starts after login when [YB] InterfaceType names the platform. Creating it starts the
 // function expander Ferrox unless Ferrox already answers; it hands out the one service object.
-// It offers none of the module's optional calls yet, so the till's and the windows' insurance
-// buttons stay in their "not offered" state.
+// Of the module's optional calls it offers the department filing and the hourly upload so far;
+// the till's and the other windows' insurance buttons stay in their "not offered" state.
 #pragma once
 
 #include "YB_NationService.h"
@@ -35,6 +35,14 @@ public:
 
     // The facade's card reading comes with its sale flows; until then it names itself missing.
     bool ReadCard(QWidget* owner, QString& memberCard, QString& cardNumber, int mode) override;
+
+    // The department window's filing (3401) and change (3402) of one department.
+    bool OffersDepartmentUpload() const override { return true; }
+    void UploadDepartment(QWidget* owner, const QString& code, const QString& classCode, const QString& name) override;
+    void ChangeDepartment(QWidget* owner, const QString& code, const QString& classCode, const QString& name) override;
+    // The main window's hourly run (TYB_NationService::AutoUploadInvoicing).
+    bool OffersAutoUpload() const override { return true; }
+    void AutoUploadInvoicing(const QString& deptId, const QDate& from, const QDate& to) override;
 
     // The one service, created on first use.
     TYB_NationService& Service();

@@ -375,8 +375,9 @@ public:
     QJsonArray GetTraceCodes(const QString& docKind, const QString& docId, const QString& lineUid);
     QString GetTraceCodeText(const QString& docKind, const QString& docId, const QString& lineUid);
     // Sets yb_upload of one line. table is a document kind of the uploads or its line table
-    // ("QCKCD" or "QCKCD_MX"; DBD, BSD, BYD, PDD); nothing else is written. False with the
-    // database's (or the refusal's) text in error.
+    // ("QCKCD" or "QCKCD_MX"; DBD, BSD, BYD, PDD); nothing else is written. A transfer line keeps
+    // one mark per direction (1 out, 2 in, 3 both): its flag is added to the mark it has. False
+    // with the database's (or the refusal's) text in error.
     bool FlagLineUploaded(const QString& table, const QString& id, int xh, int flag, QString* error = nullptr);
     // 3501 (3501A in the batch districts): the lines from the first to the last, each flagged
     // once accepted (a batch last to first after the one message was accepted). With traceCodes
@@ -385,9 +386,10 @@ public:
     bool UploadInventoryCount(const QList<nation::StockLine>& lines, const QJsonArray* traceCodes,
                               QString& errorMsg);
     // 3502 (3502A): the lines of one document kind; mode "1" sends no trace codes, "2" stops after
-    // the first accepted line; see UploadInventoryCount for the flags.
+    // the first accepted line; see UploadInventoryCount for the flags. flag: the mark each
+    // accepted line gets (a transfer's direction, see FlagLineUploaded).
     bool UploadStockChange(const QList<nation::StockLine>& lines, const QString& invChgType, const QString& docKind,
-                           const QString& mode, QString& errorMsg);
+                           const QString& mode, QString& errorMsg, int flag = 1);
     // The trace codes of a sale line for the fee details: 山西 writes "batch|quantity|code";
     // with dismantleFlag "0" count grows by one per code.
     QJsonArray GetSaleLineTraceCodes(const QString& docKind, const QString& dismantleFlag, double factor,

@@ -12,7 +12,9 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QDate>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -145,6 +147,76 @@ public:
     // failed before 2207): its fee details (2205), then its registration (2202). True when there
     // was none or both went back.
     bool UndoPreSettlement(QWidget* owner);
+
+    // The platform operations outside the sale (NationServiceOps.cpp). Each first opens the
+    // interface without a card reader and makes sure of the sign-in (Guard); a failure there ends
+    // it with nothing more said. The queries hand back the transaction's node unchanged (left as
+    // passed on failure, the transaction having shown its box).
+    bool Guard(QWidget* owner);
+    bool QueryDepartments(QWidget* owner, QJsonValue& output);
+    bool QueryPractitioners(QWidget* owner, const QString& pracPsnType, const QString& certno,
+                            const QString& pracPsnName, const QString& pracPsnCode, QJsonValue& output);
+    bool QueryVisits(QWidget* owner, const QString& psnNo, const QDate& beginDate, const QDate& endDate,
+                     const QString& medType, const QString& mdtrtId, QJsonValue& output);
+    bool QueryDiagnoses(QWidget* owner, const QString& psnNo, const QString& mdtrtId, QJsonValue& output);
+    bool QuerySettlements(QWidget* owner, const QString& psnNo, const QString& mdtrtId, QJsonValue& output);
+    bool QueryFeeDetails(QWidget* owner, const QString& psnNo, const QString& mdtrtId, const QString& setlId,
+                         QJsonValue& output);
+    bool QueryChronicDrugRecords(QWidget* owner, const QString& psnNo, const QDate& beginDate, const QDate& endDate,
+                                 QJsonValue& output);
+    bool QueryCumulative(QWidget* owner, const QString& psnNo, const QString& cumYm, QJsonValue& output);
+    bool QueryChronicBalance(QWidget* owner, const QString& insutype, const QString& diseNo, const QString& psnNo,
+                             QJsonValue& output);
+    // 5267 of its own data: the flag and medical type only when given, page number and size as numbers.
+    bool QueryRemoteSettlements(QWidget* owner, const QString& refdSetlFlag, const QString& qBegntime,
+                                const QString& qEndtime, const QString& medType, int pageNum, int pageSize,
+                                QJsonValue& output);
+    // An empty psnNo asks for the person last identified.
+    bool QueryChronicFilings(QWidget* owner, const QString& psnNo, QJsonValue& output);
+    bool QueryDesignatedInstitutions(QWidget* owner, const QString& psnNo, const QString& bizAppyType,
+                                     QJsonValue& output);
+    bool DownloadCatalogue(QWidget* owner, const QString& infno, const QString& ver, QString& localFile);
+    bool QueryCatalogue(QWidget* owner, const QString& infno, const QJsonObject& input, QJsonValue& output);
+    // The enabled matched medicines (all, or drugCode alone) one by one; the first refusal stops
+    // without a summary. Throws db::DbError when the selection cannot be read.
+    void UploadCatalogueMatches(QWidget* owner, const QString& beginDate, const QString& endDate,
+                                const QString& drugCode);
+    // Nothing when the insurance code is not in YB_YPXX.
+    void RevokeCatalogueMatch(QWidget* owner, const QString& drugCode, const QString& insuranceCode);
+    // The department row (BM, MC, LB) filed, changed or revoked; true when the platform took it.
+    bool UploadDepartment(QWidget* owner, const RowSet& department, int row);
+    bool ChangeDepartment(QWidget* owner, const RowSet& department, int row);
+    bool RevokeDepartment(QWidget* owner, const RowSet& department, int row);
+    // 湖北's settlement notice (nothing elsewhere, no guard there either).
+    void SendYH03(QWidget* owner, const QString& regionCode, const QString& areaCode, const QString& mdtrtId,
+                  const QString& setlId, const QString& psnNo, const QString& medType);
+
+    // The invoicing uploads (NationInvoicing.cpp), without the guard: the invoicing window opens
+    // the interface and signs in first. Each answers the lines selected and sent, 0 when none was
+    // selected, -1 with the platform's or the database's text in errorMsg; nothing is shown.
+    // deptId "%" is the operator's permitted departments, any other code a prefix; dates are
+    // whole days of the document date.
+    int UploadOpeningStock(const QString& deptId, QString& errorMsg, const QDate& dateFrom, const QDate& dateTo);
+    // kind: DCD, DRD (transfers out and in), BSD, BYD, PY (stock-taking gains), PK (losses).
+    int UploadStockChanges(const QString& deptId, const QString& kind, const QDate& dateFrom, const QDate& dateTo,
+                           QString& errorMsg);
+    // The stock of the matched medicines, by district (湖北 one list, 安徽 batches, 山西 nothing).
+    int UploadStock(const QString& deptId, QString& errorMsg);
+    // Every enabled supplier of the departments, on each run.
+    int UploadSuppliers(const QString& deptId, QString& errorMsg);
+    void DeleteInvoicingData(const QString& fixmedinsBchno, const QString& invDataType, QString& errorMsg);
+
+    // The trace codes of approved documents to the traceability service (NationTraceBills.cpp);
+    // nothing while [Public] Alihealth_EntId is empty. billKind "all" or one of RKD, THD, DCD,
+    // DRD, XSD, XTD. Without an owner only the two missing-department-code notices show.
+    void UploadTraceCodeBills(QWidget* owner, const QString& deptId, const QString& billKind, const QDate& dateFrom,
+                              const QDate& dateTo);
+    // One kind: its table, department column and bill type come from the kind.
+    void UploadTraceCodeBillsOfKind(QWidget* owner, const QString& kind, const QString& deptId, const QDate& dateFrom,
+                                    const QDate& dateTo);
+    // The hourly run: the Dispatcher's "UploadPssInfo" of everything, then the trace-code bills,
+    // without an owner.
+    void AutoUploadInvoicing(const QString& deptId, const QDate& dateFrom, const QDate& dateTo);
 
     // A dialog of this subsystem from the window registry; null after telling its class name.
     static QDialog* CreateDialog(const QString& className, QWidget* owner);
