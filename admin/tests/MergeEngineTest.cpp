@@ -327,8 +327,9 @@ TEST_P(MergeEngineTest, EachKindMovesItsOwnBalances)
         const Case& c = cases[i];
         SCOPED_TRACE(std::string(c.table) + " case " + std::to_string(i));
         EXPECT_EQ(one(conn(), QString("select YINSYE, YUSYE, YINFYE, YUFYE, WLYE, DXJF, SYJF from BM_WLDW where BM='P%1'").arg(i)), c.balances);
-        if (*c.settlement)
+        if (*c.settlement) {
             EXPECT_EQ(one(conn(), QString("select EJS, WJS from %1 where ID='D%2'").arg(c.table).arg(i)), c.settlement);
+        }
     }
 }
 
