@@ -353,7 +353,9 @@ bool PickFromPartnerMatches(TFormDM& dm, RowSet& matches, int& row)
 {
     if (matches.count() < 2)
         return false;
-    if (!Pickers::Has(QStringLiteral("TFormShowWLDW")))
+    // A missing chooser is named, and the choice counts as cancelled.
+    if (!Pickers::Require(QStringLiteral("TFormShowWLDW"), QStringLiteral("往来单位选择"),
+                          qApp ? QApplication::activeWindow() : nullptr))
         return true;
     DropHiddenPartners(dm, matches);
     showOnly(matches, {"BM", "MC", "DZ", "DH", "SJ"});

@@ -326,6 +326,16 @@ TEST_P(LookupTest, PartnerMatchesHideMembersAndRereadThePickedRow)
     EXPECT_EQ(list.runs, 0);
 }
 
+TEST_P(LookupTest, SeveralPartnerMatchesWithoutTheChooserNameItAndCountAsCancelled)
+{
+    testkit::ScriptedPrompter prompter;
+    RowSet rows(conn());
+    rows.Open("select * from BM_WLDW where BM in ('C1','S1') order by BM");
+    int row = -1;
+    EXPECT_TRUE(PickFromPartnerMatches(dm, rows, row));
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[往来单位选择]窗口尚未提供！")});
+}
+
 // A typed partner is found by code or initials whatever the operator's rights, unless the caller
 // asks for the hidden ones to be dropped: then a member without HY_SEE or a supplier without
 // SEE_GHS is not found, also as the only match, and a customer still is.
