@@ -2,6 +2,7 @@
 
 #include "YB_ChangePassForm.h"
 #include "YB_DyjcForm.h"
+#include "YB_MBBA_ListForm.h"
 #include "YB_PersonInfoForm.h"
 #include "YB_ShowWarnsForm.h"
 
@@ -126,4 +127,5 @@ void RegisterNationalInsurance()
         TYB_Nation* nation = NationInsurance(*FormDM);
         return nation ? new TFormYB_PersonInfo(owner, *FormDM, nation->Service()) : nullptr;
     });
+    RegisterChronicFilingWindows();
 }

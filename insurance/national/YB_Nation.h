@@ -62,5 +62,6 @@ private:
 // The running facade; null when another insurance interface is configured.
 TYB_Nation* NationInsurance(TFormDM& dm);
 
-// Registers the facade under the platform's vendor name and the platform's dialogs.
+// Registers the facade under the platform's vendor name, the platform's dialogs and the
+// chronic-disease filing windows.
 void RegisterNationalInsurance();
