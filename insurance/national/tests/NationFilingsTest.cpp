@@ -423,6 +423,13 @@ TEST_F(FilingEditor, ASubmittedFilingIsOnlyCancelledAndKeepsTheReason)
     EXPECT_TRUE(w->btSubmit->isEnabled());
     EXPECT_TRUE(w->Edit_psn_no->isEnabled());
     EXPECT_FALSE(w->btCancelFiling->isEnabled());
+    // Edited again after the cancellation, it is not left without the question.
+    typeInto(w->Edit_tel, "13800000000");
+    prompter.clear();
+    prompter.answerNo();
+    w->close();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("数据还没有保存，您确信要退出吗？")});
+    EXPECT_TRUE(w->isVisible());
 
     // The platform refuses: nothing changes here.
     storedFiling(dm->MainConnection, "A4", "01", 1, kToday, "BA010");
