@@ -162,6 +162,18 @@ TEST_P(DataChangeTest, OfTwoApproversOnlyTheFirstDecides)
 // The request window over a new request: its kinds, searches and checks.
 TEST_P(DataChangeTest, TheRequestWindowsTargetsAndChecks)
 {
+    {
+        // Without ChangeBillRQ the date stays today's; an untouched new request asks before it goes.
+        dm->Settings.DenyChangeBillDate = true;
+        TFormGSP_SJXGJL_Add locked(nullptr, *dm, nullptr);
+        EXPECT_FALSE(locked.picker("RQ")->isEnabled());
+        EXPECT_EQ(locked.picker("RQ")->date(), kDay);
+        locked.reject();
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("数据还没有保存，您确信要退出吗？")});
+        EXPECT_EQ(prompter.last().caption, QStringLiteral("提示"));
+        dm->Settings.DenyChangeBillDate = false;
+        prompter.clear();
+    }
     TFormGSP_SJXGJL_Add w(nullptr, *dm, nullptr);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("数据修改申请－新增"));
     EXPECT_FALSE(w.btPrior->isVisible());
