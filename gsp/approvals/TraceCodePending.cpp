@@ -45,7 +45,7 @@ const QList<TraceCodeBillKind>& TraceCodeBillKinds()
     return kinds;
 }
 
-void TraceCodePending(TFormDM& dm, const TraceCodePendingScope& scope, RowSet& rows)
+PagedQuery TraceCodePendingQuery(TFormDM& dm, const TraceCodePendingScope& scope)
 {
     const db::Dialect& d = dm.MainConnection.dialect();
     const bool all = scope.kind == QLatin1String("all");
@@ -87,12 +87,23 @@ void TraceCodePending(TFormDM& dm, const TraceCodePendingScope& scope, RowSet& r
         }
         parts << sql;
     }
-    if (parts.isEmpty()) {
-        rows.Close();
-        return;
-    }
-    const QString order = all ? QStringLiteral(" order by RQ, DJLX, DJID") : QStringLiteral(" order by Z.RQ, Z.ID");
-    rows.Open(parts.join(QStringLiteral(" union all ")) + order, params);
+    PagedQuery q;
+    // An unknown kind lists nothing, with the columns all the same.
+    if (parts.isEmpty())
+        parts << QStringLiteral("select RQ, '' as DJLX, '' as DJMC, ID as DJID, BMMC, DWMC, ZDR, SHR, BZ, SH from RKD_ZB where 1=0");
+    q.select = QStringLiteral("select * from (") + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") P");
+    q.params = params;
+    q.keys = all ? QList<db::Name>{"RQ", "DJLX", "DJID"} : QList<db::Name>{"RQ", "DJID"};
+    return q;
+}
+
+void TraceCodePending(TFormDM& dm, const TraceCodePendingScope& scope, RowSet& rows)
+{
+    const PagedQuery q = TraceCodePendingQuery(dm, scope);
+    QStringList order;
+    for (const db::Name& k : q.keys)
+        order << k.text();
+    rows.Open(q.select + QStringLiteral(" order by ") + order.join(QStringLiteral(", ")), q.params);
 }
 
 }  // namespace gsp

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "db/RowSet.h"
+#include "report/PagedResult.h"
 
 #include <QDate>
 #include <QString>
@@ -29,8 +30,11 @@ struct TraceCodePendingScope {
     QString kind = QStringLiteral("all");      // "all" or one kind of TraceCodeBillKinds()
 };
 
-// Reads RQ, DJLX, DJMC, DJID, BMMC, DWMC, ZDR, SHR, BZ, SH into rows (read-only): "all" by RQ, DJLX,
-// DJID; one kind by RQ, ID. A transfer leg shows the sending department's name and no partner.
+// The pending documents' select, RQ, DJLX, DJMC, DJID, BMMC, DWMC, ZDR, SHR, BZ, SH, keyed (and so
+// ordered) by RQ, DJLX, DJID for "all" and by RQ, DJID (the number) for one kind, to be read in pages.
+// A transfer leg shows the sending department's name and no partner.
+PagedQuery TraceCodePendingQuery(TFormDM& dm, const TraceCodePendingScope& scope);
+// The same rows read whole into rows (read-only), in the keys' order.
 void TraceCodePending(TFormDM& dm, const TraceCodePendingScope& scope, RowSet& rows);
 
 }  // namespace gsp
