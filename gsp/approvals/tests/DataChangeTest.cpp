@@ -94,8 +94,9 @@ TEST_P(DataChangeTest, AnAgreedRequestWritesTheCaptionsColumnOfItsTargetOnly)
     EXPECT_EQ(opinion(business), QStringLiteral("同意"));
     EXPECT_EQ(drugName("Y1"), quoted);
 
-    // A refusal changes no target.
+    // A refusal changes no target; an empty opinion is as pending as none.
     const qint64 refused = request(QStringLiteral("药品资料"), "Y3", QStringLiteral("药品名称"), QStringLiteral("改名"));
+    db::exec(conn(), "update GSP_SJXGJL set YJ='' where ID=:id", {{"id", refused}});
     decide(refused, false);
     EXPECT_EQ(opinion(refused), QStringLiteral("不同意"));
     EXPECT_EQ(drugName("Y3"), QStringLiteral("阿莫西林颗粒"));
