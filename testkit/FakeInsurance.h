@@ -28,6 +28,7 @@ struct FakeInsuranceScript {
     bool fillPersonAtCheckout = false;
     SettlementOutcome outcome;       // what Settle, CancelSettlement and Refund give back
     bool offersEcQrcode = true;      // OffersEcQrcode
+    bool offersTraceCodeUpload = true;  // OffersTraceCodeUpload
     QString ecToken;                 // what an answered ReadEcQrcode reads
     QVariantMap cumulative;          // what an answered GetCumulativeInfo gives back
     // The arguments of the till's national calls, joined by "|", by call name.
@@ -180,6 +181,16 @@ public:
             moved << QStringLiteral("%1 %2x%3").arg(b.YPBM).arg(b.quantity).arg(b.price);
         s_.arguments[QStringLiteral("SyncBillStock")] << QStringList{kind, number, dataType, moved.join(u',')}.join(u'|');
         return s_.answer(QStringLiteral("SyncBillStock"));
+    }
+    // The trace-code upload: department, kind and the two days ("yyyy-MM-dd"), joined by "|".
+    bool OffersTraceCodeUpload() const override { return s_.offersTraceCodeUpload; }
+    void UploadTraceCodeBills(QWidget*, const QString& deptId, const QString& kind, const QDate& from,
+                              const QDate& to) override
+    {
+        const QString format = QStringLiteral("yyyy-MM-dd");
+        s_.arguments[QStringLiteral("UploadTraceCodeBills")]
+            << QStringList{deptId, kind, from.toString(format), to.toString(format)}.join(u'|');
+        s_.answer(QStringLiteral("UploadTraceCodeBills"));
     }
     bool OffersEcQrcode() const override { return s_.offersEcQrcode; }
     bool ReadEcQrcode(QWidget*, QString& token) override

@@ -158,6 +158,13 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         // A sale's scanned trace code looks up the latest approved booking of the code in its
         // department.
         QStringLiteral("Create index INDEX_JG_JGDTB_CODE on JG_JGDTB(CODE, BMBM, SH, SJ)"),
+        // The trace-code upload lists a period's approved headers of its kinds, each one's codes
+        // then found by the trace-code table's key (DJLX, DJID …).
+        QStringLiteral("Create index INDEX_RKD_ZB_SHRQ on RKD_ZB(SH, RQ)"),
+        QStringLiteral("Create index INDEX_THD_ZB_SHRQ on THD_ZB(SH, RQ)"),
+        QStringLiteral("Create index INDEX_XSD_ZB_SHRQ on XSD_ZB(SH, RQ)"),
+        QStringLiteral("Create index INDEX_XTD_ZB_SHRQ on XTD_ZB(SH, RQ)"),
+        QStringLiteral("Create index INDEX_DBD_ZB_SHRQ on DBD_ZB(SH, RQ)"),
         // Settlements find a partner's opening items by partner and kind.
         QStringLiteral("Create index INDEX_QCWLD_MX_DWBM on QCWLD_MX(DWBM, KXLX)"),
         // A receipt or payment lists a partner's open documents of each source by date.

@@ -1,6 +1,7 @@
 #include "session/InsuranceModules.h"
 
 #include "base/NamedRegistry.h"
+#include "base/Prompter.h"
 #include "db/RowSet.h"
 
 namespace InsuranceModules {
@@ -93,6 +94,19 @@ QVariantMap RecordOf(const RowSet& rows, int row)
     for (int c = 0; c < rows.columns().size(); ++c)
         m.insert(rows.columns()[c].name, rows.value(row, c));
     return m;
+}
+
+}  // namespace insurance
+
+namespace insurance {
+
+bool Require(QWidget* owner, const QString& vendor, bool offered, const QString& function)
+{
+    if (offered)
+        return true;
+    MsgBox(owner, QStringLiteral("医保接口[") + vendor + QStringLiteral("]不支持[") + function + QStringLiteral("]！"),
+           QStringLiteral("提示："), mb::IconWarning);
+    return false;
 }
 
 }  // namespace insurance

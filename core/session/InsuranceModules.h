@@ -143,6 +143,15 @@ public:
     // platform offers it.
     virtual bool OffersAutoUpload() const { return false; }
     virtual void AutoUploadInvoicing(const QString& /*deptId*/, const QDate& /*from*/, const QDate& /*to*/) {}
+    // The trace codes of the approved documents still owing them, sent to the traceability service
+    // ("追溯码上传"): deptId "%" the operator's permitted departments, else that department and those
+    // below it; kind "all", "RKD", "THD", "DCD", "DRD", "XSD" or "XTD"; whole days. The module tells
+    // the outcome per kind. Only the national platform offers it.
+    virtual bool OffersTraceCodeUpload() const { return false; }
+    virtual void UploadTraceCodeBills(QWidget* /*owner*/, const QString& /*deptId*/, const QString& /*kind*/,
+                                      const QDate& /*from*/, const QDate& /*to*/)
+    {
+    }
     // The 万达 vendor's filing of the enabled prescription-review pharmacists (YS001); the module
     // reports the outcome.
     virtual bool OffersPharmacistFiling() const { return false; }
@@ -345,6 +354,10 @@ InsuranceShares SharesOf(const QVariantMap& record);
 void PutShares(QVariantMap& record, const InsuranceShares& s);
 // One row of a row set by its columns' names (the catalogue's spelling); empty when out of range.
 QVariantMap RecordOf(const RowSet& rows, int row);
+// A caller's check that the running module offers a function: true when offered; otherwise the user
+// is told "医保接口[" + vendor + "]不支持[" + function + "]！" (caption "提示：", warning), also when
+// no module runs at all.
+bool Require(QWidget* owner, const QString& vendor, bool offered, const QString& function);
 }  // namespace insurance
 
 namespace InsuranceModules {

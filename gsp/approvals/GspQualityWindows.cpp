@@ -5,6 +5,8 @@
 #include "GSP_JYPZForm.h"
 #include "GSP_JgmQueryForm.h"
 #include "GSP_RYZZForm.h"
+#include "GSP_SJXGJLForm.h"
+#include "GSP_TraceCodeUploadForm.h"
 #include "GSP_ZJGQTXForm.h"
 #include "GSP_ZLDAForm.h"
 
@@ -16,6 +18,10 @@ namespace gsp {
 void RegisterGspQualityWindows()
 {
     RegisterNearExpiryWindows();
+    RegisterDataChangeWindows();
+    WindowRegistry::Register(QStringLiteral("TFormGSP_TraceCodeUpload"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormGSP_TraceCodeUpload(owner, *FormDM);
+    });
     RegisterQualityFileWindows();
     RegisterSupplierStaffWindows();
     RegisterSupplierVarietyWindows();

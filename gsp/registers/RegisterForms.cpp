@@ -1027,6 +1027,8 @@ void TRegisterEditForm::btSaveClick()
     // What is checked and saved is what the controls show.
     showRow();
     for (const RequiredCheck& check : d_.checks) {
+        if (check.when && !check.when(*this))
+            continue;
         const bool department = check.column == d_.departmentColumn && DBLookupComboboxEh_BM && !check.stored;
         const EditControl* own = d_.control(check.column.text());
         // A lookup box is checked by what it shows: a key it does not list is no choice.
@@ -1047,7 +1049,7 @@ void TRegisterEditForm::btSaveClick()
             break;
         }
         if (failed) {
-            if (QWidget* w = control(check.column.text()))
+            if (QWidget* w = check.focus ? check.focus(*this) : control(check.column.text()))
                 w->setFocus();
             return;
         }

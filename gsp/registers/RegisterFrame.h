@@ -82,6 +82,11 @@ struct RequiredCheck {
     QString label;
     CheckKind kind = CheckKind::Empty;
     bool stored = false;  // the row's own value, also for the department (not the box's key)
+    // Checked only while this holds (unset: always), for a register whose entries depend on a
+    // choice of the window's own; and the control that gets the focus when it fails (unset: the
+    // column's control).
+    std::function<bool(TRegisterEditForm&)> when = {};
+    std::function<QWidget*(TRegisterEditForm&)> focus = {};
 };
 
 struct RegisterDescription {

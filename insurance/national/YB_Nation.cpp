@@ -111,6 +111,12 @@ void TYB_Nation::AutoUploadInvoicing(const QString& deptId, const QDate& from, c
     Service().AutoUploadInvoicing(deptId, from, to);
 }
 
+void TYB_Nation::UploadTraceCodeBills(QWidget* owner, const QString& deptId, const QString& kind, const QDate& from,
+                                      const QDate& to)
+{
+    Service().UploadTraceCodeBills(owner, deptId, kind, from, to);
+}
+
 TYB_Nation* NationInsurance(TFormDM& dm) { return dynamic_cast<TYB_Nation*>(dm.Insurance()); }
 
 void RegisterNationalInsurance()

@@ -1,7 +1,8 @@
 // The facade of the national platform ("中国医疗保障信息平台"): the insurance module the data
 // module starts after login when [YB] InterfaceType names the platform. Creating it starts the
 // function expander Ferrox unless Ferrox already answers; it hands out the one service object.
-// Of the module's optional calls it offers the department filing and the hourly upload so far;
+// Of the module's optional calls it offers the department filing, the hourly upload and the
+// trace-code upload so far;
 // the till's and the other windows' insurance buttons stay in their "not offered" state.
 #pragma once
 
@@ -43,6 +44,10 @@ public:
     // The main window's hourly run (TYB_NationService::AutoUploadInvoicing).
     bool OffersAutoUpload() const override { return true; }
     void AutoUploadInvoicing(const QString& deptId, const QDate& from, const QDate& to) override;
+    // The trace-code upload window's 上传 (TYB_NationService::UploadTraceCodeBills).
+    bool OffersTraceCodeUpload() const override { return true; }
+    void UploadTraceCodeBills(QWidget* owner, const QString& deptId, const QString& kind, const QDate& from,
+                              const QDate& to) override;
 
     // The one service, created on first use.
     TYB_NationService& Service();
