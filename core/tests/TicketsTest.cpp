@@ -221,6 +221,7 @@ TEST_P(TicketsTest, OddCharactersKeepTheTicketColumnsInPlaceOnThePort)
                                  {"Data", "Count", "1"},
                                  {"Data", "D0", "[ypmc,10]|[sl,4]|"}});
     ASSERT_TRUE(print(file, &lines));
+    ASSERT_EQ(gbk(QStringLiteral("\u202E")).size(), 0) << "GBK writes no byte for the mark";
     QByteArray out = contentOf(dir.filePath("lpt1.out"));
     ASSERT_TRUE(out.startsWith("\x1C\x26") && out.endsWith("\x1C\x2E")) << out.toHex().toStdString();
     const QList<QByteArray> printed = out.mid(2, out.size() - 4).split('\n');

@@ -273,10 +273,11 @@ TEST_P(PartnersTest, SavingNeedsCategoryCodeAndTheMemberRight)
 TEST_P(PartnersTest, ControlCharactersInANameAreRefusedTheSameOnBothKinds)
 {
     partner("1020001", 1, "102");
+    partner("1020002", 1, "102");
     TFormZL_WLDW w(nullptr, *dm);
     select(w, "102");
     RowSet& rows = w.table().rows();
-    ASSERT_EQ(rows.count(), 1);
+    ASSERT_EQ(codes(w), (QStringList{"1020001", "1020002"}));
     const QString refused[] = {QStringLiteral("A") + QChar(0) + QStringLiteral("B"), QStringLiteral("A\u0001B"),
                                QStringLiteral("A\u001BB"), QStringLiteral("A\u007FB")};
     for (const QString& name : refused) {
@@ -294,9 +295,6 @@ TEST_P(PartnersTest, ControlCharactersInANameAreRefusedTheSameOnBothKinds)
     EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_WLDW WHERE BM='1020001'").toString(), kept);
 
     // A NUL typed into the search finds no partner, by SQL and in memory alike (it found all).
-    partner("1020002", 1, "102");
-    select(w, "102");
-    ASSERT_EQ(codes(w).size(), 2);
     w.ComboBox_FilterItems->setCurrentIndex(w.ComboBox_FilterItems->findText(QStringLiteral("名称")));
     w.Edit_FilterContent->setText(QString(QChar(0)));
     if (w.table().pageSize() > 0)
