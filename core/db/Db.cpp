@@ -352,8 +352,21 @@ void Connection::refuseWhenBroken() const
 void Connection::ensureOpen()
 {
     refuseWhenBroken();
-    if (isOpen() && !lost_)
-        return;
+    if (isOpen() && !lost_) {
+        // Between postings only: a session the server closed while idle (a restart) is opened
+        // again before this statement, which would otherwise fail with the server's words.
+        if (depth_ > 0 || guards_ > 0 || session_->stillConnected())
+            return;
+        lost_ = true;
+        if (errorHandler_) {
+            errorHandler_(DbError(QStringLiteral("the server closed the idle connection"), true));
+            if (isOpen() && !lost_)
+                return;
+            // The handler's reopen failed and it has told the user; this statement says so too.
+            if (!isOpen())
+                throw DbError(kConnectionFailed, true);
+        }
+    }
     if (!wanted_)
         throw DbError(QStringLiteral("the database connection is not open"));
     // The transaction of a guard still alive went with the old session: nothing of it may run in
@@ -364,8 +377,14 @@ void Connection::ensureOpen()
         reopen();
     } catch (const DbError& e) {
         // Not the error handler's: this was its reopen. The caller's box tells the user.
-        throw DbError(QStringLiteral("数据库连接失败，请确认数据库服务器已启动、网络畅通后再试。\n") + e.message(), true);
+        throw DbError(kConnectionFailed + u'\n' + e.message(), true);
     }
+}
+
+void Connection::raiseLost(const DbError& error) const
+{
+    if (error.connectionLost() && depth_ == 0 && !error.message().startsWith(kConnectionFailed))
+        throw DbError(kConnectionFailed + u'\n' + error.message(), true);
 }
 
 void Connection::execute(const QString& sql)
@@ -377,6 +396,7 @@ void Connection::execute(const QString& sql)
         session_->execute(sql);
     } catch (const DbError& e) {
         reportError(e);
+        raiseLost(e);
         throw;
     }
     if (changesSchema(sql))
@@ -475,6 +495,7 @@ std::shared_ptr<driver::Statement> Connection::statement(const QString& sql)
         q = session_->prepare(sql);
     } catch (const DbError& e) {
         reportError(e);
+        raiseLost(e);
         throw;
     }
     q->changesSchema = changesSchema(sql);
@@ -531,6 +552,10 @@ Query& Query::bind(const QString& name, const QVariant& value)
     // value whatever the session's time zone.
     const QStringView bare = name.startsWith(u':') ? QStringView(name).mid(1) : QStringView(name);
     const int type = value.typeId();
+    // libpq sends a text up to its first NUL and SQLite keeps it whole: refused on both kinds
+    // rather than stored cut on one of them.
+    if (type == QMetaType::QString && static_cast<const QString*>(value.constData())->contains(QChar(0)))
+        throw DbError(QStringLiteral("a text holding a NUL character cannot be sent to the database: ") + bare.toString());
     if (type == QMetaType::QDateTime && !value.isNull())
         query_->bind(bare, value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     else if (type == QMetaType::QDate && !value.isNull())
@@ -549,6 +574,7 @@ Query& Query::exec()
         noteUnreadFailure();
         connection_.forgetStatement(sql_);
         connection_.reportError(e);
+        connection_.raiseLost(e);
         throw;
     }
     noteUnreadFailure();
@@ -565,6 +591,7 @@ bool Query::next()
     } catch (const DbError& e) {
         // A result read step by step (SQLite) can fail part-way; that is an error, not the end.
         connection_.reportError(e);
+        connection_.raiseLost(e);
         throw;
     }
 }

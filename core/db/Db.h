@@ -122,6 +122,9 @@ struct ConnectParams {
     bool readOnly = false;      // SQLite: a shipped file that is only read (nothing, not even the journal mode, changes)
 };
 
+// What a statement outside a transaction says when the server cannot be reached.
+inline const QString kConnectionFailed = QStringLiteral("数据库连接失败，请确认数据库服务器已启动、网络畅通后再试。");
+
 class Connection {
 public:
     Connection();
@@ -130,8 +133,10 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // A connection that was opened and not closed on purpose stays wanted: once it is lost (or an
-    // open failed), the next statement outside a transaction opens it again first, and a failed
-    // open is that statement's error (a lost connection).
+    // open failed, or the server closed it while idle), the next statement outside a transaction
+    // opens it again first, and a failed open is that statement's error (a lost connection, in
+    // the words of kConnectionFailed). A session the server closed while idle goes to the error
+    // handler first, which may reopen it itself.
     void open(const ConnectParams& params);
     // Opens again with the parameters of the last open.
     void reopen();
@@ -200,6 +205,9 @@ private:
     void refreshSearchTables();
     void schemaChanged();
     void refuseWhenBroken() const;
+    // A statement outside a transaction that lost the session fails in the program's words
+    // (kConnectionFailed, then the server's); any other error is left to the caller to rethrow.
+    void raiseLost(const DbError& error) const;
     // What a statement's text may have changed of the tables' shapes or of the catalogue.
     void noteShapeChange(bool changesSchema, bool writesCatalogue);
     struct TableShape {
@@ -269,6 +277,7 @@ public:
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
+    // A text holding a NUL is refused (DbError) on both kinds: PostgreSQL would get it cut.
     Query& bind(const QString& name, const QVariant& value);
     Query& exec();
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 
 namespace db::driver {
@@ -864,6 +865,27 @@ public:
     }
     ~PgSession() override { close(); }
     bool isOpen() const override { return state_->conn; }
+    bool stillConnected() override
+    {
+        PGconn* c = state_->conn;
+        if (!c || PQstatus(c) != CONNECTION_OK)
+            return false;
+        // Rows still arriving, or a transaction: the statement itself tells.
+        if (state_->streaming || PQtransactionStatus(c) != PQTRANS_IDLE)
+            return true;
+        // An idle session hears from the server only when it goes (a FATAL notice, then the end of
+        // the stream) or reports a setting; a few reads take both parts of a farewell.
+        for (int i = 0; i < 4; ++i) {
+            pollfd p{PQsocket(c), POLLIN, 0};
+            if (p.fd < 0)
+                return false;
+            if (::poll(&p, 1, 0) <= 0)
+                break;
+            if (!PQconsumeInput(c) || PQstatus(c) != CONNECTION_OK)
+                return false;
+        }
+        return PQstatus(c) == CONNECTION_OK;
+    }
     void close() override
     {
         if (!state_->conn)

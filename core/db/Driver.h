@@ -50,6 +50,9 @@ class Session {
 public:
     virtual ~Session() = default;
     virtual bool isOpen() const = 0;
+    // Open, and not closed by the server meanwhile as far as can be seen without a round trip
+    // (what it sent an idle session is read: a restart's farewell and end of stream).
+    virtual bool stillConnected() { return isOpen(); }
     virtual void close() = 0;
     // Throws the server's error when the text cannot be prepared.
     virtual std::unique_ptr<Statement> prepare(const QString& sql) = 0;

@@ -31,6 +31,17 @@ QString guessType(int metaType)
     }
 }
 
+// C0 controls but tab and line breaks, and DEL.
+bool HoldsControlCharacter(const QString& text)
+{
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F)
+            return true;
+    }
+    return false;
+}
+
 // Characters as a text column counts them (a pair of UTF-16 halves is one).
 qsizetype characters(const QString& s)
 {
@@ -277,6 +288,7 @@ void RowSet::openRows(const QString& sql, const QList<QPair<QString, QVariant>>&
             columns_[i].XSW = k.XSW;
             columns_[i].KD = k.KD;
             columns_[i].SM = k.SM;
+            columns_[i].catalogued = true;
             columns_[i].key = keyColumns.isEmpty() && !(k.allowNull.size() && QStringLiteral("TtYy").contains(k.allowNull.front()));
         }
         for (const QString& k : keyColumns) {
@@ -1368,6 +1380,11 @@ void RowSet::checkFit() const
             if (v.isNull() || !stores(i) || (r.state == State::Modified && sameValue(v, r.original[i])))
                 continue;
             const QString caption = !c.SM.isEmpty() ? c.SM : !c.display.caption.isEmpty() ? c.display.caption : c.name;
+            // PostgreSQL cuts a text at a NUL and SQLite keeps it; an export or a ticket would show
+            // other control characters as nothing or as garbage. Tab and line breaks are text.
+            if (v.typeId() == QMetaType::QString && c.LX != QLatin1String("image") &&
+                HoldsControlCharacter(*static_cast<const QString*>(v.constData())))
+                throw ValueOutOfRange(QStringLiteral("[%1]含有不能保存的控制字符！").arg(caption));
             if (c.LX == QLatin1String("varchar")) {
                 if (c.KD > 0 && v.typeId() == QMetaType::QString) {
                     const QString& text = *static_cast<const QString*>(v.constData());
@@ -1737,6 +1754,10 @@ QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int r
         return titles_.value(section, rows_.columns()[section].name);
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && isCalculated(section))
         return titles_.value(section, calculatedName(section));
+    if (orientation == Qt::Horizontal && role == kColumnScaleRole && section >= 0 && section < rows_.columns().size()) {
+        const RowSet::Column& c = rows_.columns()[section];
+        return c.catalogued && c.LX == QLatin1String("numeric") ? QVariant(c.XSW) : QVariant();
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

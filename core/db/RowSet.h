@@ -6,7 +6,8 @@
 // which then rolled back leaves them pending, to be saved again. Values are typed by the set's
 // column catalogue (GG_TB_MX): numbers rounded to their scale, date-times, text flags. A save
 // first checks every value it would write against that catalogue (a number's precision and
-// scale, a text's width, a date within year 9999) and refuses one that does not fit with
+// scale, a text's width and no control character but tab and line breaks, a date within year
+// 9999) and refuses one that does not fit with
 // ValueOutOfRange naming the column's caption, before anything is written: the same refusal on
 // both kinds, where SQLite would store it and PostgreSQL fail with its own words.
 // Filter and sort work in memory on the rows shown.
@@ -69,6 +70,7 @@ public:
         };
         Display display{};
         QString SM = {};  // the catalogue's caption, named when a value does not fit
+        bool catalogued = false;  // LX, XSW and KD come from the table's catalogue
     };
 
     explicit RowSet(db::Connection& connection) : c_(connection) {}
@@ -322,6 +324,10 @@ private:
 // A row is its two cell pointers and two numbers: the list of rows grows by moving bytes.
 Q_DECLARE_TYPEINFO(RowSet::Cells, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(RowSet::Row, Q_RELOCATABLE_TYPE);
+
+// headerData of a RowSetModel in this role: the decimal places of a number column as its
+// catalogue declares them (an int); nothing for other columns. The Excel export formats by it.
+constexpr int kColumnScaleRole = Qt::UserRole + 0x5C1;
 
 // A table model over a row set for the grid: one column per row-set column, edits go to the set.
 class RowSetModel : public QAbstractTableModel {

@@ -86,7 +86,8 @@ QStringList DropSearchIndexSql(const SearchIndex& index, Kind kind)
 TextCondition SearchNarrowing(const Dialect& d, const Name& table, const QList<Name>& columns, const Name& tableAlias,
                               const QString& param, const QString& text)
 {
-    if (d.kind() != Kind::SQLite || columns.isEmpty() || text.toUcs4().size() < 3)
+    // A NUL in the text finds nothing by the plain condition, which is left to decide.
+    if (d.kind() != Kind::SQLite || columns.isEmpty() || text.toUcs4().size() < 3 || text.contains(QChar(0)))
         return {};
     const SearchIndex* index = SearchIndexOn(table);
     if (!index || !d.hasSearchTable(index->name.text()))

@@ -148,6 +148,10 @@ TextCondition MatchText(const Dialect& d, const Name& column, const QString& par
                                : MatchedExpression(d, column);
     // One escape character on both kinds (PostgreSQL would take a backslash, SQLite none).
     out.sql = tested + (pg ? QStringLiteral(" ILIKE :") : QStringLiteral(" LIKE :")) + out.param + QStringLiteral(" ESCAPE '\\'");
+    // No stored text holds a NUL (none can be saved), and SQLite's LIKE would end the pattern
+    // there and match every row: the pattern is bound as NULL, which matches none.
+    if (text.contains(QChar(0)))
+        out.value = QString();
     return out;
 }
 
@@ -164,12 +168,12 @@ TextCondition MatchCodePrefix(const Dialect& d, const Name& column, const QStrin
         // order serves; ILIKE would test every row through the locale.
         const QString col = column.sql(d) + QStringLiteral(" COLLATE ucs_basic");
         const QString p = u':' + out.param;
-        out.value = code;
+        out.value = code.contains(QChar(0)) ? QString() : code;  // no code holds a NUL
         out.sql = QStringLiteral("(%1 >= %2 AND %1 < overlay(%2 placing chr(ascii(right(%2, 1)) + 1) from length(%2)))")
                       .arg(col, p);
         return out;
     }
-    out.value = escapeLike(code) + u'%';
+    out.value = code.contains(QChar(0)) ? QString() : escapeLike(code) + u'%';
     // SQLite's LIKE folds A-Z itself; PostgreSQL's ILIKE on codes (ASCII) does the same.
     out.sql = column.sql(d) + (d.kind() == Kind::PostgreSQL ? QStringLiteral(" ILIKE :") : QStringLiteral(" LIKE :")) +
               out.param + QStringLiteral(" ESCAPE '\\'");
@@ -178,6 +182,8 @@ TextCondition MatchCodePrefix(const Dialect& d, const Name& column, const QStrin
 
 bool TextMatches(const QString& value, const QString& text, TextMatch how)
 {
+    if (text.contains(QChar(0)))
+        return false;  // as MatchText finds it
     const QString v = foldAscii(value), t = foldAscii(text);
     return how == TextMatch::Contains ? v.contains(t) : how == TextMatch::StartsWith ? v.startsWith(t) : v.endsWith(t);
 }

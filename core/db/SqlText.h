@@ -86,7 +86,8 @@ private:
 
 // A search that the column "contains", "starts with" or "ends with" the text, with the same rows on
 // both kinds: letters A-Z match in either case, every other character (other letters too: SQLite
-// folds only ASCII) only itself; the text's own "%", "_" and "\" match themselves.
+// folds only ASCII) only itself; the text's own "%", "_" and "\" match themselves. A text holding a
+// NUL matches nothing (no stored text can hold one), in SQL and in memory alike.
 enum class TextMatch { Contains, StartsWith, EndsWith };
 
 struct TextCondition {

@@ -290,13 +290,14 @@ QString PadText(const QString& text, int width, const QString& align)
     if (width < 0)
         return QString();
     const QList<uint> chars = text.toUcs4();
-    // As many bytes as the port is sent: a character GBK lacks goes out as one "?", "€" as one byte.
+    // As many bytes as the port is sent: a character GBK lacks goes out as one "?", "€" as one
+    // byte, and a mark it drops (right-to-left, zero width) as none.
     const auto bytes = [](uint c) {
         if (c < 0x80)
             return 1;
         QStringEncoder gbk("GBK");  // a fresh one: Qt keeps an encoder's error
         const QByteArray encoded = gbk.encode(QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
-        return std::max(1, int(encoded.size()));
+        return int(encoded.size());
     };
     if (align == QLatin1String("L")) {
         QString out;

@@ -39,7 +39,7 @@ struct TicketContext {
 TicketContext TicketContextOf(TFormDM& dm);
 
 // Fixed width in GBK bytes, each character counted as the port is sent it (one for a character
-// GBK lacks, which goes out as "?"). Width 0: the text unchanged; negative: empty. Align "L": the
+// GBK lacks, which goes out as "?"; none for a mark GBK drops, as U+202E). Width 0: the text unchanged; negative: empty. Align "L": the
 // first width bytes of the text followed by blanks; otherwise the last width bytes of blanks
 // followed by the text. A cut through a double-byte character drops it and puts a blank in its place.
 QString PadText(const QString& text, int width, const QString& align);

@@ -1,4 +1,5 @@
 #include "session/DMForm.h"
+#include "OwnCluster.h"
 #include "ScriptedPrompter.h"
 #include "TcpRelay.h"
 #include "TestDatabase.h"
@@ -942,8 +943,8 @@ TEST(SQLiteSet, EveryConnectionCommitsDurably)
     }
 }
 
-// PostgreSQL only: a server that drops the session. The failed command still fails; the
-// connection is reopened for the next one, once per failure.
+// PostgreSQL only: a server that drops the idle session. Its farewell is read before the next
+// command, which runs on a session opened again; a failed reopen is reported.
 TEST(Reconnect, LostConnectionIsReopenedAndAFailedReopenIsReported)
 {
     REQUIRE_POSTGRES();
@@ -960,14 +961,10 @@ TEST(Reconnect, LostConnectionIsReopenedAndAFailedReopenIsReported)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     };
     for (int round = 0; round < 2; ++round) {
+        const QVariant before = db::scalar(dm.MainConnection, "SELECT pg_backend_pid()");
         killMain();
-        try {
-            db::scalar(dm.MainConnection, "SELECT 1");
-            FAIL() << "the command on a dropped session succeeded";
-        } catch (const db::DbError& e) {
-            EXPECT_TRUE(e.connectionLost()) << e.what();
-        }
-        EXPECT_EQ(db::scalar(dm.MainConnection, "SELECT 2").toInt(), 2) << "round " << round;
+        EXPECT_EQ(db::scalar(dm.MainConnection, "SELECT 1").toInt(), 1) << "round " << round;
+        EXPECT_NE(db::scalar(dm.MainConnection, "SELECT pg_backend_pid()"), before) << "round " << round;
     }
     EXPECT_EQ(prompter.count(), 0);
 
@@ -1071,7 +1068,7 @@ TEST(Reconnect, AServerAwayIsToldOnceAndTheNextStatementAfterItsReturnWorks)
 }
 
 // PostgreSQL only: a connection without the data module's handler (a worker's, the account-set
-// list's) whose session the server ended opens again at its next statement.
+// list's) whose idle session the server ended opens again before its next statement.
 TEST(Reconnect, AConnectionWithoutHandlerOpensAgainAfterALostSession)
 {
     REQUIRE_POSTGRES();
@@ -1082,7 +1079,65 @@ TEST(Reconnect, AConnectionWithoutHandlerOpensAgainAfterALostSession)
         const QVariant pid = db::scalar(*c, "SELECT pg_backend_pid()");
         db::scalar(*admin, "SELECT pg_terminate_backend(:pid)", {{"pid", pid}});
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_THROW(db::scalar(*c, "SELECT 1"), db::DbError);
-        EXPECT_EQ(db::scalar(*c, "SELECT 2").toInt(), 2) << "round " << round;
+        EXPECT_EQ(db::scalar(*c, "SELECT 1").toInt(), 1) << "round " << round;
+        EXPECT_NE(db::scalar(*c, "SELECT pg_backend_pid()"), pid) << "round " << round;
     }
+}
+
+// A server of the test's own, stopped at once (-m immediate) while the connections are idle. The
+// first statement once it is back used to fail with the server's "server closed the connection
+// unexpectedly"; it works now, and while the server is away a statement says so in the
+// program's words. With the data module's handler and without it; a posting that was open across
+// the outage is never carried on to the new session.
+TEST(Reconnect, TheFirstStatementAfterAnIdleOutageWorksOrSaysSoInTheProgramsWords)
+{
+    if (!testkit::OwnCluster::Available())
+        GTEST_SKIP() << "no PostgreSQL server binaries";
+    testkit::OwnCluster cluster;
+    cluster.start();
+    db::ConnectParams params = cluster.params();
+    params.connectTimeoutSeconds = 5;
+    QTemporaryDir dir;
+    TFormDM dm(dir.path());
+    testkit::ScriptedPrompter prompter;
+    dm.MainConnection.open(params);
+    db::Connection worker;
+    worker.open(params);
+    dm.MainConnection.execute("CREATE TABLE T_IDLE (ID int)");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (db::Connection* c : {&dm.MainConnection, &worker})
+            EXPECT_EQ(db::scalar(*c, "SELECT 1").toInt(), 1);
+        cluster.stop();
+        cluster.start();
+        EXPECT_EQ(db::exec(dm.MainConnection, "INSERT INTO T_IDLE (ID) VALUES (:r)", {{"r", round}}), 1);
+        EXPECT_EQ(db::scalar(worker, "SELECT COUNT(*) FROM T_IDLE").toInt(), round + 1);
+
+        cluster.stop();
+        for (db::Connection* c : {&dm.MainConnection, &worker}) {
+            try {
+                db::scalar(*c, "SELECT 1");
+                ADD_FAILURE() << "a statement ran while the server was away";
+            } catch (const db::DbError& e) {
+                EXPECT_TRUE(e.connectionLost()) << e.what();
+                EXPECT_TRUE(e.message().startsWith(db::kConnectionFailed)) << e.what();
+            }
+        }
+        cluster.start();
+        EXPECT_EQ(db::scalar(dm.MainConnection, "SELECT COUNT(*) FROM T_IDLE").toInt(), round + 1);
+        EXPECT_EQ(db::scalar(worker, "SELECT 1").toInt(), 1);
+    }
+    for (const QString& text : prompter.texts())
+        EXPECT_FALSE(text.contains("server closed")) << text.toStdString();
+
+    // An outage inside a posting: the posting fails whole, nothing of it runs on a new session.
+    {
+        db::Transaction t(dm.MainConnection);
+        db::exec(dm.MainConnection, "INSERT INTO T_IDLE (ID) VALUES (100)");
+        cluster.stop();
+        cluster.start();
+        EXPECT_THROW(db::exec(dm.MainConnection, "INSERT INTO T_IDLE (ID) VALUES (101)"), db::DbError);
+        EXPECT_THROW(t.commit(), db::DbError);
+    }
+    EXPECT_EQ(db::scalar(dm.MainConnection, "SELECT COUNT(*) FROM T_IDLE WHERE ID >= 100").toInt(), 0);
 }

@@ -4,6 +4,8 @@
 #include "Modal.h"
 #include "ScriptedPrompter.h"
 #include "Workbooks.h"
+#include "TestDatabase.h"
+#include "db/RowSet.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -301,6 +303,90 @@ TEST_F(ExcelExportTest, ExcelUnwritableTargetReportsTheReasonAndLeavesNoFile)
         EXPECT_FALSE(error.isEmpty());
         EXPECT_FALSE(QFile::exists(target));
     }
+}
+
+// A column whose first value is whole was given the whole-number format, so 2.5 below it showed as
+// "3". Its places come from the options or the catalogue; without them its values decide, all of
+// them, and a fraction in a later batch of rows is written with places too.
+TEST_F(ExcelExportTest, ExcelFractionsBelowAWholeFirstValueAreNotShownRounded)
+{
+    QStandardItemModel m(0, 2);
+    m.setHorizontalHeaderLabels({"数量", "件数"});
+    testkit::AppendItemRow(m, {2, 1});
+    testkit::AppendItemRow(m, {2.5, 2});
+    testkit::AppendItemRow(m, {3, 3});
+    QString error;
+    ASSERT_TRUE(WriteModelToXlsx(m, ExcelExportOptions(), file("m.xlsx"), error)) << error.toStdString();
+    Sheet s = ReadSheet(file("m.xlsx"));
+    for (const char* cell : {"A3", "A4", "A5"})
+        EXPECT_EQ(s.cells[cell].style.numFormat, "0.00") << cell;
+    EXPECT_EQ(s.cells["A4"].text.toDouble(), 2.5);
+    EXPECT_EQ(s.cells["B4"].style.numFormat, "0_ ") << "whole numbers throughout keep their format";
+
+    int batches = 0;
+    XlsxRows rows;
+    rows.titles = {"数量"};
+    rows.nextBatch = [&]() -> QList<QVariantList> {
+        switch (batches++) {
+        case 0: return {{2}, {3}};
+        case 1: return {{2.5}, {4}};
+        default: return {};
+        }
+    };
+    ASSERT_TRUE(WriteRowsToXlsx(rows, ExcelExportOptions(), file("r.xlsx"), error)) << error.toStdString();
+    s = ReadSheet(file("r.xlsx"));
+    EXPECT_EQ(s.cells["A3"].style.numFormat, "0_ ");
+    EXPECT_EQ(s.cells["A5"].style.numFormat, "0.00");
+    EXPECT_EQ(s.cells["A5"].text.toDouble(), 2.5);
+    EXPECT_EQ(s.cells["A6"].style.numFormat, "0_ ");
+}
+
+namespace {
+
+class ExcelCatalogueTest : public testkit::BothKinds {
+protected:
+    ExcelCatalogueTest() : BothKinds(testkit::Contents::BaseData) {}
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+// Stock quantities have four places in the catalogue. SQLite hands the whole 2 over as an integer
+// and PostgreSQL as a decimal: the sheet showed "2" and "3" for 2.5 on one kind and "2.50" on the
+// other. The catalogue's places decide on both.
+TEST_P(ExcelCatalogueTest, ExcelNumberColumnsOfARowSetTakeTheirCataloguePlaces)
+{
+    db::exec(conn(), "INSERT INTO KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL) VALUES "
+                     "('D1', 'W1', 'Y1', 'B1', '', 2), ('D1', 'W1', 'Y2', 'B1', '', 2.5), ('D1', 'W1', 'Y3', 'B1', '', 0.125)");
+    RowSet rows(conn());
+    rows.Open("SELECT YPBM, KCSL FROM KC_KCDTB ORDER BY YPBM", {}, db::Name("KC_KCDTB"));
+    RowSetModel model(rows);
+    QString error;
+    const QString target = dir.filePath("stock.xlsx");
+    ASSERT_TRUE(WriteModelToXlsx(model, ExcelExportOptions(), target, error)) << error.toStdString();
+    const Sheet s = ReadSheet(target);
+    const QStringList held = {"2", "2.5", "0.125"};
+    for (int r = 0; r < held.size(); ++r) {
+        const Cell& c = s.cells[QStringLiteral("B%1").arg(r + 3)];
+        EXPECT_EQ(c.style.numFormat, "0.0000") << r;
+        EXPECT_DOUBLE_EQ(c.text.toDouble(), held[r].toDouble()) << r;
+    }
+    EXPECT_EQ(s.cells["A3"].style.numFormat, "@");
+}
+
+INSTANTIATE_BOTH_KINDS(ExcelCatalogueTest);
+
+// A NUL ends the text libxlsxwriter is handed: the cell was written cut. The export says it cannot.
+TEST_F(ExcelExportTest, ExcelACellWithANulFailsTheExportNamingItsRowAndColumn)
+{
+    QStandardItemModel m(0, 2);
+    m.setHorizontalHeaderLabels({"编码", "名称"});
+    testkit::AppendItemRow(m, {"001", QStringLiteral("甲\t乙")});
+    testkit::AppendItemRow(m, {"002", QStringLiteral("A") + QChar(0) + QStringLiteral("B")});
+    QString error;
+    EXPECT_FALSE(WriteModelToXlsx(m, ExcelExportOptions(), file("nul.xlsx"), error));
+    EXPECT_EQ(error, QStringLiteral("第2行[名称]含有工作簿不能保存的空字符(NUL)！"));
+    EXPECT_FALSE(QFile::exists(file("nul.xlsx")));
 }
 
 namespace {

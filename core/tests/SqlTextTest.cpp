@@ -78,6 +78,54 @@ TEST_P(SqlTextTest, SearchesGiveTheSameRowsOnBothKinds)
     }
 }
 
+// A NUL typed into a search: SQLite's LIKE would end the pattern there and PostgreSQL would get
+// it cut off, both matching every row. It matches nothing, in SQL and in memory, even a text
+// holding one that SQLite kept from before; another control character is searched as it is.
+TEST_P(SqlTextTest, ANulInTheSearchTextMatchesNothingInSqlAndInMemory)
+{
+    const QString nul(QChar(0));
+    QStringList values = {"A", "AB", QStringLiteral("A\u0001B"), ""};
+    for (int i = 0; i < values.size(); ++i)
+        db::exec(conn(), "INSERT INTO T_TEXT (ID, MC) VALUES (:id, :mc)", {{"id", i + 1}, {"mc", values[i]}});
+    if (conn().kind() == db::Kind::SQLite) {
+        db::exec(conn(), "INSERT INTO T_TEXT (ID, MC) VALUES (5, 'A' || char(0) || 'B')");
+        values << QStringLiteral("A") + nul + QStringLiteral("B");
+    }
+    using M = db::TextMatch;
+    const struct {
+        M how;
+        QString text;
+        QList<int> ids;
+    } cases[] = {
+        {M::Contains, nul, {}},
+        {M::StartsWith, nul, {}},
+        {M::EndsWith, nul, {}},
+        {M::Contains, "A" + nul + "B", {}},
+        {M::StartsWith, "A" + nul, {}},
+        {M::Contains, nul + "xyz", {}},  // long enough for a trigram search
+        {M::Contains, QStringLiteral("\u0001"), {3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toUtf8().toHex().toStdString() + " " + std::to_string(int(c.how)));
+        EXPECT_EQ(rows(c.how, c.text), c.ids);
+        QList<int> held;
+        for (int i = 0; i < values.size(); ++i)
+            if (db::TextMatches(values[i], c.text, c.how))
+                held << i + 1;
+        EXPECT_EQ(held, c.ids) << "in memory";
+        if (c.text.contains(nul)) {
+            const db::TextCondition code = db::MatchCodePrefix(conn().dialect(), "MC", "p", c.text);
+            db::Query q(conn(), "SELECT COUNT(*) FROM T_TEXT WHERE " + code.sql);
+            q.bind(code.param, code.value).exec();
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), 0) << "as a code";
+        }
+    }
+    // Written, a NUL is refused on both kinds, never stored cut.
+    EXPECT_THROW(db::exec(conn(), "INSERT INTO T_TEXT (ID, MC) VALUES (6, :mc)", {{"mc", "A" + nul + "B"}}), db::DbError);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM T_TEXT WHERE ID=6").toInt(), 0);
+}
+
 TEST_P(SqlTextTest, NamesComeFromTheCatalogueAndAreQuotedWhenReserved)
 {
     AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });

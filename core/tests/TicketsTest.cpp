@@ -198,6 +198,42 @@ TEST_P(TicketsTest, ATicketIsWrittenByteForByte)
     EXPECT_EQ(prompter.count(), 0);
 }
 
+// Names with characters GBK writes as two bytes, one "?", or nothing at all: every data line the
+// port receives is as wide as the layout says, so the quantity column stays in its place.
+TEST_P(TicketsTest, OddCharactersKeepTheTicketColumnsInPlaceOnThePort)
+{
+    const QStringList names = {
+        QStringLiteral("\u202E阿莫西林"),     // right-to-left override: GBK writes nothing
+        QStringLiteral("维\u200BC片"),         // zero-width space
+        QStringLiteral("a\u200Db\u2066c\u2069"),  // joiner, isolates
+        QStringLiteral("\U0001F600止痛"),      // emoji: one "?"
+        QStringLiteral("e\u0301x"),           // a combining accent
+        QStringLiteral("€地尔硫䓬片剂"),
+    };
+    RowSet lines(conn());
+    QList<QVariantList> rows;
+    for (int i = 0; i < names.size(); ++i)
+        rows << QVariantList{names[i], i + 1};
+    FillRows(lines, {{"YPMC", "varchar"}, {"SL", "numeric"}}, rows);
+    const QString file = layout({{"Public", "XPPort", "LPT1"},
+                                 {"Public", "KH_BT", "-1"},
+                                 {"Public", "KH_BW", "-1"},
+                                 {"Data", "Count", "1"},
+                                 {"Data", "D0", "[ypmc,10]|[sl,4]|"}});
+    ASSERT_TRUE(print(file, &lines));
+    ASSERT_EQ(gbk(QStringLiteral("\u202E")).size(), 0) << "GBK writes no byte for the mark";
+    QByteArray out = contentOf(dir.filePath("lpt1.out"));
+    ASSERT_TRUE(out.startsWith("\x1C\x26") && out.endsWith("\x1C\x2E")) << out.toHex().toStdString();
+    const QList<QByteArray> printed = out.mid(2, out.size() - 4).split('\n');
+    ASSERT_EQ(printed.size(), names.size() + 1) << out.toHex().toStdString();
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        const QByteArray& line = printed[i];
+        EXPECT_EQ(line.size(), 10 + 1 + 4 + 1 + 1) << line.toHex().toStdString();  // with its CR
+        EXPECT_EQ(line.mid(10), "|   " + QByteArray::number(i + 1) + "|\r") << line.toHex().toStdString();
+    }
+}
+
 TEST_P(TicketsTest, BlankLinesEmptyAreasAndDocumentsWithoutLines)
 {
     RowSet none(conn());

@@ -2,6 +2,7 @@
 
 #include "ui/BLL_2.h"
 #include "db/DateTimeUtils.h"
+#include "db/RowSet.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -40,6 +41,7 @@ struct Column {
     QByteArray numFormat;
     lxw_format* title = nullptr;  // the column-title cell of row 2
     lxw_format* cell = nullptr;   // the data cells
+    lxw_format* fraction = nullptr;  // a whole-number column's cell that holds a fraction after all
     double width = 0;             // in characters of the default font
 };
 
@@ -229,10 +231,24 @@ struct Source {
     QHash<int, int> decimals;  // by position: number columns and their places
     QSet<int> timeColumns;     // by position
     std::function<QList<QVariantList>()> next;  // the next batch, values by position; empty at the end
-    // The first non-empty value of a column over all rows, when the source can tell (a model can);
-    // otherwise the first batch decides.
-    std::function<QVariant(int position)> firstValue;
+    // A column's decimal places as the model's catalogue declares them, when it does.
+    std::function<std::optional<int>(int position)> scale;
+    // The kind of a column over all its rows, when the source can tell (a model can); otherwise
+    // the first batch decides.
+    std::function<std::optional<Kind>(int position)> valuesKind;
 };
+
+// The kind the values so far give a column: the first non-empty value's, except that a number
+// with a fraction below whole numbers makes it a number column (SQLite hands a whole value of a
+// decimal column over as an integer).
+void widenKind(std::optional<Kind>& kind, const QVariant& v)
+{
+    if (isEmpty(v))
+        return;
+    const Kind k = kindOfValue(v);
+    if (!kind || (*kind == Kind::Integer && k == Kind::Number))
+        kind = k;
+}
 
 QList<Column> planColumns(lxw_workbook* book, const Source& source, const QList<QVariantList>& first)
 {
@@ -241,33 +257,37 @@ QList<Column> planColumns(lxw_workbook* book, const Source& source, const QList<
     for (int i = 0; i < source.titles.size(); ++i) {
         Column c;
         c.source = i;
-        if (source.decimals.contains(i)) {
+        const std::optional<int> scale = source.scale ? source.scale(i) : std::nullopt;
+        if (source.decimals.contains(i) || scale) {
             c.kind = Kind::Number;
-            c.decimals = std::clamp(source.decimals.value(i), 0, kMaxDecimals);
-        } else if (source.firstValue) {
-            const QVariant v = source.firstValue(i);
-            if (!isEmpty(v))
-                c.kind = kindOfValue(v);
+            c.decimals = std::clamp(source.decimals.contains(i) ? source.decimals.value(i) : *scale, 0, kMaxDecimals);
         } else {
-            for (const QVariantList& row : first) {
-                const QVariant v = row.value(i);
-                if (!isEmpty(v)) {
-                    c.kind = kindOfValue(v);
-                    break;
-                }
-            }
+            std::optional<Kind> kind;
+            if (source.valuesKind)
+                kind = source.valuesKind(i);
+            else
+                for (const QVariantList& row : first)
+                    widenKind(kind, row.value(i));
+            c.kind = kind.value_or(Kind::Text);
         }
         c.showTime = source.timeColumns.contains(i);
         c.numFormat = numberFormat(c);
         // Without records the format range of a column covers its title and the row below it.
         c.title = empty ? addFormat(book, c.numFormat, true) : addFormat(book, {}, true);
         c.cell = addFormat(book, c.numFormat, !empty);
+        if (c.kind == Kind::Integer) {
+            Column wider = c;
+            wider.kind = Kind::Number;
+            c.fraction = addFormat(book, numberFormat(wider), !empty);
+        }
         columns << c;
     }
     return columns;
 }
 
-lxw_error writeRow(lxw_worksheet* sheet, lxw_row_t row, QList<Column>& columns, const QVariantList& values)
+// A NUL ends a C string: libxlsxwriter would keep the cell only up to it, so such a text is refused.
+lxw_error writeRow(lxw_worksheet* sheet, lxw_row_t row, QList<Column>& columns, const QStringList& titles,
+                   const QVariantList& values, QString& refusal)
 {
     lxw_error rc = LXW_NO_ERROR;
     for (int i = 0; i < columns.size() && rc == LXW_NO_ERROR; ++i) {
@@ -292,17 +312,31 @@ lxw_error writeRow(lxw_worksheet* sheet, lxw_row_t row, QList<Column>& columns, 
         case Kind::Text:
             break;
         }
-        if (number)
-            rc = worksheet_write_number(sheet, row, col, *number, c.cell);
-        else
-            rc = worksheet_write_string(sheet, row, col, textOf(c, v).toUtf8().constData(), c.cell);
+        if (number) {
+            // A whole-number column read from its first batch: a later fraction is not rounded away.
+            const bool fraction = c.fraction && *number != std::trunc(*number);
+            rc = worksheet_write_number(sheet, row, col, *number, fraction ? c.fraction : c.cell);
+            if (fraction) {
+                Column wider = c;
+                wider.kind = Kind::Number;
+                c.width = std::max(c.width, textWidth(shownText(wider, v, number)));
+                continue;
+            }
+        } else {
+            const QString text = textOf(c, v);
+            if (text.contains(QChar(0))) {
+                refusal = QStringLiteral("第%1行[%2]含有工作簿不能保存的空字符(NUL)！").arg(row - 1).arg(titles.value(c.source));
+                return LXW_ERROR_PARAMETER_VALIDATION;
+            }
+            rc = worksheet_write_string(sheet, row, col, text.toUtf8().constData(), c.cell);
+        }
         c.width = std::max(c.width, textWidth(shownText(c, v, number)));
     }
     return rc;
 }
 
 // Rows are written strictly in order, as the constant-memory mode needs.
-lxw_error fillSheet(lxw_workbook* book, const Source& source, const ExcelExportOptions& o)
+lxw_error fillSheet(lxw_workbook* book, const Source& source, const ExcelExportOptions& o, QString& refusal)
 {
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     if (!sheet)
@@ -342,7 +376,7 @@ lxw_error fillSheet(lxw_workbook* book, const Source& source, const ExcelExportO
     lxw_row_t row = 2;
     while (!batch.isEmpty() && rc == LXW_NO_ERROR) {
         for (const QVariantList& values : batch) {
-            rc = writeRow(sheet, row++, columns, values);
+            rc = writeRow(sheet, row++, columns, source.titles, values, refusal);
             if (rc != LXW_NO_ERROR)
                 break;
         }
@@ -379,10 +413,11 @@ bool writeBook(const Source& source, const ExcelExportOptions& options, bool con
         error = QString::fromUtf8(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
         return false;
     }
-    const lxw_error filled = fillSheet(book, source, options);
+    QString refusal;
+    const lxw_error filled = fillSheet(book, source, options, refusal);
     const lxw_error closed = workbook_close(book);  // also frees the workbook
     if (filled != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
-        error = QString::fromUtf8(lxw_strerror(filled != LXW_NO_ERROR ? filled : closed));
+        error = !refusal.isEmpty() ? refusal : QString::fromUtf8(lxw_strerror(filled != LXW_NO_ERROR ? filled : closed));
         return false;
     }
 
@@ -460,13 +495,18 @@ bool WriteModelToXlsx(const QAbstractItemModel& model, const ExcelExportOptions&
             source.timeColumns.insert(i);
     }
     const int rows = model.rowCount();
-    source.firstValue = [&](int position) {
-        for (int r = 0; r < rows; ++r) {
-            const QVariant v = cellValue(model, r, sources[position]);
-            if (!isEmpty(v))
-                return v;
-        }
-        return QVariant();
+    source.scale = [&](int position) -> std::optional<int> {
+        const QVariant s = model.headerData(sources[position], Qt::Horizontal, kColumnScaleRole);
+        if (!s.isValid())
+            return std::nullopt;
+        return s.toInt();
+    };
+    source.valuesKind = [&](int position) {
+        // Only a whole-number column can still become another kind: the others stop at their first value.
+        std::optional<Kind> kind;
+        for (int r = 0; r < rows && (!kind || *kind == Kind::Integer); ++r)
+            widenKind(kind, cellValue(model, r, sources[position]));
+        return kind;
     };
     int at = 0;
     source.next = [&]() {

@@ -32,16 +32,20 @@ struct ExcelExportOptions {
 QList<int> VisibleColumns(const QTableView& grid);
 
 // Writes the model's rows (Qt::EditRole values, else Qt::DisplayRole) under the header texts of
-// the horizontal header. A column's kind follows its first non-empty value: dates, date-times,
-// times, integers and other numbers get their formats, everything else is text. The file is
-// replaced only once the workbook is complete; false with the reason in error otherwise.
+// the horizontal header. A number column's places come from Decimals, else from the model's
+// catalogue (kColumnScaleRole of db/RowSet.h); otherwise a column's kind follows its values: dates,
+// date-times, times, whole numbers (only while no value has a fraction) and other numbers get
+// their formats, everything else is text. A text holding a NUL, which a workbook cannot keep, fails
+// the export naming its row and column. The file is replaced only once the workbook is complete;
+// false with the reason in error otherwise.
 bool WriteModelToXlsx(const QAbstractItemModel& model, const ExcelExportOptions& options, const QString& fileName,
                       QString& error);
 
 // Rows handed to the writer in order, a batch at a time (an empty batch ends them), so that a large
 // result is written without ever being held: the workbook is made in libxlsxwriter's
 // constant-memory mode. Options.Decimals and TimeColumns count the columns as written (0, 1, …);
-// Columns is not used; a column's kind follows its first non-empty value in the first batch.
+// Columns is not used; without Decimals a column's kind follows its values in the first batch, and a
+// later fraction in a whole-number column is written with two places rather than rounded away.
 struct XlsxRows {
     QStringList titles;                              // one per column written
     std::function<QList<QVariantList>()> nextBatch;  // values in the titles' order

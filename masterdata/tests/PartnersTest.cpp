@@ -267,6 +267,42 @@ TEST_P(PartnersTest, SavingNeedsCategoryCodeAndTheMemberRight)
     m.close();
 }
 
+// A name with a NUL was stored cut on PostgreSQL ("保存成功！") and whole on SQLite. A control
+// character other than tab and line breaks is refused by the value check, naming the field, the
+// same on both kinds; tab and line breaks are kept as typed.
+TEST_P(PartnersTest, ControlCharactersInANameAreRefusedTheSameOnBothKinds)
+{
+    partner("1020001", 1, "102");
+    partner("1020002", 1, "102");
+    TFormZL_WLDW w(nullptr, *dm);
+    select(w, "102");
+    RowSet& rows = w.table().rows();
+    ASSERT_EQ(codes(w), (QStringList{"1020001", "1020002"}));
+    const QString refused[] = {QStringLiteral("A") + QChar(0) + QStringLiteral("B"), QStringLiteral("A\u0001B"),
+                               QStringLiteral("A\u001BB"), QStringLiteral("A\u007FB")};
+    for (const QString& name : refused) {
+        SCOPED_TRACE(name.toUtf8().toHex().toStdString());
+        rows.setValue(0, "MC", name);
+        EXPECT_FALSE(w.Save());
+        EXPECT_EQ(prompter.last().text, QStringLiteral("保存失败！原因：[名称]含有不能保存的控制字符！"));
+        EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_WLDW WHERE BM='1020001'").toString(),
+                  QStringLiteral("单位1020001"));
+    }
+    const QString kept = QStringLiteral("甲\t乙\r\n丙");
+    rows.setValue(0, "MC", kept);
+    EXPECT_TRUE(w.Save());
+    EXPECT_EQ(prompter.last().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM BM_WLDW WHERE BM='1020001'").toString(), kept);
+
+    // A NUL typed into the search finds no partner, by SQL and in memory alike (it found all).
+    w.ComboBox_FilterItems->setCurrentIndex(w.ComboBox_FilterItems->findText(QStringLiteral("名称")));
+    w.Edit_FilterContent->setText(QString(QChar(0)));
+    if (w.table().pageSize() > 0)
+        Q_EMIT w.Edit_FilterContent->returnPressed();
+    EXPECT_EQ(codes(w), QStringList());
+    w.close();
+}
+
 TEST_P(PartnersTest, DeletionDependsOnTheKind)
 {
     partner("1020001", 1, "102");

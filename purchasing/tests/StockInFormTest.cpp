@@ -1788,7 +1788,7 @@ TEST_P(StockInFormTest, ADatabaseErrorMidCopyKeepsTheLinesCopiedSoFarAndTellsIt)
 }
 
 // The database fails the window's next statements: on PostgreSQL the server ends the session (the
-// data module opens it again at the statement that failed); SQLite has no session to lose, so the
+// data module opens it again before the next statement); SQLite has no session to lose, so the
 // stock-in's and the counter's tables go away under it until the step returned puts them back.
 static std::function<void()> loseDatabase(TFormDM& dm, testkit::TestDatabase& database)
 {
@@ -1810,6 +1810,21 @@ static std::function<void()> loseDatabase(TFormDM& dm, testkit::TestDatabase& da
     };
 }
 
+// As loseDatabase, and on PostgreSQL no session to be had until the step returned: the session the
+// server ended would otherwise be opened again before the next statement, which then works. The
+// failed reopen is told ("重连数据库发生错误") before the statement's own failure.
+static std::function<void()> loseDatabaseForGood(TFormDM& dm, testkit::TestDatabase& database)
+{
+    if (database.kind() != db::Kind::PostgreSQL)
+        return loseDatabase(dm, database);
+    auto server = std::make_shared<db::Connection>();
+    server->open(testkit::postgresParams("postgres"));
+    loseDatabase(dm, database);
+    const QString allow = "ALTER DATABASE " + database.params().database + " ALLOW_CONNECTIONS ";
+    server->execute(allow + "false");
+    return [server, allow] { server->execute(allow + "true"); };
+}
+
 // A database that fails New ends neither the program nor the window: the failure is told with the
 // driver's text, the document being entered stays, and once the database answers again New works.
 TEST_P(StockInFormTest, ADatabaseThatFailsNewIsToldAndTheWindowGoesOn)
@@ -1822,9 +1837,10 @@ TEST_P(StockInFormTest, ADatabaseThatFailsNewIsToldAndTheWindowGoesOn)
     prompter.clear();
     QWidget* add = w->toolbar->widgetForAction(w->tbADD);
 
-    const auto back = loseDatabase(*dm, database());
+    const auto back = loseDatabaseForGood(*dm, database());
+    const int boxes = GetParam() == db::Kind::PostgreSQL ? 2 : 1;
     QTest::mouseClick(add, Qt::LeftButton);
-    ASSERT_EQ(prompter.count(), 1);
+    ASSERT_EQ(prompter.count(), boxes) << prompter.texts().join(" | ").toStdString();
     const QString failed = QStringLiteral("操作失败！原因：");
     EXPECT_TRUE(prompter.last().text.startsWith(failed) && prompter.last().text.size() > failed.size())
         << prompter.last().text.toStdString();
@@ -1837,12 +1853,12 @@ TEST_P(StockInFormTest, ADatabaseThatFailsNewIsToldAndTheWindowGoesOn)
     QTest::mouseClick(add, Qt::LeftButton);
     EXPECT_NE(w->Edit_ID->text(), "N1");
     EXPECT_TRUE(w->document().isNew());
-    EXPECT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.count(), boxes);
 }
 
 // A number whose load the database stopped (on PostgreSQL a session lost part-way, where the
-// stock-in asks the server's time with the line calculators off) is told, and read at the box's
-// next exit once the database answers again, with the calculators on.
+// stock-in asks the server's time with the line calculators off, and no new one to be had) is
+// told, and read at the box's next exit once the database answers again, with the calculators on.
 TEST_P(StockInFormTest, ANumberWhoseLoadFailedIsReadAtTheNextExit)
 {
     testkit::LogFolder log;
@@ -1851,21 +1867,26 @@ TEST_P(StockInFormTest, ANumberWhoseLoadFailedIsReadAtTheNextExit)
     QApplication::setActiveWindow(w.get());
     w->Edit_ID->setFocus();
     std::function<void()> back = [] {};
+    int boxes = 1;
     if (GetParam() == db::Kind::PostgreSQL) {
-        // Lost before the load, the session would be opened again at the load's first statement.
+        // Lost before the load, the session would be opened again before its first statement.
         std::function<void(GoodsDocument&)>& defaults = w->document().kind().defaults;
-        defaults = [this, lose = true, kept = defaults](GoodsDocument& d) mutable {
+        defaults = [this, &back, lose = true, kept = defaults](GoodsDocument& d) mutable {
             if (kept)
                 kept(d);
             if (std::exchange(lose, false))
-                loseDatabase(*dm, database());
+                back = loseDatabaseForGood(*dm, database());
         };
+        boxes = 2;
     } else {
         back = loseDatabase(*dm, database());
     }
     QTest::keyClicks(w->Edit_ID, "N1");
     QTest::keyClick(w->Edit_ID, Qt::Key_Return);  // on to the next control
-    ASSERT_EQ(prompter.count(), 1);
+    ASSERT_EQ(prompter.count(), boxes) << prompter.texts().join(" | ").toStdString();
+    if (boxes == 2) {
+        EXPECT_TRUE(prompter.texts()[0].startsWith(QStringLiteral("重连数据库发生错误：\n"))) << prompter.texts()[0].toStdString();
+    }
     EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("操作失败！原因："))) << prompter.last().text.toStdString();
     EXPECT_TRUE(w->document().calcEnabled);
 
@@ -1877,7 +1898,7 @@ TEST_P(StockInFormTest, ANumberWhoseLoadFailedIsReadAtTheNextExit)
     type(*w, 0, "DJ", "2");
     type(*w, 0, "SL", "3");
     EXPECT_EQ(line(*w, 0, "JE").toDouble(), 6);
-    EXPECT_EQ(prompter.count(), 1);
+    EXPECT_EQ(prompter.count(), boxes);
 }
 
 // A code typed into the grid that the database cannot look up is told; the grid takes the next
