@@ -25,6 +25,21 @@ TFormDM& administrator(db::Connection& c)
     return dm;
 }
 
+// The set's medicines sit in 20 categories ("0100" … "0119") that it does not name: the category
+// summary joins the code table, so without them it would sum nothing.
+void categories(db::Connection& c)
+{
+    if (db::scalar(c, "select count(*) from BM_YPLB").toInt() > 0)
+        return;
+    db::Transaction t(c);
+    db::Query cat(c, "insert into BM_YPLB (BM, MC, FL, CC, QY_FLAG) values (:bm, :mc, '*', 1, 'T')");
+    for (int i = 0; i < 20; ++i) {
+        const QString code = QStringLiteral("01%1").arg(i, 2, 10, QLatin1Char('0'));
+        cat.bind("bm", code).bind("mc", QStringLiteral("类别") + code).exec();
+    }
+    t.commit();
+}
+
 void lineReport(benchmark::State& state, db::Kind kind, const report::LineReportDeclaration& (*decl)(),
                 const char* grouping)
 {
@@ -34,6 +49,7 @@ void lineReport(benchmark::State& state, db::Kind kind, const report::LineReport
         return;
     }
     TFormDM& dm = administrator(d.conn);
+    categories(d.conn);
     const report::LineReportDeclaration& r = decl();
     const report::LineGrouping* g = grouping ? r.grouping(QString::fromUtf8(grouping)) : nullptr;
     report::ReportScope scope;
