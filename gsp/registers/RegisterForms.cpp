@@ -5,6 +5,7 @@
 #include "GSP_YSDForm.h"
 #include "GSP_ZYYPZDFHJLForm.h"
 #include "GSP_YPJSBGDForm.h"
+#include "QualityBooks.h"
 #include "RecordView.h"
 
 #include "base/DateHelpers.h"
@@ -31,19 +32,23 @@
 #include <QDoubleValidator>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 
 namespace gsp {
 
@@ -125,6 +130,27 @@ private:
     std::function<QDate()> start_;
 };
 
+// A memo without the line-break hint: Enter moves on, with Ctrl as without.
+class EnterMovesOn : public QObject {
+public:
+    explicit EnterMovesOn(QPlainTextEdit* memo) : QObject(memo), memo_(memo) { memo->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != memo_ || event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return QObject::eventFilter(watched, event);
+        FocusNextControl(memo_->window(), memo_);
+        return true;
+    }
+
+private:
+    QPlainTextEdit* memo_;
+};
+
 QString numberText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15); }
 }  // namespace
 
@@ -165,13 +191,13 @@ void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, c
 }
 
 void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading,
-                         const QStringList& unexported, const QString& title)
+                         const QStringList& unexported, const QString& title, const QList<int>& trailing)
 {
     ExcelExportOptions options;
     options.Title = title.isEmpty() ? owner->windowTitle() : title;
     options.TitleFontName = QStringLiteral("黑体");
     options.TitleFontSize = 18;
-    QList<int> columns = leading + VisibleColumns(*grid.view());
+    QList<int> columns = leading + VisibleColumns(*grid.view()) + trailing;
     columns.removeIf([&](int c) {
         return c >= 0 && c < grid.columns().size() && unexported.contains(grid.columns()[c].field, Qt::CaseInsensitive);
     });
@@ -256,7 +282,7 @@ void ShowListColumns(DataGrid& grid, const QList<RegisterColumn>& columns)
             if (c.field.text().compare(g.field, Qt::CaseInsensitive) == 0) {
                 g.title = c.title;
                 g.width = c.width * charWidth + 8;
-                g.visible = !c.hidden;
+                g.visible = !c.hidden && !c.listOnly;
                 g.alignment = c.centred ? Qt::AlignHCenter | Qt::AlignVCenter : Qt::Alignment();
             }
     }
@@ -503,6 +529,8 @@ void TRegisterListForm::tbAddClick()
         std::unique_ptr<QDialog> edit(CreateEdit(nullptr));
         edit->exec();
     }
+    if (d_.requeryAfterEdit && !d_.requeryAfterEdit(*this))
+        return;
     tbHZClick();
     setCurrentRow(rows_.count() - 1);
 }
@@ -516,6 +544,8 @@ void TRegisterListForm::tbEditClick()
         std::unique_ptr<QDialog> edit(CreateEdit(this));
         edit->exec();
     }
+    if (d_.requeryAfterEdit && !d_.requeryAfterEdit(*this))
+        return;
     tbHZClick();
     for (int r = 0; r < rows_.count(); ++r)
         if (rows_.value(r, QStringLiteral("ID")).toString().compare(CurrentId, Qt::CaseInsensitive) == 0) {
@@ -564,7 +594,17 @@ void TRegisterListForm::tbDCClick()
         return;
     if (!d_.exportRightKind.isEmpty() && CheckBillRight(dm_, d_.exportRightKind, QStringLiteral("Export")))
         return;
-    ExportRegisterTable(this, *DBGridEh1, *model_, {}, unprintedFields());
+    ExportRegisterTable(this, *DBGridEh1, *model_, {}, unprintedFields(), {}, listOnlyColumns());
+}
+
+QList<int> TRegisterListForm::listOnlyColumns() const
+{
+    QList<int> out;
+    for (const RegisterColumn& c : d_.columns)
+        if (c.listOnly)
+            if (const int i = rows_.columnIndex(c.field.text()); i >= 0)
+                out << i;
+    return out;
 }
 
 std::optional<QVariant> TRegisterListForm::reportValue(const QString& name) const
@@ -598,6 +638,11 @@ void TRegisterListForm::tbPrintClick()
     options.Orientation = 1;
     const QStringList unprinted = unprintedFields();
     QList<TablePrintColumn> columns = TablePrintColumns(*DBGridEh1);
+    const int charWidth = QFontMetrics(DBGridEh1->font()).horizontalAdvance(u'0');
+    for (const int i : listOnlyColumns())
+        for (const RegisterColumn& c : d_.columns)
+            if (c.field.text().compare(rows_.columns()[i].name, Qt::CaseInsensitive) == 0)
+                columns.append({i, c.title, double(c.width * charWidth + 8)});
     columns.removeIf([&](const TablePrintColumn& c) {
         return c.column >= 0 && c.column < DBGridEh1->columns().size() &&
                unprinted.contains(DBGridEh1->columns()[c.column].field, Qt::CaseInsensitive);
@@ -645,10 +690,53 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
     setObjectName(d.editName());
     setWindowTitle(d.editCaption + (parent ? QStringLiteral("－编辑") : QStringLiteral("－新增")));
     auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    layout->addLayout(grid);
-    int line = 0;
+    // One column of sections, or two when a control stands on the right; each section a grid of
+    // label and control lines: the column's plain part, a group box, or a page of a page control.
+    auto* columnsRow = new QHBoxLayout;
+    layout->addLayout(columnsRow);
+    QVBoxLayout* sides[2] = {new QVBoxLayout, nullptr};
+    columnsRow->addLayout(sides[0]);
+    if (std::any_of(d.controls.begin(), d.controls.end(), [](const EditControl& c) { return c.side == 1; })) {
+        sides[1] = new QVBoxLayout;
+        columnsRow->addLayout(sides[1]);
+    }
+    struct Section {
+        QGridLayout* grid;
+        int line = 0;
+    };
+    std::map<QString, Section> sections;
+    QHash<QString, QTabWidget*> pageControls;
+    auto sectionFor = [&](const EditControl& c) -> Section& {
+        const int sideIndex = c.side == 1 && sides[1] ? 1 : 0;
+        const QString key = QString::number(sideIndex) + u'|' + c.group;
+        if (auto it = sections.find(key); it != sections.end())
+            return it->second;
+        QVBoxLayout* side = sides[sideIndex];
+        auto* grid = new QGridLayout;
+        if (c.group.isEmpty()) {
+            side->addLayout(grid);
+        } else if (!c.group.contains(u'|')) {
+            auto* box = new QGroupBox(c.group, this);
+            box->setLayout(grid);
+            side->addWidget(box);
+        } else {
+            const QString name = c.group.section(u'|', 0, 0);
+            QTabWidget*& tabs = pageControls[name];
+            if (!tabs) {
+                tabs = new QTabWidget(this);
+                tabs->setObjectName(name);
+                side->addWidget(tabs);
+            }
+            auto* page = new QWidget(tabs);
+            page->setLayout(grid);
+            tabs->addTab(page, c.group.section(u'|', 1));
+        }
+        return sections.emplace(key, Section{grid, 0}).first->second;
+    };
     for (const EditControl& c : d.controls) {
+        Section& section = sectionFor(c);
+        QGridLayout* grid = section.grid;
+        const int line = section.line;
         grid->addWidget(new QLabel(c.label, this), line, 0);
         QWidget* w = nullptr;
         const QString column = c.column.text();
@@ -765,6 +853,42 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
             w = box;
             break;
         }
+        case ControlKind::Memo: {
+            auto* m = new QPlainTextEdit(this);
+            m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            m->setTabChangesFocus(true);
+            m->setMaximumHeight(QFontMetrics(m->font()).lineSpacing() * 4 + 12);
+            if (!c.hint.isEmpty()) {
+                m->setToolTip(c.hint);
+                MemoEnterKeys(m);
+            } else {
+                new EnterMovesOn(m);
+            }
+            connect(m, &QPlainTextEdit::textChanged, this, [this, m, column] {
+                if (showing_)
+                    return;
+                record_.setValue(db::Name::column(dm_.MainConnection, d_.table, column), m->toPlainText());
+                changed();
+            });
+            grid->addWidget(m, line, 1, 1, 2);
+            w = m;
+            break;
+        }
+        case ControlKind::Choice: {
+            auto* box = new QComboBox(this);
+            box->setEditable(false);
+            box->addItems(c.items);
+            box->setCurrentIndex(-1);
+            connect(box, &QComboBox::activated, this, [this, box, column] {
+                if (showing_ || box->currentIndex() < 0)
+                    return;
+                record_.setValue(db::Name::column(dm_.MainConnection, d_.table, column), box->currentText());
+                changed();
+            });
+            grid->addWidget(box, line, 1, 1, 2);
+            w = box;
+            break;
+        }
         case ControlKind::DateTime: {
             auto* p = datePicker(this, dm.SessionDate);
             auto* time = new QTimeEdit(this);
@@ -790,8 +914,11 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
         }
         w->setProperty("Tag", c.tag);
         controls_.insert(column.toUpper(), w);
-        ++line;
+        ++section.line;
     }
+    for (QVBoxLayout* side : sides)
+        if (side)
+            side->addStretch();
     auto* buttons = new QHBoxLayout;
     btPrior = new QPushButton(QStringLiteral("上移(&U)"), this);
     btNext = new QPushButton(QStringLiteral("下移(&D)"), this);
@@ -806,6 +933,7 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
     connect(btNext, &QPushButton::clicked, this, &TRegisterEditForm::btNextClick);
     connect(btSave, &QPushButton::clicked, this, &TRegisterEditForm::btSaveClick);
     connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
+    orderTabs();
     // Alt and a button's letter act here before any other window's letters.
     new WindowMnemonics(this);
 
@@ -885,6 +1013,12 @@ void TRegisterEditForm::showRow()
             e->setText(text);
         } else if (auto* box = qobject_cast<QComboBox*>(w); box && box->isEditable()) {
             box->setEditText(v.toString());
+        } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+            if (m->toPlainText() != v.toString())
+                m->setPlainText(v.toString());
+        } else if (box && c.kind == ControlKind::Choice) {
+            // A value that is none of the items shows no choice.
+            box->setCurrentIndex(v.toString().isEmpty() ? -1 : box->findText(v.toString()));
         } else if (box && c.kind == ControlKind::Lookup) {
             // A key the box does not list (a deleted carrier) shows an empty box.
             box->setCurrentIndex(v.isNull() ? -1 : box->findData(v.toString()));
@@ -1017,6 +1151,21 @@ void TRegisterEditForm::step(const QString& direction)
     LoadRecord(parent_->rows().value(row, QStringLiteral("ID")).toLongLong());
 }
 
+void TRegisterEditForm::orderTabs()
+{
+    QList<QWidget*> order;
+    QList<QWidget*> after;
+    for (const EditControl& c : d_.controls) {
+        QList<QWidget*>& to = c.afterButtons ? after : order;
+        to << control(c.column.text());
+        if (QTimeEdit* time = timePicker(c.column.text()))
+            to << time;
+    }
+    order << btPrior << btNext << btSave << btExit << after;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 void TRegisterEditForm::btPriorClick() { step(QStringLiteral("P")); }
 
 void TRegisterEditForm::btNextClick() { step(QStringLiteral("N")); }
@@ -1119,5 +1268,6 @@ void RegisterGspRegisterWindows()
     WindowRegistry::Register(QStringLiteral("TFormGSP_WSDJLB_List"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormGSP_WSDJLB_List(owner, *FormDM);
     });
+    RegisterQualityBookWindows();
     RegisterRecordViewWindows();
 }

@@ -46,7 +46,8 @@ void PrintRegisterTable(TFormDM& dm, QWidget* owner, const QString& shortName, c
 // A register's Excel export under the window's title (or the title given): the 'leading' model
 // columns, then those its grid shows, with the grid's decimals; never a field named in 'unexported'.
 void ExportRegisterTable(QWidget* owner, DataGrid& grid, const QAbstractItemModel& model, const QList<int>& leading = {},
-                         const QStringList& unexported = {}, const QString& title = {});
+                         const QStringList& unexported = {}, const QString& title = {},
+                         const QList<int>& trailing = {});
 // Pieces the GSP list tabs share (this frame's and the approval registers').
 QPushButton* ListToolButton(QWidget* parent, QHBoxLayout* bar, const QString& caption);
 // The grid's current row, else the first when it has rows; -1 without rows.
@@ -132,6 +133,8 @@ protected:
     // Fields of the rows that no print or export may carry, whatever the grid shows. The frame's
     // hidden columns are fetched for a print format and stay in its rows: none by default.
     virtual QStringList unprintedFields() const { return {}; }
+    // The model columns of the list fields without grid columns, which export and print carry.
+    QList<int> listOnlyColumns() const;
 
 private:
     void lookUpFormat();
@@ -198,6 +201,8 @@ protected:
 
 private:
     void step(const QString& direction);
+    // The fields in tab order: the controls, the buttons, then the controls tabbed after them.
+    void orderTabs();
     // Text typed into the medicine code edit and not yet looked up.
     void postMedicineCode();
     void changed() { markChanged(); }

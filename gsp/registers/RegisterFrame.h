@@ -44,6 +44,8 @@ struct RegisterColumn {
     bool centred = false;
     bool hidden = false;  // fetched (for a template or an extra), never shown, printed or exported
     QString format = {};  // a date-time's pattern ("yyyy-MM-dd hh:mm:ss"); empty: the grid's own
+    // A list field without a grid column: not shown, yet exported and printed after the grid's columns.
+    bool listOnly = false;
 };
 
 // An entry control of the edit window, in tab order.
@@ -56,6 +58,8 @@ enum class ControlKind {
     Combo,         // free text offering every non-empty value already stored in the column
     DateTime,      // a date picker and an "HH:mm" time picker beside it; each change goes to the column
     Lookup,        // a box of listed keys only (EditControl::lookup): the chosen BM goes to the column
+    Memo,          // several lines with a scroll bar; Enter moves on (Ctrl+Enter breaks the line with a hint)
+    Choice,        // a drop-down of its items only: the chosen text goes to the column, any other shows none
 };
 
 struct EditControl {
@@ -67,6 +71,14 @@ struct EditControl {
     QStringList items = {};  // a combo's fixed offers instead of the stored values (typed text still taken)
     // A lookup box's rows (BM the key as text, MC the shown name), read when the window is made.
     std::function<void(TFormDM&, RowSet&)> lookup = {};
+    // Tabbed to after the window's buttons, wherever it stands.
+    bool afterButtons = false;
+    // A memo's tool tip; given, Ctrl+Enter starts a new line (without one it moves on as Enter does).
+    QString hint = {};
+    // Where it stands: the window's left (0) or right (1) column, and a group box titled so, or a
+    // page "Control|Page" of a page control; empty: the column's plain part above the groups.
+    int side = 0;
+    QString group = {};
 };
 
 enum class CheckKind {
@@ -152,6 +164,8 @@ struct RegisterDescription {
     // Before 汇总 closes the list: false ends 汇总 there and the list keeps its rows (the hook told
     // the user why).
     std::function<bool(TRegisterListForm&)> beforeSummary;
+    // After 新增 or 编辑 closed its window: false keeps the list as it was, unqueried (unset: 汇总 again).
+    std::function<bool(TRegisterListForm&)> requeryAfterEdit;
     // Values the row takes on 保存 before its transaction opens (a server time, a number).
     std::function<void(RegisterRecord&)> beforeSave;
     // After a committed save, before "保存成功！".

@@ -7,6 +7,7 @@
 #include "GSP_YPJSBGDForm.h"
 #include "GSP_YSDForm.h"
 #include "GSP_ZYYPZDFHJLForm.h"
+#include "QualityBooks.h"
 #include "RecordView.h"
 #include "RegisterFrame.h"
 #include "ui/WindowRegistry.h"
@@ -28,6 +29,7 @@ inline QStringList GspRegisterWindowClasses()
                                          &BinClearingRegister()})
         out << d->listClass() << d->editClass();
     out << QStringLiteral("TFormGSP_WSDJLB_List");
+    out << QualityBookWindowClasses();
     for (const RecordDescription* r : PurchaseRecords())
         out << r->listClass();
     for (const RecordDescription* r : TransferRecords())
