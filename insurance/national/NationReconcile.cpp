@@ -97,6 +97,19 @@ QString monthlyXml(const QStringList& elements)
 
 }  // namespace
 
+double nation::SumColumn(const RowSet& rows, const QString& column)
+{
+    const int index = rows.columnIndex(column);
+    if (index < 0)
+        return 0;
+    const RowSet::Column& c = rows.columns().at(index);
+    const int scale = c.LX == QLatin1String("numeric") && c.XSW > 0 ? qMin(c.XSW, FixedSum::kMaxScale) : kAmountScale;
+    FixedSum sum(scale);
+    for (int row = 0; row < rows.count(); ++row)
+        sum += rows.value(row, index).toDouble();
+    return sum.value();
+}
+
 // ---- Totals ----
 
 void TYB_NationService::ReconcileTotals(QWidget* owner, RowSet& totals, const QDate& beginDate, const QDate& endDate,

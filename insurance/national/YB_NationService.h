@@ -41,6 +41,9 @@ using BeforeSend = std::function<bool(const SentTrans& sending)>;
 // The reconciliation window's controls around a walk over its rows: false before the walk, true
 // after it however it ends (the window then shows its first row again).
 using Controls = std::function<void(bool enabled)>;
+// The sum of a column of the rows (a grouped list's "【合计】" row), added exactly in units of the
+// column's last place (its scale when numeric, else cents).
+double SumColumn(const RowSet& rows, const QString& column);
 }  // namespace nation
 
 class TYB_NationService {

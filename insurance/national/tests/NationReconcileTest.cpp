@@ -233,6 +233,27 @@ TEST_F(NationReconcileWalks, ClearingAndMonthlySettlementPassTheirArgumentsBehin
     EXPECT_TRUE(peer.requestsFor("3202a").isEmpty());
 }
 
+TEST_F(NationReconcileWalks, TheSumRowAddsInTheColumnsLastPlace)
+{
+    // Ten times 0.1 is 0.9999999999999999 in doubles.
+    QList<QVariantList> tenths;
+    for (int i = 0; i < 10; ++i)
+        tenths.append({QStringLiteral("是"), "420100", "", "", "", "", 0.1, 0.7, 1, 1});
+    auto rows = applications(tenths);
+    EXPECT_EQ(nation::SumColumn(*rows, "fund_pay_sumamt"), 1.0);
+    EXPECT_EQ(nation::SumColumn(*rows, "acct_pay"), 7.0);
+    EXPECT_EQ(nation::SumColumn(*rows, "clr_cnt"), 10.0);
+    EXPECT_EQ(nation::SumColumn(*rows, "missing"), 0.0);
+    // A numeric column of four places keeps them.
+    RowSet fine(dm->MainConnection);
+    RowSet::Column balance{QStringLiteral("balc"), QStringLiteral("numeric")};
+    balance.XSW = 4;
+    fine.AddColumn(balance);
+    for (double v : {0.0001, 0.0002, 1.1234})
+        fine.setValue(fine.Append(), "balc", v);
+    EXPECT_EQ(nation::SumColumn(fine, "balc"), 1.1237);
+}
+
 TEST_F(NationReconcileWalks, ResultCodesBracketsAndTheTransportRelease)
 {
     const struct {

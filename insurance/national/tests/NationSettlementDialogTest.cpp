@@ -56,7 +56,10 @@ QJsonObject filing(const char* code, const QString& name, const char* begin, con
 
 class NationSettlementDialog : public NationServiceTest {
 protected:
-    NationSettlementDialog() : NationServiceTest(testkit::Contents::SystemTables) {}
+    explicit NationSettlementDialog(testkit::Contents contents = testkit::Contents::SystemTables)
+        : NationServiceTest(contents)
+    {
+    }
     void SetUp() override
     {
         NationServiceTest::SetUp();
@@ -65,7 +68,7 @@ protected:
         db::exec(c, "delete from BM_YLLB");
         db::exec(c, "insert into BM_YLLB (BM, MC, QY_FLAG) values ('14', :a, 'T'), ('41', :b, 'T'), ('99', :c, 'F')",
                  {{"a", QStringLiteral("门诊慢特病")}, {"b", QStringLiteral("定点药店购药")}, {"c", QStringLiteral("停用")}});
-        db::exec(c, "insert into BM_YP (BM, MC, YBBM, BZGG, CL_FLAG) values ('YP01', :mc, 'XJ01', '10', 'F')",
+        db::exec(c, "insert into BM_YP (BM, MC, YBBM, BZGG, CL_FLAG) values ('YPT01', :mc, 'XJ01', '10', 'F')",
                  {{"mc", QStringLiteral("阿莫西林胶囊")}});
         db::exec(c, "insert into CFD_ZB (ID, RQ, CFYS, BMBM, BMMC, JBBM, ZDJG, CFLY, hi_rxno) values "
                     "(:id, :rq, :dr, '01', :dept, 'J06.900', :dx, 'H001', '')",
@@ -83,7 +86,7 @@ protected:
         lines->Append();
         lines->setValue(0, "ID", kSale);
         lines->setValue(0, "XH", 1);
-        lines->setValue(0, "YPBM", "YP01");
+        lines->setValue(0, "YPBM", "YPT01");
         lines->setValue(0, "YPMC", QStringLiteral("阿莫西林胶囊"));
         lines->setValue(0, "SL", 1);
         lines->setValue(0, "DJ", 25);
@@ -363,6 +366,37 @@ TEST_F(NationSettlementDialog, TheBackgroundReadIgnoresASecondF1AndTellsItsFailu
     wait();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("人员信息不完整，缺少[baseinfo.certno]")});
     EXPECT_FALSE(dialog->BtnPreSettlement->isEnabled());
+}
+
+// The divisions' list reads the catalogue, which the base data carries.
+class NationSettlementDialogAnhui : public NationSettlementDialog {
+protected:
+    NationSettlementDialogAnhui() : NationSettlementDialog(testkit::Contents::BaseData) {}
+};
+
+TEST_F(NationSettlementDialogAnhui, AnhuiChoosesTheInsuredAreaForTheRead)
+{
+    db::exec(dm->MainConnection,
+             "insert into BM_XZQH (id, sn, code, name, pid, layer, is_use) values ('1', 1, '340100', :n, '0', 1, 1)",
+             {{"n", QStringLiteral("合肥市")}});
+    settings().YB_District = QStringLiteral("安徽");
+    renewService();
+    service->SetDataSets(header.get(), lines.get());
+    auto dialog = make();
+    dialog->show();
+    EXPECT_TRUE(dialog->Label_XZQH->isVisible());
+    EXPECT_TRUE(dialog->DBLookupComboboxEh_XZQH->isVisible());
+    ASSERT_EQ(dialog->DBLookupComboboxEh_XZQH->count(), 2);
+    dialog->DBLookupComboboxEh_XZQH->setCurrentIndex(1);
+    peer.answer("1101", NationReply::output(person("P42", QStringLiteral("张晓明"), {insurance("310", "11", "340100")})));
+    readPerson(*dialog);
+    ASSERT_FALSE(peer.requestsFor("1101").isEmpty());
+    EXPECT_EQ(peer.requestsFor("1101").last().message.value("insuplc_admdvs").toString(), "340100");
+    EXPECT_EQ(dialog->edt_psn_no->text(), "P42");
+    // A new showing keeps the chosen area.
+    dialog->hide();
+    dialog->show();
+    EXPECT_EQ(dialog->DBLookupComboboxEh_XZQH->currentData().toString(), "340100");
 }
 
 // The cashier's walk on a new set: the facade's one dialog, the number typed, F1, F3, F4; the
