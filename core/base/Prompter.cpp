@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 namespace {
 
@@ -113,6 +114,15 @@ Prompter* installPrompter(Prompter* prompter)
 
 int MsgBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags)
 {
+    // A worker's box (a background read that meets a refusal) is shown by the GUI thread, which
+    // alone may build widgets; the worker waits for the answer.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (qobject_cast<QApplication*>(app) && QThread::currentThread() != app->thread()) {
+        int answer = DefaultButton(flags);
+        QMetaObject::invokeMethod(
+            app, [&] { answer = MsgBox(owner, text, caption, flags); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
     Prompter& prompter = currentPrompter();
     if (db::OpenTransactions() > 0)
         return prompter.refuseMessage(owner, text, caption, flags);

@@ -52,6 +52,7 @@ Prompter& currentPrompter();
 Prompter* installPrompter(Prompter* prompter);
 
 // The one message box of the programs: text, caption and flags exactly as given; returns the button.
+// Called on a worker thread, the box is shown by the GUI thread while the worker waits.
 // While a database transaction is open the prompter refuses the box (see Prompter.h) and the
 // box's default button answers.
 int MsgBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags);

@@ -7,6 +7,8 @@
 #include "TestDatabase.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QThread>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -46,6 +48,30 @@ TEST_F(MessagesTest, MsgBoxPassesEverythingUnchangedAndReturnsTheButton)
     EXPECT_EQ(prompter.last().text, QStringLiteral("审核通过失败！原因：库存不足"));
     EXPECT_EQ(IifStr(true, "a", "b"), "a");
     EXPECT_EQ(IifStr(false, "a", "b"), "b");
+}
+
+// A worker's box is shown by the GUI thread (which alone may build widgets), and the worker gets
+// the button pressed there.
+TEST_F(MessagesTest, AWorkersBoxIsShownByTheGuiThread)
+{
+    struct ThreadOfBox : ScriptedPrompter {
+        int showMessage(QWidget* o, const QString& text, const QString& caption, unsigned flags) override
+        {
+            onGui = QThread::currentThread() == qApp->thread();
+            return ScriptedPrompter::showMessage(o, text, caption, flags);
+        }
+        bool onGui = false;
+    } threads;
+    threads.answer(mb::IdNo);
+    std::atomic<int> answer{0};
+    std::thread worker([&] { answer = MsgBox(&owner, QStringLiteral("继续吗？"), QStringLiteral("提示"), mb::YesNo); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (answer == 0 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+    EXPECT_EQ(answer, mb::IdNo);
+    EXPECT_TRUE(threads.onGui);
+    EXPECT_EQ(threads.texts(), QStringList{QStringLiteral("继续吗？")});
 }
 
 TEST_F(MessagesTest, ChecksReturnTrueExactlyWhenTheyWarned)

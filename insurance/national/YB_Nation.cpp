@@ -3,6 +3,7 @@
 #include "YB_ChangePassForm.h"
 #include "YB_DyjcForm.h"
 #include "YB_MBBA_ListForm.h"
+#include "YB_NationSettlementForm.h"
 #include "YB_PersonInfoForm.h"
 #include "YB_ShowWarnsForm.h"
 
@@ -77,6 +78,19 @@ TYB_NationService& TYB_Nation::Service()
     if (!service_)
         service_ = std::make_unique<TYB_NationService>(dm_, province_);
     return *service_;
+}
+
+TFormYB_NationSettlement& TYB_Nation::SettlementForm()
+{
+    if (!settlementForm_)
+        settlementForm_ = std::make_unique<TFormYB_NationSettlement>(nullptr, dm_, Service());
+    return *settlementForm_;
+}
+
+void TYB_Nation::CloseSettlementForm()
+{
+    if (settlementForm_)
+        settlementForm_->SaveAndClose();
 }
 
 namespace {

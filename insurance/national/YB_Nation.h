@@ -15,6 +15,7 @@
 
 class QDialog;
 class TFormDM;
+class TFormYB_NationSettlement;
 
 namespace nation {
 // Ferrox's program in the program folder: "Ferrox/ferrox" + bits ("64", "32" or empty).
@@ -51,6 +52,10 @@ public:
 
     // The one service, created on first use.
     TYB_NationService& Service();
+    // The checkout's settlement dialog, made once per run (no owner) and kept to the end.
+    TFormYB_NationSettlement& SettlementForm();
+    // The data module's close: the dialog keeps its medical type (SaveAndClose) when it was made.
+    void CloseSettlementForm();
     bool HasService() const { return service_ != nullptr; }
     // What Ferrox's start did at creation (the path started, empty for none).
     const QString& FerroxStarted() const { return ferroxStarted_; }
@@ -60,7 +65,7 @@ private:
     std::shared_ptr<nation::ProvinceInterfaces> province_;
     std::unique_ptr<TYB_NationService> service_;
     // The settlement dialog, made on first use by the sale flows and kept to the end of the run.
-    std::unique_ptr<QDialog> settlementForm_;
+    std::unique_ptr<TFormYB_NationSettlement> settlementForm_;
     QString ferroxStarted_;
 };
 

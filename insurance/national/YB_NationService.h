@@ -38,6 +38,12 @@ struct SettleResult {
 // Runs once the money call's final message id is drawn and before the message leaves, so the
 // caller can commit that id to its journal first; false: nothing is sent.
 using BeforeSend = std::function<bool(const SentTrans& sending)>;
+// The reconciliation window's controls around a walk over its rows: false before the walk, true
+// after it however it ends (the window then shows its first row again).
+using Controls = std::function<void(bool enabled)>;
+// The sum of a column of the rows (a grouped list's "【合计】" row), added exactly in units of the
+// column's last place (its scale when numeric, else cents).
+double SumColumn(const RowSet& rows, const QString& column);
 }  // namespace nation
 
 class TYB_NationService {
@@ -218,6 +224,50 @@ public:
     // without an owner.
     void AutoUploadInvoicing(const QString& deptId, const QDate& dateFrom, const QDate& dateTo);
 
+    // Reconciliation and clearing (NationReconcile.cpp). All but the batch uploads and the texts
+    // are guarded like the operations above. The walks read the reconciliation window's grouped
+    // rows by column name and hand the window's controls off and back (controls may be empty).
+    // One 3201 per totals row but the sum row "【合计】"; each row gets stmt_rslt (its text) and
+    // stmt_rslt_dscr.
+    void ReconcileTotals(QWidget* owner, RowSet& totals, const QDate& beginDate, const QDate& endDate,
+                         bool isForeign, const nation::Controls& controls = {});
+    // The detail file of the settled sales of the period (bound selection; a sale whose return
+    // shares its settlement and visit is left out) uploaded (9101), reconciled (3202) and the
+    // result file downloaded (9102): its local path in resultFile. 黑龙江 asks its own query and
+    // downloads the file it names. A run that stops before the upload leaves the file in
+    // DetailFolder(); an upload deletes it. False (resultFile unchanged) when nothing came back.
+    bool ReconcileDetails(QWidget* owner, const QString& deptCode, const QString& regionCode, const QString& payDept,
+                          const QString& payType, const QDate& beginDate, const QDate& endDate, bool isForeign,
+                          QString& resultFile);
+    // The program folder's "Ferrox/upload/" with native separators, ending in one.
+    QString DetailFolder() const;
+    // The caller's number ("5262", "5267") over the whole days of the period.
+    bool QueryDetailsPaged(QWidget* owner, const QString& regionCode, const QString& medType, const QString& infno,
+                           const QDate& beginDate, const QDate& endDate, QJsonValue& output);
+    // 3202a / 3204a of the local rows (is_local "是"), all of one division.
+    bool ApplySettlement(QWidget* owner, RowSet& rows, const QDate& beginDate, const QDate& endDate,
+                         const nation::Controls& controls = {});
+    bool CancelSettlementApply(QWidget* owner, RowSet& rows, const QDate& beginDate, const QDate& endDate,
+                               const nation::Controls& controls = {});
+    bool ApplyClearing(QWidget* owner, const QString& clrType, const QString& clrYm, QString& clrAppySn);
+    bool ApplyMonthlySettlement(QWidget* owner, const QString& clrType, const QString& insuAdmdvs,
+                                const QString& beginTime, const QString& endTime, QString& clrAppyEvtId);
+    // 1608 of the rows elsewhere (is_local "否"); result: the application month, the six
+    // characters from the 33rd of the answer (left unchanged when the answer is too short).
+    bool ApplyMonthlySettlementXml(QWidget* owner, RowSet& rows, const QString& monSetlAppyId, const QDate& beginDate,
+                                   const QDate& endDate, QString& result, const nation::Controls& controls = {});
+    bool CancelMonthlySettlementXml(QWidget* owner, const QString& monSetlAppyId, const QString& dataYm);
+    // 4101a per settlement of the period; 4201 per line of the sales paid wholly in cash. The
+    // count sent, or -1 at the first refusal with its text in errorMsg; nothing is shown.
+    int UploadSettlementLists(QWidget* owner, QString& errorMsg, const QDate& beginDate, const QDate& endDate);
+    int UploadCashFeeDetails(QWidget* owner, QString& errorMsg, const QDate& beginDate, const QDate& endDate);
+    // A reconciliation result code as the windows show it (湖南 has its own few).
+    void StatementResultText(const QString& code, QString& text) const;
+    // The code of a list item "【code】name".
+    static void ExtractBracketed(const QString& text, QString& inner);
+    // 四川's card-reader library lets go of its interface object; nothing elsewhere.
+    void ReleaseTransport();
+
     // A dialog of this subsystem from the window registry; null after telling its class name.
     static QDialog* CreateDialog(const QString& className, QWidget* owner);
 
@@ -274,6 +324,8 @@ private:
     // A settlement of the sale that went out without an answer is remembered.
     void noteUnknown(const nation::SettleResult& result);
     QString billOfSale() const;
+    bool settlementApplication(QWidget* owner, RowSet& rows, const QDate& beginDate, const QDate& endDate,
+                               const nation::Controls& controls, bool cancel);
     // The clinic steps sent for the pre-settlement (registration id; visit in VisitNumber) that
     // no settlement has followed yet.
     QString openRegistration_;

@@ -52,7 +52,9 @@ public:
         delivery = nation::Delivery::Answered;
         return answer;
     }
+    void ReleaseSichuan() override { ++sichuanReleases; }
     bool opens = true;
+    int sichuanReleases = 0;
     QString raise;       // set: opening throws with this text
     QJsonObject answer;  // empty: the default's refusal
     QList<Opening> openings;
