@@ -1,7 +1,7 @@
 // The books over 1,000,000 voucher lines (500,000 approved vouchers of 2024, each with a line on
 // the busiest account 1001 and one on one of 50 others), made set-based in the database: the
 // trial balance of the year and the general ledger of 1001 over the year, on each kind; the goal
-// is under 2 s each. Run by hand: build/bin/bench_books (PostgreSQL through PHARMA_TEST_PG*).
+// is under 1 s each. Run by hand: build/bin/bench_books (PostgreSQL through PHARMA_TEST_PG*).
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "books/Ledgers.h"

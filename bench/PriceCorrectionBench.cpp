@@ -1,4 +1,4 @@
-// The price correction's posting on each kind. Posting: a saved correction of 1, 50 or 200 lines
+// The price correction's posting on each kind. Posting: a saved correction of 1, 20, 50 or 200 lines
 // approved and unapproved through its posting (the claim, then PostPriceCorrection), call by call
 // in turn with a hand-written reference in the plain C libraries (libpq, sqlite3) that makes the
 // same row changes in one transaction: it reads the stored header and lines, makes the missing
@@ -29,10 +29,11 @@ namespace {
 using namespace bench;
 
 constexpr int kMedicines = 200;
-constexpr int kSizes[] = {1, 50, 200};
+constexpr int kSizes[] = {1, 20, 50, 200};
 // The equality check's document: every batch of it in stock but the last, of a medicine without
-// a row, which the posting makes (the timed documents correct batches in stock).
-constexpr int kSameRowLines = 20;
+// a row, which the posting makes (the timed documents correct batches in stock). A size of its
+// own: a timed document of the same number would be this one.
+constexpr int kSameRowLines = 10;
 
 struct CorrectionSet : BenchDatabase {
     explicit CorrectionSet(db::Kind kind) : BenchDatabase(kind)

@@ -1,4 +1,4 @@
-// The purchase return's posting on each kind. Posting: a saved return of 1, 50 or 200 lines
+// The purchase return's posting on each kind. Posting: a saved return of 1, 20, 50 or 200 lines
 // approved and unapproved through its posting (the claim, then PostPurchaseReturn), call by call
 // in turn with a hand-written reference in the plain C libraries (libpq, sqlite3) that makes the
 // same row changes in one transaction: it reads the stored header, lines and department, makes
@@ -28,7 +28,7 @@ namespace {
 using namespace bench;
 
 constexpr int kMedicines = 200;
-constexpr int kSizes[] = {1, 50, 200};
+constexpr int kSizes[] = {1, 20, 50, 200};
 constexpr int kPriceDecimals = 2;
 
 // 200 moving-average medicines with stock in D1/K1 on the receipt batch R1 (the first only 2

@@ -68,12 +68,12 @@ int shelfLifeOf(const PostingRun& run, int row)
     if (!run.approve || run.stockLines.at(row).CB != QLatin1String("A") ||
         run.line(row, QStringLiteral("YXQX")).toInt() <= 0)
         return -1;
-    const QDateTime made = db::toDateTime(run.line(row, QStringLiteral("SCRQ")));
-    const QDateTime expires = db::toDateTime(run.line(row, QStringLiteral("YXQZ")));
+    const QDate made = db::toDate(run.line(row, QStringLiteral("SCRQ")));
+    const QDate expires = db::toDate(run.line(row, QStringLiteral("YXQZ")));
     // Without either date there is nothing to derive a shelf life from: the medicine keeps its own.
     if (!made.isValid() || !expires.isValid())
         return -1;
-    return int(std::llabs(made.date().daysTo(expires.date())));
+    return int(std::llabs(made.daysTo(expires)));
 }
 
 }  // namespace

@@ -657,6 +657,36 @@ QDateTime toDateTime(const QVariant& value)
     return {};
 }
 
+QDate toDate(const QVariant& value)
+{
+    // A stored text of the usual shape is read off its digits: making a local date-time costs the
+    // C library a look at the time zone file, and a posting reads two dates a line. Any other
+    // shape, or one naming no real day and time, takes toDateTime's way.
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString s = value.toString().trimmed();
+        const auto digits = [&s](int from, int n) {
+            int v = 0;
+            for (int i = from; i < from + n; ++i) {
+                const char16_t c = s[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                v = v * 10 + (c - u'0');
+            }
+            return v;
+        };
+        const bool dayShape = s.size() >= 10 && s[4] == u'-' && s[7] == u'-';
+        const bool timeShape = s.size() == 19 && (s[10] == u' ' || s[10] == u'T') && s[13] == u':' && s[16] == u':';
+        if (dayShape && (s.size() == 10 || timeShape)) {
+            const int y = digits(0, 4), m = digits(5, 2), day = digits(8, 2);
+            const bool timeValid = s.size() == 10 || QTime::isValid(digits(11, 2), digits(14, 2), digits(17, 2));
+            // A group not all digits is -1, and QDate takes years before 1 as real.
+            if (y > 0 && m >= 0 && day >= 0 && timeValid && QDate::isValid(y, m, day))
+                return QDate(y, m, day);
+        }
+    }
+    return toDateTime(value).date();
+}
+
 // ---- Transaction ----
 
 namespace {

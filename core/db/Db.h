@@ -312,6 +312,8 @@ int exec(Connection& connection, const QString& sql, const QList<QPair<QString, 
 
 // Reads a date-time as either kind returns it (timestamp, or text "yyyy-mm-dd hh:nn:ss").
 QDateTime toDateTime(const QVariant& value);
+// Its day alone, as toDateTime(value).date() gives it, without making the local date-time on the way.
+QDate toDate(const QVariant& value);
 
 // One database transaction owned by a scope. commit() ends it; leaving the scope without commit
 // (an exception, an early return) rolls it back. A guard opened while another is active joins it:

@@ -202,6 +202,25 @@ TEST_P(DbTest, DateTimesAreStoredAsTheirWallClockInWholeSeconds)
 
 // Two tills take the last boxes of one stock row at once: the second waits for the first and sees
 // its result, so no update is lost.
+// The day read off a text's digits is the day the full parse gives, for every shape, and none
+// where the parse finds none.
+TEST(DbDates, TheDayOfATextIsTheDayOfItsDateTime)
+{
+    const QVariant cases[] = {QStringLiteral("2024-02-29 10:00:00"), QStringLiteral("2023-02-29 10:00:00"),
+                              QStringLiteral("2024-01-01"),          QStringLiteral("2024-01-01T08:00:00"),
+                              QStringLiteral("2024-01-01 24:00:00"), QStringLiteral("2024-01-01 23:60:00"),
+                              QStringLiteral("abcd-01-01"),          QStringLiteral("-001-01-01"),
+                              QStringLiteral("0000-01-01"),          QStringLiteral("2024-13-01 00:00:00"),
+                              QStringLiteral("2024-01-01 10:00:00.123"), QStringLiteral("2024-1-1"),
+                              QStringLiteral(" 2024-05-06 09:00:00 "),   QStringLiteral("2024-05-06 9:00:00"),
+                              QStringLiteral("2024-05-06x09:00:00"),     QString(),
+                              QVariant(),                                QDateTime(QDate(2024, 5, 6), QTime(23, 59, 59)),
+                              QDate(2024, 5, 6)};
+    for (const QVariant& v : cases)
+        EXPECT_EQ(db::toDate(v), db::toDateTime(v).date()) << v.toString().toStdString();
+    EXPECT_EQ(db::toDate(QStringLiteral("2024-02-29 10:00:00")), QDate(2024, 2, 29));
+}
+
 TEST_P(DbTest, AWriterWaitsForTheRowOwnedByAnother)
 {
     insert(conn(), "row", 10);
