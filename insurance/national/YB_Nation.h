@@ -44,6 +44,22 @@ public:
     bool OffersAutoUpload() const override { return true; }
     void AutoUploadInvoicing(const QString& deptId, const QDate& from, const QDate& to) override;
 
+    // The catalogue window's match upload and revocation: under District "东软" all matches go as
+    // the product synchronisation, elsewhere as 3301 dated today to a year on (the server's
+    // clock); the revocation is 3302.
+    bool OffersCatalogueExchange() const override { return true; }
+    void UploadCatalogueMatches(QWidget* owner, const QString& drugCode) override;
+    void RevokeCatalogueMatch(QWidget* owner, const QString& drugCode, const QString& code) override;
+
+    // The regional extras (TYB_NationService, NationRegional.cpp): the receipt's yearly totals,
+    // and under District "东软" exactly the stock of a posted purchase document and of a department.
+    bool GetCumulativeInfo(QWidget* owner, const QString& personCode, const QString& settlementDate,
+                           QVariantMap& result) override;
+    bool SyncBillStock(QWidget* owner, const QString& kind, const QString& number, const QString& dataType,
+                       const QList<BillStockLine>& lines) override;
+    bool OffersStockSync() const override;
+    bool SyncStock(QWidget* owner, const QString& deptCode) override;
+
     // The one service, created on first use.
     TYB_NationService& Service();
     bool HasService() const { return service_ != nullptr; }
