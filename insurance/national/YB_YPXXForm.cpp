@@ -281,6 +281,12 @@ int TFormYB_YPXX::currentMedicine() const
     return row >= 0 && row < yd_.count() ? row : -1;
 }
 
+// The row's new code shown, the current row kept.
+void TFormYB_YPXX::showMedicineRow(int row)
+{
+    Q_EMIT ydModel_->dataChanged(ydModel_->index(row, 0), ydModel_->index(row, ydModel_->columnCount() - 1));
+}
+
 int TFormYB_YPXX::currentEntry() const
 {
     const int row = DBGridYB->view()->currentIndex().row();
@@ -367,7 +373,7 @@ void TFormYB_YPXX::btnMatchClick()
         return;
     }
     yd_.SetStoredValue(row, QStringLiteral("YBBM"), code);
-    ydModel_->refresh();
+    showMedicineRow(row);
 }
 
 void TFormYB_YPXX::DisMatchClick()
@@ -387,7 +393,7 @@ void TFormYB_YPXX::DisMatchClick()
         return;
     }
     yd_.SetStoredValue(row, QStringLiteral("YBBM"), QVariant());
-    ydModel_->refresh();
+    showMedicineRow(row);
     if (dm_.Settings.InsuranceVendor == insurance::kNational)
         if (InsuranceModule* module = vendorModule())
             module->RevokeCatalogueMatch(this, drug, code);
@@ -618,7 +624,7 @@ bool TFormYB_YPXX::UploadCataloguePage(const QJsonArray& page, QString& failure)
     try {
         const QString body =
             QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("list"), page}}).toJson(QJsonDocument::Compact));
-        const QString reply = ApiPost(QStringLiteral("api"), QStringLiteral("hi/Upload"), body, QString());
+        const QString reply = ApiPost(QStringLiteral("api"), QStringLiteral("hi/Upload"), body, QStringLiteral("application/json"));
         const QJsonObject o = QJsonDocument::fromJson(reply.toUtf8()).object();
         if (o.value(QStringLiteral("code")).toInt() == 200)
             return true;

@@ -102,6 +102,7 @@ private:
     bool ask(const QString& question);
     int currentMedicine() const;
     int currentEntry() const;
+    void showMedicineRow(int row);
     void applyMedicineFilter();
     void medicineChanged();
     // The running module of the configured vendor for the catalogue actions; null once told.
