@@ -1,5 +1,6 @@
 #include "NationCatalogue.h"
 
+#include "catalogue/Catalogue.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
@@ -337,11 +338,17 @@ QJsonArray NextUploadPage(db::Connection& c, QStringList& ids)
     ids.clear();
     RowSet rows(c);
     rows.Open(QStringLiteral("select * from YB_YPXX where is_upload=0 order by ID limit 50"), {}, db::Name("YB_YPXX"));
+    // Members are named as the catalogue spells the columns, whatever case the database reports.
+    QStringList names;
+    for (const RowSet::Column& col : rows.columns()) {
+        const CatalogueColumn* known = Catalogue::builtIn().column(QStringLiteral("YB_YPXX"), col.name);
+        names << (known ? known->MC : col.name);
+    }
     QJsonArray page;
     for (int row = 0; row < rows.count(); ++row) {
         QJsonObject o;
         for (int col = 0; col < rows.columns().size(); ++col)
-            o.insert(rows.columns()[col].name, rows.value(row, col).toString());
+            o.insert(names[col], rows.value(row, col).toString());
         page.append(o);
         ids << rows.value(row, QStringLiteral("ID")).toString();
     }
