@@ -183,3 +183,28 @@ bool TYB_Nation::SyncStock(QWidget* owner, const QString& deptCode)
     Service().SyncStock(owner, deptCode);
     return true;
 }
+
+bool TYB_Nation::OffersCheckout() const
+{
+    const QString& district = dm_.Settings.YB_District;
+    return district == QStringLiteral("广州") || district == QStringLiteral("山东") || district == QStringLiteral("东软");
+}
+
+bool TYB_Nation::SettleAtCheckout(QWidget* owner, const RowSet& header, const RowSet& lines, const RowSet* traceCodes,
+                                  InsuredPerson& /*person*/, CheckoutSettlement& result)
+{
+    result.uploadOnly = true;
+    const QString& district = dm_.Settings.YB_District;
+    if (district == QStringLiteral("广州"))
+        return Service().UploadGuangzhouSale(owner, header, lines);
+    if (district == QStringLiteral("山东")) {
+        if (traceCodes)
+            return Service().UploadShandongSale(owner, header, lines, *traceCodes);
+        RowSet none(dm_.MainConnection);
+        none.Open(QStringLiteral("select UID, CODE from JG_JGDTB where 1=0"));
+        return Service().UploadShandongSale(owner, header, lines, none);
+    }
+    if (district == QStringLiteral("东软"))
+        return Service().SyncOrder(owner, header, lines);
+    return false;
+}

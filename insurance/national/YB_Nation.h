@@ -59,6 +59,11 @@ public:
                        const QList<BillStockLine>& lines) override;
     bool OffersStockSync() const override;
     bool SyncStock(QWidget* owner, const QString& deptCode) override;
+    // The checkout's insurance button under District 广州, 山东 or 东软: the sale is uploaded (or
+    // synchronised as an order) and the checkout goes on without an insured share (uploadOnly).
+    bool OffersCheckout() const override;
+    bool SettleAtCheckout(QWidget* owner, const RowSet& header, const RowSet& lines, const RowSet* traceCodes,
+                          InsuredPerson& person, CheckoutSettlement& result) override;
 
     // The one service, created on first use.
     TYB_NationService& Service();

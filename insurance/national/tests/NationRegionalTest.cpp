@@ -270,6 +270,39 @@ TEST_P(RegionalTest, ShandongLinesCarryTraceCodesAndSplitFlag)
     EXPECT_EQ(items[1].toObject().value("clbz").toString(), "0");
 }
 
+// The checkout's insurance button under the three districts uploads the sale and pays nothing.
+TEST_P(RegionalTest, TheCheckoutUploadsTheSaleUnderTheThreeDistricts)
+{
+    TYB_Nation facade(*dm, province);
+    facade.Service().Api->SignNo = QStringLiteral("S1");
+    RowSet header(dm->MainConnection), lines(dm->MainConnection);
+    header.Open("select 'S9' as ID, 12.5 as ZHJ, '2026-03-20 10:00:00' as RQ, 'z' as ZDR");
+    lines.Open("select 'S9' as ID, 1 as XH, 1 as NB, 'u1' as UID, 'Y1' as YPBM, 'a' as YPMC, 'B' as SCPH, 2 as SL, "
+               "6.25 as DJ, 12.5 as HJ, 13 as RT");
+    peer.answer("NeuSoft", helperReply("retcode", "0", {{"code", "200"}}));
+    peer.answer("Guangzhouyibao", helperReply("code", "0", {{"code", "0"}}));
+    const struct {
+        QString district;
+        const char* helper;
+    } cases[] = {{QStringLiteral("东软"), "NeuSoft"}, {QStringLiteral("广州"), "Guangzhouyibao"}, {QStringLiteral("浙江"), nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.district.toStdString());
+        dm->Settings.YB_District = c.district;
+        EXPECT_EQ(facade.OffersCheckout(), c.helper != nullptr);
+        if (!c.helper)
+            continue;
+        peer.clear();
+        InsuredPerson person;
+        CheckoutSettlement result;
+        EXPECT_TRUE(facade.SettleAtCheckout(&owner, header, lines, nullptr, person, result));
+        EXPECT_TRUE(result.uploadOnly);
+        ASSERT_EQ(peer.requestsFor(c.helper).size(), 1);
+    }
+    const QJsonObject order = peer.requestsFor("Guangzhouyibao").value(0).message.value("input").toObject();
+    EXPECT_EQ(order.value("tranIdSn").toString(), "XSS9");
+    EXPECT_EQ(order.value("documentUploadDetailList").toArray().first().toObject().value("medinsListCodg").toString(), "Y1");
+}
+
 }  // namespace
 
 INSTANTIATE_BOTH_KINDS(RegionalTest);
