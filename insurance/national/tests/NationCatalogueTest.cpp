@@ -396,6 +396,34 @@ TEST_P(CatalogueTest, CloudDownloadGoesByPagesAndStopsWhenAsked)
     ASSERT_EQ(prompter.count(), 2);
     EXPECT_TRUE(prompter.texts().last().contains(QStringLiteral("下载失败"))) << prompter.texts().last().toStdString();
     EXPECT_TRUE(prompter.texts().last().contains(QStringLiteral("token失效")));
+
+    // A page the service fails with HTTP 500 is a failure with the transport's reason.
+    cloud.respond("/api/mi/GetPage", [](const testkit::RecordedRequest&) { return testkit::ScriptedReply(500, "down"); });
+    prompter.clear();
+    prompter.answerYes();
+    w->btnDownloadDrugClick();
+    waitForRun(*w);
+    ASSERT_EQ(prompter.count(), 2);
+    EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("下载失败"))) << prompter.texts().last().toStdString();
+
+    // Rows without a total are saved; the stop button keeps its caption.
+    cloud.respond("/api/mi/GetPage", [](const testkit::RecordedRequest& r) {
+        const QJsonArray list = field(r.query, "page_index") == "1" ? QJsonArray{QJsonObject{{"ID", "Z1"}, {"YbCode", "ZC"}}}
+                                                                      : QJsonArray{};
+        return testkit::ScriptedReply(200, QJsonDocument(QJsonObject{{"code", 200},
+                                                                     {"data", QJsonObject{{"list", list}, {"total", 0}}}})
+                                               .toJson(QJsonDocument::Compact));
+    });
+    prompter.clear();
+    prompter.answerYes();
+    w->PauseMs = 300;
+    w->btnDownloadDrugClick();
+    QTest::qWait(100);  // the first page is in, the pause under way
+    EXPECT_EQ(db::scalar(dm->MainConnection, "select count(*) from YB_YPXX where ID='Z1'").toInt(), 1);
+    EXPECT_EQ(w->btnCancel->text(), QStringLiteral("停止"));
+    waitForRun(*w);
+    EXPECT_EQ(db::scalar(dm->MainConnection, "select YbCode from YB_YPXX where ID='Z1'").toString(), "ZC");
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("下载完成！"));
 }
 
 // The cloud upload: 50 rows a page, flagged only once accepted; a stopped run leaves the rest
