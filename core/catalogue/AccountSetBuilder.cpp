@@ -186,6 +186,11 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         QStringLiteral("Create index INDEX_JZPZ_MX_KM1BM on JZPZ_MX(KM1BM, KM2BM, KM3BM)"),
         QStringLiteral("Create index INDEX_JZPZ_MX_KMBM on JZPZ_MX(KMBM)"),
         QStringLiteral("Create index INDEX_JZPZ_ZB_RQ on JZPZ_ZB(RQ, DJLX)"),
+        // The catalogue matching: the matched medicines by their insurance code, the entries by
+        // code and by approval number and package (the bulk match).
+        QStringLiteral("Create index INDEX_BM_YP_YBBM on BM_YP(YBBM)"),
+        QStringLiteral("Create index INDEX_YB_YPXX_PZWH on YB_YPXX(YbApproval, YbPackage)"),
+        QStringLiteral("Create index INDEX_YB_YPXX_CODE on YB_YPXX(YbCode)"),
     };
     return list;
 }

@@ -70,6 +70,16 @@ double RefundOf(const QString& vendor, const QString& district, const InsuranceS
     return s.TCZF + s.GRZF;
 }
 
+// A vendor's module that is not running is named, never a silent refusal.
+InsuranceModule* Require(InsuranceModule* running, const QString& runningVendor, const QString& vendor, QWidget* owner)
+{
+    if (running && runningVendor == vendor && running->OffersCatalogueExchange())
+        return running;
+    MsgBox(owner, QStringLiteral("医保接口[") + vendor + QStringLiteral("]没有启动！"), QStringLiteral("提示："),
+           mb::Ok | mb::IconWarning);
+    return nullptr;
+}
+
 InsuranceShares SharesOf(const QVariantMap& record)
 {
     InsuranceShares s;

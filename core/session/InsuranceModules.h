@@ -193,6 +193,14 @@ public:
     // Only modules that offer it override both; the stock summary's button follows the first.
     virtual bool OffersStockSync() const { return false; }
     virtual bool SyncStock(QWidget* /*owner*/, const QString& /*deptCode*/) { return false; }
+    // The catalogue window's vendor actions: the medicines' matches uploaded (drugCode empty: all
+    // matched medicines, else that one), one match revoked with the code it had, the insurer's
+    // catalogue and the approvals of the matches downloaded. The module tells every outcome.
+    virtual bool OffersCatalogueExchange() const { return false; }
+    virtual void UploadCatalogueMatches(QWidget* /*owner*/, const QString& /*drugCode*/) {}
+    virtual void RevokeCatalogueMatch(QWidget* /*owner*/, const QString& /*drugCode*/, const QString& /*code*/) {}
+    virtual void DownloadCatalogue(QWidget* /*owner*/) {}
+    virtual void DownloadMatchApprovals(QWidget* /*owner*/) {}
 
     // The checkout's insurance payment: the vendor's calls for the sale in their order (a card
     // already read into person), each stopping the chain when refused. False after the module told
@@ -358,6 +366,9 @@ QVariantMap RecordOf(const RowSet& rows, int row);
 // is told "医保接口[" + vendor + "]不支持[" + function + "]！" (caption "提示：", warning), also when
 // no module runs at all.
 bool Require(QWidget* owner, const QString& vendor, bool offered, const QString& function);
+// The running module when it is the vendor's and offers the catalogue exchange; otherwise null
+// after telling the owner "医保接口[vendor]没有启动！".
+InsuranceModule* Require(InsuranceModule* running, const QString& runningVendor, const QString& vendor, QWidget* owner);
 }  // namespace insurance
 
 namespace InsuranceModules {

@@ -325,6 +325,7 @@ const QList<IniSetting>& DefaultIniSettings()
         text("YB", "UserLevel", &S::YB_UserLevel, QStringLiteral("3")),
         secret("YB", "Password", &S::YB_Password),
         text("YB", "District", &S::YB_District),
+        integer("YB", "NeuSoftWait", &S::YB_NeuSoftWait, 120000),
         text("YB", "PreId", &S::YB_PreId),
         text("YB", "AppId", &S::YB_AppId),
         text("YB", "YSBM", &S::YB_YSBM),

@@ -45,6 +45,7 @@ struct SystemSettings {
     QString YB_UserLevel;
     QString YB_Password;
     QString YB_District;
+    int YB_NeuSoftWait = 120000;  // ms before each 东软 helper call
     QString YB_PreId;
     QString YB_AppId;
     QString YB_YSBM;

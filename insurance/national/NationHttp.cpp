@@ -20,7 +20,8 @@ LocalReply PostLocal(const QString& url, const QJsonObject& body)
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) && QThread::currentThread() == qApp->thread())
         hourglass.emplace();
     try {
-        reply.body = net::HttpPost(url, Indented(body), {});
+        // A JSON body said to be JSON: a form-encoded one is refused beyond a few kilobytes.
+        reply.body = net::HttpPost(url, Indented(body), QStringLiteral("application/json"));
     } catch (const net::HttpError& e) {
         reply.failed = true;
         reply.reached = e.mayHaveReached();

@@ -6,6 +6,7 @@
 #include "YB_NationSettlementForm.h"
 #include "YB_PersonInfoForm.h"
 #include "YB_ShowWarnsForm.h"
+#include "YB_YPXXForm.h"
 
 #include "db/RowSet.h"
 #include "devices/Ferrox.h"
@@ -142,10 +143,90 @@ void RegisterNationalInsurance()
                              [](QWidget* owner, const QStringList&) { return new TFormYB_ShowWarns(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormYB_Dyjc"),
                              [](QWidget* owner, const QStringList&) { return new TFormYB_Dyjc(owner, *FormDM); });
+    RegisterNationalCatalogueWindow();
     // The person dialog works for the running facade's service; without the facade there is none.
     WindowRegistry::Register(QStringLiteral("TFormYB_PersonInfo"), [](QWidget* owner, const QStringList&) -> QWidget* {
         TYB_Nation* nation = NationInsurance(*FormDM);
         return nation ? new TFormYB_PersonInfo(owner, *FormDM, nation->Service()) : nullptr;
     });
     RegisterChronicFilingWindows();
+}
+
+void TYB_Nation::UploadCatalogueMatches(QWidget* owner, const QString& drugCode)
+{
+    if (drugCode.isEmpty() && Service().District().Is(QStringLiteral("东软"))) {
+        Service().SyncProducts(owner);
+        return;
+    }
+    // The matches run from today to the same day a year on, by the database server's clock.
+    const QDate today = dm_.GetServerNow().date();
+    Service().UploadCatalogueMatches(owner, today.toString(QStringLiteral("yyyy-MM-dd")),
+                                     today.addYears(1).toString(QStringLiteral("yyyy-MM-dd")), drugCode);
+}
+
+void TYB_Nation::RevokeCatalogueMatch(QWidget* owner, const QString& drugCode, const QString& code)
+{
+    Service().RevokeCatalogueMatch(owner, drugCode, code);
+}
+
+bool TYB_Nation::GetCumulativeInfo(QWidget* owner, const QString& personCode, const QString& settlementDate,
+                                   QVariantMap& result)
+{
+    const QDate day = QDate::fromString(settlementDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    QJsonObject totals;
+    if (!Service().CumulativeInfo(owner, personCode, day, totals) || totals.isEmpty())
+        return false;
+    result = totals.toVariantMap();
+    return true;
+}
+
+namespace {
+// The 东软 pushes run only on the platform under that district exactly.
+bool neuSoftDistrict(const TFormDM& dm)
+{
+    return dm.Settings.InsuranceVendor == insurance::kNational && dm.Settings.YB_District == QStringLiteral("东软");
+}
+}  // namespace
+
+bool TYB_Nation::SyncBillStock(QWidget* owner, const QString& kind, const QString& number, const QString& dataType,
+                               const QList<BillStockLine>& lines)
+{
+    if (!neuSoftDistrict(dm_))
+        return false;
+    return Service().SyncDocumentStock(owner, kind, number, dataType, lines);
+}
+
+bool TYB_Nation::OffersStockSync() const { return neuSoftDistrict(dm_); }
+
+bool TYB_Nation::SyncStock(QWidget* owner, const QString& deptCode)
+{
+    if (!neuSoftDistrict(dm_))
+        return false;
+    Service().SyncStock(owner, deptCode);
+    return true;
+}
+
+bool TYB_Nation::OffersCheckout() const
+{
+    const QString& district = dm_.Settings.YB_District;
+    return district == QStringLiteral("广州") || district == QStringLiteral("山东") || district == QStringLiteral("东软");
+}
+
+bool TYB_Nation::SettleAtCheckout(QWidget* owner, const RowSet& header, const RowSet& lines, const RowSet* traceCodes,
+                                  InsuredPerson& /*person*/, CheckoutSettlement& result)
+{
+    result.uploadOnly = true;
+    const QString& district = dm_.Settings.YB_District;
+    if (district == QStringLiteral("广州"))
+        return Service().UploadGuangzhouSale(owner, header, lines);
+    if (district == QStringLiteral("山东")) {
+        if (traceCodes)
+            return Service().UploadShandongSale(owner, header, lines, *traceCodes);
+        RowSet none(dm_.MainConnection);
+        none.Open(QStringLiteral("select UID, CODE from JG_JGDTB where 1=0"));
+        return Service().UploadShandongSale(owner, header, lines, none);
+    }
+    if (district == QStringLiteral("东软"))
+        return Service().SyncOrder(owner, header, lines);
+    return false;
 }

@@ -50,6 +50,27 @@ public:
     void UploadTraceCodeBills(QWidget* owner, const QString& deptId, const QString& kind, const QDate& from,
                               const QDate& to) override;
 
+    // The catalogue window's match upload and revocation: under District "东软" all matches go as
+    // the product synchronisation, elsewhere as 3301 dated today to a year on (the server's
+    // clock); the revocation is 3302.
+    bool OffersCatalogueExchange() const override { return true; }
+    void UploadCatalogueMatches(QWidget* owner, const QString& drugCode) override;
+    void RevokeCatalogueMatch(QWidget* owner, const QString& drugCode, const QString& code) override;
+
+    // The regional extras (TYB_NationService, NationRegional.cpp): the receipt's yearly totals,
+    // and under District "东软" exactly the stock of a posted purchase document and of a department.
+    bool GetCumulativeInfo(QWidget* owner, const QString& personCode, const QString& settlementDate,
+                           QVariantMap& result) override;
+    bool SyncBillStock(QWidget* owner, const QString& kind, const QString& number, const QString& dataType,
+                       const QList<BillStockLine>& lines) override;
+    bool OffersStockSync() const override;
+    bool SyncStock(QWidget* owner, const QString& deptCode) override;
+    // The checkout's insurance button under District 广州, 山东 or 东软: the sale is uploaded (or
+    // synchronised as an order) and the checkout goes on without an insured share (uploadOnly).
+    bool OffersCheckout() const override;
+    bool SettleAtCheckout(QWidget* owner, const RowSet& header, const RowSet& lines, const RowSet* traceCodes,
+                          InsuredPerson& person, CheckoutSettlement& result) override;
+
     // The one service, created on first use.
     TYB_NationService& Service();
     // The checkout's settlement dialog, made once per run (no owner) and kept to the end.

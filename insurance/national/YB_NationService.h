@@ -24,6 +24,7 @@ class QDialog;
 class QWidget;
 class RowSet;
 class TFormDM;
+struct BillStockLine;
 
 namespace nation {
 // What a money call (2102, 2207, 2103, 2208) gave back. sent names the number and message id that
@@ -267,6 +268,35 @@ public:
     static void ExtractBracketed(const QString& text, QString& inner);
     // 四川's card-reader library lets go of its interface object; nothing elsewhere.
     void ReleaseTransport();
+    // The regional extras (NationRegional.cpp), each through its Ferrox helper; every failure in
+    // the envelope's error box under the title.
+    // The person's amounts of the year up to the settlement's month (5206), by code and the five
+    // groups; false (result untouched) outside 山西, 湖北, 湖南, 内蒙古, 甘肃. A month without rows
+    // ends the walk, the groups then left out.
+    bool CumulativeInfo(QWidget* owner, const QString& psnNo, const QDate& settlementDate, QJsonObject& result);
+    // 广州: the sale, the opening stock, receipts or returns (kind RKD/THD), one of the six stock
+    // changes (nation::GuangzhouStockChangeAt), the deletion of an upload by its batch number.
+    // The batch number of an upload is named in its success box and kept in the system log.
+    bool UploadGuangzhouSale(QWidget* owner, const RowSet& header, const RowSet& lines);
+    void UploadGuangzhouInventory(QWidget* owner, const QString& deptId, const QDate& from, const QDate& to);
+    void UploadGuangzhouReceipts(QWidget* owner, const QString& kind, const QString& title, const QString& deptId,
+                                 const QDate& from, const QDate& to);
+    bool UploadGuangzhouStockChanges(QWidget* owner, int change, const QString& deptId, const QDate& from,
+                                     const QDate& to);
+    void DeleteGuangzhouUpload(QWidget* owner, const QString& batchNo, const QString& dataType);
+    // 山东: the sale with each line's trace codes (rows CODE by UID) and split flag.
+    bool UploadShandongSale(QWidget* owner, const RowSet& header, const RowSet& lines, const RowSet& traceCodes);
+    // 东软: the sale as an order; the matched medicines not yet sent (10 a page, flagged dr_upload
+    // 1 after each accepted page); a department's stock (50 a page, each row once); a posted
+    // document's stock lines. Each call waits [YB] NeuSoftWait first; "同步完成！" after a
+    // synchronisation that went through.
+    bool SyncOrder(QWidget* owner, const RowSet& header, const RowSet& lines);
+    void SyncProducts(QWidget* owner);
+    void SyncStock(QWidget* owner, const QString& deptCode);
+    bool SyncDocumentStock(QWidget* owner, const QString& billType, const QString& documentId, const QString& dataType,
+                           const QList<BillStockLine>& lines);
+    bool CallGuangzhouHelper(QWidget* owner, const QString& title, const QString& method, const QJsonObject& input);
+    bool CallNeuSoftHelper(QWidget* owner, const QString& title, const QString& method, const QJsonValue& data);
 
     // A dialog of this subsystem from the window registry; null after telling its class name.
     static QDialog* CreateDialog(const QString& className, QWidget* owner);
@@ -326,6 +356,7 @@ private:
     QString billOfSale() const;
     bool settlementApplication(QWidget* owner, RowSet& rows, const QDate& beginDate, const QDate& endDate,
                                const nation::Controls& controls, bool cancel);
+    void noteGuangzhouBatch(QWidget* owner, const QString& title, const QString& batchNo, bool tell);
     // The clinic steps sent for the pre-settlement (registration id; visit in VisitNumber) that
     // no settlement has followed yet.
     QString openRegistration_;
