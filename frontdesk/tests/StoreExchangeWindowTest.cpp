@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using frontdesk_test::FrontDeskSet;
@@ -31,6 +33,27 @@ using frontdesk_test::FrontDeskSet;
 namespace {
 
 const QDate kToday(2026, 6, 15);
+
+// Acts on the first modal window of class T, from the event loop it runs in: a window opened from
+// inside another modal one (whose own script is still running) is told from that one by its class.
+template <class T>
+void onModalOf(std::function<void(T*)> act)
+{
+    auto* timer = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, act = std::move(act)] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        } else if (clock->elapsed() > 30000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
 
 class StoreExchangeWindow : public FrontDeskSet {
 protected:
@@ -280,7 +303,6 @@ TEST_P(StoreExchangeWindow, ACashierUploadsTheDayFromTheLauncher)
     auto head = headOffice();
     const db::ConnectParams p = head->params();
     exchange::WriteHeadOfficeSettings(*dm->IniDefault, {});
-    db::exec(conn(), "insert into XSD_ZB (ID, RQ, SH, BMBM) values ('XS1', :rq, 'T', '0001')", {{"rq", QDateTime(kToday, QTime(9, 0))}});
     TFormPosMain m(nullptr, *dm);
     ASSERT_TRUE(testkit::ShowActive(m));
     ASSERT_TRUE(m.BitBtn7->isEnabled());
@@ -290,27 +312,36 @@ TEST_P(StoreExchangeWindow, ACashierUploadsTheDayFromTheLauncher)
         ASSERT_NE(w, nullptr);
         if (!testkit::ActivateModal(w))
             return;
-        testkit::onNextModal([&](QWidget* dialog) {
-            if (!testkit::ActivateModal(dialog))
+        // The day's sale, on the day the window opened with (the set's own date).
+        db::exec(conn(), "insert into XSD_ZB (ID, RQ, SH, BMBM) values ('XS1', :rq, 'T', '0001')",
+                 {{"rq", QDateTime(w->DateTimePicker_rq21->date(), QTime(9, 0))}});
+        onModalOf<TFormZT_JK_Database>([&](TFormZT_JK_Database* d) {
+            if (!testkit::ActivateModal(d))
                 return;
-            auto* d = qobject_cast<TFormZT_JK_Database*>(dialog);
-            ASSERT_NE(d, nullptr);
             d->EditServer->setFocus();
             for (const QString& typed : {p.host + u',' + QString::number(p.port), p.user, p.password, p.database}) {
                 QTest::keyClicks(QApplication::focusWidget(), typed);
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             }
             QTest::keyClick(d, Qt::Key_S, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.count() == 1; }, 10000));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
+        // A button's key clicks it a moment later, from the event loop, as a user sees it pressed.
         QTest::keyClick(w, Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.count() == 1; }, 10000)) << "the settings were saved";
         if (!testkit::ActivateModal(w))
             return;
-        QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
-        QTest::mouseClick(w->CheckBox1, Qt::LeftButton);
+        // "选中" shows ticked: cleared, then ticked again, ticks every table.
+        w->CheckBox1->setFocus();
+        QTest::keyClick(w->CheckBox1, Qt::Key_Space);
+        QTest::keyClick(w->CheckBox1, Qt::Key_Space);
+        EXPECT_TRUE(w->CheckBox1->isChecked());
         QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompter.count() == 2; }, 30000)) << "the upload ended";
+        EXPECT_EQ(w->Memo1->toPlainText().section('\n', 0, 0), "销售出库单: 1 条") << w->Memo1->toPlainText().toStdString();
         ran = true;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : static_cast<QWidget*>(w), Qt::Key_Escape);
     });
     QTest::keyClick(&m, Qt::Key_7);
     EXPECT_TRUE(ran);

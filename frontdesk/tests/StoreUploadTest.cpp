@@ -100,7 +100,13 @@ Values saleLine(const QString& id, int nb, const QString& ypbm, double sl, doubl
     Values v{{"ID", id},  {"NB", nb},   {"YPBM", ypbm},   {"SCPH", "P1"},     {"RKPH", "R1"},
              {"SL", sl},  {"JE", 0},    {"XSCB", xscb},   {"CKBM", "01"},     {"CKMC", "一库"},
              {"SCRQ", QDateTime(QDate(2026, 1, 2), QTime())}, {"YXQX", 24}, {"YXQZ", QDateTime(QDate(2028, 1, 1), QTime())}};
-    v << more;
+    for (const auto& m : more) {
+        const auto same = std::find_if(v.begin(), v.end(), [&](const auto& x) { return x.first == m.first; });
+        if (same != v.end())
+            same->second = m.second;
+        else
+            v << m;
+    }
     return v;
 }
 
