@@ -4,6 +4,7 @@
 #include "AdminWindows.h"
 #include "BookkeepingWindows.h"
 #include "ClinicWindows.h"
+#include "FrontDeskWindows.h"
 #include "InventoryWindows.h"
 #include "MasterDataWindows.h"
 #include "PosMainForm.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     RegisterSettlementWindows();
     RegisterBookkeepingWindows();
     RegisterNationalCodeTableWindows();
+    RegisterFrontDeskWindows();
     RegisterNationalInsurance();
     return RunMainSequence(argc, argv, QStringLiteral("前台"),
                            [](TFormDM& dm) { return RunFrontDeskMainWindow(dm, QString::fromUtf8(QUILLON_DOWNLOAD_URL)); });

@@ -158,6 +158,10 @@ TEST(Layers, TheDocumentsLayerIncludesOnlyCoreAndNoSubsystemIncludesAnother)
             // includes the inventory.
             if (s.library == QLatin1String("inventory") && lib == QLatin1String("settlement"))
                 continue;
+            // The till's store exchange uploads through the head office's exchange (its
+            // connection, settings dialog and merge engine); the exchange never includes the till.
+            if (s.library == QLatin1String("frontdesk") && lib == QLatin1String("admin"))
+                continue;
             // The GSP approval lists stand on the register frame (its list window and description);
             // the registers never include the approvals.
             if (s.library == QLatin1String("gsp/approvals") && lib == QLatin1String("gsp/registers"))
