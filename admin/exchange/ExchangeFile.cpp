@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QtEndian>
+#include <memory>
+#include <openssl/evp.h>
 
 namespace exchange {
 
@@ -106,13 +108,40 @@ void feed(QByteArray& out, const QVariant& v)
     feedBytes(out, v.typeId(), bytes.constData(), bytes.size());
 }
 
+// SHA-256 through the crypto library, which uses the processor's own instructions: a file of a few
+// megabytes is hashed at every export and check.
+class Sha256 {
+public:
+    Sha256() : ctx_(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+    {
+        if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) != 1)
+            throw db::DbError(QStringLiteral("SHA-256 unavailable"));
+    }
+    void add(const QByteArray& bytes)
+    {
+        if (EVP_DigestUpdate(ctx_.get(), bytes.constData(), size_t(bytes.size())) != 1)
+            throw db::DbError(QStringLiteral("SHA-256 failed"));
+    }
+    QByteArray hex()
+    {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        if (EVP_DigestFinal_ex(ctx_.get(), out, &n) != 1)
+            throw db::DbError(QStringLiteral("SHA-256 failed"));
+        return QByteArray(reinterpret_cast<const char*>(out), int(n)).toHex();
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx_;
+};
+
 // The digest of a table's rows in file order. A file holds thousands of rows: texts and whole
 // numbers are fed from the file's own bytes, as their values would give them, and the hash takes
 // them in large pieces (the same digest as value by value).
 TableSummary summarize(db::Connection& file, const QString& table)
 {
     TableSummary s{table, 0, {}};
-    QCryptographicHash h(QCryptographicHash::Sha256);
+    Sha256 h;
     QByteArray pending;
     pending.reserve(1 << 16);
     db::Query q(file, QStringLiteral("select * from ") + fileDialect().identifier(table) + QStringLiteral(" order by rowid"));
@@ -136,12 +165,12 @@ TableSummary summarize(db::Connection& file, const QString& table)
             }
         }
         if (pending.size() >= (1 << 16)) {
-            h.addData(pending);
+            h.add(pending);
             pending.clear();
         }
     }
-    h.addData(pending);
-    s.digest = QString::fromLatin1(h.result().toHex());
+    h.add(pending);
+    s.digest = QString::fromLatin1(h.hex());
     return s;
 }
 

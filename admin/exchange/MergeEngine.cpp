@@ -96,6 +96,22 @@ QHash<QString, QString> arrayTypes(db::Connection& c, const db::Name& table)
 // The value as an element of an array literal: the text its own parameter would carry.
 void appendElement(QString& out, const QVariant& v)
 {
+    // The usual cells of a store's file without a detour through bytes.
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString* text = static_cast<const QString*>(v.constData());
+        if (text->isNull())
+            out += QLatin1String("NULL");
+        else
+            db::AppendArrayElement(out, *text);
+        return;
+    }
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        out += v.isNull() ? QStringLiteral("NULL") : QString::number(v.toLongLong());
+        return;
+    default: break;
+    }
     db::driver::ParameterText t;
     if (v.typeId() == QMetaType::QDateTime && !v.isNull())
         t = db::driver::PgParameterText(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
@@ -201,6 +217,22 @@ MergeRows rowsOf(db::Connection& c, const db::Name& table, const QString& key, c
         q.exec();
         read(q, out);
     }
+    return out;
+}
+
+// The rows of 'table' whose 'key' is the ID of one of the source's headers (the headers of 'header'
+// that the source's condition picks), in one statement.
+MergeRows rowsOfBatch(const MergeSource& source, const db::Name& table, const QString& key, const db::Name& header,
+                      const QString& extra = {}, const QList<QPair<QString, QVariant>>& extraParams = {})
+{
+    db::Connection& c = *source.connection;
+    MergeRows out;
+    db::Query q(c, QStringLiteral("select * from ") + table.sql(c.dialect()) + QStringLiteral(" where ") + key +
+                       QStringLiteral(" in (select ID from ") + header.sql(c.dialect()) + source.where + u')' + extra);
+    bindAll(q, source.params);
+    bindAll(q, extraParams);
+    q.exec();
+    read(q, out);
     return out;
 }
 
@@ -688,6 +720,50 @@ QHash<QString, Fingerprint> fingerprints(db::Connection& c, const db::Name& head
     return out;
 }
 
+// The same of the source's held documents: their headers as the batch read them, their lines'
+// figures in one statement over the batch's headers (no list of a thousand keys to parse).
+QHash<QString, Fingerprint> sourceFingerprints(const MergeSource& source, const MergeRows& headers, const db::Name& header,
+                                               const std::optional<db::Name>& lines, const QSet<QString>& held)
+{
+    QHash<QString, Fingerprint> out;
+    const int id = headers.columnOf(QStringLiteral("ID")), rq = headers.columnOf(QStringLiteral("RQ")),
+              yjs = headers.columnOf(QStringLiteral("YJS")), dwbm = headers.columnOf(QStringLiteral("DWBM"));
+    for (const QVariantList& r : headers.rows) {
+        const QString key = r[id].toString();
+        if (!held.contains(key))
+            continue;
+        Fingerprint& f = out[key];
+        f.RQ = dayText(rq < 0 ? QVariant() : r[rq]);
+        const QVariant amount = yjs < 0 ? QVariant() : r[yjs];
+        f.YJS = amount.isNull() ? QString() : QString::number(units(amount));
+        f.DWBM = dwbm < 0 ? QString() : r[dwbm].toString();
+    }
+    if (!lines)
+        return out;
+    db::Connection& c = *source.connection;
+    const QStringList lc = c.columnsOf(lines->text());
+    if (lc.isEmpty())
+        return out;
+    const auto has = [&](const char* n) {
+        return std::any_of(lc.begin(), lc.end(), [&](const QString& x) { return x.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; });
+    };
+    db::Query q(c, QStringLiteral("select ID, count(*), ") + (has("SL") ? QStringLiteral("sum(SL)") : QStringLiteral("0")) + u',' +
+                       (has("JE") ? QStringLiteral("sum(JE)") : QStringLiteral("0")) + QStringLiteral(" from ") + lines->sql(c.dialect()) +
+                       QStringLiteral(" where ID in (select ID from ") + header.sql(c.dialect()) + source.where +
+                       QStringLiteral(") group by ID"));
+    bindAll(q, source.params);
+    q.exec();
+    while (q.next()) {
+        const auto it = out.find(q.value(0).toString());
+        if (it == out.end())
+            continue;
+        it->lines = q.value(1).toLongLong();
+        it->SL = units(q.value(2));
+        it->JE = units(q.value(3));
+    }
+    return out;
+}
+
 // ---- One table of one source -----------------------------------------------------------------
 
 class TableMerge {
@@ -768,7 +844,7 @@ bool TableMerge::run()
         const QStringList heldList(held.begin(), held.end());
         const QHash<QString, Fingerprint> theirs = fingerprints(target_, headerTable, linesTable, heldList);
         const bool sourceLines = linesTable && sourceHas(linesTable->text());
-        const QHash<QString, Fingerprint> ours = fingerprints(src_, headerTable, sourceLines ? linesTable : std::nullopt, heldList);
+        const QHash<QString, Fingerprint> ours = sourceFingerprints(source_, headers, headerTable, sourceLines ? linesTable : std::nullopt, held);
         for (const QString& id : ids)
             if (held.contains(id) && theirs.value(id) != ours.value(id))
                 differing << id;
@@ -786,16 +862,28 @@ bool TableMerge::run()
     }
 
     // Their lines, settlement lines and insurance rows, grouped by document.
+    // When every header is new, by the source's own condition (one statement, no list of keys);
+    // a header the source gained since it was read is no document of this batch.
+    const bool allFresh = freshIds.size() == ids.size();
+    const QSet<QString> freshSet = allFresh ? QSet<QString>(freshIds.begin(), freshIds.end()) : QSet<QString>();
+    const auto rowsOfFresh = [&](const db::Name& table, const QString& key, const QString& extra = {},
+                                 const QList<QPair<QString, QVariant>>& extraParams = {}) {
+        if (!allFresh)
+            return rowsOf(src_, table, key, freshIds, extra, extraParams);
+        MergeRows out = rowsOfBatch(source_, table, key, headerTable, extra, extraParams);
+        const int k = out.columnOf(key);
+        out.rows.removeIf([&](const QVariantList& r) { return !freshSet.contains(r[k].toString()); });
+        return out;
+    };
     MergeRows lines, settlements, insurance;
     if (hasLines && sourceHas(linesTable->text()))
-        lines = rowsOf(src_, *linesTable, QStringLiteral("ID"), freshIds);
+        lines = rowsOfFresh(*linesTable, QStringLiteral("ID"));
     const std::optional<db::Name> jsTable =
         hasSettlements ? std::optional(db::Name::table(target_, kind + QStringLiteral("_JS"))) : std::nullopt;
     if (jsTable && sourceHas(jsTable->text()))
-        settlements = rowsOf(src_, *jsTable, QStringLiteral("ID"), freshIds);
+        settlements = rowsOfFresh(*jsTable, QStringLiteral("ID"));
     if (hasInsurance && sourceHas(QStringLiteral("YB_JSXX")))
-        insurance = rowsOf(src_, db::Name("YB_JSXX"), QStringLiteral("DJID"), freshIds, QStringLiteral(" and DJLX=:lx"),
-                           {{QStringLiteral("lx"), kind}});
+        insurance = rowsOfFresh(db::Name("YB_JSXX"), QStringLiteral("DJID"), QStringLiteral(" and DJLX=:lx"), {{QStringLiteral("lx"), kind}});
     QHash<QString, QList<int>> linesOf;
     const int lineId = lines.columnOf(QStringLiteral("ID"));
     for (int i = 0; i < lines.rows.size(); ++i)
