@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QtEndian>
+#include <memory>
+#include <openssl/evp.h>
 
 namespace exchange {
 
@@ -85,33 +87,90 @@ QString tableSql(const QString& table, const QList<::CatalogueColumn>& columns, 
            QStringLiteral(",constraint ") + table + QStringLiteral("_INDEX PRIMARY KEY(") + key.join(u',') + QStringLiteral("))");
 }
 
-// Every value in a form that tells types and nulls apart, for the digest.
-void feed(QCryptographicHash& h, const QVariant& v)
+// Every value in a form that tells types and nulls apart, for the digest: its type id, its
+// length and its bytes (a null as type -1 without bytes).
+void feedBytes(QByteArray& out, int type, const char* data, qsizetype size)
 {
     char head[12];
-    const QByteArray bytes = v.isNull() ? QByteArray()
-                             : v.typeId() == QMetaType::QByteArray ? v.toByteArray()
-                                                                   : v.toString().toUtf8();
-    qToBigEndian<qint32>(v.isNull() ? -1 : v.typeId(), head);
-    qToBigEndian<qint64>(bytes.size(), head + 4);
-    h.addData(QByteArrayView(head, sizeof head));
-    h.addData(bytes);
+    qToBigEndian<qint32>(type, head);
+    qToBigEndian<qint64>(size, head + 4);
+    out.append(head, sizeof head);
+    out.append(data, size);
 }
 
+void feed(QByteArray& out, const QVariant& v)
+{
+    if (v.isNull()) {
+        feedBytes(out, -1, nullptr, 0);
+        return;
+    }
+    const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+    feedBytes(out, v.typeId(), bytes.constData(), bytes.size());
+}
+
+// SHA-256 through the crypto library, which uses the processor's own instructions: a file of a few
+// megabytes is hashed at every export and check.
+class Sha256 {
+public:
+    Sha256() : ctx_(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+    {
+        if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) != 1)
+            throw db::DbError(QStringLiteral("SHA-256 unavailable"));
+    }
+    void add(const QByteArray& bytes)
+    {
+        if (EVP_DigestUpdate(ctx_.get(), bytes.constData(), size_t(bytes.size())) != 1)
+            throw db::DbError(QStringLiteral("SHA-256 failed"));
+    }
+    QByteArray hex()
+    {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        if (EVP_DigestFinal_ex(ctx_.get(), out, &n) != 1)
+            throw db::DbError(QStringLiteral("SHA-256 failed"));
+        return QByteArray(reinterpret_cast<const char*>(out), int(n)).toHex();
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx_;
+};
+
+// The digest of a table's rows in file order. A file holds thousands of rows: texts and whole
+// numbers are fed from the file's own bytes, as their values would give them, and the hash takes
+// them in large pieces (the same digest as value by value).
 TableSummary summarize(db::Connection& file, const QString& table)
 {
     TableSummary s{table, 0, {}};
-    QCryptographicHash h(QCryptographicHash::Sha256);
+    Sha256 h;
+    QByteArray pending;
+    pending.reserve(1 << 16);
     db::Query q(file, QStringLiteral("select * from ") + fileDialect().identifier(table) + QStringLiteral(" order by rowid"));
     q.exec();
     const int n = q.columnCount();
+    db::Cell cell;
     while (q.next()) {
         ++s.rows;
-        h.addData(QByteArrayView("\x1eR", 2));
-        for (int i = 0; i < n; ++i)
-            feed(h, q.value(i));
+        pending.append("\x1eR", 2);
+        for (int i = 0; i < n; ++i) {
+            q.read(i, cell);
+            if (cell.kind == db::Cell::Null) {
+                feedBytes(pending, -1, nullptr, 0);
+            } else if (cell.kind == db::Cell::Text && QByteArrayView(cell.data, cell.size).isValidUtf8()) {
+                feedBytes(pending, QMetaType::QString, cell.data, cell.size);
+            } else if (cell.kind == db::Cell::LongLong) {
+                const QByteArray digits = QByteArray::number(cell.integer);
+                feedBytes(pending, QMetaType::LongLong, digits.constData(), digits.size());
+            } else {
+                feed(pending, q.value(i));
+            }
+        }
+        if (pending.size() >= (1 << 16)) {
+            h.add(pending);
+            pending.clear();
+        }
     }
-    s.digest = QString::fromLatin1(h.result().toHex());
+    h.add(pending);
+    s.digest = QString::fromLatin1(h.hex());
     return s;
 }
 

@@ -2,11 +2,14 @@
 
 #include "StockPosting.h"
 #include "base/Prompter.h"
+#include "db/Driver.h"
 #include "db/FixedPoint.h"
+#include "db/SqlText.h"
 #include "docs/Balances.h"
 #include "docs/Rounding.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -54,6 +57,132 @@ QString marks(qsizetype n, const QString& prefix = QStringLiteral("k"))
     return s;
 }
 
+// ---- Many rows a statement on PostgreSQL --------------------------------------------------------
+// A store's batch writes thousands of rows. On PostgreSQL each column's values travel as one array
+// and one statement writes them all (unnest), each value as the row's own statement would bind it;
+// SQLite, in-process, takes its rows a statement each or a few.
+
+constexpr qsizetype kArrayRows = 10000;  // rows per statement over arrays
+
+bool overArrays(const db::Connection& c) { return c.kind() == db::Kind::PostgreSQL; }
+
+// A run of 200 stores grows the head office's tables from nothing to hundreds of thousands of rows:
+// a plan PostgreSQL keeps for a statement made when they were small (a scan of the whole table for
+// a lookup of a thousand keys) would stay for the rest of the run. The merge's transactions plan
+// every statement for its own values and the tables as they stand.
+void planEachStatement(db::Connection& c)
+{
+    if (c.kind() == db::Kind::PostgreSQL)
+        c.execute(QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
+}
+
+// The element types of the table's columns by upper-case name ("numeric", "character varying" …),
+// from the server's own catalogue; a type of another spelling is left out.
+QHash<QString, QString> arrayTypes(db::Connection& c, const db::Name& table)
+{
+    static const QRegularExpression plain(QStringLiteral("^[a-z][a-z ]*$"));
+    QHash<QString, QString> types;
+    db::Query q(c, QStringLiteral("select attname, format_type(atttypid, NULL) from pg_attribute where attrelid=cast(:t as regclass) "
+                                  "and attnum>0 and not attisdropped"));
+    q.bind(QStringLiteral("t"), table.text()).exec();
+    while (q.next()) {
+        const QString type = q.value(1).toString();
+        if (plain.match(type).hasMatch())
+            types.insert(q.value(0).toString().toUpper(), type);
+    }
+    return types;
+}
+
+// The value as an element of an array literal: the text its own parameter would carry.
+void appendElement(QString& out, const QVariant& v)
+{
+    // The usual cells of a store's file without a detour through bytes.
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString* text = static_cast<const QString*>(v.constData());
+        if (text->isNull())
+            out += QLatin1String("NULL");
+        else
+            db::AppendArrayElement(out, *text);
+        return;
+    }
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        out += v.isNull() ? QStringLiteral("NULL") : QString::number(v.toLongLong());
+        return;
+    default: break;
+    }
+    db::driver::ParameterText t;
+    if (v.typeId() == QMetaType::QDateTime && !v.isNull())
+        t = db::driver::PgParameterText(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    else if (v.typeId() == QMetaType::QDate && !v.isNull())
+        t = db::driver::PgParameterText(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    else
+        t = db::driver::PgParameterText(v);
+    if (t.null)
+        out += QLatin1String("NULL");
+    else
+        db::AppendArrayElement(out, QString::fromUtf8(t.text));
+}
+
+// Binds one array per column: 'valueOf(row, column)' for the rows [from, from + n).
+template <class ValueOf>
+void bindArrays(db::Query& q, const QString& prefix, int columns, qsizetype from, qsizetype n, ValueOf&& valueOf)
+{
+    for (int c = 0; c < columns; ++c) {
+        QString literal;
+        literal.reserve(n * 8 + 2);
+        literal += u'{';
+        for (qsizetype r = from; r < from + n; ++r) {
+            if (r > from)
+                literal += u',';
+            appendElement(literal, valueOf(r, c));
+        }
+        literal += u'}';
+        q.bind(prefix + QString::number(c), literal);
+    }
+}
+
+// Updates rows by key on PostgreSQL: each row its key parts (in the order of 'keys') then its
+// values (in the order of 'columns'). Every row must meet exactly one row of the table; 'missed'
+// is the failure otherwise.
+void updateOverArrays(db::Connection& c, const db::Name& table, const QList<db::Name>& keys, const QList<db::Name>& columns,
+                      const QList<QVariantList>& rows, const QString& missed)
+{
+    if (rows.isEmpty())
+        return;
+    const QHash<QString, QString> types = arrayTypes(c, table);
+    const db::Dialect& d = c.dialect();
+    QStringList arrays, names, sets, where;
+    const auto array = [&](const db::Name& column, const QString& name) {
+        const QString type = types.value(column.text().toUpper());
+        if (type.isEmpty())
+            throw db::DbError(table.text() + QStringLiteral(": 字段[") + column.text() + QStringLiteral("]不存在"));
+        arrays << QStringLiteral("CAST(:") + name + QStringLiteral(" AS ") + type + QStringLiteral("[])");
+        names << name;
+    };
+    for (int i = 0; i < keys.size(); ++i) {
+        array(keys[i], QStringLiteral("k") + QString::number(i));
+        where << QStringLiteral("target_row.") + keys[i].sql(d) + QStringLiteral("=batch_rows.k") + QString::number(i);
+    }
+    for (int i = 0; i < columns.size(); ++i) {
+        array(columns[i], QStringLiteral("v") + QString::number(i));
+        sets << columns[i].sql(d) + QStringLiteral("=batch_rows.v") + QString::number(i);
+    }
+    const QString sql = db::ArraysUpdate(d, table, arrays, names, sets, where, true);
+    const int keyCount = int(keys.size());
+    for (qsizetype from = 0; from < rows.size(); from += kArrayRows) {
+        const qsizetype n = std::min(kArrayRows, rows.size() - from);
+        db::Query q(c, sql);
+        bindArrays(q, QStringLiteral("k"), keyCount, from, n, [&](qsizetype r, int col) -> const QVariant& { return rows[r][col]; });
+        bindArrays(q, QStringLiteral("v"), int(columns.size()), from, n,
+                   [&](qsizetype r, int col) -> const QVariant& { return rows[r][keyCount + col]; });
+        q.exec();
+        if (!db::RowsNotWrittenOnce(q, int(n)).isEmpty())
+            throw db::DbError(missed);
+    }
+}
+
 void read(db::Query& q, MergeRows& into)
 {
     if (into.columns.isEmpty()) {
@@ -91,6 +220,22 @@ MergeRows rowsOf(db::Connection& c, const db::Name& table, const QString& key, c
     return out;
 }
 
+// The rows of 'table' whose 'key' is the ID of one of the source's headers (the headers of 'header'
+// that the source's condition picks), in one statement.
+MergeRows rowsOfBatch(const MergeSource& source, const db::Name& table, const QString& key, const db::Name& header,
+                      const QString& extra = {}, const QList<QPair<QString, QVariant>>& extraParams = {})
+{
+    db::Connection& c = *source.connection;
+    MergeRows out;
+    db::Query q(c, QStringLiteral("select * from ") + table.sql(c.dialect()) + QStringLiteral(" where ") + key +
+                       QStringLiteral(" in (select ID from ") + header.sql(c.dialect()) + source.where + u')' + extra);
+    bindAll(q, source.params);
+    bindAll(q, extraParams);
+    q.exec();
+    read(q, out);
+    return out;
+}
+
 // The IDs of 'ids' that the target's table holds.
 QSet<QString> heldIds(db::Connection& c, const db::Name& table, const QStringList& ids)
 {
@@ -107,23 +252,48 @@ QSet<QString> heldIds(db::Connection& c, const db::Name& table, const QStringLis
     return held;
 }
 
-// Inserts rows by column name: the columns the target's table has, several rows a statement.
+// Inserts rows by column name: the columns the target's table has, several rows a statement (on
+// PostgreSQL all of them, over arrays).
 void insertRows(db::Connection& target, const db::Name& table, const MergeRows& rows, const QList<int>& which)
 {
     if (which.isEmpty())
         return;
-    QStringList names;
+    QStringList names, plainNames;
     QList<int> from;
     const QStringList targetColumns = target.columnsOf(table.text());
     for (int i = 0; i < rows.columns.size(); ++i)
         for (const QString& t : targetColumns)
             if (t.compare(rows.columns[i], Qt::CaseInsensitive) == 0 && db::Name::IsPlain(t)) {
                 names << target.dialect().identifier(t);
+                plainNames << t;
                 from << i;
                 break;
             }
     if (names.isEmpty())
         throw db::DbError(QStringLiteral("表[") + table.text() + QStringLiteral("]没有相同的字段"));
+    const QString head = QStringLiteral("insert into ") + table.sql(target.dialect()) + QStringLiteral(" (") + names.join(u',') +
+                         QStringLiteral(") ");
+    if (overArrays(target)) {
+        const QHash<QString, QString> types = arrayTypes(target, table);
+        QStringList arrays;
+        for (int c = 0; c < plainNames.size(); ++c) {
+            const QString type = types.value(plainNames[c].toUpper());
+            if (type.isEmpty())
+                break;
+            arrays << QStringLiteral("CAST(:a") + QString::number(c) + QStringLiteral(" AS ") + type + QStringLiteral("[])");
+        }
+        if (arrays.size() == plainNames.size()) {
+            const QString sql = head + QStringLiteral("select * from unnest(") + arrays.join(u',') + u')';
+            for (qsizetype at = 0; at < which.size(); at += kArrayRows) {
+                const qsizetype n = std::min(kArrayRows, which.size() - at);
+                db::Query ins(target, sql);
+                bindArrays(ins, QStringLiteral("a"), int(names.size()), at, n,
+                           [&](qsizetype r, int c) -> const QVariant& { return rows.rows[which[r]][from[c]]; });
+                ins.exec();
+            }
+            return;
+        }
+    }
     const int perStatement = qMax(1, 900 / int(names.size()));
     QStringList valueNames;  // the values' names, row by row, made once
     const int used = int(std::min<qsizetype>(perStatement, which.size()));
@@ -131,8 +301,6 @@ void insertRows(db::Connection& target, const db::Name& table, const MergeRows& 
     for (int r = 0; r < used; ++r)
         for (int c = 0; c < names.size(); ++c)
             valueNames << QStringLiteral("v%1_%2").arg(r).arg(c);
-    const QString head = QStringLiteral("insert into ") + table.sql(target.dialect()) + QStringLiteral(" (") + names.join(u',') +
-                         QStringLiteral(") values ");
     QString full;  // the statement of a whole chunk, made once
     for (qsizetype at = 0; at < which.size(); at += perStatement) {
         const int n = int(std::min<qsizetype>(perStatement, which.size() - at));
@@ -147,7 +315,7 @@ void insertRows(db::Connection& target, const db::Name& table, const MergeRows& 
                     m << u':' + valueNames[r * names.size() + c];
                 tuples << u'(' + m.join(u',') + u')';
             }
-            sql = head + tuples.join(u',');
+            sql = head + QStringLiteral("values ") + tuples.join(u',');
             if (n == perStatement)
                 full = sql;
         }
@@ -303,6 +471,37 @@ void applyStock(db::Connection& target, const QList<StockStep>& steps, const Mer
             r.columns.insert(c, v);
         }
     }
+    if (overArrays(target)) {
+        // The rows of the same descriptive columns in one statement.
+        struct Shape {
+            QList<db::Name> columns;
+            QList<QVariantList> rows;
+        };
+        QHash<QString, Shape> shapes;
+        QStringList shapeOrder;
+        for (const auto& [k, r] : rows) {
+            const QString name = r.order.join(u',');
+            auto it = shapes.find(name);
+            if (it == shapes.end()) {
+                Shape shape;
+                shape.columns = {"KCSL", "KYSL", "KCJE", "CBJJ"};
+                for (const QString& c : r.order)
+                    shape.columns << db::Name::column(target, db::Name("KC_KCDTB"), c);
+                it = shapes.insert(name, shape);
+                shapeOrder << name;
+            }
+            QVariantList values{std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k),
+                                r.KCSL,         r.KYSL,         r.KCJE,         r.CBJJ};
+            for (const QString& c : r.order)
+                values << r.columns.value(c);
+            it->rows << values;
+        }
+        static const QList<db::Name> keys{"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"};
+        for (const QString& name : shapeOrder)
+            updateOverArrays(target, db::Name("KC_KCDTB"), keys, shapes[name].columns, shapes[name].rows,
+                             QStringLiteral("KC_KCDTB: the stock row was not written"));
+        return;
+    }
     QHash<QString, QString> updates;  // by the descriptive columns' list
     for (const auto& [k, r] : rows) {
         const QString shape = r.order.join(u',');
@@ -445,6 +644,29 @@ struct Fingerprint {
 qint64 units(const QVariant& v) { return qRound64(v.toDouble() * 10000.0); }
 QString dayText(const QVariant& v)
 {
+    // Thousands of documents a store: a timestamp or a text of the usual shape is written out
+    // directly (a parse in local time reads the zone's file every time).
+    const auto text = [](const QDate& day, const QTime& time) {
+        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", day.year(), day.month(), day.day(), time.hour(), time.minute(),
+                                 time.second());
+    };
+    if (v.typeId() == QMetaType::QDateTime && !v.isNull()) {
+        const QDateTime d = v.toDateTime();
+        if (d.isValid() && d.date().year() >= 1000 && d.date().year() <= 9999)
+            return text(d.date(), d.time());
+    }
+    if (v.typeId() == QMetaType::QString) {
+        static const QRegularExpression usual(
+            QStringLiteral("^(\\d{4})-(\\d\\d)-(\\d\\d)(?:[ T](\\d\\d):(\\d\\d):(\\d\\d)(?:\\.\\d{1,3})?)?$"));
+        const QString s = v.toString().trimmed();
+        const QRegularExpressionMatch m = usual.match(s);
+        if (m.hasMatch()) {
+            const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+            const QTime time = m.capturedLength(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()) : QTime(0, 0);
+            if (day.isValid() && time.isValid())
+                return text(day, time);
+        }
+    }
     const QDateTime d = db::toDateTime(v);
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : v.toString();
 }
@@ -494,6 +716,50 @@ QHash<QString, Fingerprint> fingerprints(db::Connection& c, const db::Name& head
             f.SL = units(q.value(2));
             f.JE = units(q.value(3));
         }
+    }
+    return out;
+}
+
+// The same of the source's held documents: their headers as the batch read them, their lines'
+// figures in one statement over the batch's headers (no list of a thousand keys to parse).
+QHash<QString, Fingerprint> sourceFingerprints(const MergeSource& source, const MergeRows& headers, const db::Name& header,
+                                               const std::optional<db::Name>& lines, const QSet<QString>& held)
+{
+    QHash<QString, Fingerprint> out;
+    const int id = headers.columnOf(QStringLiteral("ID")), rq = headers.columnOf(QStringLiteral("RQ")),
+              yjs = headers.columnOf(QStringLiteral("YJS")), dwbm = headers.columnOf(QStringLiteral("DWBM"));
+    for (const QVariantList& r : headers.rows) {
+        const QString key = r[id].toString();
+        if (!held.contains(key))
+            continue;
+        Fingerprint& f = out[key];
+        f.RQ = dayText(rq < 0 ? QVariant() : r[rq]);
+        const QVariant amount = yjs < 0 ? QVariant() : r[yjs];
+        f.YJS = amount.isNull() ? QString() : QString::number(units(amount));
+        f.DWBM = dwbm < 0 ? QString() : r[dwbm].toString();
+    }
+    if (!lines)
+        return out;
+    db::Connection& c = *source.connection;
+    const QStringList lc = c.columnsOf(lines->text());
+    if (lc.isEmpty())
+        return out;
+    const auto has = [&](const char* n) {
+        return std::any_of(lc.begin(), lc.end(), [&](const QString& x) { return x.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; });
+    };
+    db::Query q(c, QStringLiteral("select ID, count(*), ") + (has("SL") ? QStringLiteral("sum(SL)") : QStringLiteral("0")) + u',' +
+                       (has("JE") ? QStringLiteral("sum(JE)") : QStringLiteral("0")) + QStringLiteral(" from ") + lines->sql(c.dialect()) +
+                       QStringLiteral(" where ID in (select ID from ") + header.sql(c.dialect()) + source.where +
+                       QStringLiteral(") group by ID"));
+    bindAll(q, source.params);
+    q.exec();
+    while (q.next()) {
+        const auto it = out.find(q.value(0).toString());
+        if (it == out.end())
+            continue;
+        it->lines = q.value(1).toLongLong();
+        it->SL = units(q.value(2));
+        it->JE = units(q.value(3));
     }
     return out;
 }
@@ -567,6 +833,7 @@ bool TableMerge::run()
     // Held documents stay as they are; a held copy that differs is told. Asked inside the table's
     // transaction, so a merge of the same store that committed meanwhile is seen.
     db::Transaction tx(target_);
+    planEachStatement(target_);
     // What the report tells of this table, kept only when the table lands.
     QStringList differing, unknownMedicines;
     qint64 withoutPartner = 0, withoutSettledItem = 0;
@@ -577,7 +844,7 @@ bool TableMerge::run()
         const QStringList heldList(held.begin(), held.end());
         const QHash<QString, Fingerprint> theirs = fingerprints(target_, headerTable, linesTable, heldList);
         const bool sourceLines = linesTable && sourceHas(linesTable->text());
-        const QHash<QString, Fingerprint> ours = fingerprints(src_, headerTable, sourceLines ? linesTable : std::nullopt, heldList);
+        const QHash<QString, Fingerprint> ours = sourceFingerprints(source_, headers, headerTable, sourceLines ? linesTable : std::nullopt, held);
         for (const QString& id : ids)
             if (held.contains(id) && theirs.value(id) != ours.value(id))
                 differing << id;
@@ -595,16 +862,28 @@ bool TableMerge::run()
     }
 
     // Their lines, settlement lines and insurance rows, grouped by document.
+    // When every header is new, by the source's own condition (one statement, no list of keys);
+    // a header the source gained since it was read is no document of this batch.
+    const bool allFresh = freshIds.size() == ids.size();
+    const QSet<QString> freshSet = allFresh ? QSet<QString>(freshIds.begin(), freshIds.end()) : QSet<QString>();
+    const auto rowsOfFresh = [&](const db::Name& table, const QString& key, const QString& extra = {},
+                                 const QList<QPair<QString, QVariant>>& extraParams = {}) {
+        if (!allFresh)
+            return rowsOf(src_, table, key, freshIds, extra, extraParams);
+        MergeRows out = rowsOfBatch(source_, table, key, headerTable, extra, extraParams);
+        const int k = out.columnOf(key);
+        out.rows.removeIf([&](const QVariantList& r) { return !freshSet.contains(r[k].toString()); });
+        return out;
+    };
     MergeRows lines, settlements, insurance;
     if (hasLines && sourceHas(linesTable->text()))
-        lines = rowsOf(src_, *linesTable, QStringLiteral("ID"), freshIds);
+        lines = rowsOfFresh(*linesTable, QStringLiteral("ID"));
     const std::optional<db::Name> jsTable =
         hasSettlements ? std::optional(db::Name::table(target_, kind + QStringLiteral("_JS"))) : std::nullopt;
     if (jsTable && sourceHas(jsTable->text()))
-        settlements = rowsOf(src_, *jsTable, QStringLiteral("ID"), freshIds);
+        settlements = rowsOfFresh(*jsTable, QStringLiteral("ID"));
     if (hasInsurance && sourceHas(QStringLiteral("YB_JSXX")))
-        insurance = rowsOf(src_, db::Name("YB_JSXX"), QStringLiteral("DJID"), freshIds, QStringLiteral(" and DJLX=:lx"),
-                           {{QStringLiteral("lx"), kind}});
+        insurance = rowsOfFresh(db::Name("YB_JSXX"), QStringLiteral("DJID"), QStringLiteral(" and DJLX=:lx"), {{QStringLiteral("lx"), kind}});
     QHash<QString, QList<int>> linesOf;
     const int lineId = lines.columnOf(QStringLiteral("ID"));
     for (int i = 0; i < lines.rows.size(); ++i)
@@ -729,9 +1008,43 @@ bool TableMerge::run()
             }
             rules_->partnerValues(MergeRow(sourceHeaders, sourceHeaders.rows[h]), *it, step);
         }
-        for (const QString& code : partnerCodes)
-            if (auto it = partners.find(code); it != partners.end())
-                it->Store(target_);
+        if (overArrays(target_)) {
+            // The partners of the same changed columns in one statement.
+            QHash<QString, std::pair<QList<db::Name>, QList<QVariantList>>> shapes;
+            QStringList shapeOrder;
+            for (const QString& code : partnerCodes) {
+                const auto it = partners.find(code);
+                if (it == partners.end())
+                    continue;
+                const QList<QPair<db::Name, QVariant>> changes = it->Changes();
+                if (changes.isEmpty())
+                    continue;
+                QStringList columnNames;
+                QVariantList values{code};
+                for (const auto& [column, value] : changes) {
+                    columnNames << column.text();
+                    values << value;
+                }
+                const QString name = columnNames.join(u',');
+                auto shape = shapes.find(name);
+                if (shape == shapes.end()) {
+                    QList<db::Name> columns;
+                    for (const auto& change : changes)
+                        columns << change.first;
+                    shape = shapes.insert(name, {columns, {}});
+                    shapeOrder << name;
+                }
+                shape->second << values;
+            }
+            static const QList<db::Name> keys{"BM"};
+            for (const QString& name : shapeOrder)
+                updateOverArrays(target_, db::Name("BM_WLDW"), keys, shapes[name].first, shapes[name].second,
+                                 QStringLiteral("BM_WLDW: the partner was not written"));
+        } else {
+            for (const QString& code : partnerCodes)
+                if (auto it = partners.find(code); it != partners.end())
+                    it->Store(target_);
+        }
     }
     if (mergeHook())
         mergeHook()(listed_.table, int(fresh.size()));
@@ -765,6 +1078,7 @@ qint64 mergeCodes(const MergeSource& source, db::Connection& target, const db::N
     for (const QVariantList& r : rows.rows)
         codes << r[k].toString();
     db::Transaction tx(target);
+    planEachStatement(target);
     const QSet<QString> held = [&] {
         QSet<QString> h;
         for (qsizetype from = 0; from < codes.size(); from += kLookupChunk) {

@@ -402,6 +402,60 @@ TEST_P(MergeEngineTest, AHeldDocumentIsLeftAloneAndADifferentCopyIsTold)
     EXPECT_FALSE(r.log.join('\n').contains(" 条")) << "nothing new, no count line";
 }
 
+// The held copy's date as the store's file may spell it: the same moment is the same document.
+TEST_P(MergeEngineTest, AHeldDocumentsDateIsComparedAsAMomentNotAsText)
+{
+    const struct {
+        const char* storeRQ;
+        bool differs;
+    } cases[] = {
+        {"2026-06-15 10:00:00", false},
+        {"2026-06-15 10:00:00.000", false},
+        {"2026-06-15T10:00:00", false},
+        {" 2026-06-15 10:00:00 ", false},
+        {"2026-06-15 10:00:01", true},
+        {"2026-06-16 10:00:00", true},
+        {"2026-06-15", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.storeRQ);
+        db::exec(conn(), "delete from XSD_ZB");
+        db::exec(store(), "delete from XSD_ZB");
+        put(conn(), "XSD_ZB", {{"ID", "XS1"}, {"RQ", kAt}, {"SH", "T"}, {"BMBM", "0001"}, {"YJS", 5}});
+        put(store(), "XSD_ZB", {{"ID", "XS1"}, {"RQ", QString::fromLatin1(c.storeRQ)}, {"SH", "T"}, {"BMBM", "0001"}, {"YJS", 5}});
+        const MergeReport r = merge({"XSD_ZB"});
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.differing, c.differs ? QStringList({"XS1"}) : QStringList());
+    }
+}
+
+// Texts the database might read as more than text land as they are, nulls as nulls: in the copied
+// rows and in the stock rows they are the batch numbers of.
+TEST_P(MergeEngineTest, AwkwardTextsAndNullsAreCopiedAsTheyAre)
+{
+    const QStringList texts{"a\"b", "back\\slash", "{x,y}", "NULL", "", " lead, trail ", "逗号，中文", "tab\tand\nline"};
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString id = "XS" + QString::number(i);
+        put(store(), "XSD_ZB", {{"ID", id}, {"RQ", kAt}, {"SH", "T"}, {"BMBM", "0001"}, {"DWMC", texts[i]}, {"BZ", QVariant()}});
+        put(store(), "XSD_MX", line(id, 1, "Y1", 1, 2, {{"XSCB", 1}}));
+        db::exec(store(), "update XSD_MX set SCPH=:t where ID=:id", {{"t", texts[i]}, {"id", id}});
+    }
+    const MergeReport r = merge({"XSD_ZB"});
+    ASSERT_TRUE(r.ok()) << r.failure->reason.toStdString();
+    const auto cells = [](db::Connection& c, const QString& sql) {
+        db::Query q(c, sql);
+        q.exec();
+        QStringList out;
+        while (q.next())
+            out << (q.value(0).isNull() ? QStringLiteral("<null>") : u'[' + q.value(0).toString() + u']');
+        out.sort();
+        return out;
+    };
+    for (const char* sql : {"select DWMC from XSD_ZB", "select BZ from XSD_ZB", "select SCPH from XSD_MX"})
+        EXPECT_EQ(cells(conn(), sql), cells(store(), sql)) << sql;
+    EXPECT_EQ(cells(conn(), "select SCPH from KC_KCDTB where KCSL=-1 and KCJE=-1"), cells(store(), "select SCPH from XSD_MX"));
+}
+
 TEST_P(MergeEngineTest, PartnersAndCardsTheTargetLacksAreAddedNeverUpdated)
 {
     partner(conn(), "K1", 1, {{"YINSYE", 7}});

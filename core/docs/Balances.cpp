@@ -205,6 +205,15 @@ void PartnerRow::Store(db::Connection& c) const
     q.bind(QStringLiteral("bm"), *find(QStringLiteral("BM"))).exec();
 }
 
+QList<QPair<db::Name, QVariant>> PartnerRow::Changes() const
+{
+    QList<QPair<db::Name, QVariant>> out;
+    out.reserve(changed_.size());
+    for (const db::Name& column : changed_)
+        out.append({column, *find(column.text().toUpper())});
+    return out;
+}
+
 void AdjustPartnerBalance(PartnerRow& partner, const QString& balanceField, bool add, double amount)
 {
     const auto field = std::find_if(std::begin(kBalances), std::end(kBalances), [&](const db::Name& b) {

@@ -47,6 +47,9 @@ public:
     void set(const db::Name& column, const QVariant& value);
     // Writes the changed columns back (inside the caller's transaction).
     void Store(db::Connection& c) const;
+    // The changed columns with their values, as Store writes them: for a caller that writes many
+    // partners' rows in one statement.
+    QList<QPair<db::Name, QVariant>> Changes() const;
 
 private:
     static std::optional<PartnerRow> read(db::Connection& c, const QString& select, const QString& code);
