@@ -16,9 +16,10 @@ QString joined(const Dialect& d, const QList<Name>& columns, const QString& pref
 
 const QList<SearchIndex>& SearchIndexes()
 {
-    // The medicine search fields (lists/ListPaging's "全部").
+    // The medicine search fields (lists/ListPaging's "全部") and the national catalogue's filter.
     static const QList<SearchIndex> list{
         {"SEARCH_BM_YP", "BM_YP", {"BM", "TM", "MC", "JP", "GG", "JXMC", "TYMC", "SCCJ", "PZWH", "HWBH"}},
+        {"SEARCH_YB_YPXX", "YB_YPXX", {"YbName", "YbFactory", "YbApproval"}},
     };
     return list;
 }

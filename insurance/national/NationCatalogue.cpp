@@ -3,6 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "db/SearchIndex.h"
 #include "db/SqlText.h"
 #include "docs/Numbering.h"
 
@@ -144,6 +145,13 @@ void OpenCatalogueEntries(RowSet& rows, const QString& name, const QString& fact
         const db::TextCondition t = db::MatchText(d, column, QString::fromLatin1(param), value);
         where << t.sql;
         params.append({t.param, t.value});
+        // The set's search index narrows the candidates; the plain condition still decides.
+        const db::TextCondition n = db::SearchNarrowing(d, db::Name("YB_YPXX"), {column}, {},
+                                                        QString::fromLatin1(param) + QStringLiteral("_ss"), value);
+        if (!n.sql.isEmpty()) {
+            where << n.sql;
+            params.append({n.param, n.value});
+        }
     };
     add(db::Name("YbName"), "name", name);
     add(db::Name("YbFactory"), "factory", factory);

@@ -176,6 +176,55 @@ TEST_P(CatalogueTest, ListsFollowCategoryStateAndFilters)
     EXPECT_EQ(w->Edit_Approval->text(), "H2");
 }
 
+// The catalogue filter on a set with its search index: texts of three characters and more find
+// the same entries as the plain condition, also after entries are added, renamed and removed (the
+// index kept current), and a typed quote or "%" is a character like any other.
+TEST_P(CatalogueTest, CatalogueFilterFindsTheSameEntriesThroughTheSearchIndex)
+{
+    db::Connection& c = dm->MainConnection;
+    if (c.kind() == db::Kind::SQLite) {
+        ASSERT_TRUE(c.dialect().hasSearchTable(QStringLiteral("SEARCH_YB_YPXX"))) << "the set is made with the index";
+    } else {
+        ASSERT_TRUE(db::scalar(c, "select 1 from pg_indexes where indexname='search_yb_ypxx'").isValid());
+    }
+    const auto found = [&](const QString& name, const QString& factory, const QString& approval) {
+        RowSet rows(c);
+        nation::OpenCatalogueEntries(rows, name, factory, approval);
+        QStringList out = codes(rows, "YbCode");
+        out.sort();
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const char* factory;
+        const char* approval;
+        QStringList codes;
+    };
+    const auto check = [&](const QList<Case>& cases, const char* when) {
+        for (const Case& k : cases)
+            EXPECT_EQ(found(QString::fromUtf8(k.name), QString::fromUtf8(k.factory), QString::fromUtf8(k.approval)), k.codes)
+                << when << ": " << k.name << "|" << k.factory << "|" << k.approval;
+    };
+    check({{"西林胶", "", "", {"C1", "C2"}},
+           {"阿莫西林胶囊乙", "", "", {"C2"}},
+           {"", "联邦制药", "", {"C1", "C2"}},
+           {"胶囊", "史克", "", {}},
+           {"布洛芬", "中美史克", "H1", {"C3"}},
+           {"西林\"胶", "", "", {}},
+           {"西林%", "", "", {}}},
+          "as made");
+    db::exec(c, "insert into YB_YPXX (ID, YbCode, YbName, YbFactory, YbApproval, is_upload) values "
+                "('5', 'C5', '阿莫西林\"胶%', '联邦制药', 'H5', 0)");
+    db::exec(c, "update YB_YPXX set YbName='头孢克肟' where YbCode='C1'");
+    db::exec(c, "delete from YB_YPXX where YbCode='C3'");
+    check({{"西林胶", "", "", {"C2"}},
+           {"头孢克肟", "", "", {"C1"}},
+           {"西林\"胶", "", "", {"C5"}},
+           {"西林\"胶%", "联邦制药", "H5", {"C5"}},
+           {"布洛芬", "", "", {}}},
+          "after changes");
+}
+
 // Batch match: only unmatched medicines, by approval number and package; of the two fitting
 // entries the lowest ID on both kinds. Batch update takes the entry's texts, then the form codes.
 TEST_P(CatalogueTest, BatchMatchAndUpdateAgreeOnBothKinds)
