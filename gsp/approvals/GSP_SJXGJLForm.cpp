@@ -95,6 +95,18 @@ private:
 
 Targets* targetsOf(const TRegisterEditForm& form) { return static_cast<Targets*>(form.findChild<QObject*>(kTargetsName)); }
 
+// The frame's grid that holds the control itself, wherever the frame nests its grids.
+QGridLayout* gridHolding(QLayout* layout, QWidget* w)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(layout); grid && grid->indexOf(w) >= 0)
+        return grid;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* child = layout->itemAt(i)->layout())
+            if (QGridLayout* grid = gridHolding(child, w))
+                return grid;
+    return nullptr;
+}
+
 void Targets::build()
 {
     auto* box = new QGroupBox(&form_);
@@ -174,12 +186,13 @@ void Targets::build()
     auto* layout = static_cast<QVBoxLayout*>(form_.layout());
     layout->insertWidget(1, box);
     layout->insertWidget(2, history);
-    auto* frameGrid = static_cast<QGridLayout*>(layout->itemAt(0)->layout());
     // The contents and the reason go below the targets: a grid of their own.
     auto* lower = new QGridLayout;
     int line = 0;
     for (const char* column : {"YNR", "XNR", "BGYY"}) {
         QWidget* w = form_.control(QLatin1String(column));
+        QGridLayout* frameGrid = gridHolding(layout, w);
+        Q_ASSERT(frameGrid);
         const int at = frameGrid->indexOf(w);
         int row = 0, col = 0, rs = 0, cs = 0;
         frameGrid->getItemPosition(at, &row, &col, &rs, &cs);
