@@ -114,6 +114,11 @@ Prompter* installPrompter(Prompter* prompter)
 
 int MsgBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags)
 {
+    // A thread that holds a transaction has its box refused where it stands: handing it to the
+    // GUI thread would show it while the transaction is open, or wait on a GUI thread that waits
+    // for the worker.
+    if (db::OpenTransactions() > 0)
+        return currentPrompter().refuseMessage(owner, text, caption, flags);
     // A worker's box (a background read that meets a refusal) is shown by the GUI thread, which
     // alone may build widgets; the worker waits for the answer.
     QCoreApplication* app = QCoreApplication::instance();
@@ -123,10 +128,7 @@ int MsgBox(QWidget* owner, const QString& text, const QString& caption, unsigned
             app, [&] { answer = MsgBox(owner, text, caption, flags); }, Qt::BlockingQueuedConnection);
         return answer;
     }
-    Prompter& prompter = currentPrompter();
-    if (db::OpenTransactions() > 0)
-        return prompter.refuseMessage(owner, text, caption, flags);
-    return prompter.showMessage(owner, text, caption, flags);
+    return currentPrompter().showMessage(owner, text, caption, flags);
 }
 
 int MsgBox(QWidget* owner, const PendingMessage& message)
