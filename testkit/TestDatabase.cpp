@@ -3,6 +3,8 @@
 #include "catalogue/AccountSetBuilder.h"
 #include "base/Passwords.h"
 
+#include "db/SearchIndex.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -75,6 +77,13 @@ QString catalogueHash()
                 h.addData(index.toUtf8());
                 h.addData(QByteArrayView("\0", 1));
             }
+        // The search indexes are made with the set too: a new or changed one gets new templates.
+        for (const db::Kind kind : {db::Kind::SQLite, db::Kind::PostgreSQL})
+            for (const db::SearchIndex& index : db::SearchIndexes())
+                for (const QString& sql : db::CreateSearchIndexSql(index, kind)) {
+                    h.addData(sql.toUtf8());
+                    h.addData(QByteArrayView("\0", 1));
+                }
         return QString::fromLatin1(h.result().toHex().left(16));
     }();
     return hash;

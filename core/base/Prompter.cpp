@@ -1,4 +1,5 @@
 #include "base/Prompter.h"
+#include "base/BoxThreads.h"
 
 #include "base/LogUtils.h"
 #include "db/Db.h"
@@ -112,6 +113,15 @@ Prompter* installPrompter(Prompter* prompter)
     return old;
 }
 
+namespace {
+thread_local bool t_boxesToGuiThread = false;
+}  // namespace
+
+void SendBoxesToGuiThread(bool on)
+{
+    t_boxesToGuiThread = on;
+}
+
 int MsgBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags)
 {
     // A thread that holds a transaction has its box refused where it stands: handing it to the
@@ -122,7 +132,7 @@ int MsgBox(QWidget* owner, const QString& text, const QString& caption, unsigned
     // A worker's box (a background read that meets a refusal) is shown by the GUI thread, which
     // alone may build widgets; the worker waits for the answer.
     QCoreApplication* app = QCoreApplication::instance();
-    if (qobject_cast<QApplication*>(app) && QThread::currentThread() != app->thread()) {
+    if (t_boxesToGuiThread && qobject_cast<QApplication*>(app) && QThread::currentThread() != app->thread()) {
         int answer = DefaultButton(flags);
         QMetaObject::invokeMethod(
             app, [&] { answer = MsgBox(owner, text, caption, flags); }, Qt::BlockingQueuedConnection);

@@ -1,5 +1,7 @@
 #include "session/AsyncFunc.h"
 
+#include "base/BoxThreads.h"
+
 #include <QCoreApplication>
 
 TAsyncFuncThread::TAsyncFuncThread(Work work, Done done) : work_(std::move(work)), done_(std::move(done))
@@ -25,6 +27,8 @@ void TAsyncFuncThread::finishOnGuiThread()
 
 void TAsyncFuncThread::run()
 {
+    // The GUI thread keeps its event loop while the work runs: the work's boxes are shown there.
+    SendBoxesToGuiThread(true);
     try {
         if (work_)
             work_();

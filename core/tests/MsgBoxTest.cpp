@@ -1,3 +1,4 @@
+#include "base/BoxThreads.h"
 #include "ui/BLL_2.h"
 #include "session/DMForm.h"
 #include "ui/MsgUtils.h"
@@ -50,8 +51,8 @@ TEST_F(MessagesTest, MsgBoxPassesEverythingUnchangedAndReturnsTheButton)
     EXPECT_EQ(IifStr(false, "a", "b"), "b");
 }
 
-// A worker's box is shown by the GUI thread (which alone may build widgets), and the worker gets
-// the button pressed there.
+// A background worker's box is shown by the GUI thread (which alone may build widgets), and the
+// worker gets the button pressed there.
 TEST_F(MessagesTest, AWorkersBoxIsShownByTheGuiThread)
 {
     struct ThreadOfBox : ScriptedPrompter {
@@ -64,7 +65,10 @@ TEST_F(MessagesTest, AWorkersBoxIsShownByTheGuiThread)
     } threads;
     threads.answer(mb::IdNo);
     std::atomic<int> answer{0};
-    std::thread worker([&] { answer = MsgBox(&owner, QStringLiteral("继续吗？"), QStringLiteral("提示"), mb::YesNo); });
+    std::thread worker([&] {
+        SendBoxesToGuiThread(true);
+        answer = MsgBox(&owner, QStringLiteral("继续吗？"), QStringLiteral("提示"), mb::YesNo);
+    });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (answer == 0 && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
