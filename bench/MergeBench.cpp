@@ -9,6 +9,7 @@
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "PeakMemory.h"
+#include "PlainCopy.h"
 #include "PlainDb.h"
 #include "exchange/MergeEngine.h"
 
@@ -111,70 +112,6 @@ struct MergeSet : BenchDatabase {
 // ---- the plain reference ----
 
 // A COPY text field: backslash, tab, newline and carriage return escaped; null as \N.
-void copyField(std::string& out, const plain::LiteStmt& s, int col)
-{
-    if (s.isNull(col)) {
-        out += "\\N";
-        return;
-    }
-    for (const char ch : s.text(col)) {
-        switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += ch;
-        }
-    }
-}
-
-void pgRun(PGconn* c, const std::string& sql, ExecStatusType want = PGRES_COMMAND_OK)
-{
-    PGresult* r = PQexec(c, sql.c_str());
-    const bool ok = PQresultStatus(r) == want;
-    const std::string message = ok ? std::string() : PQresultErrorMessage(r);
-    PQclear(r);
-    if (!ok)
-        throw plain::Error("libpq: " + message);
-}
-
-// Sends every row of the file's table with COPY; calls 'row' on each for the totals.
-template <class Row>
-void copyTable(PGconn* pg, plain::Lite& file, const char* table, Row&& row)
-{
-    auto s = file.prepare(std::string("select * from ") + table);
-    std::string columns;
-    for (int i = 0; i < s->columns(); ++i)
-        columns += (i ? "," : "") + std::string(s->name(i));
-    pgRun(pg, std::string("copy ") + table + " (" + columns + ") from stdin", PGRES_COPY_IN);
-    std::string buffer;
-    while (s->step()) {
-        for (int i = 0; i < s->columns(); ++i) {
-            if (i)
-                buffer += '\t';
-            copyField(buffer, *s, i);
-        }
-        buffer += '\n';
-        row(*s);
-        if (buffer.size() > (1 << 20)) {
-            if (PQputCopyData(pg, buffer.data(), int(buffer.size())) != 1)
-                throw plain::Error("copy");
-            buffer.clear();
-        }
-    }
-    if (!buffer.empty() && PQputCopyData(pg, buffer.data(), int(buffer.size())) != 1)
-        throw plain::Error("copy");
-    if (PQputCopyEnd(pg, nullptr) != 1)
-        throw plain::Error("copy end");
-    PGresult* r = PQgetResult(pg);
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    PQclear(r);
-    while ((r = PQgetResult(pg)))
-        PQclear(r);
-    if (!ok)
-        throw plain::Error(std::string("copy ") + table);
-}
-
 void plainLoad(const MergeSet& set)
 {
     const db::ConnectParams& p = set.conn.params();
@@ -190,8 +127,8 @@ void plainLoad(const MergeSet& set)
             db::ConnectParams fp;
             fp.file = f.dataFile;
             plain::Lite file(fp);
-            pgRun(pg, "begin");
-            copyTable(pg, file, "XSD_ZB", [&](const plain::LiteStmt& s) {
+            plain::pgRun(pg, "begin");
+            plain::copyRows(pg, file, "select * from XSD_ZB", "XSD_ZB", [&](const plain::LiteStmt& s) {
                 int dwbm = -1, yjs = -1, xjs = -1;
                 for (int i = 0; i < s.columns(); ++i) {
                     const std::string_view n = s.name(i);
@@ -199,7 +136,7 @@ void plainLoad(const MergeSet& set)
                 }
                 receivable[std::string(s.text(dwbm))] += s.number(yjs) - s.number(xjs);
             });
-            copyTable(pg, file, "XSD_MX", [&](const plain::LiteStmt& s) {
+            plain::copyRows(pg, file, "select * from XSD_MX", "XSD_MX", [&](const plain::LiteStmt& s) {
                 int ypbm = -1, sl = -1, xscb = -1;
                 for (int i = 0; i < s.columns(); ++i) {
                     const std::string_view n = s.name(i);
@@ -209,28 +146,13 @@ void plainLoad(const MergeSet& set)
                 q += s.number(sl);
                 v += s.number(xscb);
             });
-            copyTable(pg, file, "XSD_JS", [](const plain::LiteStmt&) {});
-            pgRun(pg, "commit");
+            plain::copyRows(pg, file, "select * from XSD_JS", "XSD_JS", [](const plain::LiteStmt&) {});
+            plain::pgRun(pg, "commit");
         }
         // The final rows in one statement each, from the rows as they stood.
-        pgRun(pg, "begin");
-        std::string values;
-        for (const auto& [code, moved] : stock) {
-            const double q = 100000 - moved.first, v = 250000 - moved.second;
-            values += (values.empty() ? "" : ",") + std::string("('0001','01','") + code + "','P','R'," + std::to_string(q) + "," +
-                      std::to_string(q) + "," + std::to_string(v) + "," + std::to_string(q > 0 ? v / q : 2.5) + ")";
-        }
-        if (!values.empty())
-            pgRun(pg, "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) values " + values +
-                          " on conflict (BMBM, CKBM, YPBM, SCPH, RKPH) do update set KCSL=excluded.KCSL, KYSL=excluded.KYSL, "
-                          "KCJE=excluded.KCJE, CBJJ=excluded.CBJJ");
-        values.clear();
-        for (const auto& [code, open] : receivable)
-            values += (values.empty() ? "" : ",") + std::string("('") + code + "','客户'," + std::to_string(open) + "," + std::to_string(open) + ")";
-        if (!values.empty())
-            pgRun(pg, "insert into BM_WLDW (BM, MC, YINSYE, WLYE) values " + values +
-                          " on conflict (BM) do update set YINSYE=excluded.YINSYE, WLYE=excluded.WLYE");
-        pgRun(pg, "commit");
+        plain::pgRun(pg, "begin");
+        plain::upsertFinalRows(pg, stock, receivable);
+        plain::pgRun(pg, "commit");
     } catch (...) {
         PQfinish(pg);
         throw;

@@ -7,6 +7,7 @@
 // Run by hand: build/bin/bench_store_upload (PostgreSQL through PHARMA_TEST_PG*).
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
+#include "PlainCopy.h"
 #include "PlainDb.h"
 #include "exchange/StoreUpload.h"
 
@@ -105,64 +106,6 @@ struct UploadSet : BenchDatabase {
 
 // ---- the plain reference ----
 
-void copyField(std::string& out, const plain::LiteStmt& s, int col)
-{
-    if (s.isNull(col)) {
-        out += "\\N";
-        return;
-    }
-    for (const char ch : s.text(col)) {
-        switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += ch;
-        }
-    }
-}
-
-void pgRun(PGconn* c, const std::string& sql, ExecStatusType want = PGRES_COMMAND_OK)
-{
-    PGresult* r = PQexec(c, sql.c_str());
-    const bool ok = PQresultStatus(r) == want;
-    const std::string message = ok ? std::string() : PQresultErrorMessage(r);
-    PQclear(r);
-    if (!ok)
-        throw plain::Error("libpq: " + message);
-}
-
-// The store's rows of 'sql' sent to 'table' with COPY, by the column names the store reads;
-// 'row' sees each for the totals.
-template <class Row>
-void copyRows(PGconn* pg, plain::Lite& store, const std::string& sql, const char* table, Row&& row)
-{
-    auto s = store.prepare(sql);
-    std::string columns;
-    for (int i = 0; i < s->columns(); ++i)
-        columns += (i ? "," : "") + std::string(s->name(i));
-    pgRun(pg, std::string("copy ") + table + " (" + columns + ") from stdin", PGRES_COPY_IN);
-    std::string buffer;
-    while (s->step()) {
-        for (int i = 0; i < s->columns(); ++i) {
-            if (i)
-                buffer += '\t';
-            copyField(buffer, *s, i);
-        }
-        buffer += '\n';
-        row(*s);
-    }
-    if ((!buffer.empty() && PQputCopyData(pg, buffer.data(), int(buffer.size())) != 1) || PQputCopyEnd(pg, nullptr) != 1)
-        throw plain::Error("copy");
-    PGresult* r = PQgetResult(pg);
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    PQclear(r);
-    while ((r = PQgetResult(pg)))
-        PQclear(r);
-    if (!ok)
-        throw plain::Error(std::string("copy ") + table);
-}
-
 int columnNamed(const plain::LiteStmt& s, std::string_view name)
 {
     for (int i = 0; i < s.columns(); ++i)
@@ -183,33 +126,18 @@ void plainLoad(const UploadSet& set, const StoreSet& store)
     std::map<std::string, double> receivable;                 // DWBM → Σ open
     try {
         plain::Lite lite(store.conn.params());
-        pgRun(pg, "begin");
+        plain::pgRun(pg, "begin");
         const std::string day = " where RQ between '2026-06-15 00:00:00' and '2026-06-15 23:59:59' and SH='T'";
-        copyRows(pg, lite, "select * from XSD_ZB" + day, "XSD_ZB", [&](const plain::LiteStmt& s) {
+        plain::copyRows(pg, lite, "select * from XSD_ZB" + day, "XSD_ZB", [&](const plain::LiteStmt& s) {
             receivable[std::string(s.text(columnNamed(s, "DWBM")))] += s.number(columnNamed(s, "YJS")) - s.number(columnNamed(s, "XJS"));
         });
-        copyRows(pg, lite, "select * from XSD_MX where ID in (select ID from XSD_ZB" + day + ")", "XSD_MX", [&](const plain::LiteStmt& s) {
+        plain::copyRows(pg, lite, "select * from XSD_MX where ID in (select ID from XSD_ZB" + day + ")", "XSD_MX", [&](const plain::LiteStmt& s) {
             auto& [q, v] = stock[std::string(s.text(columnNamed(s, "YPBM")))];
             q += s.number(columnNamed(s, "SL"));
             v += s.number(columnNamed(s, "XSCB"));
         });
-        std::string values;
-        for (const auto& [code, moved] : stock) {
-            const double q = 100000 - moved.first, v = 250000 - moved.second;
-            values += (values.empty() ? "" : ",") + std::string("('0001','01','") + code + "','P','R'," + std::to_string(q) + "," +
-                      std::to_string(q) + "," + std::to_string(v) + "," + std::to_string(q > 0 ? v / q : 2.5) + ")";
-        }
-        if (!values.empty())
-            pgRun(pg, "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) values " + values +
-                          " on conflict (BMBM, CKBM, YPBM, SCPH, RKPH) do update set KCSL=excluded.KCSL, KYSL=excluded.KYSL, "
-                          "KCJE=excluded.KCJE, CBJJ=excluded.CBJJ");
-        values.clear();
-        for (const auto& [code, open] : receivable)
-            values += (values.empty() ? "" : ",") + std::string("('") + code + "','客户'," + std::to_string(open) + "," + std::to_string(open) + ")";
-        if (!values.empty())
-            pgRun(pg, "insert into BM_WLDW (BM, MC, YINSYE, WLYE) values " + values +
-                          " on conflict (BM) do update set YINSYE=excluded.YINSYE, WLYE=excluded.WLYE");
-        pgRun(pg, "commit");
+        plain::upsertFinalRows(pg, stock, receivable);
+        plain::pgRun(pg, "commit");
     } catch (...) {
         PQfinish(pg);
         throw;
