@@ -26,9 +26,11 @@ void put(db::Connection& c, const QString& table, const Values& values)
     db::exec(c, "insert into " + table + " (" + names.join(',') + ") values (" + marks.join(',') + ")", values);
 }
 
-QStringList rows(db::Connection& c, const QString& sql)
+QStringList rows(db::Connection& c, const QString& sql, const QVariantMap& params = {})
 {
     db::Query q(c, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.bind(it.key(), it.value());
     q.exec();
     QStringList out;
     while (q.next()) {
@@ -45,7 +47,7 @@ QStringList rows(db::Connection& c, const QString& sql)
     return out;
 }
 
-QString one(db::Connection& c, const QString& sql) { return rows(c, sql).value(0); }
+QString one(db::Connection& c, const QString& sql, const QVariantMap& params = {}) { return rows(c, sql, params).value(0); }
 
 ListedTable listed(db::Connection& c, const QString& table)
 {
@@ -91,7 +93,8 @@ protected:
 
     QString stock(db::Connection& c, const QString& ypbm, const QString& ckbm = "01")
     {
-        return one(c, "select KCSL, KYSL, KCJE, CBJJ from KC_KCDTB where BMBM='0001' and CKBM='" + ckbm + "' and YPBM='" + ypbm + "'");
+        return one(c, "select KCSL, KYSL, KCJE, CBJJ from KC_KCDTB where BMBM='0001' and CKBM=:ck and YPBM=:yp",
+                   {{"ck", ckbm}, {"yp", ypbm}});
     }
 
     std::unique_ptr<testkit::TestDatabase> store_;

@@ -47,7 +47,7 @@ void UnmatchMedicine(db::Connection& c, const QString& drugCode);
 // takes that entry's code; of several fitting entries the one with the lowest ID, so both kinds
 // agree. The medicines changed.
 int BatchMatchByApproval(db::Connection& c);
-// Every matched medicine takes name, form, specification, maker, unit and class from its entry
+// Every matched medicine takes name, dosage form, pack size (GG), maker, unit and class from its entry
 // (the lowest ID of a code held twice). The medicines changed.
 int UpdateMedicinesFromCatalogue(db::Connection& c);
 // Every medicine's JXBM from the dosage form (BM_JX) named as its JXMC.
