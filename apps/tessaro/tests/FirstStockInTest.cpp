@@ -36,6 +36,8 @@
 #include "report/ResultTable.h"
 
 #include "GSP_NoticeForm.h"
+#include "GSP_TraceCodeUploadForm.h"
+#include "InputJGBM1Form.h"
 #include "GspApprovalWindows.h"
 #include "RegisterForms.h"
 
@@ -44,6 +46,7 @@
 #include "ui/WindowRegistry.h"
 
 #include "ChildTabs.h"
+#include "FakeInsurance.h"
 #include "FakeWebPeer.h"
 #include "KeysIntoFocus.h"
 #include "DataModuleTest.h"
@@ -103,6 +106,8 @@ protected:
     }
     QString firstStockIn();
     void firstStockInInto(QString& medicine);
+    // When set, the medicine is ticked 追溯 and this runs on the stock-in's line before approval.
+    std::function<void(purchasing::TFormCG_RKD&, int)> beforeApproval;
     // The first stock-in, then two of it sold at the till for cash.
     void tillSaleInto(QString& medicine);
     // A new order of department 01 in a shown window, then the 智能订货 item of that letter by
@@ -158,6 +163,10 @@ void FirstStockInTest::firstStockInInto(QString& medicineOut)
     type(*medicines->DBGridEh1, drug, d, "JLDW", QStringLiteral("盒"));
     type(*medicines->DBGridEh1, drug, d, "TM", kBarcode);
     type(*medicines->DBGridEh1, drug, d, "LSJ", "15");
+    if (beforeApproval) {
+        RowSetModel* m = medicines->DBGridEh1->model();
+        ASSERT_TRUE(m->setData(m->index(d, drug.columnIndex("JG_FLAG")), Qt::Checked, Qt::CheckStateRole));
+    }
     testkit::onNextModal([this](QWidget* w) {
         auto* picker = qobject_cast<TFormChoiceSCCJ*>(w);
         ASSERT_NE(picker, nullptr);
@@ -223,11 +232,17 @@ void FirstStockInTest::firstStockInInto(QString& medicineOut)
     type(stockIn->grid(), lines, l, "SCPH", "B2026");
     type(stockIn->grid(), lines, l, "SCRQ", "2026-06-01");
     EXPECT_FALSE(lines.value(l, "CKBM").toString().isEmpty()) << "the department's one warehouse";
+    if (beforeApproval)
+        beforeApproval(*stockIn, l);
+    const double quantity = lines.value(l, "SL").toDouble();
+    if (!beforeApproval) {
+        EXPECT_EQ(quantity, 10);
+    }
     prompter.clear();
     stockIn->btOKClick();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("审核通过成功！")});
     EXPECT_TRUE(stockIn->document().approved());
-    EXPECT_EQ(db::scalar(conn(), "SELECT KCSL FROM KC_KCDTB WHERE YPBM=:y AND BMBM='01'", {{"y", medicine}}).toDouble(), 10);
+    EXPECT_EQ(db::scalar(conn(), "SELECT KCSL FROM KC_KCDTB WHERE YPBM=:y AND BMBM='01'", {{"y", medicine}}).toDouble(), quantity);
     medicineOut = medicine;
 }
 
@@ -1101,4 +1116,61 @@ TEST_P(FirstStockInTest, ThenALendOutTakesTwoOfItByKeys)
         WindowRegistry::UnregisterBillOpener(c);
         WindowRegistry::UnregisterReviewWindow(c);
     }
+}
+
+// Then the quality officer of the same new set: its first stock-in took two trace codes in the
+// line's trace window (F6 on the line, codes scanned, OK); from the GSP menu 追溯码上传,
+// Alt+S lists that stock-in as owing its codes, Alt+U hands the day to the insurance module.
+TEST_P(FirstStockInTest, ThenItsTraceCodesAreOwedAndUploadedFromTheGspMenu)
+{
+    int booked = 0;
+    beforeApproval = [this, &booked](purchasing::TFormCG_RKD& stockIn, int line) {
+        testkit::onNextModal([&booked](QWidget* dialog) {
+            auto* w = qobject_cast<TFormInputJGBM1*>(dialog);
+            ASSERT_NE(w, nullptr);
+            for (const char* code : {"81000000000000000001", "81000000000000000002"}) {
+                w->Edit_DrugCode->setFocus();
+                QTest::keyClicks(w->Edit_DrugCode, QString::fromLatin1(code));
+                QTest::keyClick(w->Edit_DrugCode, Qt::Key_Return);
+            }
+            booked = w->lbCount->text().trimmed() == QStringLiteral("共2记录") ? 2 : -1;
+            w->btOK->click();
+        });
+        stockIn.setCurrentLine(line);
+        stockIn.grid().view()->setFocus();
+        QTest::keyClick(stockIn.grid().view(), Qt::Key_F6);
+        EXPECT_EQ(stockIn.document().lines().value(line, "SL").toInt(), 2) << "the codes are the quantity";
+    };
+    QString medicine;
+    firstStockInInto(medicine);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(booked, 2);
+    const QString stockIn = db::scalar(conn(), "SELECT ID FROM RKD_ZB WHERE SH='T'").toString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM JG_JGDTB WHERE DJLX='RKD' AND DJID=:id", {{"id", stockIn}}).toInt(), 2);
+
+    newset::LogInAdministrator(*dm);
+    testkit::FakeInsurance fake(QStringLiteral("测试医保"));
+    dm->Settings.InsuranceVendor = QStringLiteral("测试医保");
+    dm->StartInsuranceModule();
+    RegisterGspApprovalWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("GSP_Export")->isEnabled());
+    QStringList listed;
+    testkit::onNextModal([&](QWidget* m) {
+        newset::LeaveModal leave{m, prompter};
+        auto* w = qobject_cast<gsp::TFormGSP_TraceCodeUpload*>(m);
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(newset::focusIn(w), Qt::Key_S, Qt::AltModifier);
+        for (int r = 0; r < w->rows().count(); ++r)
+            listed << w->rows().value(r, "DJMC").toString() + u' ' + w->rows().value(r, "DJID").toString();
+        QTest::keyClick(newset::focusIn(w), Qt::Key_U, Qt::AltModifier);
+        QTest::keyClick(newset::focusIn(w), Qt::Key_Escape);
+    });
+    main.RunCommand("GSP_Export");
+    EXPECT_EQ(listed, QStringList{QStringLiteral("采购入库单 ") + stockIn});
+    const QString day = dm->SessionDate.toString("yyyy-MM-dd");
+    EXPECT_EQ(fake.script.arguments.value("UploadTraceCodeBills"), QStringList{"%|all|" + day + "|" + day});
+    dm->MainForm = nullptr;
 }

@@ -1,6 +1,7 @@
-// A new account set's first trace-code upload from the GSP menu, walked by keys: 追溯码上传, 汇总
-// lists the approved stock-in that carries codes, 上传 hands the choice to the insurance module;
-// and the list's rules are the national upload's own: what it lists is what the upload sends.
+// The trace-code upload from the GSP menu, walked by keys over documents of every kind (the new
+// set's own walk, from a stock-in entered by hand, is in the first stock-in's walk): 汇总 lists the
+// approved documents that owe codes, 上传 hands the choice to the insurance module; and the list's
+// rules are the national upload's own: what it lists is what the upload sends.
 #include "GSP_TraceCodeUploadForm.h"
 #include "GspApprovalWindows.h"
 #include "TraceCodePending.h"
