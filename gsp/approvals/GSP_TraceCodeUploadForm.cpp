@@ -5,6 +5,7 @@
 
 #include "base/DateHelpers.h"
 #include "lists/Pickers.h"  // LoadDepartmentLookup
+#include "report/PagedResult.h"
 #include "session/DMForm.h"
 #include "session/InsuranceModules.h"
 #include "ui/DataGrid.h"
@@ -65,7 +66,7 @@ QDateEdit* datePicker(QWidget* parent, const QDate& date)
 }  // namespace
 
 TFormGSP_TraceCodeUpload::TFormGSP_TraceCodeUpload(QWidget* owner, TFormDM& dm)
-    : QDialog(owner), dm_(dm), rows_(dm.MainConnection), departments_(dm.MainConnection)
+    : QDialog(owner), dm_(dm), table_(dm.MainConnection), departments_(dm.MainConnection)
 {
     setObjectName(QStringLiteral("FormGSP_TraceCodeUpload"));
     setWindowTitle(QStringLiteral("追溯码上传"));
@@ -124,12 +125,12 @@ TFormGSP_TraceCodeUpload::TFormGSP_TraceCodeUpload(QWidget* owner, TFormDM& dm)
     layout->addWidget(DBGridEh1, 1);
     // The columns without rows until 汇总.
     for (const RegisterColumn& c : columns()) {
-        RowSet::Column column;
-        column.name = c.field.text();
-        column.LX = c.field.text() == QLatin1String("RQ") ? QStringLiteral("datetime") : QStringLiteral("varchar");
-        rows_.AddColumn(column);
+        ResultColumn column;
+        column.field = c.field.text();
+        column.type = c.field.text() == QLatin1String("RQ") ? QStringLiteral("datetime") : QStringLiteral("varchar");
+        table_.AddColumn(column);
     }
-    model_ = std::make_unique<RowSetModel>(rows_);
+    model_ = std::make_unique<RowSetModel>(table_.rows());
     DBGridEh1->setModel(model_.get());
     showColumns();
     SetupGridColumns(dm, *DBGridEh1, objectName(), QString());
@@ -155,10 +156,10 @@ void TFormGSP_TraceCodeUpload::showColumns()
         if (!g.visible)
             g.tag = 1;
     for (const RegisterColumn& c : columns())
-        if (const int i = rows_.columnIndex(c.field.text()); i >= 0 && !c.format.isEmpty()) {
-            RowSet::Column::Display shown = rows_.columns()[i].display;
+        if (const int i = table_.rows().columnIndex(c.field.text()); i >= 0 && !c.format.isEmpty()) {
+            RowSet::Column::Display shown = table_.rows().columns()[i].display;
             shown.format = c.format;
-            rows_.SetDisplay(i, shown);
+            table_.rows().SetDisplay(i, shown);
         }
     DBGridEh1->applyColumns();
 }
@@ -183,15 +184,21 @@ void TFormGSP_TraceCodeUpload::btSUMClick()
     if (scope.department.isEmpty())
         scope.department = QStringLiteral("%");
     scope.kind = ReadBillKind();
+    // A chain's month holds tens of thousands: the grid reads a page at a time as it scrolls.
     {
         WaitCursor wait;
-        rows_.Close();
-        model_->refresh();
-        TraceCodePending(dm_, scope, rows_);
+        auto result = std::make_unique<PagedResult>(dm_.MainConnection, TraceCodePendingQuery(dm_, scope));
+        result->Open();
+        auto model = std::make_unique<PagedResultModel>(table_, *result);
+        model->Reload();
+        DBGridEh1->setModel(model.get());
+        model_ = std::move(model);
+        result_ = std::move(result);  // after the model that read the previous one is gone
     }
-    model_->refresh();
+    // A new model resets the grid's columns: ours, then the operator's layout.
     showColumns();
-    ListSetCurrentRow(*DBGridEh1, 0, rows_.count());
+    SetupGridColumns(dm_, *DBGridEh1, objectName(), QString());
+    ListSetCurrentRow(*DBGridEh1, 0, table_.count());
 }
 
 void TFormGSP_TraceCodeUpload::BtnUploadRetailClick()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "db/RowSet.h"
+#include "report/ResultTable.h"
 
 #include <QDialog>
 #include <QString>
@@ -11,6 +12,8 @@
 #include <memory>
 
 class DataGrid;
+class PagedResult;
+class PagedResultModel;
 class QButtonGroup;
 class QComboBox;
 class QDateEdit;
@@ -33,7 +36,8 @@ public:
     void btSUMClick();
     void BtnUploadRetailClick();
 
-    RowSet& rows() { return rows_; }
+    // The rows read so far: the first page after 汇总, more as the grid scrolls down.
+    RowSet& rows() { return table_.rows(); }
 
     QDateEdit* DateTimePicker1;
     QDateEdit* DateTimePicker2;
@@ -51,8 +55,9 @@ private:
     void showColumns();
 
     TFormDM& dm_;
-    RowSet rows_;
+    ResultTable table_;
     RowSet departments_;
+    std::unique_ptr<PagedResult> result_;
     std::unique_ptr<RowSetModel> model_;
 };
 

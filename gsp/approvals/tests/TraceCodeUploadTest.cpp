@@ -8,8 +8,11 @@
 #include "DataModuleTest.h"
 #include "FakeInsurance.h"
 #include "db/Db.h"
+#include "ui/DataGrid.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QTableView>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -169,6 +172,42 @@ TEST_P(TraceCodeUploadTest, TheWindowListsOnSummaryAndHandsItsChoiceToTheModule)
     w.BtnUploadRetail->click();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("医保接口[测试医保]不支持[追溯码上传]！")});
     EXPECT_EQ(fake.script.arguments.value("UploadTraceCodeBills").size(), 1);
+}
+
+// A chain's month lists thousands: the window reads the first page at 汇总 and the rest as the grid
+// asks for it, in the list's order, and keeps its column titles over the new rows.
+TEST_P(TraceCodeUploadTest, TheWindowReadsAPageAtATime)
+{
+    db::Connection& c = conn();
+    {
+        db::Transaction t(c);
+        for (int i = 0; i < 300; ++i) {
+            const QString id = QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+            db::exec(c, "insert into RKD_ZB (ID, RQ, SH, BMBM, BMMC) values (:id, '2026-03-05 11:00:00', 'T', '01', '本店')",
+                     {{"id", id}});
+            db::exec(c, "insert into JG_JGDTB (DJLX, DJID, UID, CODE, NB) values ('RKD', :id, 'u1', :code, 1)",
+                     {{"id", id}, {"code", QStringLiteral("K") + id}});
+        }
+        t.commit();
+    }
+    TFormGSP_TraceCodeUpload w(nullptr, *dm);
+    w.RadioGroup1->button(1)->click();
+    w.btSUM->click();
+    const QStringList whole = pending(QStringLiteral("%"), QStringLiteral("RKD"));
+    ASSERT_EQ(whole.size(), 303);
+    ASSERT_LT(w.rows().count(), whole.size()) << "one page, not the month";
+    EXPECT_GT(w.rows().count(), 0);
+    EXPECT_EQ(w.DBGridEh1->columns()[w.DBGridEh1->columnOf("DJID")].title, QStringLiteral("单据编号"));
+    QAbstractItemModel* m = w.DBGridEh1->view()->model();
+    while (m->canFetchMore({}))
+        m->fetchMore({});
+    QStringList shown;
+    for (int r = 0; r < w.rows().count(); ++r)
+        shown << w.rows().value(r, "DJID").toString();
+    QStringList expected;
+    for (const QString& line : whole)
+        expected << line.section(u' ', 1, 1);
+    EXPECT_EQ(shown, expected);
 }
 
 INSTANTIATE_BOTH_KINDS(TraceCodeUploadTest);
