@@ -36,8 +36,8 @@
 #include "report/ResultTable.h"
 
 #include "GSP_NoticeForm.h"
-#include "GSP_TraceCodeUploadForm.h"
 #include "InputJGBM1Form.h"
+#include "TraceCodeUploadByKeys.h"
 #include "GspApprovalWindows.h"
 #include "RegisterForms.h"
 
@@ -46,7 +46,6 @@
 #include "ui/WindowRegistry.h"
 
 #include "ChildTabs.h"
-#include "FakeInsurance.h"
 #include "FakeWebPeer.h"
 #include "KeysIntoFocus.h"
 #include "DataModuleTest.h"
@@ -1149,28 +1148,8 @@ TEST_P(FirstStockInTest, ThenItsTraceCodesAreOwedAndUploadedFromTheGspMenu)
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM JG_JGDTB WHERE DJLX='RKD' AND DJID=:id", {{"id", stockIn}}).toInt(), 2);
 
     newset::LogInAdministrator(*dm);
-    testkit::FakeInsurance fake(QStringLiteral("测试医保"));
-    dm->Settings.InsuranceVendor = QStringLiteral("测试医保");
-    dm->StartInsuranceModule();
-    RegisterGspApprovalWindows();
-    testkit::ChildTabs tabs(*dm);
-    TFormMain main;
-    dm->MainForm = &main;
-    ASSERT_TRUE(main.Item("GSP_Export")->isEnabled());
-    QStringList listed;
-    testkit::onNextModal([&](QWidget* m) {
-        newset::LeaveModal leave{m, prompter};
-        auto* w = qobject_cast<gsp::TFormGSP_TraceCodeUpload*>(m);
-        ASSERT_NE(w, nullptr);
-        QTest::keyClick(newset::focusIn(w), Qt::Key_S, Qt::AltModifier);
-        for (int r = 0; r < w->rows().count(); ++r)
-            listed << w->rows().value(r, "DJMC").toString() + u' ' + w->rows().value(r, "DJID").toString();
-        QTest::keyClick(newset::focusIn(w), Qt::Key_U, Qt::AltModifier);
-        QTest::keyClick(newset::focusIn(w), Qt::Key_Escape);
-    });
-    main.RunCommand("GSP_Export");
-    EXPECT_EQ(listed, QStringList{QStringLiteral("采购入库单 ") + stockIn});
+    newset::TraceCodeUploadByKeys upload(*dm, prompter);
+    EXPECT_EQ(upload.run(), QStringList{QStringLiteral("采购入库单 ") + stockIn});
     const QString day = dm->SessionDate.toString("yyyy-MM-dd");
-    EXPECT_EQ(fake.script.arguments.value("UploadTraceCodeBills"), QStringList{"%|all|" + day + "|" + day});
-    dm->MainForm = nullptr;
+    EXPECT_EQ(upload.fake.script.arguments.value("UploadTraceCodeBills"), QStringList{"%|all|" + day + "|" + day});
 }

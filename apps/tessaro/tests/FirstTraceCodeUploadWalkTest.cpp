@@ -2,17 +2,12 @@
 // set's own walk, from a stock-in entered by hand, is in the first stock-in's walk): 汇总 lists the
 // approved documents that owe codes, 上传 hands the choice to the insurance module; and the list's
 // rules are the national upload's own: what it lists is what the upload sends.
-#include "GSP_TraceCodeUploadForm.h"
-#include "GspApprovalWindows.h"
+#include "TraceCodeUploadByKeys.h"
 #include "TraceCodePending.h"
 #include "YB_NationService.h"
 
-#include "app/MainForm.h"
 
-#include "ChildTabs.h"
-#include "FakeInsurance.h"
 #include "FakeWebPeer.h"
-#include "Modal.h"
 #include "NewSet.h"
 #include "db/Db.h"
 
@@ -23,9 +18,6 @@
 #include <QTest>
 
 namespace {
-
-using newset::focusIn;
-using newset::raised;
 
 class FirstTraceCodeUploadWalkTest : public newset::WalkTest {
 protected:
@@ -64,31 +56,10 @@ TEST_P(FirstTraceCodeUploadWalkTest, TheQualityOfficerListsAndUploadsTheDocument
 {
     newset::LogInAdministrator(*dm);
     documents();
-    testkit::FakeInsurance fake(QStringLiteral("测试医保"));
-    dm->Settings.InsuranceVendor = QStringLiteral("测试医保");
-    dm->StartInsuranceModule();
-    RegisterGspApprovalWindows();
-    testkit::ChildTabs tabs(*dm);
-    TFormMain main;
-    dm->MainForm = &main;
-    ASSERT_TRUE(main.Item("GSP_Export")->isEnabled());
-    QStringList listed;
-    testkit::onNextModal([&](QWidget* m) {
-        newset::LeaveModal leave{m, prompter};
-        ASSERT_TRUE(raised(m));
-        auto* w = qobject_cast<gsp::TFormGSP_TraceCodeUpload*>(m);
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->windowTitle(), QStringLiteral("追溯码上传"));
-        QTest::keyClick(focusIn(w), Qt::Key_S, Qt::AltModifier);
-        for (int r = 0; r < w->rows().count(); ++r)
-            listed << w->rows().value(r, "DJMC").toString() + u' ' + w->rows().value(r, "DJID").toString();
-        QTest::keyClick(focusIn(w), Qt::Key_U, Qt::AltModifier);
-        QTest::keyClick(focusIn(w), Qt::Key_Escape);
-    });
-    main.RunCommand("GSP_Export");
-    EXPECT_EQ(listed, (QStringList{QStringLiteral("调拨单(调出) D1"), QStringLiteral("采购入库单 R1"),
-                                   QStringLiteral("销售出库单 S2")}));
-    EXPECT_EQ(fake.script.arguments.value("UploadTraceCodeBills"), QStringList{"%|all|2026-06-01|2026-06-01"});
+    newset::TraceCodeUploadByKeys upload(*dm, prompter);
+    EXPECT_EQ(upload.run(), (QStringList{QStringLiteral("调拨单(调出) D1"), QStringLiteral("采购入库单 R1"),
+                                         QStringLiteral("销售出库单 S2")}));
+    EXPECT_EQ(upload.fake.script.arguments.value("UploadTraceCodeBills"), QStringList{"%|all|2026-06-01|2026-06-01"});
 }
 
 // What the list shows for each kind is what the national upload then sends, and after it nothing.
