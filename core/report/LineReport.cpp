@@ -82,7 +82,7 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
         QMap<QString, QString> same;
         for (auto it = read.sums.cbegin(); it != read.sums.cend(); ++it)
             same[it.value()] = it.value();
-        result.merge(ReadLineSums(dm, r), texts.first(), texts, same, read.sign);
+        result.merge(ReadLineSumRows(dm, r), texts.first(), texts, same, read.sign);
     }
     for (const auto& [target, terms] : decl.derived)
         result.derive(target, terms);

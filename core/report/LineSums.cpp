@@ -36,7 +36,7 @@ QString MonthKey(const db::Dialect& d, const QString& column)
     return QStringLiteral("substr(%1,1,7)").arg(d.dateText(column));
 }
 
-QList<QVariantMap> ReadLineSums(TFormDM& dm, const LineSumsRequest& request)
+LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
 {
     const DocumentFamily& family = FamilyOf(request.kind);
     db::Connection& c = dm.MainConnection;
@@ -80,17 +80,33 @@ QList<QVariantMap> ReadLineSums(TFormDM& dm, const LineSumsRequest& request)
     for (const auto& [name, value] : params)
         q.bind(name, value);
     q.exec();
-    QList<QVariantMap> rows;
+    LineSumRows out;
+    for (const GroupColumn& g : request.group)
+        out.fields << g.field;
+    for (const LineSum& s : request.sums)
+        out.fields << s.field;
     // The columns by position, as selected: the group, then the sums.
     const int groups = int(request.group.size());
+    const int width = int(out.fields.size());
     while (q.next()) {
-        QVariantMap row;
         for (int i = 0; i < groups; ++i) {
             const QVariant v = q.value(i);
-            row.insert(request.group[i].field, v.isNull() ? QString() : v.toString());
+            out.cells << (v.isNull() ? QVariant(QString()) : QVariant(v.toString()));
         }
-        for (int i = 0; i < request.sums.size(); ++i)
-            row.insert(request.sums[i].field, RoundToScale(request.sums[i].scale, q.value(groups + i).toDouble()));
+        for (int i = groups; i < width; ++i)
+            out.cells << RoundToScale(request.sums[i - groups].scale, q.value(i).toDouble());
+    }
+    return out;
+}
+
+QList<QVariantMap> ReadLineSums(TFormDM& dm, const LineSumsRequest& request)
+{
+    const LineSumRows read = ReadLineSumRows(dm, request);
+    QList<QVariantMap> rows;
+    for (int r = 0; r < read.count(); ++r) {
+        QVariantMap row;
+        for (int i = 0; i < read.fields.size(); ++i)
+            row.insert(read.fields[i], read.at(r, i));
         rows << row;
     }
     return rows;
@@ -109,29 +125,64 @@ GroupedResult::~GroupedResult()
         delete row;
 }
 
-void GroupedResult::merge(const QList<QVariantMap>& rows, const QString& keyField, const QStringList& textFields,
-                          const QMap<QString, QString>& sums, int sign)
+QList<QPair<QString, size_t>> GroupedResult::targetsOf(const QMap<QString, QString>& sums) const
 {
-    // The read fields and the result sums they go to, found once for every row.
     QList<QPair<QString, size_t>> targets;
     for (auto it = sums.cbegin(); it != sums.cend(); ++it)
         for (int i = 0; i < numeric_.size(); ++i)
             if (numeric_[i].field == it.value())
                 targets.append({it.key(), size_t(i)});
+    return targets;
+}
+
+template <class Texts>
+GroupedResult::Row& GroupedResult::rowOf(const QString& key, const QString& keyField, const Texts& texts)
+{
+    Row*& row = rows_[key];
+    if (!row) {
+        row = new Row;
+        for (const LineSum& s : numeric_)
+            row->sums.emplace_back(s.scale);
+        for (int i = 0; i < texts_.size(); ++i)
+            row->texts << (texts_[i] == keyField ? QVariant(key) : QVariant(texts(i)));
+    }
+    return *row;
+}
+
+void GroupedResult::merge(const QList<QVariantMap>& rows, const QString& keyField, const QStringList& textFields,
+                          const QMap<QString, QString>& sums, int sign)
+{
+    // The read fields and the result sums they go to, found once for every row.
+    const QList<QPair<QString, size_t>> targets = targetsOf(sums);
     if (texts_.isEmpty())
         texts_ = textFields;
     for (const QVariantMap& read : rows) {
-        const QString key = read.value(keyField).toString();
-        Row*& row = rows_[key];
-        if (!row) {
-            row = new Row;
-            for (const LineSum& s : numeric_)
-                row->sums.emplace_back(s.scale);
-            for (const QString& f : texts_)
-                row->texts << (f == keyField ? QVariant(key) : QVariant(read.value(f).toString()));
-        }
+        Row& row = rowOf(read.value(keyField).toString(), keyField,
+                         [&](int i) { return read.value(texts_[i]).toString(); });
         for (const auto& [field, i] : targets)
-            row->sums[i].add(sign * read.value(field).toDouble());
+            row.sums[i].add(sign * read.value(field).toDouble());
+    }
+}
+
+void GroupedResult::merge(const LineSumRows& rows, const QString& keyField, const QStringList& textFields,
+                          const QMap<QString, QString>& sums, int sign)
+{
+    if (texts_.isEmpty())
+        texts_ = textFields;
+    // Every field by its place in the read rows, found once (-1: not read).
+    const int key = int(rows.fields.indexOf(keyField));
+    QList<int> texts;
+    for (const QString& f : texts_)
+        texts << int(rows.fields.indexOf(f));
+    QList<QPair<int, size_t>> targets;
+    for (const auto& [field, i] : targetsOf(sums))
+        if (const int at = int(rows.fields.indexOf(field)); at >= 0)
+            targets.append({at, i});
+    for (int r = 0; r < rows.count(); ++r) {
+        Row& row = rowOf(key >= 0 ? rows.at(r, key).toString() : QString(), keyField,
+                         [&](int i) { return texts[i] >= 0 ? rows.at(r, texts[i]).toString() : QString(); });
+        for (const auto& [at, i] : targets)
+            row.sums[i].add(sign * rows.at(r, at).toDouble());
     }
 }
 

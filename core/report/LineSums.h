@@ -75,6 +75,16 @@ struct LineSumsRequest {
 // the medicines marked BJ "*" are left out. Each row holds the group fields and the sums.
 QList<QVariantMap> ReadLineSums(TFormDM& dm, const LineSumsRequest& request);
 
+// The same rows by position, all in one list: a month's detail holds a row per medicine, and a map
+// per row cost more than the statement.
+struct LineSumRows {
+    QStringList fields;  // the group fields, then the sums
+    QVariantList cells;  // row after row, fields.size() cells each: group texts ("" for null), sums
+    int count() const { return fields.isEmpty() ? 0 : int(cells.size() / fields.size()); }
+    const QVariant& at(int row, int field) const { return cells[qsizetype(row) * fields.size() + field]; }
+};
+LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request);
+
 // The result before it reaches the table: rows by key (the first group field), sums exact at
 // their scales.
 class GroupedResult {
@@ -90,6 +100,8 @@ public:
     // (those of the first merge for every later one).
     void merge(const QList<QVariantMap>& rows, const QString& keyField, const QStringList& textFields,
                const QMap<QString, QString>& sums, int sign = 1);
+    void merge(const LineSumRows& rows, const QString& keyField, const QStringList& textFields,
+               const QMap<QString, QString>& sums, int sign = 1);
     // target := the sum of each term's field times its sign, in every row (empty cells are 0).
     void derive(const QString& target, const QList<QPair<QString, int>>& terms);
     // Writes the rows in key order (an empty key first), numbers of 0 empty, and the totals row
@@ -99,6 +111,11 @@ public:
 
 private:
     struct Row;
+    // The row of key, made with the text fields' values (texts(i): the value of texts_[i]) when new.
+    template <class Texts>
+    Row& rowOf(const QString& key, const QString& keyField, const Texts& texts);
+    // The result sums the read fields go to: (read field, place in numeric_).
+    QList<QPair<QString, size_t>> targetsOf(const QMap<QString, QString>& sums) const;
     QList<LineSum> numeric_;
     QStringList texts_;  // the text fields of the first merge
     std::map<QString, Row*> rows_;
