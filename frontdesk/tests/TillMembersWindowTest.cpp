@@ -9,10 +9,14 @@
 #include "Modal.h"
 #include "TreeNodes.h"
 #include "base/IniFile.h"
+#include "print/CurrentPrinter.h"
+#include "print/PreviewForm.h"
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -208,13 +212,17 @@ TEST_P(TillMembersWindow, EachButtonItsRightAndItsWindow)
     const struct {
         const char* button;
         const char* right;
-        const char* opens;  // empty: no window of the registry
+        const char* opens;  // empty: no window of the registry; null: not pressed with the right
     } cases[] = {
         {"tbCard_Sale", "HY_FK", "TFormHY_Card_Sale:,02000001"},
         {"tbCZ", "HY_CZ", "TFormJS_CZD:,02000001"},
         {"tbDF", "HY_DXJF", "TFormHY_DFD:,02000001"},
         {"tbSave", "HY_BJ", ""},
         {"tbHZ", "HY_SEE", ""},
+        // These open a file, print or card-list dialog of their own with the right: refusal only.
+        {"tbExcel", "HY_DY_DC", nullptr},
+        {"tbPrint", "HY_DY_DC", nullptr},
+        {"tbCard_List", "HY_FK", nullptr},
     };
     const QString all = "'HY_SEE','HY_BJ','HY_FK','HY_CZ','HY_DXJF','HY_DY_DC','HY_Delete'";
     for (const auto& c : cases) {
@@ -233,8 +241,9 @@ TEST_P(TillMembersWindow, EachButtonItsRightAndItsWindow)
         EXPECT_TRUE(opened.isEmpty());
         clerk(all);
         prompter.clear();
-        w.findChild<QPushButton*>(c.button)->click();
-        if (*c.opens) {
+        if (c.opens)
+            w.findChild<QPushButton*>(c.button)->click();
+        if (c.opens && *c.opens) {
             EXPECT_EQ(opened, QStringList{c.opens});
         }
         prompter.answerYes();
@@ -256,6 +265,23 @@ TEST_P(TillMembersWindow, EachButtonItsRightAndItsWindow)
     TFormHY_POS d(nullptr, *dm);
     TFormHY& w = d.form();
     testnodes::select(w.tv_lb, "02");
+    // 打印: the list's preview, printed to a PDF.
+    QTemporaryDir dir;
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = dir.filePath("members.pdf");
+    int pages = -1;
+    bool printed = false;
+    testkit::onNextModal([&](QWidget* m) {
+        auto* preview = qobject_cast<report::TFormReportPreview*>(m);
+        pages = preview ? preview->model().pageCount() : -1;
+        printed = preview && preview->Print(false);
+        static_cast<QDialog*>(m)->reject();
+    });
+    w.tbPrint->click();
+    report::CurrentPrinter() = before;
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(printed);
+    EXPECT_GT(QFileInfo(dir.filePath("members.pdf")).size(), 0);
     opened.clear();
     Q_EMIT w.DBGridEh1->view()->doubleClicked(w.DBGridEh1->model()->index(0, 0));
     EXPECT_EQ(opened, QStringList{"TFormCX_XFJL:02000001"});
