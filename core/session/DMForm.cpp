@@ -200,6 +200,8 @@ void TFormDM::StartInsuranceModule()
         // A vendor's module that cannot start leaves the current one in place.
         return;
     }
+    // No module for this name: the previous vendor's must not take the next insurance call.
+    insurance_.reset();
     // A vendor set up without its module in this build is named once, not left to fail silently
     // at the first sale. "二维码" needs no module: the checkout reads the code itself.
     static QString told;

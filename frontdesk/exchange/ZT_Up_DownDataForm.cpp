@@ -1,5 +1,6 @@
 #include "exchange/ZT_Up_DownDataForm.h"
 
+#include "exchange/BaseDataTransfer.h"
 #include "exchange/HeadOffice.h"
 #include "exchange/StoreUpload.h"
 #include "base/IniFile.h"
@@ -99,8 +100,6 @@ TFormZT_Up_DownData::TFormZT_Up_DownData(QWidget* owner, TFormDM& dm) : QDialog(
         auto* row = new QHBoxLayout;
         CheckBox_cxd_download = new QCheckBox(QStringLiteral("同时下载促销单"), page);
         BitBtn21 = button(QStringLiteral("开始下载[&A]"), page);
-        // The master-data download is not part of this build yet.
-        BitBtn21->setEnabled(false);
         row->addWidget(CheckBox_cxd_download);
         row->addStretch();
         row->addWidget(BitBtn21);
@@ -150,6 +149,7 @@ TFormZT_Up_DownData::TFormZT_Up_DownData(QWidget* owner, TFormDM& dm) : QDialog(
     connect(btSetup, &QPushButton::clicked, this, [this] { btSetupClick(); });
     connect(btExit, &QPushButton::clicked, this, [this] { close(); });
     connect(BitBtn11, &QPushButton::clicked, this, [this] { BitBtn11Click(); });
+    connect(BitBtn21, &QPushButton::clicked, this, [this] { BitBtn21Click(); });
     // The window sees every key before its controls (Esc and Enter from any of them).
     qApp->installEventFilter(this);
 }
@@ -295,6 +295,56 @@ void TFormZT_Up_DownData::BitBtn11Click()
         return;
     }
     MsgBox(this, QStringLiteral("上传成功！"), kNotice, mb::Ok);
+}
+
+void TFormZT_Up_DownData::BitBtn21Click()
+{
+    DBGridEh1->commitEdit();
+    writeList();
+    Memo2->clear();
+    if (ConnectHeadOffice())
+        return;
+    exchange::Outcome out;
+    {
+        struct Closing {
+            db::Connection& c;
+            ~Closing() { c.close(); }
+        } closing{Con_DB};
+        WaitCursor wait;
+        try {
+            const std::optional<exchange::DayRange> promotions =
+                CheckBox_cxd_download->isChecked() ? std::optional(exchange::DayRange::PromotionsOf(dm_.SessionDate)) : std::nullopt;
+            out = exchange::DownloadBaseData(dm_.MainConnection, Con_DB, exchange::TickedTables(dm_.MainConnection, exchange::TableList::Base),
+                                             promotions, exchange::DepartmentScope::Of(dm_));
+        } catch (const db::DbError& e) {
+            // The store's own list could not be read: nothing was replaced.
+            out.stop = exchange::Problem{QStringLiteral("下载失败！"), e.message()};
+        }
+    }
+    if (out.promotions) {
+        // The till names the promotions as its price-change documents.
+        const QString text = QStringLiteral("下载调价(促销)单失败！");
+        for (QString& line : out.log)
+            if (line.startsWith(out.promotions->text))
+                line = text + line.mid(out.promotions->text.size());
+        out.promotions->text = text;
+        out.failed.removeAll(QStringLiteral("促销单"));
+    }
+    Memo2->setPlainText(out.log.join(u'\n'));
+    Q_EMIT dm_.TableChanged(QString());
+    if (out.stop) {
+        // A lost head office reads as the connection's own box.
+        const bool lost = out.stop->text == QStringLiteral("数据库链接失败！");
+        MsgBoxWithReason(this, out.stop->text, out.stop->reason, kNotice, lost ? mb::Ok : mb::IconWarning);
+        return;
+    }
+    if (out.promotions)
+        MsgBoxWithReason(this, out.promotions->text, out.promotions->reason, kNotice, mb::IconWarning);
+    // A table that did not arrive whole is named; only a run without one ends in success.
+    if (!out.failed.isEmpty())
+        MsgBox(this, QStringLiteral("以下数据没有完成：") + out.failed.join(QStringLiteral("、")), kNotice, mb::IconWarning);
+    if (!out.promotions && out.failed.isEmpty())
+        MsgBox(this, QStringLiteral("下载成功！"), kNotice, mb::Ok);
 }
 
 bool TFormZT_Up_DownData::eventFilter(QObject* watched, QEvent* event)

@@ -34,6 +34,9 @@ public:
     void CheckBox1Click();
     void btSetupClick();
     void BitBtn11Click();  // the upload
+    // The download: the ticked master tables replaced from the head office (each in one store
+    // transaction, by the operator's departments), with the box ticked the recent promotions.
+    void BitBtn21Click();
 
     QTabWidget* PageControl1;
     QDateEdit* DateTimePicker_rq21;

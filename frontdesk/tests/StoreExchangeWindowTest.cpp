@@ -126,7 +126,7 @@ TEST_P(StoreExchangeWindow, ThePagesListTheirTablesAndKeepTheTicks)
     EXPECT_EQ(tableRow("XTD_ZB"), "T|销售退货单");
     EXPECT_TRUE(w.CheckBox1->isChecked());
     EXPECT_EQ(ticked(kNine), 1) << "the box shown ticked ticks no row";
-    EXPECT_FALSE(w.BitBtn21->isEnabled()) << "the download is not wired yet";
+    EXPECT_TRUE(w.BitBtn21->isEnabled()) << "the download is wired";
     EXPECT_EQ(w.DateTimePicker_rq21->date(), kToday);
     EXPECT_EQ(w.DateTimePicker_rq22->date(), kToday);
 
@@ -348,6 +348,124 @@ TEST_P(StoreExchangeWindow, ACashierUploadsTheDayFromTheLauncher)
     EXPECT_EQ(prompter.texts(), QStringList({"保存成功！", "上传成功！"}));
     EXPECT_EQ(db::scalar(head->conn(), "select count(*) from XSD_ZB where ID='XS1'").toInt(), 1);
     EXPECT_TRUE(m.isVisible()) << "back at the launcher";
+}
+
+// The download from the window: the ticked master tables replaced by the head office's rows (a
+// department table by the operator's departments), a table the head office lacks left alone, the
+// promotions of the last seven days the store lacks added once; the connection closed after.
+TEST_P(StoreExchangeWindow, TheDownloadReplacesTheTickedTablesAndAddsRecentPromotions)
+{
+    REQUIRE_POSTGRES();
+    auto head = headOffice();
+    db::Connection& h = head->conn();
+    const auto setUnits = [](db::Connection& c, const QStringList& codes) {
+        db::exec(c, "delete from BM_JX");
+        for (const QString& bm : codes)
+            db::exec(c, "insert into BM_JX (BM, MC) values (:b, :b)", {{"b", bm}});
+    };
+    const auto setPrices = [](db::Connection& c, const QStringList& depts, int price) {
+        db::exec(c, "delete from YP_PRICE");
+        for (const QString& d : depts)
+            db::exec(c, "insert into YP_PRICE (BMBM, YPBM, LSJ) values (:d, 'Y1', :p)", {{"d", d}, {"p", price}});
+    };
+    const auto rows = [](db::Connection& c, const QString& sql) {
+        QStringList out;
+        db::Query q(c, sql);
+        q.exec();
+        while (q.next())
+            out << q.value(0).toString() + (q.columnCount() > 1 ? u'|' + q.value(1).toString() : QString());
+        out.sort();
+        return out;
+    };
+    const auto promotion = [](db::Connection& c, const QString& id, int daysBefore) {
+        db::exec(c, "insert into CXD_ZB (ID, RQ, SH) values (:id, :rq, 'T')", {{"id", id}, {"rq", QDateTime(kToday.addDays(-daysBefore), QTime(9, 0))}});
+        db::exec(c, "insert into CXD_MX (ID, NB, YPBM) values (:id, 1, 'Y1')", {{"id", id}});
+    };
+    setUnits(h, {"01", "02"});
+    setPrices(h, {"0001", "0002", "%", "ALL"}, 2);
+    db::exec(h, "delete from CXD_ZB");
+    db::exec(h, "delete from CXD_MX");
+    promotion(h, "OLD8", 8);
+    promotion(h, "NEW0", 0);
+    h.execute("DROP TABLE bm_gnfl");  // a table the head office cannot return
+    db::exec(conn(), "delete from BM_GNFL");
+    db::exec(conn(), "insert into BM_GNFL (BM, MC) values ('G1', '门店分类')");
+    db::exec(conn(), "update GG_TB_ZB set IsExecute=case when TableName in ('BM_JX', 'YP_PRICE', 'BM_GNFL') then 'T' else 'F' end");
+
+    const struct {
+        const char* name;
+        QString login, departments;
+        QStringList prices;
+        bool noRightsLogged;
+    } cases[] = {
+        {"admin replaces the whole table", "admin", "", {"%|2", "0001|2", "0002|2", "ALL|2"}, false},
+        {"one department: only its rows and the shared ones go and come", "clerk", "'0002'", {"%|2", "0001|1", "0002|2", "0003|1", "ALL|2"}, false},
+        {"no department leaves the table as it was", "clerk", "", {"0001|1", "0002|1", "0003|1"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUnits(conn(), {"09"});
+        setPrices(conn(), {"0001", "0002", "0003"}, 1);
+        dm->LoginName = c.login;
+        dm->DeptRights = c.departments;
+        prompter.clear();
+        TFormZT_Up_DownData w(nullptr, *dm);
+        w.PageControl1->setCurrentIndex(1);
+        ASSERT_TRUE(w.BitBtn21->isEnabled());
+        w.CheckBox_cxd_download->setChecked(true);
+        w.BitBtn21->click();
+        EXPECT_EQ(prompter.texts(), QStringList({"下载成功！"}));
+        EXPECT_EQ(prompter.last().flags, 0u);
+        EXPECT_EQ(rows(conn(), "select BMBM, LSJ from YP_PRICE"), c.prices);
+        EXPECT_EQ(rows(conn(), "select BM from BM_JX"), QStringList({"01", "02"})) << "a table without BMBM comes whole";
+        EXPECT_EQ(rows(conn(), "select BM, MC from BM_GNFL"), QStringList({"G1|门店分类"}));
+        EXPECT_EQ(rows(conn(), "select ID from CXD_ZB"), QStringList({"NEW0"})) << "eight days old is not taken, today's once";
+        EXPECT_EQ(rows(conn(), "select ID, YPBM from CXD_MX"), QStringList({"NEW0|Y1"}));
+        const QString memo = w.Memo2->toPlainText();
+        EXPECT_TRUE(memo.contains("剂型: 2 条")) << memo.toStdString();
+        EXPECT_EQ(memo.contains("促销单: 1 条"), std::string(c.name).starts_with("admin")) << memo.toStdString();
+        EXPECT_EQ(memo.contains("操作员没有部门权限"), c.noRightsLogged) << memo.toStdString();
+        EXPECT_FALSE(memo.contains("分类")) << "no line for the table the head office lacks";
+        EXPECT_FALSE(w.Con_DB.isOpen());
+    }
+
+    // A promotion that cannot be copied (its line is at the store already): the warning with the
+    // reason, no success, no promotion of the run kept; the tables still arrived.
+    dm->LoginName = "admin";
+    db::exec(conn(), "delete from CXD_ZB");
+    db::exec(conn(), "delete from CXD_MX");
+    db::exec(conn(), "insert into CXD_MX (ID, NB, YPBM) values ('NEW0', 1, 'LEFT')");
+    setUnits(conn(), {"09"});
+    prompter.clear();
+    TFormZT_Up_DownData w(nullptr, *dm);
+    w.CheckBox_cxd_download->setChecked(true);
+    w.BitBtn21->click();
+    ASSERT_EQ(prompter.count(), 1) << prompter.texts().join('\n').toStdString();
+    EXPECT_TRUE(prompter.last().text.startsWith("下载调价(促销)单失败！原因：")) << prompter.last().text.toStdString();
+    EXPECT_EQ(prompter.last().flags, mb::IconWarning);
+    EXPECT_EQ(rows(conn(), "select ID from CXD_ZB"), QStringList());
+    EXPECT_EQ(rows(conn(), "select BM from BM_JX"), QStringList({"01", "02"}));
+    EXPECT_FALSE(w.Con_DB.isOpen());
+
+    // Without the box no promotion is asked for.
+    db::exec(conn(), "delete from CXD_MX");
+    prompter.clear();
+    w.CheckBox_cxd_download->setChecked(false);
+    w.BitBtn21->click();
+    EXPECT_EQ(prompter.texts(), QStringList({"下载成功！"}));
+    EXPECT_EQ(rows(conn(), "select ID from CXD_ZB"), QStringList());
+}
+
+// No head office configured: the missing setting is named and nothing is deleted.
+TEST_P(StoreExchangeWindow, TheDownloadWithoutAHeadOfficeChangesNothing)
+{
+    exchange::WriteHeadOfficeSettings(*dm->IniDefault, {});
+    db::exec(conn(), "update GG_TB_ZB set IsExecute='T' where TableName='BM_JX'");
+    const int before = db::scalar(conn(), "select count(*) from BM_JX").toInt();
+    TFormZT_Up_DownData w(nullptr, *dm);
+    w.BitBtn21->click();
+    EXPECT_EQ(prompter.texts(), QStringList({"[服务器]还没有配置！"}));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_JX").toInt(), before);
 }
 
 INSTANTIATE_BOTH_KINDS(StoreExchangeWindow);

@@ -41,7 +41,6 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("FormHY");
 const QString kTip = QStringLiteral("提示：");
 const QString kSums = QStringLiteral("LJJF,DXJF,SYJF,CARD_CZ,CARD_XF,CARD_YE,YUSYE,YINSYE");
 // The totals only the till, top-ups and redemptions keep (and "admin" by hand).
@@ -76,6 +75,20 @@ const ColumnLook kColumns[] = {
 const QStringList kDecimalColumns{"SYZK", "LJXF", "LJJF", "DXJF", "SYJF", "CARD_CZ", "CARD_XF", "CARD_YE", "YUSYE", "YINSYE"};
 
 bool same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+// The till's list shows the kind and credit days as well, and names the hidden initials.
+QList<ColumnLook> columnsOf(bool till)
+{
+    QList<ColumnLook> out;
+    for (const ColumnLook& l : kColumns) {
+        out << l;
+        if (till && same(QLatin1String(l.field), "DJRQ"))
+            out << ColumnLook{"DWLX", "单位类型", 60, true} << ColumnLook{"XYTS", "信用天数", 60, true};
+        if (till && same(QLatin1String(l.field), "BMMC"))
+            out << ColumnLook{"JP", "简拼", 60, false};
+    }
+    return out;
+}
 
 double number(const RowSet& rows, int row, const char* column) { return rows.value(row, QLatin1String(column)).toDouble(); }
 
@@ -272,8 +285,11 @@ private:
     QWidget* owner_;
 };
 
-TFormHY::TFormHY(QWidget* owner, TFormDM& dm)
-    : TChildForm(owner, QStringLiteral("FormHY"), QStringLiteral("VIP会员管理")),
+TFormHY::TFormHY(QWidget* owner, TFormDM& dm) : TFormHY(owner, dm, QStringLiteral("FormHY"), true) {}
+
+TFormHY::TFormHY(QWidget* owner, TFormDM& dm, const QString& name, bool asTab)
+    : TChildForm(owner, name, QStringLiteral("VIP会员管理"), asTab),
+      hosted_(!asTab),
       dm_(dm),
       rows_(dm.MainConnection),
       depts_(dm.MainConnection)
@@ -376,7 +392,7 @@ TFormHY::TFormHY(QWidget* owner, TFormDM& dm)
             levelNames_.insert(q.value(0).toString(), q.value(1).toString());
     }
 
-    const int stored = dm_.IniDefault ? dm_.IniDefault->ReadInteger(kSection, QStringLiteral("PageSize"), 0) : 0;
+    const int stored = dm_.IniDefault ? dm_.IniDefault->ReadInteger(objectName(), QStringLiteral("PageSize"), 0) : 0;
     pageSize_ = MemberPageSize(stored, dm_.Settings.ForcePage, dm_.Settings.PageSize5);
     Edit_PageSize->setText(QString::number(pageSize_));
     Edit_Birthdy_Alert_Dates->setText(
@@ -398,7 +414,7 @@ TFormHY::TFormHY(QWidget* owner, TFormDM& dm)
     connect(tbCZ, &QPushButton::clicked, this, [this] { tbCZClick(); });
     connect(tbDF, &QPushButton::clicked, this, [this] { tbDFClick(); });
     connect(tbCard_List, &QPushButton::clicked, this, [this] { tbCard_ListClick(); });
-    connect(tbExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(tbExit, &QPushButton::clicked, this, [this] { requestClose(); });
     connect(nvInsert, &QToolButton::clicked, this, [this] { AddMember(); });
     connect(nvDelete, &QToolButton::clicked, this, [this] { DeleteMember(); });
     connect(nvFirst, &QToolButton::clicked, this, [this] { setCurrentRow(0); });
@@ -438,7 +454,8 @@ TFormHY::~TFormHY() = default;
 void TFormHY::buildTree()
 {
     loading_ = true;
-    BuildPartnerCategoryTree(dm_.MainConnection, tv_lb, QStringLiteral("VIP会员类别"), 3, 1);
+    // Hosted at the till there is no main window for the category window: no command nodes.
+    BuildPartnerCategoryTree(dm_.MainConnection, tv_lb, QStringLiteral("VIP会员类别"), 3, hosted_ ? 2 : 1);
     loading_ = false;
     nodeChanged(tv_lb->currentItem(), nullptr);
 }
@@ -558,9 +575,10 @@ void TFormHY::shapeGrid()
         model_->setCheckColumn(rows_.columnIndex(QLatin1String(flag)), true);
     // The grid's columns stay in the model's order; the list shows them in its own by the header.
     const bool admin = dm_.IsAdmin();
+    const QList<ColumnLook> looks = columnsOf(hosted_);
     for (GridColumn& col : DBGridEh1->columns()) {
         const ColumnLook* look = nullptr;
-        for (const ColumnLook& l : kColumns)
+        for (const ColumnLook& l : looks)
             if (same(col.field, l.field))
                 look = &l;
         if (!look) {
@@ -588,7 +606,7 @@ void TFormHY::shapeGrid()
     DBGridEh1->applyColumns();
     QHeaderView* header = DBGridEh1->view()->horizontalHeader();
     int shownAt = 0;
-    for (const ColumnLook& look : kColumns) {
+    for (const ColumnLook& look : looks) {
         const int logical = DBGridEh1->columnOf(QLatin1String(look.field));
         if (logical >= 0)
             header->moveSection(header->visualIndex(logical), shownAt++);
@@ -758,7 +776,8 @@ void TFormHY::openForMember(const QString& className, const QString& right, cons
     if (CheckOtherRight(dm_, this, right) || !WindowRegistry::Require(className, caption, this))
         return;
     // The windows' arguments: no document number, then the member.
-    WindowRegistry::RunModal(className, this, {QString(), currentCode()});
+    if (!WindowRegistry::RunModal(className, this, {QString(), currentCode()}))
+        WindowRegistry::SayMissing(this, caption);
 }
 
 void TFormHY::tbCard_SaleClick() { openForMember(QStringLiteral("TFormHY_Card_Sale"), QStringLiteral("HY_FK"), QStringLiteral("会员发卡")); }
@@ -779,7 +798,8 @@ void TFormHY::GridDoubleClick()
     const QString code = currentCode();
     if (!model_ || code.isEmpty() || !WindowRegistry::Require(QStringLiteral("TFormCX_XFJL"), QStringLiteral("客户消费记录"), this))
         return;
-    WindowRegistry::ShowModal(WindowRegistry::Create(QStringLiteral("TFormCX_XFJL"), this, {code}));
+    if (!WindowRegistry::RunModal(QStringLiteral("TFormCX_XFJL"), this, {code}))
+        WindowRegistry::SayMissing(this, QStringLiteral("客户消费记录"));
 }
 
 void TFormHY::closeEvent(QCloseEvent* event)
@@ -792,7 +812,7 @@ void TFormHY::closeEvent(QCloseEvent* event)
         return;
     }
     if (dm_.IniDefault) {
-        dm_.IniDefault->WriteInteger(kSection, QStringLiteral("PageSize"), pageSize_);
+        dm_.IniDefault->WriteInteger(objectName(), QStringLiteral("PageSize"), pageSize_);
         dm_.IniDefault->WriteString(QStringLiteral("Public"), QStringLiteral("Birthdy_Alert_Days"), Edit_Birthdy_Alert_Dates->text());
     }
     rows_.Close();
@@ -802,7 +822,7 @@ void TFormHY::closeEvent(QCloseEvent* event)
 void TFormHY::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        requestClose();
         return;
     }
     TChildForm::keyPressEvent(event);
@@ -839,8 +859,54 @@ bool TFormHY::eventFilter(QObject* watched, QEvent* event)
     return TChildForm::eventFilter(watched, event);
 }
 
+void TFormHY::requestClose()
+{
+    // Hosted in a dialog, the dialog closes (and asks this window first).
+    if (hosted_)
+        window()->close();
+    else
+        close();
+}
+
+TFormHY_POS::TFormHY_POS(QWidget* owner, TFormDM& dm) : QDialog(owner)
+{
+    form_ = new TFormHY(this, dm, QStringLiteral("FormHY_POS"), false);
+    setObjectName(form_->objectName());
+    setWindowTitle(QStringLiteral("VIP会员管理"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form_);
+    resize(1000, 640);
+}
+
+TFormHY_POS::~TFormHY_POS() = default;
+
+void TFormHY_POS::reject()
+{
+    if (form_->close())
+        QDialog::reject();
+}
+
+void TFormHY_POS::keyPressEvent(QKeyEvent* event)
+{
+    // Esc and Enter are the member window's: no default button of the dialog takes them.
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        FocusNextControl(this, focusWidget());
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void RegisterMembersWindow()
 {
+    WindowRegistry::Register(QStringLiteral("TFormHY_POS"), [](QWidget* owner, const QStringList&) -> QWidget* {
+        return new TFormHY_POS(owner, *FormDM);
+    });
     WindowRegistry::Register(QStringLiteral("TFormHY"), [](QWidget* owner, const QStringList&) -> QWidget* {
         return new TFormHY(owner, *FormDM);
     });

@@ -10,6 +10,7 @@
 #include "ui/ChildForm.h"
 
 #include <QDate>
+#include <QDialog>
 #include <QHash>
 #include <functional>
 
@@ -73,6 +74,9 @@ class TFormHY : public TChildForm {
     Q_OBJECT
 public:
     TFormHY(QWidget* owner, TFormDM& dm);
+    // A named variant: the name is the layout key and the settings section; not a tab, it is
+    // part of the dialog that hosts it.
+    TFormHY(QWidget* owner, TFormDM& dm, const QString& name, bool asTab);
     ~TFormHY() override;
 
     // 汇总 and every reload: the rights, the save question, the condition, the page.
@@ -131,7 +135,9 @@ private:
     void openForMember(const QString& className, const QString& right, const QString& caption);
     QString currentCode() const;
     QString chosenDept() const;
+    void requestClose();
 
+    bool hosted_ = false;
     TFormDM& dm_;
     RowSet rows_;
     RowSet depts_;
@@ -145,4 +151,22 @@ private:
     bool loading_ = false;
 };
 
+// The same member register at the till (key 5 of the launcher), modal: layout and page size under
+// "FormHY_POS"; closing asks about unsaved edits as the register does.
+class TFormHY_POS : public QDialog {
+    Q_OBJECT
+public:
+    TFormHY_POS(QWidget* owner, TFormDM& dm);
+    ~TFormHY_POS() override;
+    TFormHY& form() { return *form_; }
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TFormHY* form_;
+};
+
+// Registers TFormHY (the back office's tab) and TFormHY_POS (the till's dialog).
 void RegisterMembersWindow();

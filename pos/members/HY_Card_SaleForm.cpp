@@ -598,7 +598,8 @@ void TFormHY_Card_Sale::btFillClick()
         return;
     const int row = currentCardRow();
     const QString member = row >= 0 ? cards_.value(row, QStringLiteral("KHBM")).toString() : memberText(QStringLiteral("BM"));
-    WindowRegistry::RunModal(QStringLiteral("TFormJS_CZD"), this, {QString(), member});
+    if (!WindowRegistry::RunModal(QStringLiteral("TFormJS_CZD"), this, {QString(), member}))
+        WindowRegistry::SayMissing(this, QStringLiteral("会员充值单"));
 }
 
 void TFormHY_Card_Sale::btPrintClick()

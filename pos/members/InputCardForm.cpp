@@ -307,24 +307,27 @@ bool TFormInputCard::loadMember()
     return true;
 }
 
-void TFormInputCard::openForMember(const QString& className, const QString& right, bool reload)
+void TFormInputCard::openForMember(const QString& className, const QString& caption, const QString& right, bool reload)
 {
     if (CheckOtherRight(dm_, this, right))
         return;
     // The window's arguments: no document number, then the member (a new document for the member).
-    WindowRegistry::RunModal(className, this, {QString(), Edit_Code->text()});
+    if (!WindowRegistry::RunModal(className, this, {QString(), Edit_Code->text()})) {
+        WindowRegistry::SayMissing(this, caption);
+        return;
+    }
     if (reload && !Edit_Code->text().isEmpty())
         loadMember();
 }
 
-void TFormInputCard::btFillClick() { openForMember(QStringLiteral("TFormJS_CZD"), QStringLiteral("HY_CZ"), true); }
+void TFormInputCard::btFillClick() { openForMember(QStringLiteral("TFormJS_CZD"), QStringLiteral("会员充值单"), QStringLiteral("HY_CZ"), true); }
 
 void TFormInputCard::btExchangeClick()
 {
-    openForMember(QStringLiteral("TFormHY_DFD"), QStringLiteral("HY_DXJF"), true);
+    openForMember(QStringLiteral("TFormHY_DFD"), QStringLiteral("兑现积分单"), QStringLiteral("HY_DXJF"), true);
 }
 
-void TFormInputCard::btSendClick() { openForMember(QStringLiteral("TFormHY_Card_Sale"), QStringLiteral("HY_FK"), false); }
+void TFormInputCard::btSendClick() { openForMember(QStringLiteral("TFormHY_Card_Sale"), QStringLiteral("会员发卡"), QStringLiteral("HY_FK"), false); }
 
 void TFormInputCard::btChangePassClick()
 {

@@ -50,7 +50,7 @@ private:
     void keepCardNumber();
     void cardEdited();
     bool loadMember();
-    void openForMember(const QString& className, const QString& right, bool reload);
+    void openForMember(const QString& className, const QString& caption, const QString& right, bool reload);
 
     TFormDM& dm_;
     bool shown_ = false;

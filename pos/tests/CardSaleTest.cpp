@@ -353,6 +353,7 @@ TEST_P(CardSaleTest, TopUpOpensForTheSavedMemberAndTheRegistryOpensTheDialog)
     TFormHY_Card_Sale w(nullptr, *dm, "M1");
     w.btFillClick();
     EXPECT_EQ(opened, (QList<QStringList>{{"", "M1"}}));
+    EXPECT_EQ(prompter.last().text, "[会员充值单]窗口尚未提供！") << "a window the registry could not make is told";
     WindowRegistry::Unregister("TFormJS_CZD");
 
     RegisterCardSaleWindow();

@@ -403,8 +403,10 @@ TEST_P(InputCardTest, TopUpRedemptionAndIssueOpenForTheMemberWithTheirRights)
     enter(w, "C1");
     w.btFillClick();
     EXPECT_EQ(w.Edit_YE->text(), "220.50") << "reloaded after the top-up";
-    // Redemption is not registered here: nothing opens, nothing is told.
+    // Redemption is not registered here: nothing opens, and the user is told which window is missing.
     w.btExchangeClick();
+    EXPECT_EQ(prompter.texts(), QStringList{"[兑现积分单]窗口尚未提供！"});
+    prompter.clear();
     w.btSendClick();
     EXPECT_EQ(w.Edit_YE->text(), "220.50") << "no reload after an issue";
     EXPECT_EQ(opened, (QList<QStringList>{{"TFormJS_CZD", "", "M1"}, {"TFormHY_Card_Sale", "", "M1"}}));
