@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -154,10 +155,9 @@ TLedgerListForm::TLedgerListForm(QWidget* owner, TFormDM& dm, const LedgerDescri
         connect(sub.edit, &QAction::triggered, this, [this, kind] { PopupMenuEditClick(kind); });
         connect(sub.remove, &QAction::triggered, this, [this, kind] { PopupMenuDeleteClick(kind); });
         sub.grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-        QMenu* menu = sub.menu;
-        QTableView* view = sub.grid->view();
-        connect(view, &QWidget::customContextMenuRequested, this,
-                [menu, view](const QPoint& p) { menu->popup(view->viewport()->mapToGlobal(p)); });
+        connect(sub.grid->view(), &QWidget::customContextMenuRequested, this,
+                [this, kind](const QPoint& p) { popup(*records_[kind], p); });
+        sub.grid->view()->installEventFilter(this);
         records_.push_back(std::move(records));
     }
     closeRecords();
@@ -169,6 +169,25 @@ TLedgerListForm::TLedgerListForm(QWidget* owner, TFormDM& dm, const LedgerDescri
 }
 
 TLedgerListForm::~TLedgerListForm() = default;
+
+void TLedgerListForm::popup(Records& r, const QPoint& at) { r.menu->popup(r.grid->view()->viewport()->mapToGlobal(at)); }
+
+bool TLedgerListForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // The menu key (or Shift+F10) opens a sub-grid's menu at its current cell on every platform.
+        const bool menuKey = key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier));
+        for (auto& r : records_)
+            if (menuKey && watched == r->grid->view()) {
+                QTableView* view = r->grid->view();
+                const QRect cell = view->visualRect(view->currentIndex());
+                popup(*r, cell.isValid() ? cell.center() : QPoint(0, 0));
+                return true;
+            }
+    }
+    return TRegisterListForm::eventFilter(watched, event);
+}
 
 qint64 TLedgerListForm::currentPiece() const
 {

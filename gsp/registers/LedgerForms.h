@@ -69,7 +69,11 @@ public:
     QSplitter* Splitter1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void popup(Records& r, const QPoint& at);
     void closeRecords();
     void readRecords(Records& r, qint64 piece);
     // The ledger's current piece's ID; 0 without one.
