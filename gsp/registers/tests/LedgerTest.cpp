@@ -7,17 +7,25 @@
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
 #include "Modal.h"
+#include "OpenedUrls.h"
+#include "PdfText.h"
 #include "RegisterKeys.h"
 #include "db/Db.h"
+#include "print/CurrentPrinter.h"
+#include "print/PreviewForm.h"
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
+#include "ui/XlsxReader.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -40,10 +48,17 @@ protected:
         dm->LoginName = "admin";
         sql("insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('01', '本店', '*', 0, '自营', 'T'), "
             "('0101', '一柜', '01', 1, '自营', 'T'), ('02', '二店', '*', 0, '自营', 'T')");
+        report::CurrentPrinter().outputFile = dir.filePath("out.pdf");
     }
+    QTemporaryDir dir;
     void sql(const QString& statement, const QList<QPair<QString, QVariant>>& params = {})
     {
         db::exec(conn(), statement, params);
+    }
+    void TearDown() override
+    {
+        report::CurrentPrinter() = report::PrinterChoice();
+        DataModuleTest::TearDown();
     }
     QVariant scalar(const QString& statement, const QList<QPair<QString, QVariant>>& params = {})
     {
@@ -495,6 +510,45 @@ TEST_P(LedgerTest, AnInstrumentKeepsItsCalibrationsBesideIt)
     EXPECT_EQ(prompter.texts().value(1), QStringLiteral("该计量器具已有检定记录，不能删除！"));
     // Nothing falls due: the instrument row is as it was entered.
     EXPECT_EQ(scalar("select JDZQ from GSP_JLQJ").toString(), QStringLiteral("一年"));
+}
+
+TEST_P(LedgerTest, TheLedgerExportsAndPrintsItsOwnRowsWithoutTheRecordsOrAPeriod)
+{
+    testkit::ChildTabs tabs(*dm);
+    const qint64 fridge = piece("01", "A1", QStringLiteral("冰箱"));
+    usage(fridge, QStringLiteral("冷藏"));
+    auto l = ledger();
+    l->tbHZClick();
+    const QString file = dir.filePath("ledger.xlsx");
+    testkit::OpenedUrls opened({"file"});
+    testkit::onNextModal([&](QWidget* d) { testkit::acceptFile(qobject_cast<QFileDialog*>(d), file); });
+    l->tbDCClick();
+    XlsxWorkbook book;
+    QString error;
+    ASSERT_TRUE(book.Open(file, error)) << error.toStdString();
+    XlsxTable sheet;
+    ASSERT_TRUE(book.ReadSheet(book.SheetNames().value(0), sheet, error)) << error.toStdString();
+    QStringList cells;
+    for (const auto& row : sheet.Rows)
+        for (const QVariant& v : row)
+            cells << v.toString();
+    for (const char* t : {"设备编号", "设备名称", "使用状态", "A1", "冰箱"})
+        EXPECT_TRUE(cells.contains(QString::fromUtf8(t))) << t << " in " << cells.join(',').toStdString();
+    for (const char* t : {"ID", "使用原因", "冷藏"})
+        EXPECT_FALSE(cells.contains(QString::fromUtf8(t))) << t;
+
+    QFile::remove(dir.filePath("out.pdf"));
+    testkit::onNextModal([](QWidget* m) {
+        auto* preview = qobject_cast<report::TFormReportPreview*>(m);
+        ASSERT_NE(preview, nullptr);
+        preview->Print(false);
+        preview->reject();
+    });
+    l->tbPrintClick();
+    const QString plain = testkit::PdfPageTexts(dir.filePath("out.pdf")).join("\f");
+    EXPECT_TRUE(plain.contains(QStringLiteral("冰箱"))) << plain.toStdString();
+    EXPECT_FALSE(plain.contains(QStringLiteral("日期范围"))) << plain.toStdString();
+    EXPECT_FALSE(plain.contains(QStringLiteral("冷藏"))) << plain.toStdString();
 }
 
 INSTANTIATE_BOTH_KINDS(LedgerTest);
