@@ -512,6 +512,47 @@ TEST_P(LedgerTest, AnInstrumentKeepsItsCalibrationsBesideIt)
     EXPECT_EQ(scalar("select JDZQ from GSP_JLQJ").toString(), QStringLiteral("一年"));
 }
 
+TEST_P(LedgerTest, APieceStartsInTheOperatorsDepartmentAndIsCheckedInOrder)
+{
+    const struct {
+        const RegisterDescription* d;
+        const char* caption;
+        QList<QPair<QString, QString>> checks;  // column, message; each then mended
+        QString status;
+    } pieces[] = {
+        {&EquipmentRegister(), "设备信息－新增",
+         {{"SBBH", "请先填写[设备编号]！"}, {"SBMC", "请先填写[设备名称]！"}}, QStringLiteral("使用中")},
+        {&InstrumentRegister(), "计量器具－新增",
+         {{"QJBH", "请先填写[器具编号]！"}, {"QJMC", "请先填写[器具名称]！"}}, QString()},
+    };
+    for (const auto& p : pieces) {
+        SCOPED_TRACE(p.caption);
+        std::unique_ptr<TRegisterEditForm> w(p.d->makeEdit(nullptr, *dm, nullptr));
+        shown(*w);
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(p.caption));
+        EXPECT_EQ(w->DBLookupComboboxEh_BM->currentData().toString(), "01");
+        if (!p.status.isEmpty()) {
+            auto* status = qobject_cast<QComboBox*>(w->control("SYZT"));
+            EXPECT_EQ(status->currentText(), p.status);
+            EXPECT_FALSE(status->isEditable());
+            EXPECT_EQ(status->count(), 3);
+        }
+        for (const auto& [column, message] : p.checks) {
+            prompter.clear();
+            w->btSave->click();
+            EXPECT_EQ(prompter.texts(), QStringList{message});
+            EXPECT_EQ(w->focusWidget(), w->control(column));
+            registerkeys::typeInto(w->control(column), column + "-1");
+        }
+        prompter.clear();
+        w->btSave->click();
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+        EXPECT_EQ(scalar("select CZY from " + p.d->table.text()).toString(), QStringLiteral("王五"));
+        EXPECT_EQ(scalar("select BMMC from " + p.d->table.text()).toString(), QStringLiteral("本店"));
+        w->reject();
+    }
+}
+
 TEST_P(LedgerTest, TheLedgerExportsAndPrintsItsOwnRowsWithoutTheRecordsOrAPeriod)
 {
     testkit::ChildTabs tabs(*dm);
