@@ -48,6 +48,13 @@ std::optional<QDateTime> ParseDateTimeText(const QString& text)
     return parseDateTime(re, text);
 }
 
+QString DateTimeText(const QDateTime& at)
+{
+    if (at.time() == QTime(0, 0))
+        return at.date().toString(fmt::ShortDate);
+    return at.toString(fmt::LongDate);
+}
+
 std::optional<QDateTime> ParseImportedDateText(const QString& text)
 {
     // One separator throughout.

@@ -20,6 +20,9 @@ QString FormatDateTimeBound(int mode, const QDateTime& date = {});
 // Reads a date, optionally followed by a time, in the program's formats ("2024-05-06",
 // "2024-5-6", "2024-05-06 10:11:12", "2024-05-06 10:11"); nothing when the text is no such date.
 std::optional<QDateTime> ParseDateTimeText(const QString& text);
+// A moment kept as text: "yyyy-mm-dd hh:nn:ss", the date alone when the time is exactly midnight;
+// ParseDateTimeText reads it back.
+QString DateTimeText(const QDateTime& at);
 // The same, the date's parts also separated by "/" or "." ("2024/5/6", "2024.5.6"), as sheets from
 // other programs hold them: for what is imported, not for what is typed.
 std::optional<QDateTime> ParseImportedDateText(const QString& text);

@@ -5,10 +5,12 @@
 #include "GSP_YSDForm.h"
 #include "GSP_ZYYPZDFHJLForm.h"
 #include "GSP_YPJSBGDForm.h"
+#include "LedgerForms.h"
 #include "QualityBooks.h"
 #include "RecordView.h"
 
 #include "base/DateHelpers.h"
+#include "db/DateTimeUtils.h"
 #include "db/Db.h"
 #include "docs/DocumentHelpers.h"  // MovePriorNext
 #include "lists/Pickers.h"
@@ -684,7 +686,7 @@ void TRegisterListForm::keyPressEvent(QKeyEvent* event)
 // ---- The edit window --------------------------------------------------------------------------
 
 TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d,
-                                     TRegisterListForm* parent)
+                                     RegisterRows* parent)
     : QDialog(owner), dm_(dm), d_(d), parent_(parent), record_(dm, d), departments_(dm.MainConnection)
 {
     setObjectName(d.editName());
@@ -900,10 +902,13 @@ TRegisterEditForm::TRegisterEditForm(QWidget* owner, TFormDM& dm, const Register
             row->addWidget(time);
             grid->addLayout(row, line, 1, 1, 2);
             // The row holds what both pickers show, so a save writes exactly that.
-            auto take = [this, p, time, column] {
+            const bool asText = c.asText;
+            auto take = [this, p, time, column, asText] {
                 if (showing_)
                     return;
-                record_.setValue(db::Name::column(dm_.MainConnection, d_.table, column), QDateTime(p->date(), time->time()));
+                const QDateTime at(p->date(), time->time());
+                record_.setValue(db::Name::column(dm_.MainConnection, d_.table, column),
+                                 asText ? QVariant(DateTimeUtils::DateTimeText(at)) : QVariant(at));
                 changed();
             };
             connect(p, &QDateEdit::dateChanged, this, take);
@@ -977,10 +982,18 @@ void TRegisterEditForm::LoadRecord(qint64 id)
         if (c.kind != ControlKind::DateTime)
             continue;
         // A new row starts at the server's moment, which the row takes at once.
-        QDateTime at = record_.value(c.column).toDateTime();
+        const QVariant stored = record_.value(c.column);
+        QDateTime at = c.asText ? DateTimeUtils::ParseDateTimeText(stored.toString()).value_or(QDateTime())
+                                : stored.toDateTime();
         if (record_.isNew() || !at.isValid()) {
             at = dm_.GetServerNow();
-            record_.setValue(c.column, at);
+            if (c.asText) {
+                // The pickers show minutes: the text holds what they show.
+                at.setTime(QTime(at.time().hour(), at.time().minute()));
+                record_.setValue(c.column, DateTimeUtils::DateTimeText(at));
+            } else {
+                record_.setValue(c.column, at);
+            }
         }
         picker(c.column.text())->setDate(at.date());
         timePicker(c.column.text())->setTime(at.time());
@@ -1269,5 +1282,6 @@ void RegisterGspRegisterWindows()
         return new TFormGSP_WSDJLB_List(owner, *FormDM);
     });
     RegisterQualityBookWindows();
+    RegisterLedgerWindows();
     RegisterRecordViewWindows();
 }

@@ -67,7 +67,17 @@ QToolBar* GridNavigator(QWidget* parent, DataGrid& grid, const QString& name, st
 // and Esc closes nothing. True when the key was used.
 bool RegisterWindowKey(QWidget* window, QKeyEvent* event);
 
-class TRegisterListForm : public TChildForm {
+// The rows an edit window steps through with 上移 and 下移 and whose current row it opens on: a
+// list's, or a ledger's sub-grid's.
+class RegisterRows {
+public:
+    virtual ~RegisterRows() = default;
+    virtual int currentRow() const = 0;
+    virtual RowSet& rows() = 0;
+    virtual void setCurrentRow(int row) = 0;
+};
+
+class TRegisterListForm : public TChildForm, public RegisterRows {
     Q_OBJECT
 public:
     TRegisterListForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d);
@@ -88,10 +98,10 @@ public:
 
     const RegisterDescription& description() const { return d_; }
     TFormDM& dm() const { return dm_; }
-    RowSet& rows() { return rows_; }
+    RowSet& rows() override { return rows_; }
     bool queried() const { return queried_; }
-    int currentRow() const;
-    void setCurrentRow(int row);
+    int currentRow() const override;
+    void setCurrentRow(int row) override;
     // A register's own box on the period bar, after the department box.
     void addToPeriodBar(QWidget* w);
     // The report variables the window answers ("起始日期", "截止日期", "部门").
@@ -155,9 +165,9 @@ private:
 class TRegisterEditForm : public QDialog {
     Q_OBJECT
 public:
-    // parent: the list whose current row is edited (and stepped through), or nullptr for a new
+    // parent: the rows whose current row is edited (and stepped through), or nullptr for a new
     // row. owner: the window it stands over (the main window, or none).
-    TRegisterEditForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d, TRegisterListForm* parent);
+    TRegisterEditForm(QWidget* owner, TFormDM& dm, const RegisterDescription& d, RegisterRows* parent);
     ~TRegisterEditForm() override;
 
     void LoadRecord(qint64 id);
@@ -211,7 +221,7 @@ private:
 
     TFormDM& dm_;
     const RegisterDescription& d_;
-    TRegisterListForm* parent_;
+    RegisterRows* parent_;
     RegisterRecord record_;
     RowSet departments_;
     QHash<QString, QWidget*> controls_;  // by upper-case column

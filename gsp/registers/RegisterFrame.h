@@ -79,6 +79,8 @@ struct EditControl {
     // page "Control|Page" of a page control; empty: the column's plain part above the groups.
     int side = 0;
     QString group = {};
+    // A date-and-time kept in a text column (DateTimeUtils::DateTimeText), read back by the same rule.
+    bool asText = false;
 };
 
 enum class CheckKind {

@@ -7,6 +7,7 @@
 #include "GSP_YPJSBGDForm.h"
 #include "GSP_YSDForm.h"
 #include "GSP_ZYYPZDFHJLForm.h"
+#include "LedgerForms.h"
 #include "QualityBooks.h"
 #include "RecordView.h"
 #include "RegisterFrame.h"
@@ -30,6 +31,7 @@ inline QStringList GspRegisterWindowClasses()
         out << d->listClass() << d->editClass();
     out << QStringLiteral("TFormGSP_WSDJLB_List");
     out << QualityBookWindowClasses();
+    out << LedgerWindowClasses();
     for (const RecordDescription* r : PurchaseRecords())
         out << r->listClass();
     for (const RecordDescription* r : TransferRecords())
