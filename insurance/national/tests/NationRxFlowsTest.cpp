@@ -2,6 +2,7 @@
 // pharmacist's review, and the clinic's pre-check, signature and file upload in their order.
 #include "NationServiceFixture.h"
 
+#include "Modal.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 
@@ -57,25 +58,13 @@ TEST_F(RxFlows, TheSaleDetailCarriesItsLinesAndStopsAtALineWithoutCatalogueCode)
                  {{"code", code}});
     RowSet header(c), lines(c);
     header.Open("select * from XSD_ZB where 1=0", {}, db::Name("XSD_ZB"));
-    lines.Open("select * from XSD_MX where 1=0", {}, db::Name("XSD_MX"));
     header.Append();
     header.setValue(0, "ID", "XS1");
     header.setValue(0, "RQ", QDateTime(QDate(2026, 12, 30), QTime(9, 30, 5)));
-    const struct {
-        const char *uid, *ybbm;
-        double sl, je;
-    } rows[] = {{"U3", "XJ01", 2, 12.5}, {"U9", "XJ02", 1, 3}};
-    for (const auto& r : rows) {
-        const int i = lines.Append();
-        lines.setValue(i, "ID", "XS1");
-        lines.setValue(i, "XH", i + 1);
-        lines.setValue(i, "UID", r.uid);
-        lines.setValue(i, "YPBM", QString("YP%1").arg(i + 1));
-        lines.setValue(i, "YBBM", r.ybbm);
-        lines.setValue(i, "SL", r.sl);
-        lines.setValue(i, "JE", r.je);
-        lines.setValue(i, "JLDW", "盒");
-    }
+    db::exec(c, "insert into XSD_MX (ID, XH, NB, UID, YPBM, YBBM, SL, JE, JLDW) values "
+                "('XS1', 1, 1, 'U3', 'YP1', 'XJ01', 2, 12.5, '盒'), ('XS1', 2, 2, 'U9', 'YP2', 'XJ02', 1, 3, '盒')");
+    const QString linesSql = "select * from XSD_MX where ID='XS1' order by XH";
+    lines.Open(linesSql, {}, db::Name("XSD_MX"));
     peer.answer("rxSelDrugUpld", NationReply::output(QJsonObject{{"flag", true}}));
     ASSERT_TRUE(service->RxSaleUpload(owner.get(), "HI1", "BIZ1", header, lines));
     const QJsonObject sent = inputOf(peer.requestsFor("rxSelDrugUpld").last());
@@ -93,7 +82,8 @@ TEST_F(RxFlows, TheSaleDetailCarriesItsLinesAndStopsAtALineWithoutCatalogueCode)
     EXPECT_EQ(detail[1].toObject().value("drugTraceCodg").toString(), "");
 
     // A line without YBBM: told, nothing sent.
-    lines.setValue(1, "YBBM", QVariant());
+    db::exec(c, "update XSD_MX set YBBM=null where XH=2");
+    lines.Open(linesSql, {}, db::Name("XSD_MX"));
     peer.clear();
     prompter.clear();
     EXPECT_FALSE(service->RxSaleUpload(owner.get(), "HI1", "BIZ1", header, lines));
@@ -182,7 +172,19 @@ TEST_F(RxFlows, TheClinicUploadWalksItsStepsAndStopsAtTheFirstRefusal)
     peer.answer("rxUploadChk", NationReply::output(QJsonObject{{"hiRxno", "HI77"}, {"rxTraceCode", "TR77"}}));
     peer.answer("rxFixmedinsSign", NationReply::output(QJsonObject{{"rxFile", "FILE77"}, {"signDigest", "DIG77"}}));
     peer.answer("rxFileUpld", NationReply::output(QJsonObject{{"hiRxno", "HI77"}}));
+    // The signature and the upload are shown, each closed by the user.
+    QStringList shown;
+    const std::function<void(QWidget*)> second = [&](QWidget* w) {
+        shown << w->windowTitle();
+        w->close();
+    };
+    testkit::onNextModal([&](QWidget* w) {
+        shown << w->windowTitle();
+        testkit::onNextModal(second);
+        w->close();
+    });
     const bool uploaded = service->UploadPrescription(owner.get(), "CF1");
+    EXPECT_EQ(shown, (QStringList{"电子处方签名结果", "电子处方上传结果"}));
     QStringList steps;
     for (const auto& r : peer.requests())
         if (QStringList{"2201", "2203", "rxUploadChk", "rxFixmedinsSign", "rxFileUpld"}.contains(r.name))
