@@ -3,6 +3,7 @@
 // posting fails or the answer is lost, never settled twice, and a clinic type reversed as 2207.
 #include "TillPosting.h"
 #include "YB_Nation.h"
+#include "YB_NationSettlementForm.h"
 #include "YB_PersonInfoForm.h"
 
 #include "app/MainForm.h"
@@ -10,6 +11,8 @@
 
 #include "DataModuleTest.h"
 #include "FakeNationPeer.h"
+#include "KilledPosting.h"
+#include "ProgramFolder.h"
 #include "db/Db.h"
 #include "docs/Balances.h"
 #include "db/RowSet.h"
@@ -18,6 +21,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -27,6 +31,50 @@ using namespace till;
 namespace {
 
 const QString kSale = QStringLiteral("XS1");
+const char* const kPeerVariable = "PHARMA_NATION_PEER";
+
+// The platform on the stand-in at address, its module started, and the person the settlement
+// dialog's pre-settlement left on the service.
+void configure(TFormDM& dm, const QString& address)
+{
+    SystemSettings& s = dm.Settings;
+    s.InsuranceVendor = insurance::kNational;
+    s.YB_UserId = QStringLiteral("H42010500001");
+    s.YB_UserName = QStringLiteral("测试大药房");
+    s.YB_CenterCode = QStringLiteral("420105");
+    s.YB_District = QStringLiteral("浙江");
+    s.YB_AppId = QStringLiteral("app1");
+    s.YB_Secret = QStringLiteral("secret");
+    s.YB_ServiceAddress = address;
+    s.YB_TradeType = QStringLiteral("旧");
+    s.YB_UserType = QStringLiteral("0");
+    RegisterNationalInsurance();
+    dm.StartInsuranceModule();
+    TYB_Nation* nation = NationInsurance(dm);
+    if (!nation)
+        return;
+    TYB_NationService& service = nation->Service();
+    service.PsnNo = QStringLiteral("P42010001");
+    service.PsnName = QStringLiteral("李四");
+    service.Insutype = QStringLiteral("310");
+    service.MdtrtCertType = QStringLiteral("02");
+    service.MdtrtCertNo = QStringLiteral("420105199001011234");
+    service.MedType = QStringLiteral("41");
+    service.AcctUsedFlag = QStringLiteral("1");
+    service.VisitNumber = QStringLiteral("MD-CLINIC");
+}
+
+SettlementCalls callsOf(TYB_Nation* nation, const RowSet& header, const RowSet& lines)
+{
+    SettlementCalls c;
+    c.settle = [nation, &header, &lines](const QVariantMap& record, SettlementOutcome& out) {
+        return nation->Settle(nullptr, header, lines, record, out);
+    };
+    c.reverse = [nation](const QVariantMap& record, const QString& sequence) {
+        return nation->ReverseSettlement(nullptr, record, sequence);
+    };
+    return c;
+}
 
 class NationTillRoad : public testkit::DataModuleTest {
 protected:
@@ -37,31 +85,9 @@ protected:
         net::Transport().connectTimeoutMs = 2000;
         net::Transport().timeoutMs = 3000;
         dm->OperatorName = QStringLiteral("张三");
-        SystemSettings& s = dm->Settings;
-        s.InsuranceVendor = insurance::kNational;
-        s.YB_UserId = QStringLiteral("H42010500001");
-        s.YB_UserName = QStringLiteral("测试大药房");
-        s.YB_CenterCode = QStringLiteral("420105");
-        s.YB_District = QStringLiteral("浙江");
-        s.YB_AppId = QStringLiteral("app1");
-        s.YB_Secret = QStringLiteral("secret");
-        s.YB_ServiceAddress = peer.address();
-        s.YB_TradeType = QStringLiteral("旧");
-        s.YB_UserType = QStringLiteral("0");
-        RegisterNationalInsurance();
-        dm->StartInsuranceModule();
+        configure(*dm, peer.address());
         nation = NationInsurance(*dm);
         ASSERT_NE(nation, nullptr);
-        // The person the settlement dialog's pre-settlement left on the service.
-        TYB_NationService& service = nation->Service();
-        service.PsnNo = QStringLiteral("P42010001");
-        service.PsnName = QStringLiteral("李四");
-        service.Insutype = QStringLiteral("310");
-        service.MdtrtCertType = QStringLiteral("02");
-        service.MdtrtCertNo = QStringLiteral("420105199001011234");
-        service.MedType = QStringLiteral("41");
-        service.AcctUsedFlag = QStringLiteral("1");
-        service.VisitNumber = QStringLiteral("MD-CLINIC");
         peer.probeDepth([this] { return dm->MainConnection.transactionDepth(); });
 
         db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG) values ('PD1', '一店', '*', 0, '自营', 'T')");
@@ -111,17 +137,7 @@ protected:
         records->Open("select * from YB_JSXX where DJLX='XSD' and DJID=:id", {{"id", kSale}}, db::Name("YB_JSXX"));
         peer.clear();
     }
-    SettlementCalls calls()
-    {
-        SettlementCalls c;
-        c.settle = [this](const QVariantMap& record, SettlementOutcome& out) {
-            return nation->Settle(nullptr, *header, *lines, record, out);
-        };
-        c.reverse = [this](const QVariantMap& record, const QString& sequence) {
-            return nation->ReverseSettlement(nullptr, record, sequence);
-        };
-        return c;
-    }
+    SettlementCalls calls() { return callsOf(nation, *header, *lines); }
     // The till's save: the earlier settlement reconciled, the settlement, the posting, the reversal
     // of a failure. What the posting refused; "settle" when nothing was settled.
     QString save()
@@ -346,6 +362,122 @@ TEST_P(NationTillRoad, TheMenuSignsInAndOutAfterItsQuestion)
     EXPECT_EQ(peer.requestsFor("9002").size(), 1);
     EXPECT_EQ(prompter.last().text, QStringLiteral("签退成功"));
     dm->MainForm = nullptr;
+}
+
+// The checkout's pre-settlement: the dialog with its action; OK gives the person and the values
+// of the record, the amounts from the dialog's texts (empty = 0), and moves no money; leaving it
+// changes nothing.
+TEST_P(NationTillRoad, ThePreSettlementTakesThePersonAndTheAmountsTheDialogShows)
+{
+    store(2, 10);
+    EXPECT_TRUE(nation->OffersCheckout());
+    EXPECT_FALSE(nation->SettlesAtCheckout());
+    nation->Service().DiseaseCode = QStringLiteral("J06.900");
+    nation->Service().ClrType = QStringLiteral("11");
+    nation->Service().ClrOptins = QStringLiteral("420100");
+    nation->Service().Api->InsuplcAdmdvs = QStringLiteral("420105");
+    nation->Service().Api->MdtrtareaAdmvs = QStringLiteral("420199");
+    QString action;
+    testkit::onNextModal([&](QWidget* w) {
+        auto* form = qobject_cast<TFormYB_NationSettlement*>(w);
+        ASSERT_NE(form, nullptr);
+        action = form->Action;
+        form->edt_psn_name->setText(QStringLiteral("李四"));
+        form->edt_gend->setText(QStringLiteral("男"));
+        form->edt_age->setText(QStringLiteral("36"));
+        form->edt_certno->setText(QStringLiteral("420105199001011234"));
+        form->edt_medfee_sumamt->setText(QStringLiteral("20.00"));
+        form->edt_fund_pay_sumamt->setText(QStringLiteral("12.00"));
+        form->edt_acct_pay->setText(QString());
+        form->edt_psn_cash_pay->setText(QStringLiteral("8.00"));
+        form->edt_balc->setText(QStringLiteral("200.25"));
+        form->accept();
+    });
+    InsuredPerson person;
+    CheckoutSettlement result;
+    ASSERT_TRUE(nation->SettleAtCheckout(nullptr, *header, *lines, nullptr, person, result));
+    EXPECT_EQ(action, "PreSettlement");
+    EXPECT_EQ(person.PersonCode, "P42010001");
+    EXPECT_EQ(person.PersonName, "李四");
+    EXPECT_EQ(person.PersonNumber, "420105199001011234");
+    EXPECT_EQ(person.AreaCode, "420105");
+    EXPECT_EQ(person.InsuranceType, "310");
+    EXPECT_EQ(result.MedicalType, "41");
+    EXPECT_EQ(result.CertificateType, "02");
+    EXPECT_EQ(result.DiseaseCode, "J06.900");
+    EXPECT_EQ(result.PayType, "11");
+    EXPECT_EQ(result.PayDept, "420100");
+    EXPECT_EQ(result.RegionCode, "420199");
+    EXPECT_EQ(result.shares.HJ, 20);
+    EXPECT_EQ(result.shares.TCZF, 12);
+    EXPECT_EQ(result.shares.GRZF, 0);
+    EXPECT_EQ(result.shares.ZFZF, 8);
+    EXPECT_EQ(result.shares.GRZHYE, 200.25);
+    EXPECT_FALSE(result.settledAtVendor);
+    EXPECT_FALSE(result.uploadOnly);
+    EXPECT_EQ(insurance::InsuredAtCheckout(insurance::kNational, dm->Settings.YB_District, result.shares), 12);
+    EXPECT_TRUE(money().isEmpty());
+
+    testkit::onNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    InsuredPerson untouched;
+    CheckoutSettlement none;
+    EXPECT_FALSE(nation->SettleAtCheckout(nullptr, *header, *lines, nullptr, untouched, none));
+    EXPECT_TRUE(untouched.PersonCode.isEmpty());
+}
+
+// The child's half of the killed save: settled at the stand-in, then killed inside the posting.
+TEST(NationTillRoadChild, SettlesAndPostsUntilKilled)
+{
+    const auto order = testkit::KilledPostingChildOrder();
+    if (!order)
+        GTEST_SKIP() << "only as the child of KilledAfterItsSettlementTheNextSaveNeverSettlesTwice";
+    testkit::ProgramFolder folder;
+    std::unique_ptr<TFormDM> dm = folder.makeDataModule();
+    dm->MainConnection.open(order->params);
+    dm->OperatorName = QStringLiteral("张三");
+    configure(*dm, QString::fromUtf8(qgetenv(kPeerVariable)));
+    TYB_Nation* nation = NationInsurance(*dm);
+    ASSERT_NE(nation, nullptr);
+    RowSet header(dm->MainConnection), lines(dm->MainConnection), records(dm->MainConnection);
+    header.Open("select * from XSD_ZB where ID=:id", {{"id", order->document}}, db::Name("XSD_ZB"));
+    lines.Open("select * from XSD_MX where ID=:id", {{"id", order->document}}, db::Name("XSD_MX"));
+    records.Open("select * from YB_JSXX where DJLX='XSD' and DJID=:id", {{"id", order->document}}, db::Name("YB_JSXX"));
+    TillSettlementLeg leg(records, order->document, QStringLiteral("PD1"));
+    const std::optional<SettlementOutcome> settled = leg.settle(callsOf(nation, header, lines));
+    ASSERT_TRUE(settled);
+    TillPostingRules rules;
+    rules.operatorName = QStringLiteral("张三");
+    rules.sessionDate = QDate(2026, 12, 30);
+    testkit::HaltAtStockLine(order->haltAt);
+    TillPostingInput in;
+    in.id = order->document;
+    in.stockDepartment = QStringLiteral("PD1");
+    in.saleType = QStringLiteral("零售");
+    in.settlement = settled;
+    PostTillSale(dm->MainConnection, rules, in);
+    FAIL() << "the posting was not halted";
+}
+
+// Killed between the settlement and the commit: the next save reverses that settlement by its
+// message before it settles, so one settlement stands.
+TEST_P(NationTillRoad, KilledAfterItsSettlementTheNextSaveNeverSettlesTwice)
+{
+    store(2, 10);
+    qputenv(kPeerVariable, peer.address().toUtf8());
+    ASSERT_TRUE(testkit::KillPostingMidway(database().params(), kSale, 1, "NationTillRoadChild.SettlesAndPostsUntilKilled"));
+    qunsetenv(kPeerVariable);
+    ASSERT_EQ(money(), QStringList{"2102"});
+    EXPECT_EQ(row("select SH from XSD_ZB"), "F");
+    EXPECT_EQ(row("select ZT || '/' || HM from XSD_WBJL where LX='YB'"), "1/" + peer.requestsFor("2102").first().msgid);
+    records->Open("select * from YB_JSXX where DJLX='XSD' and DJID=:id", {{"id", kSale}}, db::Name("YB_JSXX"));
+    ASSERT_EQ(save(), "");
+    EXPECT_EQ(money(), (QStringList{"2102", "2601", "2102"}));
+    int standing = 0;
+    for (const auto& st : peer.settlements())
+        standing += st.reversed || st.cancelled ? 0 : 1;
+    EXPECT_EQ(standing, 1);
+    EXPECT_EQ(row("select Status from YB_JSXX"), "1");
+    EXPECT_EQ(row("select SH from XSD_ZB"), "T");
 }
 
 INSTANTIATE_BOTH_KINDS(NationTillRoad);
