@@ -182,6 +182,7 @@ bool TYB_Nation::Settle(QWidget* owner, const RowSet& header, const RowSet& line
     takeResult(result, out);
     if (out.SettledTrans.isEmpty())
         out.SettledTrans = SettlingTrans(stored.medicalType);
+    noteSent(out);
     return ok;
 }
 
@@ -189,12 +190,21 @@ bool TYB_Nation::ReverseSettlement(QWidget* owner, const QVariantMap& record, co
 {
     if (insideTransaction(owner))
         return false;
-    // The transaction the message went out as: the settlement of a sale, the cancellation of a return.
+    // The transaction the message went out as: kept from this run, else by the record (the
+    // settlement of a sale, the cancellation of a return).
     const QString medicalType = text(Get(record, QStringLiteral("MedicalType")));
-    QString infno = SettlingTrans(medicalType);
-    if (text(Get(record, QStringLiteral("DJLX"))) == kReturnKind)
+    QString infno = sentAs_.value(businessSequence);
+    if (infno.isEmpty() && text(Get(record, QStringLiteral("DJLX"))) == kReturnKind)
         infno = Service().IsPharmacyTrade(medicalType) ? QStringLiteral("2103") : QStringLiteral("2208");
+    if (infno.isEmpty())
+        infno = SettlingTrans(medicalType);
     return ReverseTrans(owner, text(Get(record, QStringLiteral("PersonCode"))), businessSequence, infno);
+}
+
+void TYB_Nation::noteSent(const SettlementOutcome& out)
+{
+    if (!out.BusinessSequence.isEmpty() && !out.SettledTrans.isEmpty())
+        sentAs_.insert(out.BusinessSequence, out.SettledTrans);
 }
 
 bool TYB_Nation::ReverseTrans(QWidget* owner, const QString& personCode, const QString& msgId, const QString& infno)
@@ -224,11 +234,13 @@ bool TYB_Nation::CancelSettlement(QWidget* owner, const QString& medicalType, co
         const bool ok = service.CancelSettlement(owner, personCode, visitNumber, settlementNumber, regionCode, areaCode,
                                                  result, hookOf(out));
         takeResult(result, out);
+        noteSent(out);
         return ok;
     }
     const bool ok = service.CancelOutpatientSettle(owner, personCode, visitNumber, settlementNumber, regionCode,
                                                    areaCode, result, hookOf(out));
     takeResult(result, out);
+    noteSent(out);
     if (!ok)
         return false;
     // The visit's registration goes too; its failure (told by the service) leaves the cancellation done.

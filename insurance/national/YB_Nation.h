@@ -11,6 +11,7 @@
 
 #include "session/InsuranceModules.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -152,6 +153,11 @@ public:
     const QString& FerroxStarted() const { return ferroxStarted_; }
 
 private:
+    // The money messages of the run by message id: the transaction each went out as, so that a
+    // reversal names it exactly whatever record it is handed.
+    void noteSent(const SettlementOutcome& out);
+    QHash<QString, QString> sentAs_;
+
     bool uploadsAtCheckout() const;
     bool uploadAtCheckout(QWidget* owner, const RowSet& header, const RowSet& lines, const RowSet* traceCodes,
                           CheckoutSettlement& result);

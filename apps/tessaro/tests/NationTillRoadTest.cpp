@@ -301,6 +301,13 @@ TEST_P(NationTillRoad, AReturnCancelsByTheSalesMedicalType)
             EXPECT_EQ(data.value("ipt_otp_no").toString(), "CF1T");
             EXPECT_EQ(data.value("mdtrt_id").toString(), "MD-CLINIC");
         }
+        // A return whose posting then fails reverses the cancellation as the number it went out as,
+        // though it hands over the sale's record.
+        nation->ReverseSettlement(nullptr, record, out.BusinessSequence);
+        const QJsonObject reversal =
+            peer.requestsFor("2601").last().message.value("input").toObject().value("data").toObject();
+        EXPECT_EQ(reversal.value("oinfno").toString(), c.sent.first());
+        EXPECT_EQ(reversal.value("omsgid").toString(), out.BusinessSequence);
     }
 }
 
