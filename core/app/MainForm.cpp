@@ -342,7 +342,7 @@ bool TFormMain::commandMissing(const MenuEntry& e) const
         e.Mode == QLatin1String("insurance"))
         if (!WindowRegistry::Has(e.Class))
             return true;
-    if (e.Mode == QLatin1String("command") && !OwnCommands().contains(e.Item))
+    if (e.Mode == QLatin1String("command") && !OwnCommands().contains(e.Item) && !WindowRegistry::HasCommand(e.Item))
         return true;
     if (e.Item == QLatin1String("SP_THD") || e.Item == QLatin1String("SP_DBD"))
         return !WindowRegistry::HasReviewWindow(TFormCheckCenter::ReviewClassOf(e.Args.value(0)));
@@ -439,7 +439,7 @@ void TFormMain::RunCommand(const QString& item)
         FormDM->ActivateChildTab(ref);
         return;
     }
-    if (e.Mode == QLatin1String("command"))
+    if (e.Mode == QLatin1String("command") && !WindowRegistry::RunCommand(item, this))
         runOwnCommand(item);
 }
 

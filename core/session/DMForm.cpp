@@ -90,6 +90,8 @@ TAsyncFuncThread* TFormDM::RunAsync(TAsyncFuncThread::DbWork work, TAsyncFuncThr
 
 void TFormDM::CloseAllConnections()
 {
+    if (insurance_)
+        insurance_->CloseSettlementForm();
     MainConnection.close();
     IniDefault.reset();
 }

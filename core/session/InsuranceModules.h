@@ -85,6 +85,14 @@ struct CheckoutSettlement {
 struct SettlementOutcome {
     QString VisitNumber, SettlementNumber, SettlementDate, SettlementData, BusinessSequence, BusinessValidate;
     double balance = 0;  // GRZHYE
+    // The transaction number that settled ("2102", "2102B", "2207"): what a reversal names.
+    QString SettledTrans;
+    // Set with a false answer: the settling message went out and no usable answer came back, so
+    // the insurer may hold the settlement. BusinessSequence then carries the message id to reverse.
+    bool unknown = false;
+    // The caller's hook, run by Settle once the settling message's id is drawn and before it
+    // leaves, so the caller can commit that id first; false keeps the message home.
+    std::function<bool(const QString& messageId)> beforeSend;
 };
 
 // One authorisation of the national platform's electronic prescriptions (rxAuthQuery): a
@@ -272,6 +280,9 @@ public:
     // return is filled from it; the module shows its own messages. A module without it accepts
     // nothing.
     virtual bool CheckRefund(QWidget* /*owner*/, const QString& /*receiptNo*/) { return false; }
+    // The data module's close, before the settings file goes: the national platform's settlement
+    // dialog releases its data and keeps its medical type.
+    virtual void CloseSettlementForm() {}
     // The insured-person dialog of the national platform; true when confirmed.
     virtual bool ShowPersonInfo(QWidget* /*owner*/) { return false; }
     // 易联众: a stock-taking sent before its approval's save; true when accepted.

@@ -28,6 +28,27 @@ NamedRegistry<ReviewFactory>& reviews()
     static NamedRegistry<ReviewFactory> r;
     return r;
 }
+NamedRegistry<Command>& commands()
+{
+    static NamedRegistry<Command> r;
+    return r;
+}
+
+}  // namespace
+
+void RegisterCommand(const QString& item, Command command) { commands().add(item, std::move(command)); }
+void UnregisterCommand(const QString& item) { commands().remove(item); }
+bool HasCommand(const QString& item) { return commands().find(item) != nullptr; }
+bool RunCommand(const QString& item, QWidget* owner)
+{
+    const Command* c = commands().find(item);
+    if (!c)
+        return false;
+    (*c)(owner);
+    return true;
+}
+
+namespace {
 
 struct BillEntry {
     const char* entry;

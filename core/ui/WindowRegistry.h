@@ -21,6 +21,15 @@ void ShowModal(QWidget* window);
 // Makes the window and shows it so; false when the class is not registered (nothing opens).
 bool RunModal(const QString& className, QWidget* owner, const QStringList& args = {});
 
+// Menu commands that run an operation of a subsystem (no window of their own), by menu item.
+// A command item neither the main window nor a subsystem provides stays disabled.
+using Command = std::function<void(QWidget* owner)>;
+void RegisterCommand(const QString& item, Command command);
+void UnregisterCommand(const QString& item);
+bool HasCommand(const QString& item);
+// Runs the registered command; false when none is registered under the item.
+bool RunCommand(const QString& item, QWidget* owner);
+
 // The one word for a window or module that a command needs and this build does not provide:
 // "[" + name + "]窗口尚未提供！" (caption "提示：", warning), name being what the user knows the
 // window by (its caption). Every caller that finds no window in a registry says it so.

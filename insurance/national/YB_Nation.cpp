@@ -67,13 +67,6 @@ TYB_Nation::TYB_Nation(TFormDM& dm, std::shared_ptr<nation::ProvinceInterfaces> 
 
 TYB_Nation::~TYB_Nation() = default;
 
-bool TYB_Nation::ReadCard(QWidget* owner, QString& /*memberCard*/, QString& /*cardNumber*/, int /*mode*/)
-{
-    // Until the facade's card reading comes, a card button says so rather than doing nothing.
-    WindowRegistry::SayMissing(owner, QStringLiteral("医保读卡"));
-    return false;
-}
-
 TYB_NationService& TYB_Nation::Service()
 {
     if (!service_)
@@ -150,6 +143,15 @@ void RegisterNationalInsurance()
         return nation ? new TFormYB_PersonInfo(owner, *FormDM, nation->Service()) : nullptr;
     });
     RegisterChronicFilingWindows();
+    // The menu's sign-in and sign-out: with another vendor configured they do nothing.
+    WindowRegistry::RegisterCommand(QStringLiteral("YB_SignIn"), [](QWidget* owner) {
+        if (TYB_Nation* nation = NationInsurance(*FormDM))
+            nation->SignIn(owner);
+    });
+    WindowRegistry::RegisterCommand(QStringLiteral("YB_SignOut"), [](QWidget* owner) {
+        if (TYB_Nation* nation = NationInsurance(*FormDM))
+            nation->SignOut(owner);
+    });
 }
 
 void TYB_Nation::UploadCatalogueMatches(QWidget* owner, const QString& drugCode)
@@ -206,14 +208,14 @@ bool TYB_Nation::SyncStock(QWidget* owner, const QString& deptCode)
     return true;
 }
 
-bool TYB_Nation::OffersCheckout() const
+bool TYB_Nation::uploadsAtCheckout() const
 {
     const QString& district = dm_.Settings.YB_District;
     return district == QStringLiteral("广州") || district == QStringLiteral("山东") || district == QStringLiteral("东软");
 }
 
-bool TYB_Nation::SettleAtCheckout(QWidget* owner, const RowSet& header, const RowSet& lines, const RowSet* traceCodes,
-                                  InsuredPerson& /*person*/, CheckoutSettlement& result)
+bool TYB_Nation::uploadAtCheckout(QWidget* owner, const RowSet& header, const RowSet& lines, const RowSet* traceCodes,
+                                  CheckoutSettlement& result)
 {
     result.uploadOnly = true;
     const QString& district = dm_.Settings.YB_District;

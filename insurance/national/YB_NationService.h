@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QDate>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -45,6 +46,8 @@ using Controls = std::function<void(bool enabled)>;
 // The sum of a column of the rows (a grouped list's "【合计】" row), added exactly in units of the
 // column's last place (its scale when numeric, else cents).
 double SumColumn(const RowSet& rows, const QString& column);
+// A review time as the platform takes it: "yyyy-MM-dd hh:mm:ss", the date alone at midnight.
+QString ReviewTimeText(const QDateTime& when);
 }  // namespace nation
 
 class TYB_NationService {
@@ -154,6 +157,43 @@ public:
     // failed before 2207): its fee details (2205), then its registration (2202). True when there
     // was none or both went back.
     bool UndoPreSettlement(QWidget* owner);
+
+    // The e-prescription journeys (NationRxFlows.cpp). The pharmacy's operations first open the
+    // interface without a card reader (nothing more when that fails), then send their transaction,
+    // which tells its own failure: the authorisations of the person last identified, the download,
+    // the picture files, the signature check's serial, and the pharmacist's review from the
+    // prescription's CFD_ZB row (SFZT "4" passes; SFRQ; SFYS, GJBM, PZ) with the reviewer's
+    // e-voucher token as ecToken and identity number as pharCertno.
+    bool RxAuthQuery(QWidget* owner, const QString& ecToken, const QString& regSn, QJsonValue& output);
+    bool RxInfoDownload(QWidget* owner, const QString& epcToken, const QString& authRxno, QJsonValue& output);
+    bool GenRxFile(QWidget* owner, int width, int height, const QString& rxFile, QJsonValue& data);
+    void RxInfoVerify(QWidget* owner, const QString& hiRxno, const QString& rxTraceCode, const QString& rxFile,
+                      const QString& epcToken, QString& rxSignVerifySn);
+    void RxCheckUpload(QWidget* owner, const QString& hiRxno, const QString& epcToken, const QString& ecToken,
+                       const QString& rxSignVerifySn, const QString& pharCertno, const QVariantMap& prescription,
+                       QString& rxChkBizSn);
+    // The till sale's detail (rxSelDrugUpld) before its settlement: per line its trace codes
+    // joined by ",", SL as an integer and JE as a number. A line without YBBM is told
+    // ("编码为[…]的药品没有做目录对照") and nothing is sent.
+    bool RxSaleUpload(QWidget* owner, const QString& hiRxno, const QString& rxChkBizSn, const RowSet& header,
+                      const RowSet& lines);
+    bool BuildRxSaleUpload(QWidget* owner, const QString& hiRxno, const QString& rxChkBizSn, const RowSet& header,
+                           const RowSet& lines, QJsonObject& message);
+    // The clinic's upload of its stored prescription: registration 2201, visit 2203, pre-check
+    // (rxUploadChk), the institution's signature (rxFixmedinsSign, shown as "电子处方签名结果") and
+    // the file (rxFileUpld, "电子处方上传结果", then "上传成功！"). Each step that fails has told why and
+    // ends it. header: the CFD_ZB row; lines: its CFD_MX rows with BM_YP's YBBM and TYMC.
+    bool UploadPrescription(QWidget* owner, const QString& prescriptionId);
+    QJsonObject BuildRxPreCheck(const QVariantMap& header, const QList<QVariantMap>& lines, const QString& ecToken,
+                                const QString& mdtrtId) const;
+    bool RxUploadPreCheck(QWidget* owner, const QVariantMap& header, const QList<QVariantMap>& lines,
+                          const QString& ecToken, const QString& mdtrtId, QJsonValue& output);
+    // The signature input; the pharmacist is the BM_YG row of [YB] YSBM (none: empty members).
+    void BuildRxSignInput(const QVariantMap& header, const QString& rxTraceCode, const QString& hiRxno,
+                          const QString& mdtrtId, QJsonObject& input) const;
+    bool RxInstitutionSign(QWidget* owner, const QJsonObject& input, const QString& rxFileName, QJsonValue& output);
+    bool RxFileUpload(QWidget* owner, const QJsonObject& input, const QString& rxFile, const QString& signDigest,
+                      QJsonValue& output);
 
     // The platform operations outside the sale (NationServiceOps.cpp). Each first opens the
     // interface without a card reader and makes sure of the sign-in (Guard); a failure there ends

@@ -249,7 +249,7 @@ TEST_P(TillPostingTest, RefusalsLeaveNothing)
         const QString before = effects();
         TillPostingInput in = input("X1");
         if (c.sale.insured)
-            in.settlement = SettlementOutcome{"MD1", "ST1", "2024-05-06 10:00:00", "", "BS1", "", 1};
+            in.settlement = SettlementOutcome{"MD1", "ST1", "2024-05-06 10:00:00", "", "BS1", "", 1, "2102", false, {}};
         EXPECT_EQ(post(in), c.refusal ? QString(c.refusal) : sales::kNoPrescriptionDefault);
         EXPECT_EQ(effects(), before);
         EXPECT_EQ(sh("X1"), "F");
@@ -352,7 +352,7 @@ TEST_P(TillPostingTest, FailedReversalThenRepostSettlesOnce)
     SettlementCalls platform;
     platform.settle = [&](const QVariantMap& record, SettlementOutcome& out) {
         calls << "settle:" + record.value("Status").toString();
-        out = SettlementOutcome{"MD1", "ST1", "2024-05-06 10:00:00", "{}", QString("BS%1").arg(calls.size()), "", 12};
+        out = SettlementOutcome{"MD1", "ST1", "2024-05-06 10:00:00", "{}", QString("BS%1").arg(calls.size()), "", 12, "2102", false, {}};
         return true;
     };
     platform.reverse = [&](const QVariantMap&, const QString& sequence) {
@@ -399,6 +399,64 @@ TEST_P(TillPostingTest, FailedReversalThenRepostSettlesOnce)
     TillSettlementLeg refused(records, "X2", "PD1");
     EXPECT_FALSE(refused.settle(platform));
     EXPECT_EQ(db::scalar(conn(), "select BusinessSequence from YB_JSXX").toString(), "PRE1");
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_WBJL").toInt(), 0);
+}
+
+// A settlement whose answer was lost is kept as standing under its message id and reversed by
+// that id, now or by the next posting; one sent when the till died is found by the id committed
+// before the message left. Neither is settled a second time while it stands.
+TEST_P(TillPostingTest, ALostOrInterruptedSettlementIsReversedByItsMessageId)
+{
+    store("X1", {kLines, 0, 0, 0, "", "零售", true});
+    RowSet records(conn());
+    records.Open("select * from YB_JSXX where DJLX='XSD' and DJID='X1'", {}, db::Name("YB_JSXX"));
+    QStringList calls;
+    bool reverseWorks = false;
+    SettlementCalls platform;
+    platform.settle = [&](const QVariantMap&, SettlementOutcome& out) {
+        calls << "settle";
+        EXPECT_TRUE(out.beforeSend && out.beforeSend("M1"));
+        EXPECT_EQ(db::scalar(conn(), "select ZT || '/' || HM from XSD_WBJL where LX='YB'").toString(), "0/M1");
+        out.unknown = true;
+        out.BusinessSequence = "M1";
+        return false;
+    };
+    platform.reverse = [&](const QVariantMap&, const QString& sequence) {
+        calls << "reverse:" + sequence;
+        return reverseWorks;
+    };
+    {
+        TillSettlementLeg leg(records, "X1", "PD1");
+        EXPECT_FALSE(leg.settle(platform));
+        EXPECT_EQ(db::scalar(conn(), "select ZT || '/' || HM from XSD_WBJL where LX='YB'").toString(), "1/M1");
+        EXPECT_EQ(db::scalar(conn(), "select Status || '/' || BusinessSequence from YB_JSXX").toString(), "0/M1");
+        EXPECT_FALSE(leg.reverse(platform));
+    }
+    {
+        TillSettlementLeg leg(records, "X1", "PD1");
+        EXPECT_FALSE(leg.reconcile(platform));  // still standing: no second settlement
+        reverseWorks = true;
+        EXPECT_TRUE(leg.reconcile(platform));
+    }
+    EXPECT_EQ(calls, QStringList({"settle", "reverse:M1", "reverse:M1", "reverse:M1"}));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_WBJL").toInt(), 0);
+    EXPECT_EQ(db::scalar(conn(), "select Status from YB_JSXX").toString(), "0");
+
+    // Sent, then the till died before any answer was kept: only the id committed before sending.
+    calls.clear();
+    TillLegRecord(conn(), "X1", TillLegRecord::Settlement).mark(TillLegRecord::State::Asked, "M2");
+    {
+        TillSettlementLeg leg(records, "X1", "PD1");
+        EXPECT_TRUE(leg.reconcile(platform));
+    }
+    EXPECT_EQ(calls, QStringList({"reverse:M2"}));
+    // A refusal after the id was drawn leaves no record behind.
+    platform.settle = [&](const QVariantMap&, SettlementOutcome& out) {
+        out.beforeSend("M3");
+        return false;
+    };
+    TillSettlementLeg refused(records, "X1", "PD1");
+    EXPECT_FALSE(refused.settle(platform));
     EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_WBJL").toInt(), 0);
 }
 

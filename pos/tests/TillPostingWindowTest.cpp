@@ -85,7 +85,7 @@ protected:
         db::exec(conn(), "insert into DJQ_MX (PH, HM, ZT) values ('P', 'V1', 0)");
         dm->StartInsuranceModule();
         insurance.script.watched = &dm->MainConnection;
-        insurance.script.outcome = SettlementOutcome{"MD1", "ST1", "2024-05-06 10:00:00", "{}", "BS9", "", 77};
+        insurance.script.outcome = SettlementOutcome{"MD1", "ST1", "2024-05-06 10:00:00", "{}", "BS9", "", 77, "2102", false, {}};
         till::SetAfterPostingObserverForTests([this](const QString& step) { steps << step; });
     }
     void TearDown() override

@@ -205,6 +205,8 @@ void TTillSaleFrame::PostSale()
         }
         settled = leg->settle(calls);
         if (!settled) {
+            // An answer that never came may hide a settlement: reversed now, or by the next posting.
+            leg->reverse(calls);
             reload();
             return;
         }

@@ -281,7 +281,8 @@ TillSettlementLeg::~TillSettlementLeg() = default;
 
 bool TillSettlementLeg::reconcile(const SettlementCalls& calls)
 {
-    if (j_->leg.state() != TillLegRecord::State::Done)
+    const TillLegRecord::State state = j_->leg.state();
+    if (state != TillLegRecord::State::Done && state != TillLegRecord::State::Asked)
         return true;
     return reverse(calls);
 }
@@ -290,7 +291,23 @@ std::optional<SettlementOutcome> TillSettlementLeg::settle(const SettlementCalls
 {
     j_->journal.Pending(1, j_->department);
     SettlementOutcome out;
-    if (!calls.settle || !calls.settle(j_->record(), out)) {
+    // The id is committed before the message leaves: a crash while it is out leaves it to reverse.
+    out.beforeSend = [this](const QString& messageId) {
+        j_->leg.mark(TillLegRecord::State::Asked, messageId);
+        return true;
+    };
+    const bool settled = calls.settle && calls.settle(j_->record(), out);
+    out.beforeSend = nullptr;
+    if (!settled && out.unknown && !out.BusinessSequence.trimmed().isEmpty()) {
+        // Perhaps settled at the platform: kept as standing, so a reversal names its message.
+        j_->leg.mark(TillLegRecord::State::Done, out.BusinessSequence);
+        j_->journal.Completed({{QStringLiteral("Status"), insurance_status::Pending},
+                               {QStringLiteral("BusinessSequence"), out.BusinessSequence}});
+        return std::nullopt;
+    }
+    if (!settled) {
+        if (j_->leg.state() == TillLegRecord::State::Asked)
+            j_->leg.forget();
         j_->journal.Refused();
         return std::nullopt;
     }
@@ -308,7 +325,8 @@ std::optional<SettlementOutcome> TillSettlementLeg::settle(const SettlementCalls
 
 bool TillSettlementLeg::reverse(const SettlementCalls& calls)
 {
-    if (j_->leg.state() != TillLegRecord::State::Done)
+    const TillLegRecord::State state = j_->leg.state();
+    if (state != TillLegRecord::State::Done && state != TillLegRecord::State::Asked)
         return true;
     const QString sequence = j_->leg.number();
     if (!calls.reverse || !calls.reverse(j_->record(), sequence))

@@ -120,10 +120,12 @@ public:
     TillSettlementLeg(RowSet& records, QString saleId, QString department);
     ~TillSettlementLeg();
 
-    // An earlier posting's settlement still standing: reversed now (false: it still stands, the
-    // posting must not settle again).
+    // An earlier posting's settlement still standing (or sent when a crash came): reversed now
+    // (false: it still stands, the posting must not settle again).
     bool reconcile(const SettlementCalls& calls);
-    // The final settlement; the outcome when the platform settled.
+    // The final settlement; the outcome when the platform settled. The message id is recorded
+    // (Asked) before the message leaves; an unknown outcome stays recorded as standing (Done with
+    // its message id), so reverse or the next posting sends the reversal and never settles twice.
     std::optional<SettlementOutcome> settle(const SettlementCalls& calls);
     // After the posting failed: the settlement reversed; false when it still stands.
     bool reverse(const SettlementCalls& calls);

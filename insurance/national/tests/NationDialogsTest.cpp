@@ -312,12 +312,7 @@ TEST_F(NationDialogs, TheFacadeRegistersItselfAndItsDialogs)
     EXPECT_FALSE(nation->HasService());
     TYB_NationService& first = nation->Service();
     EXPECT_EQ(&nation->Service(), &first);
-    EXPECT_FALSE(nation->OffersCheckout());
-    // Its card reading is not there yet, and says so.
-    prompter.clear();
-    QString member, card;
-    EXPECT_FALSE(dm->ReadInsuranceCard(owner.get(), member, card, 1));
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[医保读卡]窗口尚未提供！")});
+    EXPECT_TRUE(nation->OffersCheckout());
     std::unique_ptr<QDialog> person(TYB_NationService::CreateDialog(QStringLiteral("TFormYB_PersonInfo"), nullptr));
     EXPECT_NE(qobject_cast<TFormYB_PersonInfo*>(person.get()), nullptr);
     InsuranceModules::Unregister(insurance::kNational);

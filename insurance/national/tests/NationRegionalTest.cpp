@@ -288,7 +288,7 @@ TEST_P(RegionalTest, TheCheckoutUploadsTheSaleUnderTheThreeDistricts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.district.toStdString());
         dm->Settings.YB_District = c.district;
-        EXPECT_EQ(facade.OffersCheckout(), c.helper != nullptr);
+        EXPECT_TRUE(facade.OffersCheckout());  // elsewhere the checkout pre-settles
         if (!c.helper)
             continue;
         peer.clear();
