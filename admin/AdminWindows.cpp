@@ -5,6 +5,7 @@
 
 #include "SetupQxForm.h"
 #include "ZT_BackupForm.h"
+#include "ZT_ClearForm.h"
 #include "ZT_JZForm.h"
 #include "ZT_OptionForm.h"
 #include "ZT_QYForm.h"
@@ -26,6 +27,8 @@ void RegisterAdminWindows()
                              [](QWidget* owner, const QStringList&) { return new TFormZT_Restore(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZT_JZ"),
                              [](QWidget* owner, const QStringList&) { return new TFormZT_JZ(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZT_Clear"),
+                             [](QWidget* owner, const QStringList&) { return new TFormZT_Clear(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZT_JK"),
                              [](QWidget* owner, const QStringList&) { return new TFormZT_JK(owner, *FormDM); });
     // The head office's connection settings: the exchange window's and Quillon's store exchange's.
