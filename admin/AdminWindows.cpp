@@ -3,7 +3,9 @@
 #include "session/DMForm.h"
 #include "devices/CashDrawer.h"
 
+#include "CheckErrorForm.h"
 #include "SetupQxForm.h"
+#include "SystemLogForm.h"
 #include "ZT_BackupForm.h"
 #include "ZT_ClearForm.h"
 #include "ZT_JZForm.h"
@@ -29,6 +31,11 @@ void RegisterAdminWindows()
                              [](QWidget* owner, const QStringList&) { return new TFormZT_JZ(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZT_Clear"),
                              [](QWidget* owner, const QStringList&) { return new TFormZT_Clear(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormSystemLog"),
+                             [](QWidget* owner, const QStringList&) { return new TFormSystemLog(owner, *FormDM); });
+    // The medicine window's "检测[&C]".
+    WindowRegistry::Register(QStringLiteral("TFormCheckError"),
+                             [](QWidget* owner, const QStringList&) { return new TFormCheckError(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZT_JK"),
                              [](QWidget* owner, const QStringList&) { return new TFormZT_JK(owner, *FormDM); });
     // The head office's connection settings: the exchange window's and Quillon's store exchange's.
