@@ -4,6 +4,7 @@
 #include "devices/CashDrawer.h"
 
 #include "CheckErrorForm.h"
+#include "FxqForm.h"
 #include "SetupQxForm.h"
 #include "SystemLogForm.h"
 #include "ZT_BackupForm.h"
@@ -33,6 +34,8 @@ void RegisterAdminWindows()
                              [](QWidget* owner, const QStringList&) { return new TFormZT_Clear(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormSystemLog"),
                              [](QWidget* owner, const QStringList&) { return new TFormSystemLog(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormFxq"),
+                             [](QWidget* owner, const QStringList&) { return new TFormFxq(owner, *FormDM); });
     // The medicine window's "检测[&C]".
     WindowRegistry::Register(QStringLiteral("TFormCheckError"),
                              [](QWidget* owner, const QStringList&) { return new TFormCheckError(owner, *FormDM); });
