@@ -9,6 +9,7 @@
 #include "SystemLogForm.h"
 #include "ZT_BackupForm.h"
 #include "ZT_ClearForm.h"
+#include "ZT_InOutForm.h"
 #include "ZT_JZForm.h"
 #include "ZT_OptionForm.h"
 #include "ZT_QYForm.h"
@@ -32,6 +33,8 @@ void RegisterAdminWindows()
                              [](QWidget* owner, const QStringList&) { return new TFormZT_JZ(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZT_Clear"),
                              [](QWidget* owner, const QStringList&) { return new TFormZT_Clear(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZT_InOut"),
+                             [](QWidget* owner, const QStringList&) { return new TFormZT_InOut(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormSystemLog"),
                              [](QWidget* owner, const QStringList&) { return new TFormSystemLog(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormFxq"),
