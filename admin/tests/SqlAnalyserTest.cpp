@@ -72,7 +72,8 @@ TEST_P(SqlAnalyserTest, TheAdministratorQueriesRunsAndComputes)
     const QString before = w.Memo2->toPlainText();
     for (const QString& bad : QStringList{"select 1; delete from BM_WLDW", "1; delete from BM_WLDW",
                                           "delete from BM_WLDW; delete from BM_WLDW", "select * from NO_SUCH",
-                                          "1+", "update BM_WLDW set MC='x'; select 1"}) {
+                                          "1+", "update BM_WLDW set MC='x'; select 1",
+                                          "select load_extension('/tmp/x')"}) {
         prompter.clear();
         prompter.answerYes();
         w.Memo1->setPlainText(bad);
@@ -103,7 +104,7 @@ TEST_P(SqlAnalyserTest, TheAdministratorQueriesRunsAndComputes)
     // Every run is logged, the refused ones too.
     EXPECT_EQ(logged("迷你分析器：update BM_WLDW set MC='丙'%"), 1);
     EXPECT_EQ(logged("迷你分析器：select 1; delete from BM_WLDW%"), 1);
-    EXPECT_EQ(logged("迷你分析器：%"), 11) << [&] {
+    EXPECT_EQ(logged("迷你分析器：%"), 12) << [&] {
         QStringList all;
         db::Query q(conn(), "select CONTENT from GG_LOG order by ID");
         q.exec();
