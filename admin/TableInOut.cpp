@@ -6,11 +6,15 @@
 #include "ui/XlsxReader.h"
 
 #include <QDir>
+#include <algorithm>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QUuid>
 #include <cmath>
+#include <shapefil.h>
 #include <xlsxwriter.h>
 
 namespace inout {
@@ -219,6 +223,137 @@ void writeXlsx(db::Connection& c, const db::Name& table, const QList<db::Catalog
         throw db::DbError(QString::fromUtf8(lxw_strerror(rc != LXW_NO_ERROR ? rc : closed)));
 }
 
+
+// ---- dBASE files (shapelib), texts in GBK --------------------------------------------------
+
+constexpr int kDbfNameLength = 10;
+constexpr int kDbfTextWidth = 254;
+constexpr int kDateTimeWidth = 19;  // "yyyy-MM-dd hh:mm:ss": a dBASE date would lose the time
+const char* const kGbk = "GBK";
+
+int dbfTextWidth(const db::CatalogueColumn& col)
+{
+    // A character takes up to two bytes in GBK.
+    return std::clamp(col.KD > 0 ? col.KD * 2 : kDbfTextWidth, 1, kDbfTextWidth);
+}
+
+// Why the table cannot become a dBASE file; empty when it can.
+QString dbfProblem(const db::Name& table, const QList<db::CatalogueColumn>& columns)
+{
+    for (const db::CatalogueColumn& col : columns) {
+        if (col.name.size() > kDbfNameLength)
+            return QStringLiteral("[表]%1不能导出为DBF文件：字段名[%2]超过%3个字符").arg(table.text(), col.name).arg(kDbfNameLength);
+        if (col.LX == QLatin1String("varchar") && col.KD > kDbfTextWidth)
+            return QStringLiteral("[表]%1不能导出为DBF文件：字段[%2]宽度超过%3").arg(table.text(), col.name).arg(kDbfTextWidth);
+        if (col.LX == QLatin1String("image"))
+            return QStringLiteral("[表]%1不能导出为DBF文件：字段[%2]是图像").arg(table.text(), col.name);
+    }
+    return {};
+}
+
+// shapelib names the file itself: the path given ends in ".dbf".
+void writeDbf(db::Connection& c, const db::Name& table, const QList<db::CatalogueColumn>& columns, const QString& file)
+{
+    DBFHandle h = DBFCreateEx(QFile::encodeName(file).constData(), "LDID/122");  // the GBK language driver
+    if (!h)
+        throw db::DbError(QStringLiteral("不能创建文件[%1]").arg(file));
+    QStringEncoder gbk(kGbk);
+    bool ok = true;
+    QList<int> widths;
+    for (const db::CatalogueColumn& col : columns) {
+        const QByteArray name = col.name.toLatin1();
+        int field = -1;
+        if (col.LX == QLatin1String("int") || col.LX == QLatin1String("identity")) {
+            field = DBFAddField(h, name.constData(), FTDouble, 18, 0);
+            widths << 18;
+        } else if (col.LX == QLatin1String("numeric")) {
+            const int width = std::clamp(col.KD + 2, 3, 20);
+            field = DBFAddField(h, name.constData(), FTDouble, width, std::max(0, col.XSW));
+            widths << width;
+        } else if (col.LX == QLatin1String("datetime")) {
+            field = DBFAddField(h, name.constData(), FTString, kDateTimeWidth, 0);
+            widths << kDateTimeWidth;
+        } else {
+            const int width = dbfTextWidth(col);
+            field = DBFAddField(h, name.constData(), FTString, width, 0);
+            widths << width;
+        }
+        ok = ok && field >= 0;
+    }
+    try {
+        if (!ok)
+            throw db::DbError(QStringLiteral("不能创建DBF字段"));
+        db::Query q(c, QStringLiteral("select ") + selectList(c, table, columns, c.dialect()) + QStringLiteral(" from ") +
+                           table.sql(c.dialect()));
+        q.exec();
+        int row = 0;
+        while (q.next()) {
+            for (int i = 0; i < columns.size(); ++i) {
+                const db::CatalogueColumn& col = columns[i];
+                const QVariant v = q.value(i);
+                int written = 0;
+                if (v.isNull()) {
+                    written = DBFWriteNULLAttribute(h, row, i);
+                } else if (isNumber(col)) {
+                    written = DBFWriteDoubleAttribute(h, row, i, v.toDouble());
+                } else {
+                    const QString text = col.LX == QLatin1String("datetime")
+                                             ? db::toDateTime(v).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                             : v.toString();
+                    const QByteArray bytes = gbk.encode(text);
+                    if (gbk.hasError() || bytes.contains('\0'))
+                        throw db::DbError(QStringLiteral("字段[%1]的值[%2]不能用GBK保存").arg(col.name, text));
+                    // shapelib would cut a longer value without a word.
+                    if (bytes.size() > widths[i])
+                        throw db::DbError(QStringLiteral("字段[%1]的值[%2]超过DBF字段宽度%3").arg(col.name, text).arg(widths[i]));
+                    written = DBFWriteStringAttribute(h, row, i, bytes.constData());
+                }
+                if (!written)
+                    throw db::DbError(QStringLiteral("字段[%1]的值不能写入DBF文件").arg(col.name));
+            }
+            ++row;
+        }
+    } catch (...) {
+        DBFClose(h);
+        throw;
+    }
+    DBFClose(h);
+}
+
+FileRows readDbf(const QString& file)
+{
+    DBFHandle h = DBFOpen(QFile::encodeName(file).constData(), "rb");
+    if (!h)
+        throw db::DbError(QStringLiteral("不能打开文件[%1]").arg(file));
+    QStringDecoder gbk(kGbk);
+    FileRows out;
+    const int fields = DBFGetFieldCount(h);
+    QList<DBFFieldType> types;
+    for (int i = 0; i < fields; ++i) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        int width = 0, decimals = 0;
+        types << DBFGetFieldInfo(h, i, name, &width, &decimals);
+        out.names << QString::fromLatin1(name);
+    }
+    const int records = DBFGetRecordCount(h);
+    for (int r = 0; r < records; ++r) {
+        QVariantList row;
+        for (int i = 0; i < fields; ++i) {
+            if (DBFIsAttributeNULL(h, r, i)) {
+                row << QVariant();
+            } else if (types[i] == FTDouble || types[i] == FTInteger) {
+                row << DBFReadDoubleAttribute(h, r, i);
+            } else {
+                const char* text = DBFReadStringAttribute(h, r, i);
+                row << (text ? QString(gbk.decode(QByteArray(text))) : QString());
+            }
+        }
+        out.rows << row;
+    }
+    DBFClose(h);
+    return out;
+}
+
 }  // namespace
 
 QString Extension(Format format)
@@ -258,9 +393,15 @@ void CheckTables(db::Connection& c, const QStringList& tables, bool administrato
 
 void Export(db::Connection& c, const QStringList& tables, const QString& folder, Format format, bool administrator)
 {
-    if (format == Format::Dbf)
-        throw Refused(QStringLiteral("DBF文件的导入导出尚未提供！"));
     CheckTables(c, tables, administrator);
+    // A table dBASE cannot hold is refused before any file is touched.
+    if (format == Format::Dbf)
+        for (const QString& t : tables) {
+            const db::Name table = db::Name::table(c, t);
+            const QString problem = dbfProblem(table, movedColumns(c, table));
+            if (!problem.isEmpty())
+                throw Refused(problem);
+        }
     const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
     QList<QPair<QString, QString>> written;  // temporary, final
     const auto dropWritten = [&] {
@@ -272,13 +413,17 @@ void Export(db::Connection& c, const QStringList& tables, const QString& folder,
             const db::Name table = db::Name::table(c, t);
             const QList<db::CatalogueColumn> columns = movedColumns(c, table);
             const QString final = FileFor(folder, table.text(), format);
-            const QString temp = final + QStringLiteral(".") + tag + QStringLiteral(".part");
+            const QString temp = format == Format::Dbf
+                                     ? final.chopped(4) + QStringLiteral(".") + tag + QStringLiteral(".part.dbf")
+                                     : final + QStringLiteral(".") + tag + QStringLiteral(".part");
             written.append({temp, final});
             try {
                 if (format == Format::Dat)
                     writeDat(c, table, columns, temp);
-                else
+                else if (format == Format::Xls)
                     writeXlsx(c, table, columns, temp);
+                else
+                    writeDbf(c, table, columns, temp);
             } catch (const db::DbError& e) {
                 throw db::DbError(QStringLiteral("[%1]%2").arg(table.text(), e.message()));
             }
@@ -299,8 +444,6 @@ void Export(db::Connection& c, const QStringList& tables, const QString& folder,
 QStringList Import(db::Connection& c, const QStringList& tables, const QString& folder, Format format, bool replace,
                    bool administrator)
 {
-    if (format == Format::Dbf)
-        throw Refused(QStringLiteral("DBF文件的导入导出尚未提供！"));
     CheckTables(c, tables, administrator);
     // Files are read before the transaction: no file work while it is open.
     struct Source {
@@ -314,7 +457,9 @@ QStringList Import(db::Connection& c, const QStringList& tables, const QString& 
         if (!QFileInfo::exists(file))
             continue;
         try {
-            sources.append({table, format == Format::Dat ? readDat(c, table, file) : readXlsx(file)});
+            sources.append({table, format == Format::Dat   ? readDat(c, table, file)
+                                  : format == Format::Xls ? readXlsx(file)
+                                                          : readDbf(file)});
         } catch (const db::DbError& e) {
             throw db::DbError(QStringLiteral("[%1]%2").arg(table.text(), e.message()));
         }

@@ -1,7 +1,9 @@
 // Whole tables of a set to and from files in a folder, one file per table, without windows.
 //  ".dat"  a SQLite file holding the one table, made from the set's GG_TB_MX by the exchange-file
 //          layer and filled by column name;
-//  ".xlsx" sheet "sheet1", the column names in row 1, a row per record.
+//  ".xlsx" sheet "sheet1", the column names in row 1, a row per record;
+//  ".dbf"  dBASE through shapelib, texts in GBK, date-times as text; a table with a column name
+//          over ten characters, a text wider than 254 or a picture is refused before any file.
 // An export writes every file under a temporary name and puts them in place only when all are
 // done; an import is one transaction. Password hashes never reach a file nor come from one.
 #pragma once

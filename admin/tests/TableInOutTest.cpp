@@ -104,6 +104,43 @@ TEST_P(TableInOutTest, EachFormatCarriesValuesNullsAndDatesBothWays)
     }
 }
 
+TEST_P(TableInOutTest, DbaseFilesKeepGbkTextNullsAndTimesAndRefuseWhatTheyCannotHold)
+{
+    const auto smzf = [&] {
+        return rows("select ID, DJID, FS, JE, ZT, " +
+                    QString(conn().kind() == db::Kind::SQLite ? "SJ" : "to_char(SJ, 'YYYY-MM-DD HH24:MI:SS')") +
+                    ", XX from JS_SMZF order by ID");
+    };
+    db::exec(conn(), "insert into JS_SMZF (ID, DJID, FS, JE, ZT, SJ, XX) values "
+                     "('1', 'XSD01', '微信支付', 12.34, 1, :t, '张三''s 备注'), ('2', NULL, NULL, NULL, NULL, NULL, NULL)",
+             {{"t", QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))}});
+    const QStringList before = smzf();
+    inout::Export(conn(), {"JS_SMZF"}, folder_, Format::Dbf, false);
+    EXPECT_EQ(QDir(folder_).entryList(QDir::Files), QStringList{"JS_SMZF.dbf"});
+    QFile f(inout::FileFor(folder_, "JS_SMZF", Format::Dbf));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(QByteArray("\xce\xa2\xd0\xc5", 4))) << "微信 in GBK";
+    f.close();
+    db::exec(conn(), "update JS_SMZF set FS='x'");
+    inout::Import(conn(), {"JS_SMZF"}, folder_, Format::Dbf, true, false);
+    EXPECT_EQ(smzf(), before);
+
+    // A table with a long column name is refused before any file, even one for a table before it.
+    QFile::remove(inout::FileFor(folder_, "JS_SMZF", Format::Dbf));
+    try {
+        inout::Export(conn(), {"JS_SMZF", "XSD_MX"}, folder_, Format::Dbf, false);
+        ADD_FAILURE() << "not refused";
+    } catch (const inout::Refused& e) {
+        EXPECT_TRUE(e.text().startsWith("[表]XSD_MX不能导出为DBF文件：")) << e.text().toStdString();
+    }
+    EXPECT_TRUE(QDir(folder_).entryList(QDir::Files).isEmpty());
+
+    // A value longer than its field fails the export rather than being cut; the folder stays empty.
+    db::exec(conn(), "update JS_SMZF set XX=:x where ID='1'", {{"x", QString(200, QChar(0x836F))}});
+    EXPECT_THROW(inout::Export(conn(), {"JS_SMZF"}, folder_, Format::Dbf, false), db::DbError);
+    EXPECT_TRUE(QDir(folder_).entryList(QDir::Files).isEmpty());
+}
+
 TEST_P(TableInOutTest, AnImportIsOneTransactionAndAMissingFileIsSkipped)
 {
     lines();
