@@ -2,6 +2,10 @@
 // keys: the clearing of its business data, an export of its base data to ".dat" files and their
 // import back, and the system log showing the login.
 #include "AdminWindows.h"
+#include "CheckErrorForm.h"
+#include "FxqForm.h"
+#include "MasterDataWindows.h"
+#include "MedicineForm.h"
 #include "SystemLogForm.h"
 #include "TableTickList.h"
 #include "ZT_ClearForm.h"
@@ -13,8 +17,11 @@
 #include "Modal.h"
 #include "NewSet.h"
 #include "db/Db.h"
+#include "ui/DataGrid.h"
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,6 +135,50 @@ TEST_P(FirstAdminToolsWalkTest, ANewSetIsClearedExportedAndReadBackAndItsLogShow
     EXPECT_TRUE(contents.contains(QStringLiteral("进入[后台]"))) << contents.join("|").toStdString();
     EXPECT_FALSE(contents.filter(QStringLiteral("账套数据清理：")).isEmpty()) << "the clearing left its line";
     log->close();
+    dm->MainForm = nullptr;
+}
+
+TEST_P(FirstAdminToolsWalkTest, ANewSetComputesInTheAnalyserAndItsMedicinesCheckClean)
+{
+    newset::LogInAdministrator(*dm);
+    RegisterAdminWindows();
+    RegisterMasterDataWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+
+    // 迷你分析器: an expression typed and run by Enter.
+    auto* fxq = newset::OpenFromMenu<TFormFxq>(*dm, main, "FZ_FXQ");
+    ASSERT_NE(fxq, nullptr) << prompter.texts().join("|").toStdString();
+    fxq->Memo1->setFocus();
+    QTest::keyClicks(newset::Focused(fxq), "1+1");
+    QTest::keyClick(newset::Focused(fxq), Qt::Key_Return);
+    EXPECT_EQ(fxq->Memo2->toPlainText(), "1+1\n=2");
+    EXPECT_EQ(fxq->Memo1->toPlainText(), "1+1");
+    fxq->close();
+
+    // 药品资料 → 检测[&C] → 检验: a new set's medicines are clean.
+    auto* medicines = newset::OpenFromMenu<TFormZL_YP>(*dm, main, "ZL_YPZL");
+    ASSERT_NE(medicines, nullptr) << prompter.texts().join("|").toStdString();
+    ASSERT_TRUE(medicines->rbJC->isEnabled());
+    bool checked = false;
+    testkit::onNextModal([&](QWidget* d) {
+        newset::LeaveModal leave{d, prompter};
+        auto* w = qobject_cast<TFormCheckError*>(d);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(newset::raised(w));
+        prompter.clear();
+        w->tbCheck->setFocus();
+        QTest::keyClick(w->tbCheck, Qt::Key_Space);
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("检测完成！")});
+        EXPECT_TRUE(w->RichEdit1->toPlainText().isEmpty());
+        QTest::keyClick(newset::focusIn(w), Qt::Key_Escape);
+        checked = true;
+    });
+    medicines->DBGridEh1->setFocus();
+    QTest::keyClick(newset::Focused(medicines), Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(checked);
+    medicines->close();
     dm->MainForm = nullptr;
 }
 
