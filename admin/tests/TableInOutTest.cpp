@@ -264,3 +264,53 @@ TEST_P(TableInOutTest, TheWindowChecksTheFolderTheRightAndTheKind)
 INSTANTIATE_BOTH_KINDS(TableInOutTest);
 
 }  // namespace
+
+#include "UserManagerForm.h"
+
+#include <QUuid>
+
+// On a server set a login of the set's group may read no hash: the export reads only the columns it
+// writes, so the staff table still goes out; what the login may not write fails by name.
+TEST(TableInOutLogin, ALoginOfTheGroupExportsWithoutTheHashesAndIsRefusedWhatItMayNotWrite)
+{
+    REQUIRE_POSTGRES();
+    auto owned = std::make_unique<testkit::TestDatabase>(db::Kind::PostgreSQL, testkit::Contents::BaseData);
+    const QString role = "inout" + QUuid::createUuid().toString(QUuid::Id128).left(8).toLower();
+    DatabaseLogins::CreateLogin(owned->conn(), role, "pw");
+    db::exec(owned->conn(), "delete from BM_YG");
+    db::exec(owned->conn(), "insert into BM_YG (BM, MC, MM) values ('0001', '张三', 'secret-hash')");
+    {
+        db::ConnectParams p = owned->params();
+        p.user = role;
+        p.password = "pw";
+        db::Connection login;
+        login.open(p);
+        QTemporaryDir dir;
+        for (Format format : {Format::Dat, Format::Xls, Format::Dbf}) {
+            if (format == Format::Dbf)
+                continue;  // BM_YG has texts wider than a dBASE field
+            inout::Export(login, {"BM_YG", "GG_XTBL"}, dir.path(), format, true);
+            for (const QString& table : QStringList{"BM_YG", "GG_XTBL"}) {
+                QFile f(inout::FileFor(dir.path(), table, format));
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << table.toStdString();
+                EXPECT_FALSE(f.readAll().contains("secret-hash"));
+            }
+        }
+        // The staff table takes no delete from a login: the import fails naming it, nothing changes.
+        try {
+            inout::Import(login, {"BM_YG", "GG_XTBL"}, dir.path(), Format::Dat, true, true);
+            ADD_FAILURE() << "not refused";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().startsWith("[BM_YG]")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("permission denied")) << e.message().toStdString();
+        }
+        EXPECT_EQ(db::scalar(owned->conn(), "select MM from BM_YG where BM='0001'").toString(), "secret-hash");
+        login.close();
+    }
+    const QString database = owned->params().database;
+    owned.reset();
+    db::Connection server;
+    server.open(testkit::postgresParams("postgres"));
+    server.execute("DROP ROLE IF EXISTS \"" + role + "\"");
+    server.execute("DROP ROLE IF EXISTS \"" + DatabaseLogins::LoginGroup(database) + "\"");
+}
