@@ -58,7 +58,7 @@ QList<ClearableTable> ClearableTables(db::Connection& c)
     return out;
 }
 
-void ClearTables(db::Connection& c, const QStringList& tables)
+void ClearTables(db::Connection& c, const QStringList& tables, const std::function<void(int)>& progress)
 {
     db::Transaction t(c);
     // The flag as stored now: another workstation may have enabled the books since the login.
@@ -73,8 +73,11 @@ void ClearTables(db::Connection& c, const QStringList& tables)
             throw Refused(QStringLiteral("[%1]不能被清理！").arg(table));
         names << db::Name::table(c, table);
     }
-    for (const db::Name& name : names)
-        db::exec(c, QStringLiteral("delete from ") + name.sql(c.dialect()));
+    for (int i = 0; i < names.size(); ++i) {
+        if (progress)
+            progress(i + 1);
+        db::exec(c, QStringLiteral("delete from ") + names[i].sql(c.dialect()));
+    }
     t.commit();
 }
 

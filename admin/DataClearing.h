@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 namespace clearing {
@@ -37,7 +38,8 @@ QList<ClearableTable> ClearableTables(db::Connection& c);
 // Empties the tables in one transaction (none: nothing changes). Throws Refused when the books
 // of the set are enabled (read inside the transaction) or a name is not a clearable table of
 // the set's catalogue; db::DbError when a table cannot be emptied: then every table is as it was.
-void ClearTables(db::Connection& c, const QStringList& tables);
+// progress(n) before the n-th table (from 1) is emptied.
+void ClearTables(db::Connection& c, const QStringList& tables, const std::function<void(int)>& progress = {});
 
 // The seven tables a deleted medicine leaves: BM_YP (by BM) and its side tables (by YPBM).
 const QStringList& MedicineTables();

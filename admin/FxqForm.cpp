@@ -178,9 +178,12 @@ void TFormFxq::tbRunClick()
         WaitCursor wait;
         try {
             // The session's own parameters: on a server set the operator's own login.
-            if (!own_.isOpen() || own_.params().database != dm_.MainConnection.params().database ||
-                own_.params().file != dm_.MainConnection.params().file)
-                own_.open(dm_.MainConnection.params());
+            // Opened again when the session moved to another set or login (a user switch).
+            const db::ConnectParams& session = dm_.MainConnection.params();
+            const db::ConnectParams& mine = own_.params();
+            if (!own_.isOpen() || mine.kind != session.kind || mine.file != session.file || mine.host != session.host ||
+                mine.port != session.port || mine.database != session.database || mine.user != session.user)
+                own_.open(session);
             const int timeout = dm_.IniDefault ? dm_.IniDefault->ReadInteger(QStringLiteral("Install"),
                                                                              QStringLiteral("AnalyserTimeout"), kDefaultTimeout)
                                                : kDefaultTimeout;

@@ -132,7 +132,13 @@ void TFormZT_Clear::tbStartClick()
         WaitCursor wait;
         ProgressBar1->setValue(0);
         try {
-            clearing::ClearTables(dm_.MainConnection, tables);
+            // The bar stands at the list row of the table at work.
+            clearing::ClearTables(dm_.MainConnection, tables, [this, &tables](int n) {
+                const QString& table = tables[n - 1];
+                for (int r = 0; r < List->count(); ++r)
+                    if (List->table(r) == table)
+                        ProgressBar1->setValue(r + 1);
+            });
         } catch (const clearing::Refused& e) {
             failure = e.text();
         } catch (const db::DbError& e) {

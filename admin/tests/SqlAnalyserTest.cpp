@@ -167,14 +167,21 @@ TEST(SqlAnalyserLogin, TheOperatorsOwnLoginBoundsWhatTypedSqlMayDo)
     {
         auto dm = folder.makeDataModule();
         FormDM = dm.get();
-        db::ConnectParams p = set.params();
-        p.user = role;
-        p.password = "pw";
-        dm->MainConnection.open(p);
+        dm->MainConnection.open(set.params());
         dm->LoginName = "admin";
         dm->OperatorCode = "0000";
         {
             TFormFxq w(nullptr, *dm);
+            // First on the administrator's connection; then the session switches to the login,
+            // and so does the analyser.
+            w.Memo1->setPlainText("select MM from BM_YG");
+            w.tbRunClick();
+            db::ConnectParams p = set.params();
+            p.user = role;
+            p.password = "pw";
+            dm->MainConnection.close();
+            dm->MainConnection.open(p);
+            w.Memo2->clear();
             for (const QString& refused : QStringList{"update BM_YG set QX_CD='*'", "select MM from BM_YG",
                                                       "drop table BM_WLDW", "alter table BM_WLDW add X int"}) {
                 prompter.clear();
@@ -191,7 +198,7 @@ TEST(SqlAnalyserLogin, TheOperatorsOwnLoginBoundsWhatTypedSqlMayDo)
         }
         EXPECT_EQ(db::scalar(set.conn(), "select count(*) from BM_YG where QX_CD='*'").toInt(), 0);
         EXPECT_TRUE(set.conn().columnsOf("BM_WLDW").size() > 0);
-        EXPECT_EQ(db::scalar(set.conn(), "select count(*) from GG_LOG where CONTENT like :c", {{"c", "迷你分析器：%"}}).toInt(), 5);
+        EXPECT_EQ(db::scalar(set.conn(), "select count(*) from GG_LOG where CONTENT like :c", {{"c", "迷你分析器：%"}}).toInt(), 6);
         dm->MainConnection.close();
         FormDM = nullptr;
     }
