@@ -166,6 +166,23 @@ TEST_P(TableInOutTest, AnImportIsOneTransactionAndAMissingFileIsSkipped)
     EXPECT_EQ(inout::Import(conn(), {"BM_WLDW", "BM_BM"}, folder_, Format::Dat, true, false), QStringList{"BM_WLDW"});
     EXPECT_EQ(db::scalar(conn(), "select MC from BM_WLDW where BM='W1'").toString(), "甲");
     EXPECT_EQ(db::scalar(conn(), "select count(*) from BM_BM where BM='Z9'").toInt(), 1);
+
+    // Each value is checked against its column: a text longer than the column is refused by name
+    // (SQLite itself would keep it).
+    {
+        db::Connection f;
+        db::ConnectParams p;
+        p.file = inout::FileFor(folder_, "BM_WLDW", Format::Dat);
+        f.open(p);
+        db::exec(f, "update BM_WLDW set MC=:mc", {{"mc", QString(300, QChar(0x7532))}});
+    }
+    try {
+        inout::Import(conn(), {"BM_WLDW"}, folder_, Format::Dat, true, false);
+        ADD_FAILURE() << "not refused";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().startsWith("[BM_WLDW]字段[MC]")) << e.message().toStdString();
+    }
+    EXPECT_EQ(db::scalar(conn(), "select MC from BM_WLDW where BM='W1'").toString(), "甲");
 }
 
 TEST_P(TableInOutTest, HashesNeverReachAFileAndSystemTablesAreTheAdministratorsOnly)
