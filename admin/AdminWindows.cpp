@@ -3,8 +3,13 @@
 #include "session/DMForm.h"
 #include "devices/CashDrawer.h"
 
+#include "CheckErrorForm.h"
+#include "FxqForm.h"
 #include "SetupQxForm.h"
+#include "SystemLogForm.h"
 #include "ZT_BackupForm.h"
+#include "ZT_ClearForm.h"
+#include "ZT_InOutForm.h"
 #include "ZT_JZForm.h"
 #include "ZT_OptionForm.h"
 #include "ZT_QYForm.h"
@@ -26,6 +31,17 @@ void RegisterAdminWindows()
                              [](QWidget* owner, const QStringList&) { return new TFormZT_Restore(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZT_JZ"),
                              [](QWidget* owner, const QStringList&) { return new TFormZT_JZ(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZT_Clear"),
+                             [](QWidget* owner, const QStringList&) { return new TFormZT_Clear(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormZT_InOut"),
+                             [](QWidget* owner, const QStringList&) { return new TFormZT_InOut(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormSystemLog"),
+                             [](QWidget* owner, const QStringList&) { return new TFormSystemLog(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormFxq"),
+                             [](QWidget* owner, const QStringList&) { return new TFormFxq(owner, *FormDM); });
+    // The medicine window's "检测[&C]".
+    WindowRegistry::Register(QStringLiteral("TFormCheckError"),
+                             [](QWidget* owner, const QStringList&) { return new TFormCheckError(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormZT_JK"),
                              [](QWidget* owner, const QStringList&) { return new TFormZT_JK(owner, *FormDM); });
     // The head office's connection settings: the exchange window's and Quillon's store exchange's.
