@@ -29,6 +29,7 @@ struct LineReportRead {
     QString kind;
     QMap<QString, QString> sums;
     int sign = 1;
+    bool cumulative = false;  // up to the period's end, whatever its first day
 };
 
 struct LineReportDeclaration {
