@@ -32,6 +32,8 @@ protected:
     TJournalForm(QWidget* owner, TFormDM& dm, journals::Flow flow);
     void Run() override;
     void summarise(const report::ReportScope&) override {}
+    // The plain print's "制表日期：" is the computer's day.
+    QDate printDate() const override { return QDate::currentDate(); }
 
 private:
     journals::Flow flow_;
