@@ -30,6 +30,9 @@
 #include "CX_GHSForm.h"
 #include "InventoryWindows.h"
 #include "KC_OCDForm.h"
+#include "KC_DBDForm.h"
+#include "Departments.h"
+#include "Kc106Form.h"
 #include "ReportWindows.h"
 #include "CX_LSZ_CGForm.h"
 #include "Kc101Form.h"
@@ -1179,6 +1182,104 @@ TEST_P(FirstStockInTest, ThenTheLendingReportShowsTheTwoStillOut)
     w->close();
     dm->MainForm = nullptr;
     for (const char* c : {"TFormKC_OCD", "TFormKC_ORD", "TFormKC_DBD"}) {
+        WindowRegistry::Unregister(c);
+        WindowRegistry::UnregisterBillOpener(c);
+        WindowRegistry::UnregisterReviewWindow(c);
+    }
+}
+
+// Then a second store made in 部门资料 ("+" at the top, the name typed, 保存), two of the medicine
+// sent to it by keys in 调拨单 (the receiving store by the arrow keys, the barcode scanned, "+2",
+// approved by its key), and 调出药品明细表 from the menu over that day by Alt+H: the line.
+TEST_P(FirstStockInTest, ThenATransferToASecondStoreShowsInTheTransfersOut)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    RegisterMasterDataWindows();
+    RegisterInventoryWindows();
+    RegisterReportWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+
+    auto* bm = newset::OpenFromMenu<TFormZL_BM>(*dm, main, "ZL_BM");
+    ASSERT_NE(bm, nullptr) << prompter.texts().join("|").toStdString();
+    testnodes::select(bm->tv, "*");
+    RowSet& stores = bm->table().rows();
+    bm->nvInsert->setFocus();
+    QTest::keyClick(bm->nvInsert, Qt::Key_Space);
+    const int r = stores.count() - 1;
+    ASSERT_GE(r, 0);
+    QTest::keyClick(newset::Focused(bm), Qt::Key_Right);
+    for (const QChar c : QStringLiteral("二店"))
+        QTest::sendKeyEvent(QTest::Click, newset::Focused(bm), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(newset::Focused(bm), Qt::Key_Return);
+    const QString store = stores.value(r, "BM").toString();
+    prompter.clear();
+    QTest::keyClick(newset::Focused(bm), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    ASSERT_EQ(db::scalar(conn(), "SELECT MC FROM BM_BM WHERE BM=:b", {{"b", store}}).toString(), QStringLiteral("二店"));
+    bm->close();
+
+    auto* w = newset::OpenFromMenu<inventory::TFormKC_DBD>(*dm, main, "KC_DBD");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    prompter.clear();
+    QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(w->document().isOpen()) << prompter.texts().join("|").toStdString();
+    w->DBLookupComboboxEh_DCBM->setFocus();
+    for (int i = 0; i < 10 && w->DBLookupComboboxEh_DCBM->currentData().toString() != "01"; ++i)
+        QTest::keyClick(w->DBLookupComboboxEh_DCBM, Qt::Key_Down);
+    EXPECT_EQ(w->document().headerValue("DCBMBM").toString(), "01");
+    if (w->document().headerValue("DCCKBM").toString().isEmpty()) {
+        w->DBLookupComboboxEh_DCCK->setFocus();
+        QTest::keyClick(w->DBLookupComboboxEh_DCCK, Qt::Key_Down);
+    }
+    w->DBLookupComboboxEh_DRBM->setFocus();
+    for (int i = 0; i < 10 && w->DBLookupComboboxEh_DRBM->currentData().toString() != store; ++i)
+        QTest::keyClick(w->DBLookupComboboxEh_DRBM, Qt::Key_Down);
+    EXPECT_EQ(w->document().headerValue("DRBMBM").toString(), store) << prompter.texts().join("|").toStdString();
+    if (w->document().headerValue("DRCKBM").toString().isEmpty()) {
+        w->DBLookupComboboxEh_DRCK->setFocus();
+        QTest::keyClick(w->DBLookupComboboxEh_DRCK, Qt::Key_Down);
+    }
+    for (const QString& typed : {kBarcode, QStringLiteral("+2")}) {
+        w->Edit_Codebar->setFocus();
+        QTest::keyClicks(w->Edit_Codebar, typed);
+        QTest::keyClick(w->Edit_Codebar, Qt::Key_Return);
+    }
+    ASSERT_EQ(w->document().lines().count(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(w->document().lines().value(0, "SL").toDouble(), 2);
+    if (w->document().headerValue("JBRBM").toString().isEmpty()) {
+        w->DBLookupComboboxEh_JBR->setFocus();
+        QTest::keyClick(w->DBLookupComboboxEh_JBR, Qt::Key_Down);
+    }
+    prompter.clear();
+    QTest::keyClick(w, Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("审核通过成功！")});
+    ASSERT_TRUE(w->document().approved());
+    const QString id = w->document().currentId();
+    const QDate day = db::scalar(conn(), "SELECT RQ FROM DBD_ZB WHERE ID=:id", {{"id", id}}).toDateTime().date();
+    w->close();
+
+    ASSERT_TRUE(main.Item("KC_DCMXB")->isEnabled());
+    auto* report = newset::OpenFromMenu<TFormKc107>(*dm, main, "KC_DCMXB");
+    ASSERT_NE(report, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("调出药品明细表"));
+    report->DateTimePicker1->setDate(day);
+    report->DateTimePicker2->setDate(day);
+    report->DateTimePicker1->setFocus();
+    prompter.clear();
+    QTest::keyClick(report->DateTimePicker1, Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    ASSERT_EQ(report->table().count(), 1);
+    EXPECT_EQ(report->table().value(0, "ID").toString(), id);
+    EXPECT_EQ(report->table().value(0, "YPBM").toString(), medicine);
+    EXPECT_DOUBLE_EQ(report->table().value(0, "SL").toDouble(), 2);
+    EXPECT_EQ(report->table().value(0, "DRBMMC").toString().trimmed(), QStringLiteral("二店"));
+    EXPECT_EQ(report->DBGridEh1->footerText(report->DBGridEh1->columnOf("ID")), "1");
+    report->close();
+    dm->MainForm = nullptr;
+    for (const char* c : {"TFormKC_OCD", "TFormKC_ORD", "TFormKC_DBD", "TFormKC_DRSH", "TFormKC_DRYS"}) {
         WindowRegistry::Unregister(c);
         WindowRegistry::UnregisterBillOpener(c);
         WindowRegistry::UnregisterReviewWindow(c);
