@@ -4,6 +4,7 @@
 #include "DataModuleTest.h"
 #include "ScriptedPrompter.h"
 #include "db/Db.h"
+#include "lists/Pickers.h"
 #include "report/PagedResult.h"
 #include "ui/DataGrid.h"
 
@@ -261,6 +262,32 @@ TEST_P(TransferReportsTest, TheDetailWindowsBoxesFindOrTell)
     EXPECT_EQ(w.stYPMC->text(), QStringLiteral("阿莫西林"));
     w.tbHZ->click();
     EXPECT_EQ(w.table().count(), 3);
+
+    // "BLG" matches Y3 and Y4: the choice list; cancelled (none there), the text stays without a
+    // name and filters as an exact code, which no line has.
+    w.Edit_YPBM->setText("BLG");
+    w.Edit_YPBMExit();
+    EXPECT_EQ(w.Edit_YPBM->text(), "BLG");
+    EXPECT_TRUE(w.stYPMC->text().isEmpty());
+    w.tbHZ->click();
+    EXPECT_EQ(w.table().count(), 0);
+    EXPECT_EQ(w.DBGridEh1->footerText(w.DBGridEh1->columnOf("ID")), "0");
+    // The list's second row chosen: Y4, whose one line is listed.
+    struct Choose : Pickers::Picker {
+        bool Run() override { return true; }
+        QVariantMap Result() const override { return {{"Row", 1}}; }
+    };
+    Pickers::Register("TFormShowYP", [](QWidget*, Pickers::Request&) -> std::unique_ptr<Pickers::Picker> {
+        return std::make_unique<Choose>();
+    });
+    w.Edit_YPBM->setText("BLG");
+    w.Edit_YPBMExit();
+    Pickers::Unregister("TFormShowYP");
+    EXPECT_EQ(w.Edit_YPBM->text(), "Y4");
+    EXPECT_EQ(w.stYPMC->text(), QStringLiteral("板蓝根颗粒"));
+    w.tbHZ->click();
+    ASSERT_EQ(w.table().count(), 1);
+    EXPECT_EQ(w.table().value(0, "ID").toString(), "T6");
 }
 
 INSTANTIATE_BOTH_KINDS(TransferReportsTest);
