@@ -1190,7 +1190,8 @@ TEST_P(FirstStockInTest, ThenTheLendingReportShowsTheTwoStillOut)
 
 // Then a second store made in 部门资料 ("+" at the top, the name typed, 保存), two of the medicine
 // sent to it by keys in 调拨单 (the receiving store by the arrow keys, the barcode scanned, "+2",
-// approved by its key), and 调出药品明细表 from the menu over that day by Alt+H: the line.
+// approved by its key), and 调出药品明细表 from the menu over that day by Alt+H: the line;
+// 调入药品明细表 lists it once it is received and accepted.
 TEST_P(FirstStockInTest, ThenATransferToASecondStoreShowsInTheTransfersOut)
 {
     const QString medicine = firstStockIn();
@@ -1278,6 +1279,18 @@ TEST_P(FirstStockInTest, ThenATransferToASecondStoreShowsInTheTransfersOut)
     EXPECT_EQ(report->table().value(0, "DRBMMC").toString().trimmed(), QStringLiteral("二店"));
     EXPECT_EQ(report->DBGridEh1->footerText(report->DBGridEh1->columnOf("ID")), "1");
     report->close();
+    // Into the second store: listed at once when the set asks no receipt and acceptance (the
+    // approval received and accepted it), else only after both.
+    const bool accepted = db::scalar(conn(), "SELECT YS FROM DBD_ZB WHERE ID=:id", {{"id", id}}).toString() == "T";
+    EXPECT_EQ(accepted, !dm->Settings.QR_DBD);
+    auto* in = newset::OpenFromMenu<TFormKc109>(*dm, main, "KC_DRMXB");
+    ASSERT_NE(in, nullptr) << prompter.texts().join("|").toStdString();
+    in->DateTimePicker1->setDate(day);
+    in->DateTimePicker2->setDate(day);
+    in->DateTimePicker1->setFocus();
+    QTest::keyClick(in->DateTimePicker1, Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(in->table().count(), accepted ? 1 : 0);
+    in->close();
     dm->MainForm = nullptr;
     for (const char* c : {"TFormKC_OCD", "TFormKC_ORD", "TFormKC_DBD", "TFormKC_DRSH", "TFormKC_DRYS"}) {
         WindowRegistry::Unregister(c);
