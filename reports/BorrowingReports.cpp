@@ -36,6 +36,7 @@ report::LineReportDeclaration declare(const Figures& f)
     d.objectName = QLatin1String(f.objectName);
     d.caption = QString::fromUtf8(f.caption);
     d.conditionSet = QLatin1String(f.conditionSet);
+    d.pageHeaderDays = true;
     d.columns = {text("YPBM", QStringLiteral("药品编码"), 100), text("YPMC", QStringLiteral("药品名称"), 160),
                  text("YPGG", QStringLiteral("规格"), 100),     text("JXMC", QStringLiteral("剂型"), 80),
                  text("SCCJ", QStringLiteral("生产厂家"), 160), text("JLDW", QStringLiteral("单位"), 40)};

@@ -49,6 +49,7 @@ struct LineReportDeclaration {
     QList<QPair<QString, QList<QPair<QString, int>>>> derived;  // in order, after the reads
     QString chartTitle, chartField;    // summaries
     QString pageHeaderLabel = QStringLiteral("日期范围:");
+    bool pageHeaderDays = false;       // the page header's period as days, without the times
     bool titleWithGrouping = false;    // the plain print's and export's title + "-" + grouping
 
     bool summary() const { return !groupings.isEmpty(); }

@@ -172,7 +172,7 @@ TEST_P(BorrowingReportsTest, TheWindowReadsTheNamesAtEachRun)
     w.DateTimePicker2->setDate(QDate(2026, 5, 31));
     w.tbHZ->click();
     EXPECT_EQ(rows(w.table()).first(), kLentTotals);
-    EXPECT_EQ(w.frame->printOptions.PageHeader, QStringLiteral("日期范围:2026-05-01 00:00:00至2026-05-31 23:59:59"));
+    EXPECT_EQ(w.frame->printOptions.PageHeader, QStringLiteral("日期范围:2026-05-01至2026-05-31"));
 
     db::exec(conn(), "insert into BM_YP (BM, MC, LB, BJ, QY_FLAG) values ('Y5', '新药', '01', '', 'T')");
     doc("OCD", "C8", QDateTime(QDate(2026, 5, 12), QTime(9, 0)), "0101", "0", "T", "Y5", 2);
