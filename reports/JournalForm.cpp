@@ -1,6 +1,7 @@
 #include "JournalForm.h"
 
 #include "base/Prompter.h"
+#include "db/Db.h"
 #include "lists/Pickers.h"
 #include "lists/QueryConditionsForm.h"
 #include "session/DMForm.h"
@@ -92,6 +93,7 @@ TJournalForm::TJournalForm(QWidget* owner, TFormDM& dm, journals::Flow flow)
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { DBGridEh1DblClick(index.row()); });
     finishCreation();
+    hideUnlaidColumns();
 }
 
 journals::JournalFilters TJournalForm::filters() const
@@ -118,8 +120,23 @@ void TJournalForm::Run()
     table().Clear();
     frame->showPaged(journals::JournalQuery(dm_, flow_, filters()));
     frame->setFooters({{QStringLiteral("DJLX"), QString::number(frame->paged()->count())}});
+    hideUnlaidColumns();
     if (frame->model() && frame->model()->rowCount() > 0)
         DBGridEh1->view()->setCurrentIndex(frame->model()->index(0, 0));
+}
+
+void TJournalForm::hideUnlaidColumns()
+{
+    const int stored = db::scalar(dm_.MainConnection,
+                                  QStringLiteral("SELECT COUNT(*) FROM GG_TB_GS WHERE CZYBM=:c AND BBName=:b"),
+                                  {{QStringLiteral("c"), dm_.OperatorCode}, {QStringLiteral("b"), frame->layoutKey}})
+                           .toInt();
+    if (stored != 0)
+        return;
+    for (const QString& field : journals::JournalHiddenColumns(flow_))
+        if (const int i = DBGridEh1->columnOf(field); i >= 0)
+            DBGridEh1->columns()[i].visible = false;
+    DBGridEh1->applyColumns();
 }
 
 void TJournalForm::tbTJClick()

@@ -36,6 +36,9 @@ protected:
     QDate printDate() const override { return QDate::currentDate(); }
 
 private:
+    // The designed layout's hidden columns, while the operator has stored none of his own.
+    void hideUnlaidColumns();
+
     journals::Flow flow_;
     SqlFilter condition_;
     RowSet methods_;

@@ -74,10 +74,6 @@ QList<ResultColumn> JournalColumns(Flow flow)
     // Carried for the order and the pages, never shown.
     c << hidden(MakeResultColumn(QStringLiteral("Sort"), QStringLiteral("int"), QStringLiteral("Sort")))
       << hidden(MakeResultColumn(QStringLiteral("NB"), QStringLiteral("int"), QStringLiteral("NB")));
-    const QStringList off = JournalHiddenColumns(flow);
-    for (ResultColumn& col : c)
-        if (off.contains(col.field))
-            col.shown = false;
     for (ResultColumn& col : c)
         if (col.field == QStringLiteral("SL") || col.field == QStringLiteral("JE") || col.field == QStringLiteral("SE") ||
             col.field == QStringLiteral("HJ") || col.field == QStringLiteral("ZKJE") || col.field == QStringLiteral("XSCB") ||

@@ -26,7 +26,7 @@ struct JournalFilters {
 };
 
 QList<ResultColumn> JournalColumns(Flow flow);
-// The columns the designed layout hides (the operator's layout may show them).
+// The columns hidden while the operator has no layout of his own (which may show them).
 QStringList JournalHiddenColumns(Flow flow);
 // The columns an operator without the cost right never sees.
 QString JournalCostFields(Flow flow);

@@ -223,6 +223,10 @@ TEST_P(JournalsTest, TheJournalWindowsRunAndOpenTheDocument)
     for (const char* cost : {"YJ", "DJ", "SE", "JE", "HJ"})
         EXPECT_TRUE(w.DBGridEh1->view()->isColumnHidden(w.DBGridEh1->columnOf(cost))) << cost;
     EXPECT_FALSE(w.DBGridEh1->view()->isColumnHidden(w.DBGridEh1->columnOf("SL")));
+    // The designed layout hides tax, totals and staff while the operator has none of his own.
+    for (const char* off : {"YBBM", "RT", "ZKJE", "JBRMC", "ZK"})
+        EXPECT_TRUE(w.DBGridEh1->view()->isColumnHidden(w.DBGridEh1->columnOf(off))) << off;
+    EXPECT_FALSE(w.DBGridEh1->view()->isColumnHidden(w.DBGridEh1->columnOf("PJHM")));
     testkit::ScriptedPrompter prompter;
     w.DBGridEh1DblClick(1);
     ASSERT_EQ(prompter.count(), 1);
