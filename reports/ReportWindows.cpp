@@ -4,6 +4,8 @@
 #include "CX_FindDJForm.h"
 #include "CX_GHSForm.h"
 #include "CX_JSLCForm.h"
+#include "CX_LSZ_CGForm.h"
+#include "CX_LSZ_XSForm.h"
 #include "CX_RKDForm.h"
 #include "CX_RKJLForm.h"
 #include "CX_TCFXForm.h"
@@ -20,7 +22,9 @@
 #include "Kc004Form.h"
 #include "Kc006Form.h"
 #include "Kc009Form.h"
+#include "Kc101Form.h"
 #include "Kc103Form.h"
+#include "Kc106Form.h"
 #include "QC_KMDForm.h"
 #include "QC_WLDForm.h"
 #include "base/Prompter.h"
@@ -142,6 +146,22 @@ void RegisterReportWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc007(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormCX_FindDJ"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormCX_FindDJ(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKc101"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc101(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKc102"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc102(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKc106"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc106(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKc107"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc107(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKc108"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc108(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormKc109"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc109(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCX_LSZ_CG"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormCX_LSZ_CG(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormCX_LSZ_XS"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormCX_LSZ_XS(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormKc008"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormKc008(owner, *FormDM); });
     // The ledger is a tab of the main window, one at a time: the menu opens it bare; a report that

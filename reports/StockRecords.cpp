@@ -3,6 +3,7 @@
 #include "session/DMForm.h"
 #include "db/Db.h"
 #include "db/SqlText.h"
+#include "report/LineSums.h"
 #include "report/ReportScope.h"
 #include "report/ResultTable.h"
 
@@ -311,18 +312,22 @@ void ReadLendingRecords(TFormDM& dm, ResultTable& out, LendingKind kind, const Q
     const QString opening = QStringLiteral("SELECT Z.ID, Z.RQ, Z.BMMC, M.%1 AS SL, Z.BZ FROM QCKCD_MX M "
                                            "JOIN QCKCD_ZB Z ON Z.ID = M.ID WHERE Z.SH = :sh")
                                 .arg(kind == LendingKind::BorrowedIn ? QStringLiteral("JRSL") : QStringLiteral("JCSL"));
-    const QString inbound = QStringLiteral("SELECT Z.ID, Z.RQ, Z.DWMC, M.SL, Z.BMMC, Z.JBRMC, Z.BZ FROM ORD_MX M "
-                                           "JOIN ORD_ZB Z ON Z.ID = M.ID WHERE Z.SH = :sh AND Z.LX = :lx");
-    const QString outbound = QStringLiteral("SELECT Z.ID, Z.RQ, Z.DWMC, M.SL, Z.BMMC, Z.JBRMC, Z.BZ FROM OCD_MX M "
-                                            "JOIN OCD_ZB Z ON Z.ID = M.ID WHERE Z.SH = :sh AND Z.LX = :lx");
+    // The borrowing members of the line reports' families: the movement (LX "0") and its return.
+    const auto member = [](const QString& kind) {
+        const report::DocumentFamily& f = report::FamilyOf(kind);
+        return std::pair{QStringLiteral("SELECT Z.ID, Z.RQ, Z.DWMC, M.SL, Z.BMMC, Z.JBRMC, Z.BZ FROM %1 M "
+                                        "JOIN %2 Z ON Z.ID = M.ID WHERE Z.SH = :sh AND Z.LX = :lx")
+                             .arg(f.lines, f.header),
+                         f.lx};
+    };
     const QString inboundName = QStringLiteral("其它入库单"), outboundName = QStringLiteral("其它出库单");
     const bool borrowed = kind == LendingKind::BorrowedIn;
     read(opening, db::Name("M.CKBM"), QString(), 0, QStringLiteral("期初库存单"), fields.moved);
     // Goods borrowed come in and go back out; goods lent go out and come back in.
-    read(borrowed ? inbound : outbound, db::Name("Z.CKBM"), QStringLiteral("0"), 1,
-         borrowed ? inboundName : outboundName, fields.moved);
-    read(borrowed ? outbound : inbound, db::Name("Z.CKBM"), QStringLiteral("1"), 2,
-         borrowed ? outboundName : inboundName, fields.returned);
+    const auto [movedSql, movedLx] = member(borrowed ? QStringLiteral("ORD0") : QStringLiteral("OCD0"));
+    const auto [returnSql, returnLx] = member(borrowed ? QStringLiteral("OCD1") : QStringLiteral("ORD1"));
+    read(movedSql, db::Name("Z.CKBM"), movedLx, 1, borrowed ? inboundName : outboundName, fields.moved);
+    read(returnSql, db::Name("Z.CKBM"), returnLx, 2, borrowed ? outboundName : inboundName, fields.returned);
 
     double moved = 0, returned = 0;
     for (const Row& r : rows) {

@@ -344,6 +344,20 @@ TEST(FixedIndexBuilt, TheStockReportsDateIndexesOnEachKind)
     }
 }
 
+// The borrowing reports' and the sales journal's indexes are declared once on each kind over
+// columns the catalogue has.
+TEST(FixedIndexBuilt, TheBorrowingAndJournalIndexesOnEachKind)
+{
+    const Catalogue& c = Catalogue::builtIn();
+    for (const db::Kind kind : {db::Kind::SQLite, db::Kind::PostgreSQL})
+        for (const char* sql : {"Create index INDEX_ORD_ZB_LXRQ on ORD_ZB(LX, RQ, ID)",
+                                "Create index INDEX_OCD_ZB_LXRQ on OCD_ZB(LX, RQ, ID)",
+                                "Create index INDEX_XSD_JS_IDBM on XSD_JS(ID, BM)", "Create index INDEX_XTD_JS_IDBM on XTD_JS(ID, BM)"}) {
+            EXPECT_EQ(AccountSetBuilder::FixedIndexes(kind).count(QString::fromLatin1(sql)), 1) << sql;
+            EXPECT_TRUE(AccountSetBuilder::FixedIndexBuilt(c, QString::fromLatin1(sql))) << sql;
+        }
+}
+
 // The movement kinds' indexes name only columns the built-in catalogue has (else the builder would
 // skip them silently); only the server's carry columns beside their keys.
 TEST(FixedIndexBuilt, MovementKindsIndexesOnEachKind)

@@ -218,6 +218,12 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
     for (const char* header : finderHeaders)
         if (!dated.contains(QLatin1String(header)))
             list << QStringLiteral("Create index INDEX_%1_RQID on %1(RQ, ID)").arg(QLatin1String(header));
+    // The borrowing reports read one LX of the other inbound and outbound headers up to a day; the
+    // sales journal tests a document's settlement lines by method.
+    for (const char* header : {"ORD_ZB", "OCD_ZB"})
+        list << QStringLiteral("Create index INDEX_%1_LXRQ on %1(LX, RQ, ID)").arg(QLatin1String(header));
+    for (const char* lines : {"XSD_JS", "XTD_JS"})
+        list << QStringLiteral("Create index INDEX_%1_IDBM on %1(ID, BM)").arg(QLatin1String(lines));
     if (kind != db::Kind::PostgreSQL) {
         // The trial balance sums a year's approved lines per level-1 account from these two
         // alone: the vouchers by date (led by it, so an account's ledger still starts from the

@@ -77,6 +77,7 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
             r.sums << LineSum{it.value(), it.key(), scale};
         }
         r.join = grouping ? grouping->join : CodeTable::None;
+        r.cumulative = read.cumulative;
         r.scope = scope;
         r.category = grouping ? QStringLiteral("%") : category;
         QMap<QString, QString> same;

@@ -29,6 +29,7 @@ struct LineReportRead {
     QString kind;
     QMap<QString, QString> sums;
     int sign = 1;
+    bool cumulative = false;  // up to the period's end, whatever its first day
 };
 
 struct LineReportDeclaration {
@@ -48,6 +49,7 @@ struct LineReportDeclaration {
     QList<QPair<QString, QList<QPair<QString, int>>>> derived;  // in order, after the reads
     QString chartTitle, chartField;    // summaries
     QString pageHeaderLabel = QStringLiteral("日期范围:");
+    bool pageHeaderDays = false;       // the page header's period as days, without the times
     bool titleWithGrouping = false;    // the plain print's and export's title + "-" + grouping
 
     bool summary() const { return !groupings.isEmpty(); }

@@ -140,7 +140,9 @@ void TLineReportForm::summarise(const report::ReportScope& base)
     const QString title = decl_.titleWithGrouping && g ? windowTitle() + QStringLiteral("-") + g->choice : QString();
     frame->printOptions.Title = title;
     frame->exportTitle = title;
-    frame->printOptions.PageHeader = decl_.pageHeaderLabel + FDateFrom + QStringLiteral("至") + FDateTo;
+    frame->printOptions.PageHeader = decl_.pageHeaderLabel +
+                                     (decl_.pageHeaderDays ? FDateFrom.left(10) + QStringLiteral("至") + FDateTo.left(10)
+                                                           : FDateFrom + QStringLiteral("至") + FDateTo);
     report::RunLineReport(dm_, decl_, g, scope, category, table());
 }
 

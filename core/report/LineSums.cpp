@@ -17,6 +17,13 @@ const QList<DocumentFamily>& DocumentFamilies()
         {QStringLiteral("DHD"), QStringLiteral("DHD_ZB"), QStringLiteral("DHD_MX")},
         {QStringLiteral("RKD"), QStringLiteral("RKD_ZB"), QStringLiteral("RKD_MX")},
         {QStringLiteral("THD"), QStringLiteral("THD_ZB"), QStringLiteral("THD_MX")},
+        // Borrowing: other inbound and outbound documents by header LX, "0" the movement, "1" the
+        // return (goods borrowed come in as ORD0 and go back as OCD1; goods lent the other way).
+        {QStringLiteral("ORD0"), QStringLiteral("ORD_ZB"), QStringLiteral("ORD_MX"), QStringLiteral("0")},
+        {QStringLiteral("ORD1"), QStringLiteral("ORD_ZB"), QStringLiteral("ORD_MX"), QStringLiteral("1")},
+        {QStringLiteral("OCD0"), QStringLiteral("OCD_ZB"), QStringLiteral("OCD_MX"), QStringLiteral("0")},
+        {QStringLiteral("OCD1"), QStringLiteral("OCD_ZB"), QStringLiteral("OCD_MX"), QStringLiteral("1")},
+        {QStringLiteral("DBD"), QStringLiteral("DBD_ZB"), QStringLiteral("DBD_MX")},
     };
     return families;
 }
@@ -55,11 +62,26 @@ LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
     sql += QStringLiteral(" where Z.SH='T'");
     ScopeColumns columns;
     columns.date = db::Name("Z.RQ");
-    columns.department = db::Name("Z.BMBM");
-    const SqlFilter where = request.scope.condition(dm, d, columns, QStringLiteral("ls"));
+    columns.department = request.department;
+    columns.warehouse = request.warehouse;
+    ReportScope scope = request.scope;
+    QList<QPair<QString, QVariant>> params;
+    if (request.cumulative) {
+        scope.from = QDate();
+        if (scope.to.isValid()) {
+            sql += QStringLiteral(" and Z.RQ<=:ls_upto");
+            params.append({QStringLiteral("ls_upto"), scope.to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")});
+        }
+    }
+    if (!family.lx.isEmpty()) {
+        sql += QStringLiteral(" and Z.LX=:ls_lx");
+        params.append({QStringLiteral("ls_lx"), family.lx});
+    }
+    const SqlFilter where = scope.condition(dm, d, columns, QStringLiteral("ls"));
     if (!where.isEmpty())
         sql += QStringLiteral(" and ") + where.sql;
-    QList<QPair<QString, QVariant>> params;
+    if (!request.more.isEmpty())
+        sql += QStringLiteral(" and (") + request.more.sql + u')';
     if (!request.category.isEmpty() && request.category != QStringLiteral("%")) {
         const db::TextCondition lb = db::MatchCodePrefix(d, db::Name("Y.LB"), QStringLiteral("ls_lb"), request.category);
         sql += QStringLiteral(" and ") + lb.sql;
@@ -77,6 +99,7 @@ LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
 
     db::Query q(c, sql);
     where.bindTo(q);
+    request.more.bindTo(q);
     for (const auto& [name, value] : params)
         q.bind(name, value);
     q.exec();
@@ -208,7 +231,7 @@ void GroupedResult::derive(const QString& target, const QList<QPair<QString, int
 }
 
 void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QString& labelField,
-                            const QString& label) const
+                            const QString& label, bool totalsLast) const
 {
     std::vector<FixedSum> totals;
     for (const LineSum& s : numeric_)
@@ -234,7 +257,7 @@ void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QSt
             const double v = row->sums[i].value();
             values << (v != 0 ? QVariant(v) : QVariant());
         }
-        (totalsKey < key ? after : before) << values;
+        (!totalsLast && totalsKey < key ? after : before) << values;
     }
     out.AppendRows(fields, before);
     out.AppendTotalsRow(total);

@@ -27,6 +27,7 @@ struct DocumentFamily {
     QString kind;    // DHD, RKD, THD …
     QString header;  // DHD_ZB
     QString lines;   // DHD_MX
+    QString lx = {};  // a member of one header LX only (the borrowing documents); empty: every one
 };
 
 // Every family a report may read; another subsystem's reports add their members here.
@@ -69,6 +70,13 @@ struct LineSumsRequest {
     QString category = QStringLiteral("%");  // Y.LB and the codes below it
     // Further equalities, column to value, all bound.
     QList<QPair<db::Name, QVariant>> equals;
+    // Up to the scope's last day with no first day (the cumulative figures).
+    bool cumulative = false;
+    // The columns the scope's department and warehouse test (a transfer's sending side).
+    db::Name department = db::Name("Z.BMBM");
+    db::Name warehouse;
+    // A further bound condition, its placeholders the caller's own.
+    SqlFilter more;
 };
 
 // The grouped rows of the family's approved lines (Z.SH = 'T') in the scope; without SEE_ALL_YP
@@ -105,8 +113,10 @@ public:
     // target := the sum of each term's field times its sign, in every row (empty cells are 0).
     void derive(const QString& target, const QList<QPair<QString, int>>& terms);
     // Writes the rows in key order (an empty key first), numbers of 0 empty, and the totals row
-    // with label in labelField and the exact totals (0 empty) where its key sorts.
-    void writeTo(ResultTable& out, const QString& keyField, const QString& labelField, const QString& label) const;
+    // with label in labelField and the exact totals (0 empty) where its key sorts, or after every
+    // row.
+    void writeTo(ResultTable& out, const QString& keyField, const QString& labelField, const QString& label,
+                 bool totalsLast = false) const;
     int count() const { return int(rows_.size()); }
 
 private:

@@ -30,7 +30,12 @@
 #include "CX_GHSForm.h"
 #include "InventoryWindows.h"
 #include "KC_OCDForm.h"
+#include "KC_DBDForm.h"
+#include "Departments.h"
+#include "Kc106Form.h"
 #include "ReportWindows.h"
+#include "CX_LSZ_CGForm.h"
+#include "Kc101Form.h"
 #include "GSP_ZYYPZDFHJLForm.h"
 #include "GspRegisterWindows.h"
 #include "report/ResultTable.h"
@@ -79,6 +84,7 @@ using namespace masterdata;
 
 class FirstStockInTest : public newset::WalkTest {
 protected:
+    inventory::TFormKC_OCD* lendOutTwoByKeys(TFormMain& main, const QString& medicine);
     void prepare() override
     {
         WalkTest::prepare();
@@ -1036,30 +1042,28 @@ TEST_P(FirstStockInTest, ThenTheMedicineWindowNamesItsSupplier)
     WindowRegistry::Unregister("TFormCX_GHS");
 }
 
-// Then part of it is lent to the supplier: 其它出库单 from the back office's menu, by keys: the
-// supplier's code, the department and its one warehouse, the barcode scanned, "+2" for the
-// quantity, approved by its key: the batch's availability falls by two and its lent-out counter
-// rises, the owned quantity stays; unapproved by its key, both are back.
-TEST_P(FirstStockInTest, ThenALendOutTakesTwoOfItByKeys)
+// The lend-out of two by keys, approved; the window stays open (null after a failure). The
+// inventory windows are registered before the main window is made.
+inventory::TFormKC_OCD* FirstStockInTest::lendOutTwoByKeys(TFormMain& main, const QString& medicine)
 {
-    const QString medicine = firstStockIn();
-    ASSERT_FALSE(HasFailure());
     const QString supplier = db::scalar(conn(), "SELECT DWBM FROM RKD_ZB WHERE SH='T'").toString();
-    RegisterInventoryWindows();
-    testkit::ChildTabs tabs(*dm);
-    TFormMain main;
-    dm->MainForm = &main;
-    ASSERT_TRUE(main.Item("KC_OCD")->isEnabled());
+    EXPECT_TRUE(main.Item("KC_OCD")->isEnabled());
+    if (!(main.Item("KC_OCD")->isEnabled()))
+        return nullptr;
     auto* w = newset::OpenFromMenu<inventory::TFormKC_OCD>(*dm, main, "KC_OCD");
-    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    if (!w)
+        return nullptr;
     EXPECT_EQ(w->windowTitle(), QStringLiteral("其它出库单"));
 
     prompter.clear();
     QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);
-    ASSERT_TRUE(w->document().isOpen()) << prompter.texts().join("|").toStdString();
+    EXPECT_TRUE(w->document().isOpen()) << prompter.texts().join("|").toStdString();
+    if (!(w->document().isOpen()))
+        return nullptr;
     EXPECT_TRUE(w->RadioItem0->isChecked()) << "借出";
     w->DBEdit_DW->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), w->DBEdit_DW);
+    EXPECT_EQ(QApplication::focusWidget(), w->DBEdit_DW);
     QTest::keyClicks(w->DBEdit_DW, supplier);
     QTest::keyClick(w->DBEdit_DW, Qt::Key_Return);
     EXPECT_EQ(w->document().headerValue("DWBM").toString(), supplier) << prompter.texts().join("|").toStdString();
@@ -1078,7 +1082,9 @@ TEST_P(FirstStockInTest, ThenALendOutTakesTwoOfItByKeys)
         QTest::keyClick(w->Edit_Codebar, Qt::Key_Return);
     }
     RowSet& lines = w->document().lines();
-    ASSERT_EQ(lines.count(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(lines.count(), 1) << prompter.texts().join("|").toStdString();
+    if (lines.count() != 1)
+        return nullptr;
     EXPECT_EQ(lines.value(0, "YPBM").toString(), medicine);
     EXPECT_EQ(lines.value(0, "SCPH").toString(), QStringLiteral("B2026")) << "the batch in stock";
     EXPECT_DOUBLE_EQ(lines.value(0, "SL").toDouble(), 2);
@@ -1094,12 +1100,36 @@ TEST_P(FirstStockInTest, ThenALendOutTakesTwoOfItByKeys)
     prompter.clear();
     QTest::keyClick(w, Qt::Key_T, Qt::AltModifier);
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("审核通过成功！")});
-    ASSERT_TRUE(w->document().approved());
+    EXPECT_TRUE(w->document().approved());
+    if (!(w->document().approved()))
+        return nullptr;
     EXPECT_DOUBLE_EQ(row("KYSL"), 8);
     EXPECT_DOUBLE_EQ(row("JCSL"), 2);
     EXPECT_DOUBLE_EQ(row("KCSL"), 10) << "the owned stock stays";
     EXPECT_EQ(db::scalar(conn(), "SELECT LX FROM OCD_ZB WHERE ID=:id", {{"id", w->document().currentId()}}).toString(), "0");
 
+    return w;
+}
+
+// Then part of it is lent to the supplier: 其它出库单 from the back office's menu, by keys: the
+// supplier's code, the department and its one warehouse, the barcode scanned, "+2" for the
+// quantity, approved by its key: the batch's availability falls by two and its lent-out counter
+// rises, the owned quantity stays; unapproved by its key, both are back.
+TEST_P(FirstStockInTest, ThenALendOutTakesTwoOfItByKeys)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    RegisterInventoryWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    inventory::TFormKC_OCD* w = lendOutTwoByKeys(main, medicine);
+    ASSERT_NE(w, nullptr);
+    const auto row = [&](const char* column) {
+        return db::scalar(conn(), QStringLiteral("SELECT %1 FROM KC_KCDTB WHERE YPBM=:y AND BMBM='01'").arg(column),
+                          {{"y", medicine}})
+            .toDouble();
+    };
     prompter.clear();
     QTest::keyClick(w, Qt::Key_Q, Qt::AltModifier);
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("取消审核成功！")});
@@ -1111,6 +1141,202 @@ TEST_P(FirstStockInTest, ThenALendOutTakesTwoOfItByKeys)
     for (const char* c : {"TFormKC_BSD", "TFormKC_BYD", "TFormKC_ZZD", "TFormYPAssemble", "TFormKC_CLD", "TFormYPSplit",
                           "TFormKC_CLD_POS", "TFormKC_DBD", "TFormKC_DRSH", "TFormKC_DRYS", "TFormKC_TJD", "TFormKC_CXD",
                           "TFormZpcxManager", "TFormKC_PDD", "TFormKC_ORD", "TFormKC_OCD"}) {
+        WindowRegistry::Unregister(c);
+        WindowRegistry::UnregisterBillOpener(c);
+        WindowRegistry::UnregisterReviewWindow(c);
+    }
+}
+
+// Then the lending report: 借出药品明细表 from the back office's menu over the lend-out's day, summed
+// by Alt+H: the totals row first, then the medicine with 本期借出 2, 累计借出 2 and 尚未收回 2.
+TEST_P(FirstStockInTest, ThenTheLendingReportShowsTheTwoStillOut)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    RegisterInventoryWindows();
+    RegisterReportWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    inventory::TFormKC_OCD* lent = lendOutTwoByKeys(main, medicine);
+    ASSERT_NE(lent, nullptr);
+    const QDate day = db::scalar(conn(), "SELECT RQ FROM OCD_ZB WHERE SH='T'").toDateTime().date();
+    lent->close();
+    ASSERT_TRUE(main.Item("KC_JCMXB")->isEnabled());
+    prompter.clear();
+    auto* w = newset::OpenFromMenu<TFormKc102>(*dm, main, "KC_JCMXB");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("借出药品明细表"));
+    w->DateTimePicker1->setDate(day);
+    w->DateTimePicker2->setDate(day);
+    w->DateTimePicker1->setFocus();
+    QTest::keyClick(w->DateTimePicker1, Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    ASSERT_EQ(w->table().count(), 2);
+    EXPECT_TRUE(w->table().isTotalsRow(0));
+    EXPECT_EQ(w->table().value(1, "YPBM").toString(), medicine);
+    for (const char* f : {"BQJC", "LJJC", "LJWS"})
+        EXPECT_DOUBLE_EQ(w->table().value(1, f).toDouble(), 2) << f;
+    EXPECT_TRUE(w->table().value(1, "BQSH").isNull());
+    w->close();
+    dm->MainForm = nullptr;
+    for (const char* c : {"TFormKC_OCD", "TFormKC_ORD", "TFormKC_DBD"}) {
+        WindowRegistry::Unregister(c);
+        WindowRegistry::UnregisterBillOpener(c);
+        WindowRegistry::UnregisterReviewWindow(c);
+    }
+}
+
+// Then a second store made in 部门资料 ("+" at the top, the name typed, 保存), two of the medicine
+// sent to it by keys in 调拨单 (the receiving store by the arrow keys, the barcode scanned, "+2",
+// approved by its key), and 调出药品明细表 from the menu over that day by Alt+H: the line;
+// 调入药品明细表 lists it once it is received and accepted.
+TEST_P(FirstStockInTest, ThenATransferToASecondStoreShowsInTheTransfersOut)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    RegisterMasterDataWindows();
+    RegisterInventoryWindows();
+    RegisterReportWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+
+    auto* bm = newset::OpenFromMenu<TFormZL_BM>(*dm, main, "ZL_BM");
+    ASSERT_NE(bm, nullptr) << prompter.texts().join("|").toStdString();
+    testnodes::select(bm->tv, "*");
+    RowSet& stores = bm->table().rows();
+    bm->nvInsert->setFocus();
+    QTest::keyClick(bm->nvInsert, Qt::Key_Space);
+    const int r = stores.count() - 1;
+    ASSERT_GE(r, 0);
+    QTest::keyClick(newset::Focused(bm), Qt::Key_Right);
+    for (const QChar c : QStringLiteral("二店"))
+        QTest::sendKeyEvent(QTest::Click, newset::Focused(bm), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(newset::Focused(bm), Qt::Key_Return);
+    const QString store = stores.value(r, "BM").toString();
+    prompter.clear();
+    QTest::keyClick(newset::Focused(bm), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    ASSERT_EQ(db::scalar(conn(), "SELECT MC FROM BM_BM WHERE BM=:b", {{"b", store}}).toString(), QStringLiteral("二店"));
+    bm->close();
+
+    auto* w = newset::OpenFromMenu<inventory::TFormKC_DBD>(*dm, main, "KC_DBD");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    prompter.clear();
+    QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(w->document().isOpen()) << prompter.texts().join("|").toStdString();
+    w->DBLookupComboboxEh_DCBM->setFocus();
+    for (int i = 0; i < 10 && w->DBLookupComboboxEh_DCBM->currentData().toString() != "01"; ++i)
+        QTest::keyClick(w->DBLookupComboboxEh_DCBM, Qt::Key_Down);
+    EXPECT_EQ(w->document().headerValue("DCBMBM").toString(), "01");
+    if (w->document().headerValue("DCCKBM").toString().isEmpty()) {
+        w->DBLookupComboboxEh_DCCK->setFocus();
+        QTest::keyClick(w->DBLookupComboboxEh_DCCK, Qt::Key_Down);
+    }
+    w->DBLookupComboboxEh_DRBM->setFocus();
+    for (int i = 0; i < 10 && w->DBLookupComboboxEh_DRBM->currentData().toString() != store; ++i)
+        QTest::keyClick(w->DBLookupComboboxEh_DRBM, Qt::Key_Down);
+    EXPECT_EQ(w->document().headerValue("DRBMBM").toString(), store) << prompter.texts().join("|").toStdString();
+    if (w->document().headerValue("DRCKBM").toString().isEmpty()) {
+        w->DBLookupComboboxEh_DRCK->setFocus();
+        QTest::keyClick(w->DBLookupComboboxEh_DRCK, Qt::Key_Down);
+    }
+    for (const QString& typed : {kBarcode, QStringLiteral("+2")}) {
+        w->Edit_Codebar->setFocus();
+        QTest::keyClicks(w->Edit_Codebar, typed);
+        QTest::keyClick(w->Edit_Codebar, Qt::Key_Return);
+    }
+    ASSERT_EQ(w->document().lines().count(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(w->document().lines().value(0, "SL").toDouble(), 2);
+    if (w->document().headerValue("JBRBM").toString().isEmpty()) {
+        w->DBLookupComboboxEh_JBR->setFocus();
+        QTest::keyClick(w->DBLookupComboboxEh_JBR, Qt::Key_Down);
+    }
+    prompter.clear();
+    QTest::keyClick(w, Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("审核通过成功！")});
+    ASSERT_TRUE(w->document().approved());
+    const QString id = w->document().currentId();
+    const QDate day = db::scalar(conn(), "SELECT RQ FROM DBD_ZB WHERE ID=:id", {{"id", id}}).toDateTime().date();
+    w->close();
+
+    ASSERT_TRUE(main.Item("KC_DCMXB")->isEnabled());
+    auto* report = newset::OpenFromMenu<TFormKc107>(*dm, main, "KC_DCMXB");
+    ASSERT_NE(report, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("调出药品明细表"));
+    report->DateTimePicker1->setDate(day);
+    report->DateTimePicker2->setDate(day);
+    report->DateTimePicker1->setFocus();
+    prompter.clear();
+    QTest::keyClick(report->DateTimePicker1, Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    ASSERT_EQ(report->table().count(), 1);
+    EXPECT_EQ(report->table().value(0, "ID").toString(), id);
+    EXPECT_EQ(report->table().value(0, "YPBM").toString(), medicine);
+    EXPECT_DOUBLE_EQ(report->table().value(0, "SL").toDouble(), 2);
+    EXPECT_EQ(report->table().value(0, "DRBMMC").toString().trimmed(), QStringLiteral("二店"));
+    EXPECT_EQ(report->DBGridEh1->footerText(report->DBGridEh1->columnOf("ID")), "1");
+    report->close();
+    // Into the second store: listed at once when the set asks no receipt and acceptance (the
+    // approval received and accepted it), else only after both.
+    const bool accepted = db::scalar(conn(), "SELECT YS FROM DBD_ZB WHERE ID=:id", {{"id", id}}).toString() == "T";
+    EXPECT_EQ(accepted, !dm->Settings.QR_DBD);
+    auto* in = newset::OpenFromMenu<TFormKc109>(*dm, main, "KC_DRMXB");
+    ASSERT_NE(in, nullptr) << prompter.texts().join("|").toStdString();
+    in->DateTimePicker1->setDate(day);
+    in->DateTimePicker2->setDate(day);
+    in->DateTimePicker1->setFocus();
+    QTest::keyClick(in->DateTimePicker1, Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(in->table().count(), accepted ? 1 : 0);
+    in->close();
+    dm->MainForm = nullptr;
+    for (const char* c : {"TFormKC_OCD", "TFormKC_ORD", "TFormKC_DBD", "TFormKC_DRSH", "TFormKC_DRYS"}) {
+        WindowRegistry::Unregister(c);
+        WindowRegistry::UnregisterBillOpener(c);
+        WindowRegistry::UnregisterReviewWindow(c);
+    }
+}
+
+// Then the purchase journal: 药品采购流水帐 from the back office's menu over the stock-in's day,
+// listed by Alt+H: the stock-in's line; a double click on it opens the stock-in.
+TEST_P(FirstStockInTest, ThenThePurchaseJournalListsItsLineAndOpensIt)
+{
+    firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    RegisterPurchasingWindows();
+    RegisterReportWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("CX_LSZ_CG")->isEnabled());
+    prompter.clear();
+    auto* w = newset::OpenFromMenu<TFormCX_LSZ_CG>(*dm, main, "CX_LSZ_CG");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("药品采购流水帐"));
+    const QString id = db::scalar(conn(), "SELECT ID FROM RKD_ZB WHERE SH='T'").toString();
+    const QDate day = db::scalar(conn(), "SELECT RQ FROM RKD_ZB WHERE SH='T'").toDateTime().date();
+    w->DateTimePicker1->setDate(day);
+    w->DateTimePicker2->setDate(day);
+    w->DateTimePicker1->setFocus();
+    QTest::keyClick(w->DateTimePicker1, Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    const int lines = db::scalar(conn(), "SELECT COUNT(*) FROM RKD_MX").toInt();
+    ASSERT_EQ(w->table().count(), lines);
+    EXPECT_EQ(w->table().value(0, "DJLX").toString(), QStringLiteral("采购入库单"));
+    EXPECT_EQ(w->table().value(0, "DJID").toString(), id);
+    EXPECT_DOUBLE_EQ(w->table().value(0, "SL").toDouble(), db::scalar(conn(), "SELECT SL FROM RKD_MX WHERE NB=1").toDouble());
+    const int before = int(dm->ChildWindows().size());
+    w->DBGridEh1DblClick(0);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    auto* opened = dynamic_cast<purchasing::TFormCG_RKD*>(dm->ChildWindows().value(before, nullptr));
+    ASSERT_NE(opened, nullptr) << dm->ChildWindows().size();
+    EXPECT_EQ(opened->document().currentId(), id);
+    opened->close();
+    w->close();
+    dm->MainForm = nullptr;
+    for (const char* c : {"TFormCG_DHD", "TFormCG_SHD", "TFormCG_RKD", "TFormCG_THD", "TFormCG_CJD", "TFormCG_YSD",
+                          "TFormQC_KCD"}) {
         WindowRegistry::Unregister(c);
         WindowRegistry::UnregisterBillOpener(c);
         WindowRegistry::UnregisterReviewWindow(c);
