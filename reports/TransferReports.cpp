@@ -108,7 +108,7 @@ void ReadTransferSummary(TFormDM& dm, Side side, const TransferFilters& f, Resul
         texts << g.field;
     for (const report::LineSum& x : sums)
         same[x.field] = x.field;
-    result.merge(report::ReadLineSums(dm, r), QStringLiteral("YPBM"), texts, same);
+    result.merge(report::ReadLineSumRows(dm, r), QStringLiteral("YPBM"), texts, same);
     result.writeTo(out, QStringLiteral("YPBM"), QStringLiteral("YPMC"), QStringLiteral("合  计"), true);
     // The average price of each medicine's row; the totals row has none.
     for (int row = 0; row < out.count(); ++row) {

@@ -299,6 +299,7 @@ void RowSet::openRows(const QString& sql, const QList<QPair<QString, QVariant>>&
         }
     }
     std::sort(stored_.begin(), stored_.end());
+    noteKinds();
     readRows(q, source);
     if (!table.isEmpty() && stored_.size() < columns_.size()) {
         // A column the catalogue does not list is still written when the table has it (one added
@@ -381,6 +382,7 @@ void RowSet::readRows(db::Query& q, const QVector<int>& source)
 void RowSet::Close()
 {
     columns_.clear();
+    kinds_.clear();
     nulls_.clear();
     rows_.clear();
     visible_.clear();
@@ -433,17 +435,38 @@ QVariant RowSet::originalValue(int row, const QString& column) const
     return c < 0 ? QVariant() : rows_[visible_[row]].original.value(c);
 }
 
+void RowSet::noteKinds()
+{
+    kinds_.resize(columns_.size());
+    for (int i = 0; i < columns_.size(); ++i) {
+        const QString& lx = columns_[i].LX;
+        ValueKind k = ValueKind::Other;
+        if (lx == QLatin1String("varchar"))
+            k = ValueKind::Varchar;
+        else if (lx == QLatin1String("numeric"))
+            k = ValueKind::Numeric;
+        else if (lx == QLatin1String("int") || lx == QLatin1String("identity"))
+            k = ValueKind::Integer;
+        else if (lx == QLatin1String("datetime"))
+            k = ValueKind::DateTime;
+        else if (lx == QLatin1String("image"))
+            k = ValueKind::Image;
+        kinds_[i] = k;
+    }
+}
+
 QVariant RowSet::typed(int column, const QVariant& v) const
 {
-    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty() && columns_[column].LX != QLatin1String("varchar")))
+    const ValueKind kind = kinds_[column];
+    if (v.isNull() || (kind != ValueKind::Varchar && v.typeId() == QMetaType::QString && v.toString().isEmpty()))
         return QVariant();
     const Column& c = columns_[column];
     // Every number the set writes is rounded here, by the one rule, so the stores never round.
-    if (c.LX == QLatin1String("numeric"))
+    if (kind == ValueKind::Numeric)
         return RoundToScale(c.XSW, v.toDouble());
-    if (c.LX == QLatin1String("int") || c.LX == QLatin1String("identity"))
+    if (kind == ValueKind::Integer)
         return v.toInt();
-    if (c.LX == QLatin1String("datetime")) {
+    if (kind == ValueKind::DateTime) {
         if (v.typeId() == QMetaType::QDate)
             return v.toDate().startOfDay();
         if (v.typeId() == QMetaType::QDateTime)
@@ -452,7 +475,7 @@ QVariant RowSet::typed(int column, const QVariant& v) const
         const auto dt = DateTimeUtils::ParseDateTimeText(v.toString());
         return dt ? QVariant(*dt) : QVariant();
     }
-    if (c.LX == QLatin1String("image"))
+    if (kind == ValueKind::Image)
         return v.toByteArray();
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("T") : QStringLiteral("F");  // flags are "T"/"F"
@@ -507,6 +530,23 @@ quint64 RowSet::rowSerial(int row) const
 int RowSet::Append()
 {
     Row r = newRow();
+    r.state = State::Inserted;
+    rows_ << r;
+    visible_ << int(rows_.size()) - 1;
+    return int(visible_.size()) - 1;
+}
+
+int RowSet::AppendValues(const QVector<QVariant>& values)
+{
+    if (values.size() != columns_.size())
+        throw db::DbError(QStringLiteral("a row of %1 values for %2 columns").arg(values.size()).arg(columns_.size()));
+    QVector<QVariant> typedValues(values.size());
+    for (int c = 0; c < values.size(); ++c)
+        typedValues[c] = typed(c, values[c]);
+    Row r;
+    r.original = Cells(&nulls_, QVector<QVariant>(columns_.size()));
+    r.current = Cells(&nulls_, typedValues);
+    r.serial = ++nextSerial_;
     r.state = State::Inserted;
     rows_ << r;
     visible_ << int(rows_.size()) - 1;
@@ -1672,6 +1712,7 @@ void RowSet::AddColumn(const Column& column)
     if (columnIndex(column.name) >= 0)
         throw db::DbError(QStringLiteral("the row set has a column %1 already").arg(column.name));
     columns_ << column;
+    noteKinds();
     nulls_.append(QVariant());
     for (Row& r : rows_) {
         r.original.append(QVariant());

@@ -117,6 +117,9 @@ public:
     quint64 rowSerial(int row) const;
 
     int Append();  // the new row's index among the rows shown (always shown, at the end)
+    // A new row of these values, one per column in the columns' order (typed as setValue does),
+    // made at once: a result of many rows costs one storage per row, not one per value set.
+    int AppendValues(const QVector<QVariant>& values);
     // A new row placed before the shown row 'row' (at the end when row is past the last); its
     // index among the rows shown, which a sort in force may move.
     int Insert(int row);
@@ -264,6 +267,11 @@ private:
         Cells before;  // an inserted row's values before the database filled it in
     };
     QVariant typed(int column, const QVariant& value) const;
+    // Each column's LX as typed() reads it, made whenever the columns change (a string compare
+    // per value set cost more than the value).
+    enum class ValueKind : quint8 { Other, Varchar, Numeric, Integer, DateTime, Image };
+    QVector<ValueKind> kinds_;
+    void noteKinds();
     // Throws ValueOutOfRange for the first value to be written that its column cannot hold.
     void checkFit() const;
     QVariant fromDatabase(int column, const QVariant& value) const;

@@ -86,31 +86,47 @@ int ResultTable::AppendRow(const QVariantMap& values)
     return row;
 }
 
+namespace {
+
+// A value's place in the given fields, its column and that column's place in the rows.
+struct Target {
+    int from;
+    const ResultColumn* column;
+    int to;
+};
+
+}  // namespace
+
 void ResultTable::AppendRows(const QStringList& fields, const QList<QVariantList>& values)
 {
-    QList<QPair<int, const ResultColumn*>> targets;  // value index → column
+    QList<Target> targets;
     for (int i = 0; i < fields.size(); ++i)
         if (const ResultColumn* c = column(fields[i]))
-            targets.append({i, c});
+            targets.append({i, c, rows_.columnIndex(c->field)});
+    // Each row made whole at once: a month's report appends tens of thousands.
+    QVector<QVariant> row(rows_.columns().size());
     for (const QVariantList& v : values) {
-        const int row = rows_.Append();
-        for (const auto& [i, c] : targets)
-            rows_.setValue(row, c->field, cell(*c, v.value(i)));
+        row.fill(QVariant());
+        for (const Target& t : targets)
+            row[t.to] = cell(*t.column, v.value(t.from));
+        rows_.AppendValues(row);
     }
 }
 
 int ResultTable::AppendRows(db::Query& query)
 {
     const db::Record record = query.record();
-    QList<QPair<int, const ResultColumn*>> targets;
+    QList<Target> targets;
     for (int i = 0; i < record.count(); ++i)
         if (const ResultColumn* c = column(record.fieldName(i)))
-            targets.append({i, c});
+            targets.append({i, c, rows_.columnIndex(c->field)});
+    QVector<QVariant> row(rows_.columns().size());
     int appended = 0;
     while (query.next()) {
-        const int row = rows_.Append();
-        for (const auto& [i, c] : targets)
-            rows_.setValue(row, c->field, cell(*c, query.value(i)));
+        row.fill(QVariant());
+        for (const Target& t : targets)
+            row[t.to] = cell(*t.column, query.value(t.from));
+        rows_.AppendValues(row);
         ++appended;
     }
     return appended;
