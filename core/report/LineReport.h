@@ -29,6 +29,24 @@ struct LineReportRead {
     QString kind;
     QMap<QString, QString> sums;
     int sign = 1;
+    // Columns of the same read taken with the other sign (a return's cost and margin, which
+    // reduce the sales' columns).
+    QMap<QString, QString> less = {};
+};
+
+// One choice of the ranking box: its caption and the column ranked.
+struct LineRanking {
+    QString choice;
+    QString field;
+};
+
+// The filters of a run beyond the scope; "%" (or empty) does not filter.
+struct LineReportFilters {
+    QString category = QStringLiteral("%");       // Y.LB and the codes below it
+    QString memberLevel = QStringLiteral("%");    // W.HYJB and the codes below it
+    QString marketingClass;                       // Y.YXFL, equal
+    QString manufacturer;                         // Y.SCCJ, equal to the chosen manufacturer's name
+    QString ranking;                              // a LineRanking's field; empty: by the key
 };
 
 struct LineReportDeclaration {
@@ -49,6 +67,21 @@ struct LineReportDeclaration {
     QString chartTitle, chartField;    // summaries
     QString pageHeaderLabel = QStringLiteral("日期范围:");
     bool titleWithGrouping = false;    // the plain print's and export's title + "-" + grouping
+    QString departmentLabel = QStringLiteral("部门：");
+    QString monthPreset = QStringLiteral("上旬");  // the period preset the month grouping picks
+    // Every read joins the document's partner (BM_WLDW W, inner).
+    bool partner = false;
+    // The margin rate: rateField := rateNumerator / rateDenominator × 100 where the latter is
+    // above 0. Empty: none.
+    QString rateField, rateNumerator, rateDenominator;
+    // The ranking box's choices before "不使用排行榜功能"; with any, each run ends ranked or
+    // ordered by the key, the totals row first.
+    QList<LineRanking> rankings;
+    // The boxes of a detail beyond the category.
+    bool memberLevelBox = false, classBox = false, manufacturerBox = false;
+    // The column that takes the available stock (KYSL) of the listed medicines: the chosen
+    // department's stock department alone, or the permitted departments under "%". Empty: none.
+    QString stockField;
 
     bool summary() const { return !groupings.isEmpty(); }
     const LineGrouping* grouping(const QString& choice) const;
@@ -61,5 +94,11 @@ struct LineReportDeclaration {
 // or in BM for a dated grouping; "合  计" in YPMC for a detail). category: the detail's box.
 void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGrouping* grouping,
                    const ReportScope& scope, const QString& category, ResultTable& out);
+void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGrouping* grouping,
+                   const ReportScope& scope, const LineReportFilters& filters, ResultTable& out);
+// The key a report orders by without ranking: BM for a summary, YPBM for a detail.
+QString RankKey(const LineReportDeclaration& decl);
+// The ranking (a field of decl.rankings) or, empty, the order by the key; the totals row first.
+void ApplyRanking(const LineReportDeclaration& decl, const QString& field, ResultTable& out);
 
 }  // namespace report

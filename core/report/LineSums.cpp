@@ -17,6 +17,10 @@ const QList<DocumentFamily>& DocumentFamilies()
         {QStringLiteral("DHD"), QStringLiteral("DHD_ZB"), QStringLiteral("DHD_MX")},
         {QStringLiteral("RKD"), QStringLiteral("RKD_ZB"), QStringLiteral("RKD_MX")},
         {QStringLiteral("THD"), QStringLiteral("THD_ZB"), QStringLiteral("THD_MX")},
+        {QStringLiteral("XSD"), QStringLiteral("XSD_ZB"), QStringLiteral("XSD_MX")},
+        {QStringLiteral("XTD"), QStringLiteral("XTD_ZB"), QStringLiteral("XTD_MX")},
+        {QStringLiteral("XDD"), QStringLiteral("XDD_ZB"), QStringLiteral("XDD_MX")},
+        {QStringLiteral("BHD"), QStringLiteral("BHD_ZB"), QStringLiteral("BHD_MX")},
     };
     return families;
 }
@@ -50,8 +54,17 @@ QList<QVariantMap> ReadLineSums(TFormDM& dm, const LineSumsRequest& request)
         select << QStringLiteral("round(sum(M.%1),%2) as %3").arg(s.column).arg(s.scale).arg(s.field);
     QString sql = QStringLiteral("select ") + select.join(u',') + QStringLiteral(" from ") + family.header +
                   QStringLiteral(" Z join ") + family.lines + QStringLiteral(" M on Z.ID=M.ID join BM_YP Y on M.YPBM=Y.BM");
+    // The customer joins (inner) for a report that reads it or groups by its codes.
+    const bool partner = request.partner || request.join == CodeTable::PartnerCategory ||
+                         request.join == CodeTable::MemberLevel;
+    if (partner)
+        sql += QStringLiteral(" join BM_WLDW W on Z.DWBM=W.BM");
     if (request.join == CodeTable::Category)
         sql += QStringLiteral(" join BM_YPLB L on Y.LB=L.BM");
+    else if (request.join == CodeTable::PartnerCategory)
+        sql += QStringLiteral(" join BM_DWLB D on W.LB=D.BM");
+    else if (request.join == CodeTable::MemberLevel)
+        sql += QStringLiteral(" join BM_HYJB J on W.HYJB=J.BM");
     sql += QStringLiteral(" where Z.SH='T'");
     ScopeColumns columns;
     columns.date = db::Name("Z.RQ");
@@ -66,6 +79,12 @@ QList<QVariantMap> ReadLineSums(TFormDM& dm, const LineSumsRequest& request)
         params.append({lb.param, lb.value});
     }
     int n = 0;
+    for (const auto& [column, code] : request.prefixes) {
+        const db::TextCondition t =
+            db::MatchCodePrefix(d, column, QStringLiteral("ls_pf%1").arg(n++), code);
+        sql += QStringLiteral(" and ") + t.sql;
+        params.append({t.param, t.value});
+    }
     for (const auto& [column, value] : request.equals) {
         const QString p = QStringLiteral("ls_eq%1").arg(n++);
         sql += QStringLiteral(" and ") + column.sql(d) + QStringLiteral("=:") + p;
@@ -156,6 +175,20 @@ void GroupedResult::derive(const QString& target, const QList<QPair<QString, int
     }
 }
 
+void GroupedResult::rate(const QString& target, const QString& numerator, const QString& denominator)
+{
+    int n = -1, m = -1;
+    for (int i = 0; i < numeric_.size(); ++i) {
+        if (numeric_[i].field == numerator)
+            n = i;
+        if (numeric_[i].field == denominator)
+            m = i;
+    }
+    if (n < 0 || m < 0)
+        throw std::invalid_argument("no result field for the rate " + target.toStdString());
+    rates_.append({target, n, m});
+}
+
 void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QString& labelField,
                             const QString& label) const
 {
@@ -169,10 +202,20 @@ void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QSt
     for (int i = 0; i < numeric_.size(); ++i)
         if (totals[size_t(i)].value() != 0)
             total[numeric_[i].field] = totals[size_t(i)].value();
+    const auto rateOf = [](const std::vector<FixedSum>& sums, const Rate& r) -> QVariant {
+        const double den = sums[size_t(r.denominator)].value();
+        if (!(den > 0))
+            return {};
+        return RoundShown(sums[size_t(r.numerator)].value() / den * 100, 2);
+    };
+    for (const Rate& r : rates_)
+        total[r.target] = rateOf(totals, r);
     // The rows by position: the texts, then the sums (a value of 0 shows empty).
     QStringList fields = texts_;
     for (const LineSum& s : numeric_)
         fields << s.field;
+    for (const Rate& r : rates_)
+        fields << r.target;
     QList<QVariantList> before, after;
     // The totals row sits where its code sorts, after the rows of the same code (an empty code:
     // first; "合计" in the code column: after the dates).
@@ -183,6 +226,8 @@ void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QSt
             const double v = row->sums[i].value();
             values << (v != 0 ? QVariant(v) : QVariant());
         }
+        for (const Rate& r : rates_)
+            values << rateOf(row->sums, r);
         (totalsKey < key ? after : before) << values;
     }
     out.AppendRows(fields, before);

@@ -1,0 +1,436 @@
+#include "reports/SalesReports.h"
+#include "reports/XS101Form.h"
+#include "reports/XS102Form.h"
+
+#include "DataModuleTest.h"
+#include "Modal.h"
+#include "db/Db.h"
+#include "report/Ranking.h"
+#include "ui/ChartForm.h"
+#include "ui/DataGrid.h"
+
+#include <QBarSet>
+#include <QBarSeries>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+#include <array>
+#include <functional>
+
+#include <map>
+
+namespace {
+
+using namespace sales;
+
+// May 2026 in departments 01, 0101 (below 01) and the clinic section 0102 of 01; a member W1
+// (level 01, partner category C1) and a walk-in W2 (no level); medicines Y1 (category 01, 厂A),
+// Y2 (category 02, hidden "*"), Y3 (category 02, only returned). Sales from the till and the back
+// office alike are XSD rows; each family has an unapproved document and one of 1 June; S2 is
+// dated 23:59:59 on the last day and carries a gift line.
+class SalesReportsTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        dm->SessionDate = QDate(2026, 5, 20);
+        db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('01', '总店', '*', 0, '自营', 'T', ''), "
+                         "('0101', '一店', '01', 1, '自营', 'T', ''), ('0102', '内科', '01', 1, '科室', 'T', '')");
+        db::exec(conn(), "insert into BM_YPLB (BM, MC, FL, CC, QY_FLAG) values ('01', '西药', '*', 0, 'T'), "
+                         "('02', '中药', '*', 0, 'T')");
+        db::exec(conn(), "insert into BM_HYJB (BM, MC, QY_FLAG) values ('01', '金卡', 'T')");
+        db::exec(conn(), "insert into BM_DWLB (BM, MC, FL, CC, QY_FLAG) values ('C1', '零售客户', '*', 0, 'T')");
+        db::exec(conn(), "insert into BM_WLDW (BM, MC, LB, HYJB, QY_FLAG) values ('W1', '会员甲', 'C1', '01', 'T'), "
+                         "('W2', '散客', 'C1', '', 'T')");
+        db::exec(conn(), "insert into BM_SCCJ (BM, MC, JP, QY_FLAG) values ('C1', '厂A', 'CA', 'T'), ('C2', '厂B', 'CB', 'T'), "
+                         "('C3', '厂C', 'CBX', 'T')");
+        db::exec(conn(), "insert into BM_YP (BM, MC, LB, BJ, SCCJ, YXFL, QY_FLAG) values "
+                         "('Y1', '阿莫西林', '01', '', '厂A', '处方药', 'T'), ('Y2', '特药', '02', '*', '厂B', '', 'T'), "
+                         "('Y3', '板蓝根', '02', '', '厂B', '', 'T')");
+        const QDateTime may3(QDate(2026, 5, 3), QTime(9, 0));
+        const QDateTime lastSecond(QDate(2026, 5, 31), QTime(23, 59, 59));
+        const QDateTime june(QDate(2026, 6, 1), QTime(0, 0));
+        doc("XSD", "S1", may3, "0101", "W1", "E1", "T",
+            {{"Y1", "K1", 10, 100, 13, 113, 60, 40}, {"Y2", "K2", 2, 20, 2.6, 22.6, 10, 10}});
+        doc("XSD", "S2", lastSecond, "01", "W2", "E2", "T",
+            {{"Y1", "K1", 3, 30.5, 3.97, 34.48, 18, 12.5}, {"Y1", "K1", 1, 0, 0, 0, 6, -6, "T"}});
+        doc("XSD", "S3", may3, "0101", "W1", "E1", "F", {{"Y1", "K1", 100, 1000, 130, 1130, 1, 1}});
+        doc("XSD", "S4", june, "0101", "W1", "E1", "T", {{"Y1", "K1", 100, 1000, 130, 1130, 1, 1}});
+        doc("XSD", "S5", QDateTime(QDate(2026, 5, 12), QTime(10, 0)), "0102", "W2", "E1", "T",
+            {{"Y1", "K1", 1, 9, 1.17, 10.17, 6, 3}});
+        doc("XTD", "T1", QDateTime(QDate(2026, 5, 20), QTime(8, 0)), "0101", "W1", "E1", "T",
+            {{"Y3", "K1", 1, 8, 1.04, 9.04, 5, 3}});
+        doc("XTD", "T2", QDateTime(QDate(2026, 5, 20), QTime(8, 0)), "0101", "W1", "E1", "F",
+            {{"Y1", "K1", 50, 500, 65, 565, 1, 1}});
+        doc("XTD", "T3", QDateTime(QDate(2026, 5, 21), QTime(8, 0)), "01", "W2", "E2", "T",
+            {{"Y1", "K1", 1, 10, 1.3, 11.3, 6, 4}});
+        doc("XDD", "O1", QDateTime(QDate(2026, 5, 31), QTime(18, 30)), "0101", "W1", "E1", "T",
+            {{"Y1", "", 5, 50, 6.5, 56.5, 0, 0, "F", 2, 3}});
+        doc("XDD", "O2", may3, "0101", "W1", "E1", "F", {{"Y1", "", 5, 50, 6.5, 56.5, 0, 0, "F", 2, 3}});
+        db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE) values "
+                         "('01', 'K1', 'Y1', 'P1', 'R1', 7, 7, 70), ('0101', 'K1', 'Y1', 'P1', 'R2', 4, 4, 40), "
+                         "('0101', 'K1', 'Y3', 'P1', 'R3', 0, 0, 0)");
+    }
+    struct Line {
+        const char* medicine;
+        const char* warehouse;
+        double sl, je, se, hj, cb, ml;
+        const char* gift = "F";
+        double yf = 0, wf = 0;
+    };
+    void doc(const QString& kind, const char* id, const QDateTime& rq, const char* dept, const char* customer,
+             const char* handler, const char* approved, const QList<Line>& lines)
+    {
+        db::exec(conn(), "insert into " + kind + "_ZB (ID, RQ, BMBM, BMMC, DWBM, DWMC, JBRBM, JBRMC, SH) values "
+                         "(:id, :rq, :bm, :bmmc, :dw, :dwmc, :jbr, :jbrmc, :sh)",
+                 {{"id", id}, {"rq", rq}, {"bm", dept}, {"bmmc", QStringLiteral("部门") + dept}, {"dw", customer},
+                  {"dwmc", QStringLiteral("客") + customer}, {"jbr", handler}, {"jbrmc", QStringLiteral("人") + handler},
+                  {"sh", approved}});
+        int nb = 0;
+        for (const Line& l : lines) {
+            ++nb;
+            if (kind == "XDD") {
+                db::exec(conn(), "insert into XDD_MX (ID, NB, XH, YPBM, SL, JE, SE, HJ, YFSL, WFSL) values "
+                                 "(:id, :nb, :nb, :yp, :sl, :je, :se, :hj, :yf, :wf)",
+                         {{"id", id}, {"nb", nb}, {"yp", l.medicine}, {"sl", l.sl}, {"je", l.je}, {"se", l.se},
+                          {"hj", l.hj}, {"yf", l.yf}, {"wf", l.wf}});
+                continue;
+            }
+            db::exec(conn(), "insert into " + kind + "_MX (ID, NB, XH, YPBM, SL, JE, SE, HJ, XSCB, XSML, CKBM, CKMC, ZP) values "
+                             "(:id, :nb, :nb, :yp, :sl, :je, :se, :hj, :cb, :ml, :ck, :ckmc, :zp)",
+                     {{"id", id}, {"nb", nb}, {"yp", l.medicine}, {"sl", l.sl}, {"je", l.je}, {"se", l.se}, {"hj", l.hj},
+                      {"cb", l.cb}, {"ml", l.ml}, {"ck", l.warehouse},
+                      {"ckmc", QString::fromUtf8(l.warehouse) == "K1" ? QStringLiteral("一库") : QStringLiteral("二库")},
+                      {"zp", l.gift}});
+        }
+    }
+    static QString cell(const QVariant& v)
+    {
+        return v.isNull() ? QString() : v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString();
+    }
+    static QStringList rows(const ResultTable& t, const QStringList& fields)
+    {
+        QStringList out;
+        for (int r = 0; r < t.count(); ++r) {
+            QStringList cells;
+            for (const QString& f : fields)
+                cells << cell(t.value(r, f));
+            out << cells.join('|');
+        }
+        return out;
+    }
+    void run(const report::LineReportDeclaration& d, const QString& grouping, ResultTable& t, const QString& dept = "%",
+             const report::LineReportFilters& filters = {})
+    {
+        const report::LineGrouping* g = d.grouping(grouping);
+        EXPECT_EQ(g == nullptr, grouping.isEmpty()) << grouping.toStdString();
+        t.AddColumns(d.columnsFor(g));
+        report::ReportScope scope;
+        scope.from = QDate(2026, 5, 1);
+        scope.to = QDate(2026, 5, 31);
+        scope.department = dept;
+        report::RunLineReport(*dm, d, g, scope, filters, t);
+        int totals = 0;
+        for (int r = 0; r < t.count(); ++r)
+            totals += t.isTotalsRow(r);
+        EXPECT_EQ(totals, 1);
+        ASSERT_GT(t.count(), 0);
+        EXPECT_TRUE(t.isTotalsRow(0)) << "the totals row comes first";
+        EXPECT_EQ(t.value(0, "Sort").toInt(), 0);
+    }
+    QStringList run(const report::LineReportDeclaration& d, const QString& grouping, const QStringList& fields,
+                    const QString& dept = "%", const report::LineReportFilters& filters = {})
+    {
+        ResultTable t(conn());
+        run(d, grouping, t, dept, filters);
+        return rows(t, fields);
+    }
+
+    // Every approved sales and return line of May with what a grouping may take, read plainly
+    // (returns negative), for sums made here rather than by the report.
+    struct Plain {
+        QString day, dept, warehouse, customer, handler, category, partnerCategory, level, medicine;
+        double sl, je, se, cb, ml;
+        bool returned;
+    };
+    QList<Plain> plainLines()
+    {
+        QList<Plain> out;
+        for (const auto& [kind, returned] : {std::pair{"XSD", false}, std::pair{"XTD", true}}) {
+            db::Query q(conn(), QString("select Z.RQ, Z.BMBM, M.CKBM, Z.DWBM, Z.JBRBM, Y.LB, W.LB, W.HYJB, M.YPBM, M.SL, M.JE, M.SE, "
+                                        "M.XSCB, M.XSML, Y.BJ from %1_ZB Z, %1_MX M, BM_YP Y, BM_WLDW W where Z.ID=M.ID and "
+                                        "M.YPBM=Y.BM and Z.DWBM=W.BM and Z.SH='T'")
+                                    .arg(QLatin1String(kind)));
+            q.exec();
+            while (q.next()) {
+                const QVariant v = q.value(0);
+                const QDate day = v.typeId() == QMetaType::QString ? QDate::fromString(v.toString().left(10), "yyyy-MM-dd")
+                                                                   : v.toDateTime().date();
+                if (day < QDate(2026, 5, 1) || day > QDate(2026, 5, 31))
+                    continue;
+                const double s = returned ? -1 : 1;
+                out << Plain{day.toString("yyyy-MM-dd"), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString(), q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
+                             q.value(7).toString(), q.value(8).toString(), s * q.value(9).toDouble(), s * q.value(10).toDouble(),
+                             s * q.value(11).toDouble(), s * q.value(12).toDouble(), s * q.value(13).toDouble(), returned};
+            }
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+report::LineReportFilters filters(const QString& category = "%", const QString& level = "%", const QString& cls = {},
+                                  const QString& maker = {})
+{
+    report::LineReportFilters f;
+    f.category = category;
+    f.memberLevel = level;
+    f.marketingClass = cls;
+    f.manufacturer = maker;
+    return f;
+}
+
+// Every grouping of the summary equals the plain sums of its group: net amount and tax, cost and
+// margin net of returns; the totals equal the sums of every line. A day with returns only has
+// blank sales, a negative net and no margin rate.
+TEST_P(SalesReportsTest, EachSummaryGroupEqualsThePlainNetSums)
+{
+    const QList<Plain> lines = plainLines();
+    const struct {
+        const char* grouping;
+        const char* dept;
+        std::function<QString(const Plain&)> key;
+    } cases[] = {
+        {"部门", "%", [](const Plain& p) { return p.dept; }},
+        {"仓库", "01", [](const Plain& p) { return p.warehouse; }},
+        {"日期", "%", [](const Plain& p) { return p.day; }},
+        {"年月", "%", [](const Plain& p) { return p.day.left(7); }},
+        {"客户", "%", [](const Plain& p) { return p.customer; }},
+        {"经办人", "%", [](const Plain& p) { return p.handler; }},
+        {"药品类别", "%", [](const Plain& p) { return p.category; }},
+        {"单位类别", "%", [](const Plain& p) { return p.partnerCategory; }},
+        // The walk-in customer has no level and falls out, as the inner join has it.
+        {"会员级别", "%", [](const Plain& p) { return p.level; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grouping);
+        ResultTable t(conn());
+        run(SalesSummaryReport(), QString::fromUtf8(c.grouping), t, c.dept);
+        std::map<QString, std::array<double, 4>> expected;  // SXJE, SXSE, XSCB, XSML
+        std::array<double, 4> total{};
+        for (const Plain& p : lines) {
+            const QString k = c.key(p);
+            if (k.isEmpty())
+                continue;
+            for (auto* a : {&expected[k], &total}) {
+                (*a)[0] += p.je;
+                (*a)[1] += p.se;
+                (*a)[2] += p.cb;
+                (*a)[3] += p.ml;
+            }
+        }
+        ASSERT_EQ(t.count(), int(expected.size()) + 1);
+        for (int r = 0; r < t.count(); ++r) {
+            const std::array<double, 4>& e = t.isTotalsRow(r) ? total : expected[t.value(r, "BM").toString()];
+            const QString where = t.value(r, "BM").toString();
+            EXPECT_NEAR(t.value(r, "SXJE").toDouble(), e[0], 1e-9) << where.toStdString();
+            EXPECT_NEAR(t.value(r, "SXHJ").toDouble(), e[0] + e[1], 1e-9) << where.toStdString();
+            EXPECT_NEAR(t.value(r, "XSCB").toDouble(), e[2], 1e-9) << where.toStdString();
+            EXPECT_NEAR(t.value(r, "XSML").toDouble(), e[3], 1e-9) << where.toStdString();
+            if (e[0] > 0)
+                EXPECT_DOUBLE_EQ(t.value(r, "XSMLL").toDouble(), RoundShown(e[3] / e[0] * 100, 2)) << where.toStdString();
+            else
+                EXPECT_TRUE(t.value(r, "XSMLL").isNull()) << where.toStdString();
+        }
+    }
+    const QStringList fields{"BM", "MC", "XSJE", "XSHJ", "THJE", "THHJ", "SXJE", "SXSE", "SXHJ", "XSCB", "XSML", "XSMLL", "IsMC"};
+    EXPECT_EQ(run(SalesSummaryReport(), QStringLiteral("日期"), fields),
+              (QStringList{QStringLiteral("合计||159.5|180.25|18|20.34|141.5|18.4|159.9|89|52.5|37.1|"),
+                           "2026-05-03|2026-05-03|120|135.6|||120|15.6|135.6|70|50|41.67|",
+                           "2026-05-12|2026-05-12|9|10.17|||9|1.17|10.17|6|3|33.33|",
+                           "2026-05-20|2026-05-20|||8|9.04|-8|-1.04|-9.04|-5|-3||",
+                           "2026-05-21|2026-05-21|||10|11.3|-10|-1.3|-11.3|-6|-4||",
+                           "2026-05-31|2026-05-31|30.5|34.48|||30.5|3.97|34.47|24|6.5|21.31|"}));
+}
+
+// The detail nets per medicine, keeps the gift line's cost, lists the available stock of the
+// stock department (a section's store, not the departments below), and narrows by category,
+// member level, class and manufacturer; the order detail sums delivered and open quantities over
+// whole days.
+TEST_P(SalesReportsTest, TheDetailNetsPerMedicineWithStockAndFilters)
+{
+    const QStringList fields{"YPBM", "YPMC", "XSSL", "XSJE", "THSL", "THJE", "SXSL", "SXJE", "XSCB", "XSML", "XSMLL", "KCSL"};
+    EXPECT_EQ(run(SalesDetailReport(), QString(), fields),
+              (QStringList{QStringLiteral("|合  计|17|159.5|2|18|15|141.5|89|52.5|37.1|"),
+                           QStringLiteral("Y1|阿莫西林|15|139.5|1|10|14|129.5|84|45.5|35.14|11"),
+                           QStringLiteral("Y2|特药|2|20|||2|20|10|10|50|"),
+                           QStringLiteral("Y3|板蓝根|||1|8|-1|-8|-5|-3||")}));
+    const struct {
+        const char* name;
+        const char* dept;
+        report::LineReportFilters filters;
+        QStringList expected;
+    } cases[] = {
+        {"department 01 and those below, stock of 01 alone", "01", {},
+         {QStringLiteral("|合  计|17|159.5|2|18|15|141.5|89|52.5|37.1|"),
+          QStringLiteral("Y1|阿莫西林|15|139.5|1|10|14|129.5|84|45.5|35.14|7"), QStringLiteral("Y2|特药|2|20|||2|20|10|10|50|"),
+          QStringLiteral("Y3|板蓝根|||1|8|-1|-8|-5|-3||")}},
+        {"the clinic section, its store's stock", "0102", {},
+         {QStringLiteral("|合  计|1|9|||1|9|6|3|33.33|"), QStringLiteral("Y1|阿莫西林|1|9|||1|9|6|3|33.33|7")}},
+        {"category 02", "%", filters("02"),
+         {QStringLiteral("|合  计|2|20|1|8|1|12|5|7|58.33|"), QStringLiteral("Y2|特药|2|20|||2|20|10|10|50|"),
+          QStringLiteral("Y3|板蓝根|||1|8|-1|-8|-5|-3||")}},
+        {"member level 01", "%", filters("%", "01"),
+         {QStringLiteral("|合  计|12|120|1|8|11|112|65|47|41.96|"), QStringLiteral("Y1|阿莫西林|10|100|||10|100|60|40|40|11"),
+          QStringLiteral("Y2|特药|2|20|||2|20|10|10|50|"), QStringLiteral("Y3|板蓝根|||1|8|-1|-8|-5|-3||")}},
+        {"class 处方药", "%", filters("%", "%", QStringLiteral("处方药")),
+         {QStringLiteral("|合  计|15|139.5|1|10|14|129.5|84|45.5|35.14|"),
+          QStringLiteral("Y1|阿莫西林|15|139.5|1|10|14|129.5|84|45.5|35.14|11")}},
+        {"manufacturer 厂B", "%", filters("%", "%", QString(), QStringLiteral("厂B")),
+         {QStringLiteral("|合  计|2|20|1|8|1|12|5|7|58.33|"), QStringLiteral("Y2|特药|2|20|||2|20|10|10|50|"),
+          QStringLiteral("Y3|板蓝根|||1|8|-1|-8|-5|-3||")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(SalesDetailReport(), QString(), fields, c.dept, c.filters), c.expected);
+    }
+    // The order placed at 18:30 on the last day counts.
+    EXPECT_EQ(run(SalesOrderDetailReport(), QString(), {"YPBM", "YPMC", "DHSL", "DHJE", "DHSE", "DHHJ", "YFSL", "WFSL"}),
+              (QStringList{QStringLiteral("|合  计|5|50|6.5|56.5|2|3"), QStringLiteral("Y1|阿莫西林|5|50|6.5|56.5|2|3")}));
+}
+
+// A limited operator sees his departments' sales and, without SEE_ALL_YP, no "*" medicine, and
+// his departments' stock; without any department right only the empty totals row.
+TEST_P(SalesReportsTest, AnOperatorSeesOnlyWhatTheRightsAllow)
+{
+    const QStringList fields{"YPBM", "SXSL", "SXJE", "KCSL"};
+    const struct {
+        const char* name;
+        const char* login;
+        QString others, depts;
+        QStringList expected;
+    } cases[] = {
+        {"admin", "admin", "", "", {"|15|141.5|", "Y1|14|129.5|11", "Y2|2|20|", "Y3|-1|-8|"}},
+        {"one department, no SEE_ALL_YP", "zs", "", "'0101'", {"|9|92|", "Y1|10|100|4", "Y3|-1|-8|"}},
+        {"one department with SEE_ALL_YP", "zs", "'SEE_ALL_YP'", "'0101'", {"|11|112|", "Y1|10|100|4", "Y2|2|20|", "Y3|-1|-8|"}},
+        {"no department", "zs", "'SEE_ALL_YP'", "", {"|||"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->LoginName = c.login;
+        dm->OtherRights = c.others;
+        dm->DeptRights = c.depts;
+        EXPECT_EQ(run(SalesDetailReport(), QString(), fields), c.expected);
+    }
+}
+
+// Ranks by a column from the largest; equal values take consecutive ranks (the later row the
+// better), empty values come last, the totals row none and first; no ranking orders by the code
+// and keeps the ranks.
+TEST_P(SalesReportsTest, RankingOrdersTiesEmptiesAndTheTotalsRow)
+{
+    ResultTable t(conn());
+    t.AddColumns({MakeResultColumn("BM", "varchar", "BM"), MakeResultColumn("SXJE", "numeric", "SXJE"),
+                  MakeResultColumn("IsMC", "int", "名次", 0), MakeResultColumn("Sort", "int", "", 0)});
+    t.AppendTotalsRow({{"BM", ""}, {"SXJE", 70}});
+    for (const auto& [code, value] : {std::pair{"A", QVariant(10.0)}, std::pair{"B", QVariant(30.0)}, std::pair{"C", QVariant()},
+                                      std::pair{"D", QVariant(30.0)}, std::pair{"E", QVariant(-5.0)}})
+        t.AppendRow({{"BM", code}, {"SXJE", value}});
+    report::MarkSortColumn(t);
+    report::RankBy(t, "SXJE");
+    EXPECT_EQ(rows(t, {"BM", "SXJE", "IsMC", "Sort"}),
+              (QStringList{"|70||0", "D|30|1|1", "B|30|2|1", "A|10|3|1", "E|-5|4|1", "C||5|1"}));
+    EXPECT_TRUE(t.isTotalsRow(0));
+    report::OrderBy(t, "BM");
+    EXPECT_EQ(rows(t, {"BM", "IsMC"}), (QStringList{"|", "A|3", "B|2", "C|5", "D|1", "E|4"}));
+    EXPECT_TRUE(t.isTotalsRow(0));
+}
+
+// The summary window: no run at opening; a ranking chosen after a run reorders the rows; 年月
+// picks 今年; the chart draws the data rows' net amounts; under HideCost the cost, margin and
+// rate columns are hidden.
+TEST_P(SalesReportsTest, TheSummaryWindowRanksChartsAndHidesCost)
+{
+    TFormXS101 w(nullptr, *dm);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("销售开单汇总表"));
+    EXPECT_EQ(w.table().count(), 0);
+    ASSERT_NE(w.RadioGroup1, nullptr);
+    const QList<QRadioButton*> choices = w.RadioGroup1->findChildren<QRadioButton*>();
+    ASSERT_EQ(choices.size(), 4);
+    EXPECT_TRUE(choices.last()->isChecked());
+    EXPECT_EQ(choices.last()->text(), QStringLiteral("不使用排行榜功能"));
+    w.ComboBox1->setCurrentText(QStringLiteral("客户"));
+    w.DateTimePicker1->setDate(QDate(2026, 5, 1));
+    w.DateTimePicker2->setDate(QDate(2026, 5, 31));
+    w.tbHZ->click();
+    EXPECT_EQ(rows(w.table(), {"BM", "MC", "SXJE", "IsMC"}),
+              (QStringList{QStringLiteral("|合计|141.5|"), QStringLiteral("W1|客W1|112|"), QStringLiteral("W2|客W2|29.5|")}));
+    EXPECT_EQ(w.frame->printOptions.Title, QStringLiteral("销售开单汇总表-客户"));
+    choices[1]->click();  // by margin
+    EXPECT_EQ(rows(w.table(), {"BM", "XSML", "IsMC"}), (QStringList{"|52.5|", "W1|47|1", "W2|5.5|2"}));
+    choices.last()->click();
+    EXPECT_EQ(rows(w.table(), {"BM", "IsMC"}), (QStringList{"|", "W1|1", "W2|2"}));
+
+    QList<double> bars;
+    testkit::onNextModal([&](QWidget* m) {
+        auto* chart = qobject_cast<TFormChart*>(m);
+        ASSERT_NE(chart, nullptr);
+        EXPECT_TRUE(chart->windowTitle().startsWith(QStringLiteral("销售开单情况"))) << chart->windowTitle().toStdString();
+        const QBarSet* set = chart->Series1->barSets().value(0);
+        for (int i = 0; set && i < set->count(); ++i)
+            bars << set->at(i);
+        chart->reject();
+    });
+    w.tbChart->click();
+    EXPECT_EQ(bars, (QList<double>{112, 29.5}));
+    EXPECT_EQ(w.table().count(), 3) << "the totals row is back after the chart";
+
+    w.ComboBox1->setCurrentText(QStringLiteral("年月"));
+    EXPECT_EQ(w.table().count(), 0);
+    EXPECT_EQ(w.ComboBox_sd->currentText(), QStringLiteral("今年"));
+    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2026, 1, 1));
+
+    dm->Settings.HideCost = true;
+    TFormXS102 detail(nullptr, *dm);
+    detail.tbHZ->click();
+    for (const char* f : {"XSCB", "XSML", "XSMLL"})
+        EXPECT_TRUE(detail.DBGridEh1->view()->isColumnHidden(detail.table().rows().columnIndex(f))) << f;
+    EXPECT_FALSE(detail.DBGridEh1->view()->isColumnHidden(detail.table().rows().columnIndex("SXJE")));
+}
+
+// The manufacturer box: a code found fills the name (the filter), an edit clears it, a text that
+// matches nothing is told and leaves the name empty.
+TEST_P(SalesReportsTest, TheManufacturerBoxFindsByCodeOrInitials)
+{
+    TFormXS102 w(nullptr, *dm);
+    ASSERT_NE(w.Edit_SCCJ, nullptr);
+    w.Edit_SCCJ->setText("C1");
+    w.Edit_SCCJExit();
+    EXPECT_EQ(w.stSCCJ->text(), QStringLiteral("厂A"));
+    w.Edit_SCCJ->setFocus();
+    QTest::keyClick(w.Edit_SCCJ, Qt::Key_X);
+    EXPECT_TRUE(w.stSCCJ->text().isEmpty());
+    prompter.clear();
+    w.Edit_SCCJ->setText("ZZ");
+    w.Edit_SCCJExit();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("无符合条件的生产厂家！")});
+    EXPECT_TRUE(w.stSCCJ->text().isEmpty());
+    w.Edit_SCCJ->setText("CA");
+    w.Edit_SCCJExit();
+    EXPECT_EQ(w.stSCCJ->text(), QStringLiteral("厂A")) << "by initials";
+    w.DateTimePicker1->setDate(QDate(2026, 5, 1));
+    w.DateTimePicker2->setDate(QDate(2026, 5, 31));
+    w.tbHZ->click();
+    EXPECT_EQ(rows(w.table(), {"YPBM", "SXJE"}), (QStringList{"|129.5", "Y1|129.5"}));
+}
+
+INSTANTIATE_BOTH_KINDS(SalesReportsTest);
