@@ -13,6 +13,7 @@
 #include "reports/XS002Form.h"
 #include "reports/XS101Form.h"
 #include "reports/XS102Form.h"
+#include "reports/XS103Form.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -56,6 +57,8 @@ void RegisterSalesWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS101(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormXS102"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS102(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS103"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS103(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormXS002"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS002(owner, *FormDM); });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormXS_XSD"), [](QWidget* owner, const QString& id) {

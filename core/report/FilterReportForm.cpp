@@ -198,6 +198,12 @@ QString TFilterReportForm::departmentName() const
                                               : QString();
 }
 
+QString TFilterReportForm::departmentShownText() const
+{
+    const int i = DBLookupComboboxEh_BM ? DBLookupComboboxEh_BM->currentIndex() : -1;
+    return i >= 0 && i < departments_.count() ? departments_.value(i, QStringLiteral("MC")).toString() : QString();
+}
+
 bool TFilterReportForm::setDepartment(const QString& code)
 {
     const int i = DBLookupComboboxEh_BM ? DBLookupComboboxEh_BM->findData(code) : -1;

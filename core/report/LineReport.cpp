@@ -165,6 +165,8 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
             r.equals.append({db::Name("Y.YXFL"), filters.marketingClass});
         if (!filters.manufacturer.isEmpty())
             r.equals.append({db::Name("Y.SCCJ"), filters.manufacturer});
+        r.equals += filters.equals;
+        r.prescription = decl.prescription;
         const QList<QVariantMap> rows = ReadLineSums(dm, r);
         result.merge(rows, texts.first(), texts, plus, read.sign);
         if (!minus.isEmpty())

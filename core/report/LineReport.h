@@ -47,6 +47,8 @@ struct LineReportFilters {
     QString marketingClass;                       // Y.YXFL, equal
     QString manufacturer;                         // Y.SCCJ, equal to the chosen manufacturer's name
     QString ranking;                              // a LineRanking's field; empty: by the key
+    // Further equalities a report's own boxes give, column to value, bound.
+    QList<QPair<db::Name, QVariant>> equals = {};
 };
 
 struct LineReportDeclaration {
@@ -71,6 +73,10 @@ struct LineReportDeclaration {
     QString monthPreset = QStringLiteral("上旬");  // the period preset the month grouping picks
     // Every read joins the document's partner (BM_WLDW W, inner).
     bool partner = false;
+    // Every read joins the sale's prescription (CFD_ZB C, inner).
+    bool prescription = false;
+    // The print variable 部门 as the box shows it, indented (else trimmed).
+    bool departmentAsShown = false;
     // The margin rate: rateField := rateNumerator / rateDenominator × 100 where the latter is
     // above 0. Empty: none.
     QString rateField, rateNumerator, rateDenominator;

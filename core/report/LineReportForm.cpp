@@ -35,6 +35,12 @@ QPushButton* toolButton(QWidget* parent, const QString& caption, const char* nam
 }  // namespace
 
 TLineReportForm::TLineReportForm(QWidget* owner, TFormDM& dm, const report::LineReportDeclaration& declaration)
+    : TLineReportForm(owner, dm, declaration, Finish::Now)
+{
+}
+
+TLineReportForm::TLineReportForm(QWidget* owner, TFormDM& dm, const report::LineReportDeclaration& declaration,
+                                 Finish finish)
     : TFilterReportForm(owner, dm, declaration.objectName, declaration.caption,
                         {declaration.printKey, FilterReportOptions::Period::Range, true, declaration.departmentLabel}),
       decl_(declaration), categories_(dm.MainConnection), levels_(dm.MainConnection)
@@ -44,9 +50,11 @@ TLineReportForm::TLineReportForm(QWidget* owner, TFormDM& dm, const report::Line
         frame->addButton(tbChart, tbDC);
         connect(tbChart, &QPushButton::clicked, this, &TLineReportForm::tbChartClick);
     }
-    tbTJ = toolButton(this, QStringLiteral("条件[&T]"), "tbTJ");
-    frame->addButton(tbTJ, tbDC);
-    connect(tbTJ, &QPushButton::clicked, this, &TLineReportForm::tbTJClick);
+    if (!decl_.conditionSet.isEmpty()) {
+        tbTJ = toolButton(this, QStringLiteral("条件[&T]"), "tbTJ");
+        frame->addButton(tbTJ, tbDC);
+        connect(tbTJ, &QPushButton::clicked, this, &TLineReportForm::tbTJClick);
+    }
 
     if (decl_.summary()) {
         ComboBox1 = new QComboBox(this);
@@ -120,9 +128,15 @@ TLineReportForm::TLineReportForm(QWidget* owner, TFormDM& dm, const report::Line
         if (r.name == QStringLiteral("名称") && decl_.summary())
             return groupingText();
         if (r.name == QStringLiteral("部门"))
-            return departmentName();
+            return decl_.departmentAsShown ? departmentShownText() : departmentName();
         return std::nullopt;
     };
+    if (finish == Finish::Now)
+        finishLineReport();
+}
+
+void TLineReportForm::finishLineReport()
+{
     finishCreation();
     if (ComboBox1) {
         ComboBox1->setCurrentIndex(ComboBox1->findText(decl_.defaultGrouping));
@@ -199,6 +213,7 @@ void TLineReportForm::summarise(const report::ReportScope& base)
     if (stSCCJ)
         filters.manufacturer = stSCCJ->text();
     filters.ranking = rankingField();
+    addFilters(filters);
     report::RunLineReport(dm_, decl_, g, scope, filters, table());
 }
 

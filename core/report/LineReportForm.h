@@ -39,9 +39,16 @@ public:
     QLabel* stSCCJ = nullptr;
     QGroupBox* RadioGroup1 = nullptr;               // 排行榜类型
     QPushButton* tbChart = nullptr;
-    QPushButton* tbTJ;
+    QPushButton* tbTJ = nullptr;                    // with a conditions set
 
 protected:
+    // For a window that adds boxes of its own after the declared ones: it calls finishLineReport()
+    // at the end of its constructor.
+    enum class Finish { Now, Later };
+    TLineReportForm(QWidget* owner, TFormDM& dm, const report::LineReportDeclaration& declaration, Finish finish);
+    void finishLineReport();
+    // The window's own filters into those of the run.
+    virtual void addFilters(report::LineReportFilters&) {}
     bool checkFilters() override;
     void summarise(const report::ReportScope& scope) override;
 

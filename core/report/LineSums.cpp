@@ -59,6 +59,8 @@ QList<QVariantMap> ReadLineSums(TFormDM& dm, const LineSumsRequest& request)
                          request.join == CodeTable::MemberLevel;
     if (partner)
         sql += QStringLiteral(" join BM_WLDW W on Z.DWBM=W.BM");
+    if (request.prescription)
+        sql += QStringLiteral(" join CFD_ZB C on C.ID=Z.ID_CFD");
     if (request.join == CodeTable::Category)
         sql += QStringLiteral(" join BM_YPLB L on Y.LB=L.BM");
     else if (request.join == CodeTable::PartnerCategory)

@@ -72,6 +72,8 @@ struct LineSumsRequest {
     // The document's partner BM_WLDW W on Z.DWBM = W.BM, an inner join: a line whose customer is
     // not listed never counts.
     bool partner = false;
+    // The sale's prescription CFD_ZB C on C.ID = Z.ID_CFD, inner: only sales that carry one.
+    bool prescription = false;
     // Further code-prefix tests (a code and those below it), column to code, all bound.
     QList<QPair<db::Name, QString>> prefixes;
     // Further equalities, column to value, all bound.

@@ -206,4 +206,36 @@ const report::LineReportDeclaration& SalesOrderDetailReport()
     return decl;
 }
 
+const report::LineReportDeclaration& PrescriptionSalesReport()
+{
+    static const report::LineReportDeclaration decl = [] {
+        report::LineReportDeclaration d;
+        d.objectName = QStringLiteral("FormXS103");
+        d.caption = QStringLiteral("处方销售明细表");
+        d.printKey = QStringLiteral("XS103");
+        d.departmentLabel = QStringLiteral("部    门：");
+        ResultColumn rate = number("XSMLL", QStringLiteral("销售毛利率(%)"), true, 100);
+        rate.decimals = 2;
+        d.columns = medicineColumns() + QList<ResultColumn>{number("XSSL", QStringLiteral("销售数量")),
+                                                            number("XSJE", QStringLiteral("销售金额")),
+                                                            number("XSCB", QStringLiteral("销售成本"), true),
+                                                            number("XSML", QStringLiteral("销售毛利"), true), rate,
+                                                            sortColumn()};
+        d.numeric = {{QStringLiteral("XSSL"), QString(), kQty},
+                     {QStringLiteral("XSJE"), QString(), kAmountScale},
+                     {QStringLiteral("XSCB"), QString(), kAmountScale},
+                     {QStringLiteral("XSML"), QString(), kAmountScale}};
+        // Every line of a sale that carries a prescription; returns are not read.
+        d.prescription = true;
+        d.reads = {{QStringLiteral("XSD"), {{"SL", "XSSL"}, {"JE", "XSJE"}, {"XSCB", "XSCB"}, {"XSML", "XSML"}}}};
+        d.rateField = QStringLiteral("XSMLL");
+        d.rateNumerator = QStringLiteral("XSML");
+        d.rateDenominator = QStringLiteral("XSJE");
+        d.pageHeaderLabel = QStringLiteral("开单日期:");
+        d.departmentAsShown = true;
+        return d;
+    }();
+    return decl;
+}
+
 }  // namespace sales

@@ -10,5 +10,6 @@ namespace sales {
 const report::LineReportDeclaration& SalesSummaryReport();  // 销售开单汇总表 (TFormXS101)
 const report::LineReportDeclaration& SalesDetailReport();   // 销售开单明细表 (TFormXS102)
 const report::LineReportDeclaration& SalesOrderDetailReport();  // 销售订单明细表 (TFormXS002)
+const report::LineReportDeclaration& PrescriptionSalesReport();  // 处方销售明细表 (TFormXS103)
 
 }  // namespace sales

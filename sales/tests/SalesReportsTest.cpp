@@ -1,6 +1,7 @@
 #include "reports/SalesReports.h"
 #include "reports/XS101Form.h"
 #include "reports/XS102Form.h"
+#include "reports/XS103Form.h"
 
 #include "DataModuleTest.h"
 #include "Modal.h"
@@ -431,6 +432,61 @@ TEST_P(SalesReportsTest, TheManufacturerBoxFindsByCodeOrInitials)
     w.DateTimePicker2->setDate(QDate(2026, 5, 31));
     w.tbHZ->click();
     EXPECT_EQ(rows(w.table(), {"YPBM", "SXJE"}), (QStringList{"|129.5", "Y1|129.5"}));
+}
+
+// Prescription sales: every line of a sale that carries a prescription (not the returns), each
+// filled box an exact equality on the prescription; the staff lists follow the department and
+// keep the text standing in the box.
+TEST_P(SalesReportsTest, PrescriptionSalesCountEveryLineOfALinkedSale)
+{
+    db::exec(conn(), "insert into CFD_ZB (ID, RQ, CFYS, SFYS, TPRY, CFLX, CFLY, SH) values "
+                     "('C1', :rq, '张医生', '李药师', '王调配', '普通', '门诊', 'T')",
+             {{"rq", QDateTime(QDate(2026, 5, 3), QTime(8, 0))}});
+    db::exec(conn(), "update XSD_ZB set ID_CFD='C1' where ID in ('S1', 'S4')");
+    db::exec(conn(), "insert into BM_YG (BM, MC, GW, BMBM, QY_FLAG) values ('E1', '张医生', '处方开据岗', '0101', 'T'), "
+                     "('E3', '赵医生', '处方开据岗,处方调配岗', '01', 'T')");
+    db::exec(conn(), "insert into BM_CF (BM, XH, MC) values ('LX', 2, '急诊'), ('LX', 1, '普通'), ('LY', 1, '门诊')");
+    const QStringList fields{"YPBM", "XSSL", "XSJE", "XSCB", "XSML", "XSMLL"};
+    const QStringList all{"|12|120|70|50|41.67", "Y1|10|100|60|40|40", "Y2|2|20|10|10|50"};
+    const struct {
+        const char* name;
+        QList<QPair<db::Name, QVariant>> equals;
+        QStringList expected;
+    } cases[] = {
+        {"no box", {}, all},
+        {"doctor and type", {{db::Name("C.CFYS"), QStringLiteral("张医生")}, {db::Name("C.CFLX"), QStringLiteral("普通")}}, all},
+        {"a doctor written otherwise", {{db::Name("C.CFYS"), QStringLiteral("张医")}}, {"|||||"}},
+        {"another source", {{db::Name("C.CFLY"), QStringLiteral("网络")}}, {"|||||"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        report::LineReportFilters f;
+        f.equals = c.equals;
+        EXPECT_EQ(run(PrescriptionSalesReport(), QString(), fields, "%", f), c.expected);
+    }
+
+    TFormXS103 w(nullptr, *dm);
+    EXPECT_EQ(w.tbTJ, nullptr) << "no conditions dialog";
+    const auto items = [](QComboBox* b) {
+        QStringList out;
+        for (int i = 0; i < b->count(); ++i)
+            out << b->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(items(w.ComboBox_CFYS), (QStringList{QStringLiteral("赵医生"), QStringLiteral("张医生")}));
+    EXPECT_EQ(items(w.ComboBox_TPRY), QStringList{QStringLiteral("赵医生")});
+    EXPECT_EQ(items(w.ComboBox_CFLX), (QStringList{QStringLiteral("普通"), QStringLiteral("急诊")}));
+    w.ComboBox_CFYS->setEditText(QStringLiteral("赵医生"));
+    ASSERT_TRUE(w.setDepartment("0101"));
+    EXPECT_EQ(items(w.ComboBox_CFYS), QStringList{QStringLiteral("张医生")});
+    EXPECT_EQ(w.ComboBox_CFYS->currentText(), QStringLiteral("赵医生")) << "the refill keeps the text";
+    w.DateTimePicker1->setDate(QDate(2026, 5, 1));
+    w.DateTimePicker2->setDate(QDate(2026, 5, 31));
+    w.tbHZ->click();
+    EXPECT_EQ(rows(w.table(), {"YPBM", "XSJE"}), QStringList{"|"}) << "the former department's doctor still filters";
+    w.ComboBox_CFYS->setEditText(QString());
+    w.tbHZ->click();
+    EXPECT_EQ(rows(w.table(), {"YPBM", "XSJE"}), (QStringList{"|120", "Y1|100", "Y2|20"}));
 }
 
 INSTANTIATE_BOTH_KINDS(SalesReportsTest);

@@ -1,0 +1,66 @@
+// A new account set to its first sales reports: each report window opened from the back office's
+// menu and run by its key. A new set has no sales: each shows the totals row alone; choosing the
+// menu item again brings the open window forward instead of a second one.
+#include "SalesWindows.h"
+#include "reports/XS002Form.h"
+#include "reports/XS101Form.h"
+#include "reports/XS102Form.h"
+
+#include "NewSet.h"
+#include "app/MainForm.h"
+#include "ui/WindowRegistry.h"
+
+#include "ChildTabs.h"
+#include "DataModuleTest.h"
+
+#include <QDateEdit>
+#include <QTest>
+
+namespace {
+
+using namespace sales;
+
+class FirstSalesReportsTest : public newset::WalkTest {
+protected:
+    void TearDown() override
+    {
+        for (const char* c : {"TFormXS101", "TFormXS102", "TFormXS002"})
+            WindowRegistry::Unregister(c);
+        WalkTest::TearDown();
+    }
+    template <class W>
+    void runFromMenu(TFormMain& main, const char* command, const char* labelField, const QString& label,
+                     const QString& title)
+    {
+        prompter.clear();
+        auto* w = newset::OpenFromMenu<W>(*dm, main, command);
+        ASSERT_NE(w, nullptr) << command << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(w->windowTitle(), title);
+        EXPECT_EQ(w->table().count(), 0) << "no run at opening";
+        w->DateTimePicker1->setFocus();
+        QTest::keyClick(w->DateTimePicker1, Qt::Key_H, Qt::AltModifier);
+        EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+        ASSERT_EQ(w->table().count(), 1) << command;
+        EXPECT_TRUE(w->table().isTotalsRow(0));
+        EXPECT_EQ(w->table().value(0, labelField).toString(), label) << command;
+        EXPECT_EQ(newset::OpenFromMenu<W>(*dm, main, command), w);
+    }
+};
+
+}  // namespace
+
+TEST_P(FirstSalesReportsTest, EachReportRunsFromTheMenuOnANewSet)
+{
+    newset::LogInAdministrator(*dm);
+    RegisterSalesWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    // The summary's default grouping is the day: "合计" in the code column.
+    runFromMenu<TFormXS101>(main, "XS_KD_HZB", "BM", QStringLiteral("合计"), QStringLiteral("销售开单汇总表"));
+    runFromMenu<TFormXS102>(main, "XS_KD_MXB", "YPMC", QStringLiteral("合  计"), QStringLiteral("销售开单明细表"));
+    runFromMenu<TFormXS002>(main, "XS_DD_MXB", "YPMC", QStringLiteral("合  计"), QStringLiteral("销售订单明细表"));
+    dm->MainForm = nullptr;
+}
+
+INSTANTIATE_BOTH_KINDS(FirstSalesReportsTest);
