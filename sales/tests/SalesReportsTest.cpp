@@ -2,6 +2,9 @@
 #include "reports/XS101Form.h"
 #include "reports/XS102Form.h"
 #include "reports/XS103Form.h"
+#include "reports/XS107Form.h"
+#include "base/IniFile.h"
+#include "ui/WindowRegistry.h"
 
 #include "DataModuleTest.h"
 #include "Modal.h"
@@ -487,6 +490,79 @@ TEST_P(SalesReportsTest, PrescriptionSalesCountEveryLineOfALinkedSale)
     w.ComboBox_CFYS->setEditText(QString());
     w.tbHZ->click();
     EXPECT_EQ(rows(w.table(), {"YPBM", "XSJE"}), (QStringList{"|120", "Y1|100", "Y2|20"}));
+}
+
+// Commissions: with the employee's rates every non-gift line of the handler counts (a handler
+// without rates is listed, last); with the medicine's only rated medicines, returns subtract, a
+// salesperson with returns only is negative, a sale without handler sums under an empty code;
+// without SEE_ALL_TC only the operator's own row; the totals row first, commissions only.
+TEST_P(SalesReportsTest, CommissionsBySalespersonUnderEitherRates)
+{
+    db::exec(conn(), "insert into BM_YG (BM, MC, TCL_SL, TCL_JE, TCL_LR, QY_FLAG) values ('E1', '人E1', 1, 2, 10, 'T'), "
+                     "('E2', '人E2', NULL, NULL, NULL, 'T'), ('E4', '人E4', 1, 1, 1, 'T')");
+    db::exec(conn(), "update BM_YP set TCL_JE=5 where BM='Y1'");
+    doc("XTD", "T4", QDateTime(QDate(2026, 5, 22), QTime(9, 0)), "01", "W2", "E4", "T", {{"Y1", "K1", 2, 20, 2.6, 22.6, 14, 6}});
+    doc("XSD", "S6", QDateTime(QDate(2026, 5, 25), QTime(9, 0)), "01", "W2", "", "T", {{"Y1", "K1", 1, 10, 1.3, 11.3, 8, 2}});
+    const QStringList fields{"BM", "SL", "JE", "LR", "TC_SL", "TC_JE", "TC_LR", "TC_HJ", "IsMC"};
+    const auto run107 = [&](CommissionRates rates) {
+        ResultTable t(conn());
+        t.AddColumns(StaffCommissionColumns());
+        report::ReportScope scope;
+        scope.from = QDate(2026, 5, 1);
+        scope.to = QDate(2026, 5, 31);
+        ReadStaffCommission(*dm, scope, rates, t);
+        EXPECT_TRUE(t.isTotalsRow(0));
+        return rows(t, fields);
+    };
+    // E1: 13 sold less 1, 129 less 8, margin 53 less 3; E4 only a return: 2, 20, 6 at 1 each.
+    EXPECT_EQ(run107(CommissionRates::Employee),
+              (QStringList{"||||10|2.22|4.94|17.16|", "E1|12|121|50|12|2.42|5|19.42|1",
+                           "E4|-2|-20|-6|-2|-0.2|-0.06|-2.26|2", "E2|2|20.5|8.5|||||3"}));
+    // Only Y1 is rated (5% of the amount); the gift of quantity 1 does not count, Y2 and Y3 not.
+    EXPECT_EQ(run107(CommissionRates::Medicine),
+              (QStringList{"|||||5.975||5.975|", "E1|11|109|43||5.45||5.45|1", "E2|2|20.5|8.5||1.025||1.025|2",
+                           "|1|10|2||0.5||0.5|3", "E4|-2|-20|-6||-1||-1|4"}));
+    dm->LoginName = "zs";
+    dm->OperatorCode = "E2";
+    dm->OtherRights = "";
+    dm->DeptRights = "'01','0101','0102'";
+    EXPECT_EQ(run107(CommissionRates::Medicine), (QStringList{"|||||1.025||1.025|", "E2|2|20.5|8.5||1.025||1.025|1"}));
+    dm->OtherRights = "'SEE_ALL_TC'";
+    EXPECT_EQ(run107(CommissionRates::Medicine).size(), 5);
+
+    // The window reads the rate source at opening; the analysis gets the row's code, the pickers'
+    // days and the last run's department; a window not registered is named.
+    dm->LoginName = "admin";
+    dm->OperatorCode = "admin";
+    dm->IniDefault->WriteInteger("Public", "TC", 1);
+    TFormXS107 w(nullptr, *dm);
+    EXPECT_EQ(w.rates(), CommissionRates::Medicine);
+    w.DateTimePicker1->setDate(QDate(2026, 5, 1));
+    w.DateTimePicker2->setDate(QDate(2026, 5, 31));
+    ASSERT_TRUE(w.setDepartment("01"));
+    w.tbHZ->click();
+    ASSERT_EQ(w.table().count(), 5);
+    w.DateTimePicker2->setDate(QDate(2026, 6, 30));
+    QTableView* view = w.DBGridEh1->view();
+    view->setCurrentIndex(view->model()->index(1, 0));
+    prompter.clear();
+    w.BitBtn_FXClick();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[提成分析]窗口尚未提供！")});
+    QStringList received;
+    WindowRegistry::Register("TFormCX_TCFX", [&](QWidget*, const QStringList& a) -> QWidget* {
+        received = a;
+        return nullptr;
+    });
+    w.BitBtn_FXClick();
+    EXPECT_EQ(received, (QStringList{"E1", "2026-05-01 00:00:00", "2026-06-30 23:59:59", "01"}));
+    received.clear();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    w.BitBtn_FXClick();
+    view->setCurrentIndex(view->model()->index(3, 0));
+    w.BitBtn_FXClick();
+    EXPECT_TRUE(received.isEmpty()) << "neither the totals row nor the row without handler";
+    WindowRegistry::Unregister("TFormCX_TCFX");
+    dm->IniDefault->WriteInteger("Public", "TC", 0);
 }
 
 INSTANTIATE_BOTH_KINDS(SalesReportsTest);

@@ -5,6 +5,8 @@
 #include "reports/XS002Form.h"
 #include "reports/XS101Form.h"
 #include "reports/XS102Form.h"
+#include "reports/XS103Form.h"
+#include "reports/XS107Form.h"
 
 #include "NewSet.h"
 #include "app/MainForm.h"
@@ -24,7 +26,7 @@ class FirstSalesReportsTest : public newset::WalkTest {
 protected:
     void TearDown() override
     {
-        for (const char* c : {"TFormXS101", "TFormXS102", "TFormXS002"})
+        for (const char* c : {"TFormXS101", "TFormXS102", "TFormXS002", "TFormXS103", "TFormXS107"})
             WindowRegistry::Unregister(c);
         WalkTest::TearDown();
     }
@@ -60,6 +62,8 @@ TEST_P(FirstSalesReportsTest, EachReportRunsFromTheMenuOnANewSet)
     runFromMenu<TFormXS101>(main, "XS_KD_HZB", "BM", QStringLiteral("合计"), QStringLiteral("销售开单汇总表"));
     runFromMenu<TFormXS102>(main, "XS_KD_MXB", "YPMC", QStringLiteral("合  计"), QStringLiteral("销售开单明细表"));
     runFromMenu<TFormXS002>(main, "XS_DD_MXB", "YPMC", QStringLiteral("合  计"), QStringLiteral("销售订单明细表"));
+    runFromMenu<TFormXS103>(main, "XS_CFMXB", "YPMC", QStringLiteral("合  计"), QStringLiteral("处方销售明细表"));
+    runFromMenu<TFormXS107>(main, "XS_TC", "MC", QStringLiteral("合  计"), QStringLiteral("员工提成明细表"));
     dm->MainForm = nullptr;
 }
 
