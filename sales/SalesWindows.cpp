@@ -14,6 +14,7 @@
 #include "reports/XS101Form.h"
 #include "reports/XS102Form.h"
 #include "reports/XS103Form.h"
+#include "reports/XS104Form.h"
 #include "reports/XS107Form.h"
 
 #include "session/DMForm.h"
@@ -60,6 +61,8 @@ void RegisterSalesWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS102(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormXS103"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS103(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS104"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS104(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormXS107"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS107(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormXS002"),

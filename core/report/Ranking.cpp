@@ -14,6 +14,7 @@ namespace {
 struct Held {
     QVariantList values;
     bool totals;
+    bool counted = true;
 };
 
 // Every row taken out of the table, in its current order.
@@ -67,10 +68,13 @@ void MarkSortColumn(ResultTable& table)
         table.rows().setValue(r, QStringLiteral("Sort"), table.isTotalsRow(r) ? 0 : 1);
 }
 
-void RankBy(ResultTable& table, const QString& field)
+void RankBy(ResultTable& table, const QString& field, const std::function<bool(const ResultTable&, int row)>& counted)
 {
     QStringList fields;
     std::vector<Held> rows = takeRows(table, fields);
+    if (counted)
+        for (int r = 0; r < int(rows.size()); ++r)
+            rows[size_t(r)].counted = counted(table, r);
     const int v = int(fields.indexOf(field));
     const int mc = int(fields.indexOf(QStringLiteral("IsMC")));
     if (v < 0 || mc < 0)
@@ -78,15 +82,19 @@ void RankBy(ResultTable& table, const QString& field)
     std::stable_sort(rows.begin(), rows.end(), [v](const Held& a, const Held& b) {
         if (a.totals != b.totals)
             return a.totals;
+        if (a.counted != b.counted)
+            return b.counted;
         return less(a.values[v], b.values[v]);
     });
     int rank = 0;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        if (!it->totals)
+        if (!it->totals && it->counted)
             it->values[mc] = ++rank;
     std::stable_sort(rows.begin(), rows.end(), [mc](const Held& a, const Held& b) {
         if (a.totals != b.totals)
             return a.totals;
+        if (a.counted != b.counted)
+            return a.counted;
         return a.values[mc].toInt() < b.values[mc].toInt();
     });
     putBack(table, fields, rows);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class ResultTable;
 
 namespace report {
@@ -16,7 +18,9 @@ void MarkSortColumn(ResultTable& table);
 // value take consecutive ranks, the later row in the table's current order the better one (the
 // walk from the end of an ascending sort). The totals row gets none. Then the rows: the totals row
 // first, the others by rank.
-void RankBy(ResultTable& table, const QString& field);
+// counted: the rows ranked (those a filter shows, say); the others keep their ranks and follow.
+void RankBy(ResultTable& table, const QString& field,
+            const std::function<bool(const ResultTable&, int row)>& counted = {});
 
 // The rows by keyField (the totals row first); the ranks stay as they were.
 void OrderBy(ResultTable& table, const QString& keyField);

@@ -2,6 +2,7 @@
 #include "reports/XS101Form.h"
 #include "reports/XS102Form.h"
 #include "reports/XS103Form.h"
+#include "reports/XS104Form.h"
 #include "reports/XS107Form.h"
 #include "base/IniFile.h"
 #include "ui/WindowRegistry.h"
@@ -563,6 +564,72 @@ TEST_P(SalesReportsTest, CommissionsBySalespersonUnderEitherRates)
     EXPECT_TRUE(received.isEmpty()) << "neither the totals row nor the row without handler";
     WindowRegistry::Unregister("TFormCX_TCFX");
     dm->IniDefault->WriteInteger("Public", "TC", 0);
+}
+
+// One supplier's medicines (the supplier on the medicine now): purchases less purchase returns,
+// sales less returns, stock without period; the settlement method changes only the sales side;
+// a medicine moved to another supplier goes with all its figures.
+TEST_P(SalesReportsTest, SupplierSalesFollowTheMedicinesSupplier)
+{
+    db::exec(conn(), "insert into BM_WLDW (BM, MC, DWLX, QY_FLAG) values ('G1', '供甲', 1, 'T'), ('G2', '供乙', 1, 'T')");
+    db::exec(conn(), "update BM_YP set GHSBM='G1' where BM in ('Y1', 'Y3')");
+    db::exec(conn(), "update BM_YP set GHSBM='G2' where BM='Y2'");
+    db::exec(conn(), "delete from BM_JSFS");
+    db::exec(conn(), "insert into BM_JSFS (BM, MC, QY_FLAG) values ('01', '现金', 'T'), ('02', '银行', 'T')");
+    db::exec(conn(), "update XSD_ZB set JSFSBM='01' where ID in ('S1', 'S5')");
+    db::exec(conn(), "update XSD_ZB set JSFSBM='02' where ID='S2'");
+    db::exec(conn(), "update XTD_ZB set JSFSBM='01' where ID='T1'");
+    db::exec(conn(), "update XTD_ZB set JSFSBM='02' where ID='T3'");
+    db::exec(conn(), "insert into RKD_ZB (ID, RQ, BMBM, DWBM, SH) values ('R1', :rq, '0101', 'G1', 'T'), ('R2', :rq, '0101', 'G1', 'F')",
+             {{"rq", QDateTime(QDate(2026, 5, 2), QTime(9, 0))}});
+    db::exec(conn(), "insert into RKD_MX (ID, NB, XH, YPBM, SL, JE) values ('R1', 1, 1, 'Y1', 20, 150), ('R2', 1, 1, 'Y1', 99, 990)");
+    db::exec(conn(), "insert into THD_ZB (ID, RQ, BMBM, DWBM, SH) values ('H1', :rq, '0101', 'G1', 'T')",
+             {{"rq", QDateTime(QDate(2026, 5, 4), QTime(9, 0))}});
+    db::exec(conn(), "insert into THD_MX (ID, NB, XH, YPBM, SL, JE) values ('H1', 1, 1, 'Y3', 2, 10)");
+    const QStringList fields{"YPBM", "RKSL", "RKJE", "XSSL", "XSJE", "XSCB", "XSML", "KCSL", "KCJE", "IsMC"};
+    const auto read = [&](const QString& supplier, const QString& method, const QString& ranking = {}) {
+        ResultTable t(conn());
+        t.AddColumns(SupplierSalesColumns());
+        SupplierSalesRequest r;
+        r.scope.from = QDate(2026, 5, 1);
+        r.scope.to = QDate(2026, 5, 31);
+        r.supplier = supplier;
+        r.method = method;
+        r.ranking = ranking;
+        ReadSupplierSales(*dm, r, t);
+        EXPECT_TRUE(t.isTotalsRow(0));
+        return rows(t, fields);
+    };
+    EXPECT_EQ(read("G1", "%"), (QStringList{"|18|140|13|121.5|79|42.5|11|110|", "Y1|20|150|14|129.5|84|45.5|11|110|",
+                                            "Y3|-2|-10|-1|-8|-5|-3|||"}));
+    EXPECT_EQ(read("G1", "01"), (QStringList{"|18|140|10|101|61|40|11|110|", "Y1|20|150|11|109|66|43|11|110|",
+                                             "Y3|-2|-10|-1|-8|-5|-3|||"}));
+    EXPECT_EQ(read("G1", "%", "XSJE"), (QStringList{"|18|140|13|121.5|79|42.5|11|110|", "Y1|20|150|14|129.5|84|45.5|11|110|1",
+                                                    "Y3|-2|-10|-1|-8|-5|-3|||2"}));
+    db::exec(conn(), "update BM_YP set GHSBM='G2' where BM='Y3'");
+    EXPECT_EQ(read("G1", "%"), (QStringList{"|20|150|14|129.5|84|45.5|11|110|", "Y1|20|150|14|129.5|84|45.5|11|110|"}));
+    EXPECT_EQ(read("G2", "%"), (QStringList{"|-2|-10|1|12|5|7|||", "Y2|||2|20|10|10|||", "Y3|-2|-10|-1|-8|-5|-3|||"}));
+
+    // The window: 1 January to today, the first supplier of the list, the box hiding what did not
+    // sell, and the refusal with an empty list.
+    TFormXS104 w(nullptr, *dm);
+    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2026, 1, 1));
+    EXPECT_EQ(w.DBLookupComboBox_JSFS->itemText(0), QStringLiteral("全部"));
+    ASSERT_EQ(w.suppliers().count(), 2);
+    w.DBGridEh_Left->view()->setCurrentIndex(w.DBGridEh_Left->view()->model()->index(1, 0));
+    w.tbHZ->click();
+    EXPECT_EQ(w.supplierName(), QStringLiteral("供乙"));
+    EXPECT_EQ(w.table().count(), 3);
+    w.CheckBox1->click();
+    EXPECT_EQ(rows(w.table(), {"YPBM", "XSSL"}), (QStringList{"|1", "Y2|2"}));
+    w.CheckBox1->click();
+    EXPECT_EQ(w.table().count(), 3);
+    w.Edit_FilterContent->setText("zzzz");
+    EXPECT_EQ(w.suppliers().count(), 0);
+    prompter.clear();
+    w.tbHZ->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请选择供货商！")});
+    EXPECT_EQ(w.table().count(), 3) << "the previous result stays";
 }
 
 INSTANTIATE_BOTH_KINDS(SalesReportsTest);
