@@ -94,7 +94,7 @@ TFilterReportForm::TFilterReportForm(QWidget* owner, TFormDM& dm, const QString&
         connect(ComboBox_sd, &QComboBox::activated, this, [this] { ComboBox_sdChange(); });
     } else if (options.period == FilterReportOptions::Period::OneDate) {
         DateTimePicker1 = DateHelpers::NewDateBox(this, "DateTimePicker1", today);
-        frame->addBox(QStringLiteral("截止日期："), DateTimePicker1);
+        frame->addBox(options.dateLabel, DateTimePicker1);
     }
     if (options.department) {
         DBLookupComboboxEh_BM = new QComboBox(this);

@@ -29,6 +29,7 @@ struct FilterReportOptions {
     QString departmentLabel = QStringLiteral("部门：");
     // The three staff boxes after the report's own filters.
     bool people = false;
+    QString dateLabel = QStringLiteral("截止日期：");  // the one date's label
 };
 
 class TFilterReportForm : public TReportForm {

@@ -40,6 +40,13 @@ QString MonthKey(const db::Dialect& d, const QString& column)
     return QStringLiteral("substr(%1,1,7)").arg(d.dateText(column));
 }
 
+QString HourKey(const db::Dialect& d, const QString& column)
+{
+    // SQLite keeps date-times as "yyyy-mm-dd hh:nn:ss" text.
+    return d.kind() == db::Kind::PostgreSQL ? QStringLiteral("to_char(%1, 'HH24')").arg(column)
+                                            : QStringLiteral("substr(%1, 12, 2)").arg(column);
+}
+
 QList<QVariantMap> ReadLineSums(TFormDM& dm, const LineSumsRequest& request)
 {
     const DocumentFamily& family = FamilyOf(request.kind);

@@ -44,6 +44,8 @@ struct GroupColumn {
 // The day and the month ("yyyy-mm") of a date-time column, the same text on both kinds.
 QString DayKey(const db::Dialect& d, const QString& column);
 QString MonthKey(const db::Dialect& d, const QString& column);
+// The clock hour ("00" … "23") of a date-time column, the same text on both kinds.
+QString HourKey(const db::Dialect& d, const QString& column);
 
 // One sum: sum(M.<column>) rounded in SQL to scale places, read into field.
 struct LineSum {

@@ -56,7 +56,17 @@ bool less(const QVariant& a, const QVariant& b)
     return a.toDouble() < b.toDouble();
 }
 
-bool lessText(const QVariant& a, const QVariant& b) { return a.toString() < b.toString(); }
+// Numbers by value (hours 9 before 10), texts as texts.
+bool lessText(const QVariant& a, const QVariant& b)
+{
+    const auto numeric = [](const QVariant& v) {
+        const int t = v.typeId();
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double;
+    };
+    if (numeric(a) && numeric(b))
+        return a.toDouble() < b.toDouble();
+    return a.toString() < b.toString();
+}
 
 }  // namespace
 

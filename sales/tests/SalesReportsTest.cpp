@@ -4,6 +4,8 @@
 #include "reports/XS103Form.h"
 #include "reports/XS104Form.h"
 #include "reports/XS107Form.h"
+#include "reports/XS108Form.h"
+#include "reports/HourlySales.h"
 #include "base/IniFile.h"
 #include "ui/WindowRegistry.h"
 
@@ -338,6 +340,23 @@ TEST_P(SalesReportsTest, AnOperatorSeesOnlyWhatTheRightsAllow)
     }
 }
 
+// The day, month and hour keys read the same texts on both kinds (S2 at 23:59:59 on the last day).
+TEST_P(SalesReportsTest, TheDateKeysAreTheSameTextOnBothKinds)
+{
+    report::LineSumsRequest r;
+    r.kind = "XSD";
+    const db::Dialect& d = conn().dialect();
+    r.group = {{"BM", report::HourKey(d, "Z.RQ")}, {"MC", report::DayKey(d, "Z.RQ")}, {"MM", report::MonthKey(d, "Z.RQ")}};
+    r.sums = {{"XSJE", "JE", 2}};
+    r.scope.from = QDate(2026, 5, 1);
+    r.scope.to = QDate(2026, 5, 31);
+    QStringList got;
+    for (const QVariantMap& row : report::ReadLineSums(*dm, r))
+        got << row["BM"].toString() + "|" + row["MC"].toString() + "|" + row["MM"].toString() + "|" + cell(row["XSJE"]);
+    got.sort();
+    EXPECT_EQ(got, (QStringList{"09|2026-05-03|2026-05|120", "10|2026-05-12|2026-05|9", "23|2026-05-31|2026-05|30.5"}));
+}
+
 // Ranks by a column from the largest; equal values take consecutive ranks (the later row the
 // better), empty values come last, the totals row none and first; no ranking orders by the code
 // and keeps the ranks.
@@ -630,6 +649,67 @@ TEST_P(SalesReportsTest, SupplierSalesFollowTheMedicinesSupplier)
     w.tbHZ->click();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请选择供货商！")});
     EXPECT_EQ(w.table().count(), 3) << "the previous result stays";
+}
+
+// One day by the clock hour: returns in the hour of the return (an hour of returns only is
+// negative, without rate), the hours in clock order after the totals row (9 before 10), ranked by
+// the net amount; a medicine marked "*" stays out for an operator without SEE_ALL_YP.
+TEST_P(SalesReportsTest, TheDayByHourNetsReturnsInTheirHour)
+{
+    doc("XTD", "T5", QDateTime(QDate(2026, 5, 3), QTime(8, 15)), "0101", "W1", "E1", "T", {{"Y1", "K1", 1, 10, 1.3, 11.3, 6, 4}});
+    doc("XSD", "S7", QDateTime(QDate(2026, 5, 3), QTime(10, 30)), "01", "W2", "E2", "T",
+        {{"Y1", "K1", 2, 20, 2.6, 22.6, 12, 8}, {"Y2", "K2", 1, 10, 1.3, 11.3, 5, 5}});
+    const QStringList fields{"YYSD", "XSSL", "XSJE", "THSL", "THJE", "SXSL", "SXJE", "XSCB", "XSML", "XSMLL", "IsMC"};
+    const auto day = [&](const QString& ranking) {
+        ResultTable t(conn());
+        t.AddColumns(HourlySalesColumns());
+        report::ReportScope scope;
+        scope.from = scope.to = QDate(2026, 5, 3);
+        ReadHourlySales(*dm, scope, "%", ranking, t);
+        EXPECT_TRUE(t.isTotalsRow(0));
+        return rows(t, fields);
+    };
+    EXPECT_EQ(day(QString()), (QStringList{QStringLiteral("合计|15|150|1|10|14|140|81|59|42.14|"),
+                                           QStringLiteral("8 点|||1|10|-1|-10|-6|-4||"),
+                                           QStringLiteral("9 点|12|120|||12|120|70|50|41.67|"),
+                                           QStringLiteral("10点|3|30|||3|30|17|13|43.33|")}));
+    EXPECT_EQ(day("SXJE"), (QStringList{QStringLiteral("合计|15|150|1|10|14|140|81|59|42.14|"),
+                                        QStringLiteral("9 点|12|120|||12|120|70|50|41.67|1"),
+                                        QStringLiteral("10点|3|30|||3|30|17|13|43.33|2"),
+                                        QStringLiteral("8 点|||1|10|-1|-10|-6|-4||3")}));
+    dm->LoginName = "zs";
+    dm->OtherRights = "";
+    dm->DeptRights = "'01','0101'";
+    EXPECT_EQ(day(QString()), (QStringList{QStringLiteral("合计|12|120|1|10|11|110|66|44|40|"),
+                                           QStringLiteral("8 点|||1|10|-1|-10|-6|-4||"),
+                                           QStringLiteral("9 点|10|100|||10|100|60|40|40|"),
+                                           QStringLiteral("10点|2|20|||2|20|12|8|40|")}));
+    dm->LoginName = "admin";
+
+    TFormXS108 w(nullptr, *dm);
+    EXPECT_EQ(w.DateTimePicker1->date(), dm->SessionDate);
+    EXPECT_EQ(w.DateTimePicker2, nullptr);
+    w.DateTimePicker1->setDate(QDate(2026, 5, 3));
+    w.tbHZ->click();
+    EXPECT_EQ(w.table().count(), 4);
+    EXPECT_EQ(w.frame->printOptions.PageHeader, QStringLiteral("开单日期:2026-05-03 00:00:00"));
+    report::VariableRequest v;
+    v.name = QStringLiteral("开单日期");
+    EXPECT_EQ(w.frame->printVariables(v).value_or(QVariant()).toString(), QStringLiteral("2026-05-03 00:00:00"));
+    QList<double> bars;
+    testkit::onNextModal([&](QWidget* m) {
+        auto* chart = qobject_cast<TFormChart*>(m);
+        ASSERT_NE(chart, nullptr);
+        const QBarSet* set = chart->Series1->barSets().value(0);
+        for (int i = 0; set && i < set->count(); ++i)
+            bars << set->at(i);
+        chart->reject();
+    });
+    w.tbChart->click();
+    EXPECT_EQ(bars, (QList<double>{-10, 120, 30}));
+    w.RadioGroup1->findChildren<QRadioButton*>()[2]->click();  // by margin
+    EXPECT_EQ(rows(w.table(), {"YYSD", "IsMC"}), (QStringList{QStringLiteral("合计|"), QStringLiteral("9 点|1"),
+                                                              QStringLiteral("10点|2"), QStringLiteral("8 点|3")}));
 }
 
 INSTANTIATE_BOTH_KINDS(SalesReportsTest);

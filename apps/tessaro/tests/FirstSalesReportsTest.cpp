@@ -6,7 +6,9 @@
 #include "reports/XS101Form.h"
 #include "reports/XS102Form.h"
 #include "reports/XS103Form.h"
+#include "reports/XS104Form.h"
 #include "reports/XS107Form.h"
+#include "reports/XS108Form.h"
 
 #include "NewSet.h"
 #include "app/MainForm.h"
@@ -26,7 +28,7 @@ class FirstSalesReportsTest : public newset::WalkTest {
 protected:
     void TearDown() override
     {
-        for (const char* c : {"TFormXS101", "TFormXS102", "TFormXS002", "TFormXS103", "TFormXS107"})
+        for (const char* c : {"TFormXS101", "TFormXS102", "TFormXS002", "TFormXS103", "TFormXS104", "TFormXS107", "TFormXS108"})
             WindowRegistry::Unregister(c);
         WalkTest::TearDown();
     }
@@ -64,6 +66,18 @@ TEST_P(FirstSalesReportsTest, EachReportRunsFromTheMenuOnANewSet)
     runFromMenu<TFormXS002>(main, "XS_DD_MXB", "YPMC", QStringLiteral("合  计"), QStringLiteral("销售订单明细表"));
     runFromMenu<TFormXS103>(main, "XS_CFMXB", "YPMC", QStringLiteral("合  计"), QStringLiteral("处方销售明细表"));
     runFromMenu<TFormXS107>(main, "XS_TC", "MC", QStringLiteral("合  计"), QStringLiteral("员工提成明细表"));
+    runFromMenu<TFormXS108>(main, "XS_KD_RBB", "YYSD", QStringLiteral("合计"), QStringLiteral("销售开单日报表"));
+    // A new set has no supplier yet: the supplier analysis says so at its run.
+    prompter.clear();
+    auto* w = newset::OpenFromMenu<TFormXS104>(*dm, main, "XS_GHSXSFX");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("供货商销售分析表"));
+    w->DateTimePicker1->setFocus();
+    QTest::keyClick(w->DateTimePicker1, Qt::Key_H, Qt::AltModifier);
+    if (w->suppliers().count() == 0)
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请选择供货商！")});
+    else
+        EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
     dm->MainForm = nullptr;
 }
 
