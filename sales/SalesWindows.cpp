@@ -17,6 +17,7 @@
 #include "reports/XS104Form.h"
 #include "reports/XS107Form.h"
 #include "reports/XS108Form.h"
+#include "reports/XS111Form.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -68,6 +69,8 @@ void RegisterSalesWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS107(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormXS108"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS108(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS111"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS111(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormXS002"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS002(owner, *FormDM); });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormXS_XSD"), [](QWidget* owner, const QString& id) {

@@ -126,7 +126,7 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
                    const ReportScope& scope, const LineReportFilters& filters, ResultTable& out)
 {
     const db::Dialect& d = dm.MainConnection.dialect();
-    const QList<GroupColumn> group = grouping ? grouping->columns(d) : medicineColumns();
+    const QList<GroupColumn> group = grouping ? grouping->columns(d) : medicineColumns() + decl.medicineExtras;
     QStringList texts;
     for (const GroupColumn& g : group)
         texts << g.field;
@@ -184,6 +184,8 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
     if (!decl.stockField.isEmpty())
         fillStock(dm, scope, decl.stockField, out);
     MarkSortColumn(out);
+    if (decl.totalsLast)
+        MoveTotalsLast(out);
     if (!decl.rankings.isEmpty())
         ApplyRanking(decl, filters.ranking, out);
 }

@@ -83,8 +83,13 @@ struct LineReportDeclaration {
     // The ranking box's choices before "不使用排行榜功能"; with any, each run ends ranked or
     // ordered by the key, the totals row first.
     QList<LineRanking> rankings;
-    // The boxes of a detail beyond the category.
+    // The boxes of a detail beyond the category (which a detail shows unless categoryBox is off).
+    bool categoryBox = true;
     bool memberLevelBox = false, classBox = false, manufacturerBox = false;
+    // A detail's medicine columns after YPBM … JLDW (the medicine's last supplier, say).
+    QList<GroupColumn> medicineExtras;
+    // The totals row after the rows (else where its empty code sorts: first).
+    bool totalsLast = false;
     // The column that takes the available stock (KYSL) of the listed medicines: the chosen
     // department's stock department alone, or the permitted departments under "%". Empty: none.
     QString stockField;

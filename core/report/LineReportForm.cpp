@@ -63,13 +63,15 @@ TLineReportForm::TLineReportForm(QWidget* owner, TFormDM& dm, const report::Line
             ComboBox1->addItem(g.choice);
         frame->addBox(QStringLiteral("汇总方式："), ComboBox1);
     } else {
-        DBLookupComboboxEh_LB = new QComboBox(this);
-        DBLookupComboboxEh_LB->setObjectName(QStringLiteral("DBLookupComboboxEh_LB"));
-        IndentTreeLookup(categories_, QStringLiteral("select * from BM_YPLB where QY_FLAG='T' order by BM"),
-                         QStringLiteral("ALL"));
-        FillLookupBox(DBLookupComboboxEh_LB, categories_, QStringLiteral("BM"), QStringLiteral("MC"));
-        DBLookupComboboxEh_LB->setCurrentIndex(std::max(0, DBLookupComboboxEh_LB->findData(kAll)));
-        frame->addBox(QStringLiteral("药品类别："), DBLookupComboboxEh_LB);
+        if (decl_.categoryBox) {
+            DBLookupComboboxEh_LB = new QComboBox(this);
+            DBLookupComboboxEh_LB->setObjectName(QStringLiteral("DBLookupComboboxEh_LB"));
+            IndentTreeLookup(categories_, QStringLiteral("select * from BM_YPLB where QY_FLAG='T' order by BM"),
+                             QStringLiteral("ALL"));
+            FillLookupBox(DBLookupComboboxEh_LB, categories_, QStringLiteral("BM"), QStringLiteral("MC"));
+            DBLookupComboboxEh_LB->setCurrentIndex(std::max(0, DBLookupComboboxEh_LB->findData(kAll)));
+            frame->addBox(QStringLiteral("药品类别："), DBLookupComboboxEh_LB);
+        }
         if (decl_.classBox) {
             ComboBox_YXFL = new QComboBox(this);
             ComboBox_YXFL->setObjectName(QStringLiteral("ComboBox_YXFL"));

@@ -110,6 +110,14 @@ void RankBy(ResultTable& table, const QString& field, const std::function<bool(c
     putBack(table, fields, rows);
 }
 
+void MoveTotalsLast(ResultTable& table)
+{
+    QStringList fields;
+    std::vector<Held> rows = takeRows(table, fields);
+    std::stable_partition(rows.begin(), rows.end(), [](const Held& h) { return !h.totals; });
+    putBack(table, fields, rows);
+}
+
 void OrderBy(ResultTable& table, const QString& keyField)
 {
     QStringList fields;

@@ -22,6 +22,9 @@ void MarkSortColumn(ResultTable& table);
 void RankBy(ResultTable& table, const QString& field,
             const std::function<bool(const ResultTable&, int row)>& counted = {});
 
+// The totals row after every other row, the others in their order.
+void MoveTotalsLast(ResultTable& table);
+
 // The rows by keyField (the totals row first); the ranks stay as they were.
 void OrderBy(ResultTable& table, const QString& keyField);
 

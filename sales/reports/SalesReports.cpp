@@ -238,4 +238,25 @@ const report::LineReportDeclaration& PrescriptionSalesReport()
     return decl;
 }
 
+const report::LineReportDeclaration& ReplenishmentDetailReport()
+{
+    static const report::LineReportDeclaration decl = [] {
+        report::LineReportDeclaration d;
+        d.objectName = QStringLiteral("FormXS111");
+        d.caption = QStringLiteral("销售补货明细表");
+        d.printKey = QStringLiteral("XS111");
+        d.columns = medicineColumns() + QList<ResultColumn>{number("BHSL", QStringLiteral("补货数量")),
+                                                            number("BHJE", QStringLiteral("补货金额")),
+                                                            text("GHSMC", QStringLiteral("最近一次供货商"), 200)};
+        d.numeric = {{QStringLiteral("BHSL"), QString(), kQty}, {QStringLiteral("BHJE"), QString(), kAmountScale}};
+        d.medicineExtras = {{QStringLiteral("GHSMC"), QStringLiteral("Y.GHSMC")}};
+        d.reads = {{QStringLiteral("BHD"), {{"SL", "BHSL"}, {"JE", "BHJE"}}}};
+        d.categoryBox = false;
+        d.totalsLast = true;
+        d.pageHeaderLabel = QStringLiteral("开单日期:");
+        return d;
+    }();
+    return decl;
+}
+
 }  // namespace sales

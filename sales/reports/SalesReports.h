@@ -11,5 +11,6 @@ const report::LineReportDeclaration& SalesSummaryReport();  // 销售开单汇�
 const report::LineReportDeclaration& SalesDetailReport();   // 销售开单明细表 (TFormXS102)
 const report::LineReportDeclaration& SalesOrderDetailReport();  // 销售订单明细表 (TFormXS002)
 const report::LineReportDeclaration& PrescriptionSalesReport();  // 处方销售明细表 (TFormXS103)
+const report::LineReportDeclaration& ReplenishmentDetailReport();  // 销售补货明细表 (TFormXS111)
 
 }  // namespace sales

@@ -712,4 +712,44 @@ TEST_P(SalesReportsTest, TheDayByHourNetsReturnsInTheirHour)
                                                               QStringLiteral("10点|2"), QStringLiteral("8 点|3")}));
 }
 
+// Replenishment requests per medicine with its last supplier, the totals row last; whole days (a
+// request late on the last day counts); approved only; no "*" medicine without SEE_ALL_YP.
+TEST_P(SalesReportsTest, ReplenishmentRequestsPerMedicineTotalsLast)
+{
+    db::exec(conn(), "update BM_YP set GHSMC='供甲' where BM='Y1'");
+    const auto request = [&](const char* id, const QDateTime& rq, const char* dept, const char* approved,
+                             const QList<std::tuple<const char*, double, double>>& lines) {
+        db::exec(conn(), "insert into BHD_ZB (ID, RQ, BMBM, SH) values (:id, :rq, :bm, :sh)",
+                 {{"id", id}, {"rq", rq}, {"bm", dept}, {"sh", approved}});
+        int nb = 0;
+        for (const auto& [medicine, sl, je] : lines) {
+            ++nb;
+            db::exec(conn(), "insert into BHD_MX (ID, XH, NB, YPBM, SL, JE) values (:id, :nb, :nb, :yp, :sl, :je)",
+                     {{"id", id}, {"nb", nb}, {"yp", medicine}, {"sl", sl}, {"je", je}});
+        }
+    };
+    request("B1", QDateTime(QDate(2026, 5, 10), QTime(9, 0)), "0101", "T", {{"Y1", 5, 50}, {"Y2", 1, 10}});
+    request("B2", QDateTime(QDate(2026, 5, 31), QTime(23, 0)), "01", "T", {{"Y1", 2, 20}});
+    request("B3", QDateTime(QDate(2026, 5, 10), QTime(9, 0)), "0101", "F", {{"Y1", 100, 1000}});
+    request("B4", QDateTime(QDate(2026, 6, 1), QTime(0, 0)), "0101", "T", {{"Y1", 100, 1000}});
+    const QStringList fields{"YPBM", "YPMC", "BHSL", "BHJE", "GHSMC"};
+    ResultTable t(conn());
+    const report::LineReportDeclaration& d = ReplenishmentDetailReport();
+    t.AddColumns(d.columnsFor(nullptr));
+    report::ReportScope scope;
+    scope.from = QDate(2026, 5, 1);
+    scope.to = QDate(2026, 5, 31);
+    report::RunLineReport(*dm, d, nullptr, scope, report::LineReportFilters{}, t);
+    EXPECT_EQ(rows(t, fields), (QStringList{QStringLiteral("Y1|阿莫西林|7|70|供甲"), QStringLiteral("Y2|特药|1|10|"),
+                                            QStringLiteral("|合  计|8|80|")}));
+    EXPECT_TRUE(t.isTotalsRow(2));
+    dm->LoginName = "zs";
+    dm->OtherRights = "";
+    dm->DeptRights = "'0101'";
+    ResultTable limited(conn());
+    limited.AddColumns(d.columnsFor(nullptr));
+    report::RunLineReport(*dm, d, nullptr, scope, report::LineReportFilters{}, limited);
+    EXPECT_EQ(rows(limited, fields), (QStringList{QStringLiteral("Y1|阿莫西林|5|50|供甲"), QStringLiteral("|合  计|5|50|")}));
+}
+
 INSTANTIATE_BOTH_KINDS(SalesReportsTest);

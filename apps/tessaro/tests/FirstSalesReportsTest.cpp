@@ -9,6 +9,7 @@
 #include "reports/XS104Form.h"
 #include "reports/XS107Form.h"
 #include "reports/XS108Form.h"
+#include "reports/XS111Form.h"
 
 #include "NewSet.h"
 #include "app/MainForm.h"
@@ -28,7 +29,7 @@ class FirstSalesReportsTest : public newset::WalkTest {
 protected:
     void TearDown() override
     {
-        for (const char* c : {"TFormXS101", "TFormXS102", "TFormXS002", "TFormXS103", "TFormXS104", "TFormXS107", "TFormXS108"})
+        for (const char* c : {"TFormXS101", "TFormXS102", "TFormXS002", "TFormXS103", "TFormXS104", "TFormXS107", "TFormXS108", "TFormXS111"})
             WindowRegistry::Unregister(c);
         WalkTest::TearDown();
     }
@@ -67,6 +68,7 @@ TEST_P(FirstSalesReportsTest, EachReportRunsFromTheMenuOnANewSet)
     runFromMenu<TFormXS103>(main, "XS_CFMXB", "YPMC", QStringLiteral("合  计"), QStringLiteral("处方销售明细表"));
     runFromMenu<TFormXS107>(main, "XS_TC", "MC", QStringLiteral("合  计"), QStringLiteral("员工提成明细表"));
     runFromMenu<TFormXS108>(main, "XS_KD_RBB", "YYSD", QStringLiteral("合计"), QStringLiteral("销售开单日报表"));
+    runFromMenu<TFormXS111>(main, "XS_BH_MXB", "YPMC", QStringLiteral("合  计"), QStringLiteral("销售补货明细表"));
     // A new set has no supplier yet: the supplier analysis says so at its run.
     prompter.clear();
     auto* w = newset::OpenFromMenu<TFormXS104>(*dm, main, "XS_GHSXSFX");

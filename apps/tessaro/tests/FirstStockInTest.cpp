@@ -605,7 +605,7 @@ TEST_P(FirstStockInTest, ThenTheSalesSummaryListsTheTillSalesDay)
     EXPECT_TRUE(w->table().value(1, "THJE").isNull()) << "no return: the cell is empty";
     w->close();
     dm->MainForm = nullptr;
-    for (const char* c : {"TFormXS101", "TFormXS102", "TFormXS002", "TFormXS103", "TFormXS104", "TFormXS107", "TFormXS108"})
+    for (const char* c : {"TFormXS101", "TFormXS102", "TFormXS002", "TFormXS103", "TFormXS104", "TFormXS107", "TFormXS108", "TFormXS111"})
         WindowRegistry::Unregister(c);
 }
 
