@@ -10,6 +10,14 @@
 #include "XS_QDYHForm.h"
 #include "XS_THDForm.h"
 #include "XS_XSDForm.h"
+#include "reports/XS002Form.h"
+#include "reports/XS101Form.h"
+#include "reports/XS102Form.h"
+#include "reports/XS103Form.h"
+#include "reports/XS104Form.h"
+#include "reports/XS107Form.h"
+#include "reports/XS108Form.h"
+#include "reports/XS111Form.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -49,6 +57,22 @@ void RegisterSalesWindows()
     });
     WindowRegistry::Register(QStringLiteral("TFormXS001"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS001(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS101"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS101(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS102"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS102(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS103"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS103(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS104"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS104(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS107"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS107(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS108"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS108(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS111"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS111(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS002"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS002(owner, *FormDM); });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormXS_XSD"), [](QWidget* owner, const QString& id) {
         return TFormXS_XSD::CreateForCheck(owner, *FormDM, id);
     });

@@ -224,6 +224,8 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
         list << QStringLiteral("Create index INDEX_%1_LXRQ on %1(LX, RQ, ID)").arg(QLatin1String(header));
     for (const char* lines : {"XSD_JS", "XTD_JS"})
         list << QStringLiteral("Create index INDEX_%1_IDBM on %1(ID, BM)").arg(QLatin1String(lines));
+    // The supplier sales analysis reads one supplier's medicines.
+    list << QStringLiteral("Create index INDEX_BM_YP_GHSBM on BM_YP(GHSBM)");
     if (kind != db::Kind::PostgreSQL) {
         // The trial balance sums a year's approved lines per level-1 account from these two
         // alone: the vouchers by date (led by it, so an account's ledger still starts from the
@@ -238,6 +240,16 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
     for (const char* header : {"DHD_ZB", "RKD_ZB", "THD_ZB"})
         list << QStringLiteral("Create index INDEX_%1_RQSUMS on %1(RQ, ID) INCLUDE (SH, BMBM, DWBM, JBRBM)")
                     .arg(QLatin1String(header));
+    // The sales reports sum a period of approved headers with what they test and group by, then
+    // each one's lines by number with the summed columns.
+    for (const auto& [header, carried] : {std::pair{"XSD", "SH, BMBM, DWBM, JBRBM, JBRMC, ID_CFD, JSFSBM"},
+                                          std::pair{"XTD", "SH, BMBM, DWBM, JBRBM, JBRMC, JSFSBM"},
+                                          std::pair{"XDD", "SH, BMBM, DWBM, JBRBM, JBRMC, JSFSBM"}})
+        list << QStringLiteral("Create index INDEX_%1_ZB_RQSUMS on %1_ZB(RQ, ID) INCLUDE (%2)")
+                    .arg(QLatin1String(header), QLatin1String(carried));
+    for (const char* lines : {"XSD_MX", "XTD_MX"})
+        list << QStringLiteral("Create index INDEX_%1_SUMS on %1(ID) INCLUDE (YPBM, SL, JE, SE, HJ, XSCB, XSML, CKBM, ZP)")
+                    .arg(QLatin1String(lines));
     // A category and the ones below it are a range of codes in byte order (db::MatchCodePrefix);
     // the server's own collation would not keep them together.
     list << QStringLiteral("Create index INDEX_BM_YP_LB on BM_YP(LB COLLATE ucs_basic)");

@@ -94,7 +94,7 @@ TFilterReportForm::TFilterReportForm(QWidget* owner, TFormDM& dm, const QString&
         connect(ComboBox_sd, &QComboBox::activated, this, [this] { ComboBox_sdChange(); });
     } else if (options.period == FilterReportOptions::Period::OneDate) {
         DateTimePicker1 = DateHelpers::NewDateBox(this, "DateTimePicker1", today);
-        frame->addBox(QStringLiteral("截止日期："), DateTimePicker1);
+        frame->addBox(options.dateLabel, DateTimePicker1);
     }
     if (options.department) {
         DBLookupComboboxEh_BM = new QComboBox(this);
@@ -196,6 +196,12 @@ QString TFilterReportForm::departmentName() const
     const int i = DBLookupComboboxEh_BM ? DBLookupComboboxEh_BM->currentIndex() : -1;
     return i >= 0 && i < departments_.count() ? departments_.value(i, QStringLiteral("MC")).toString().trimmed()
                                               : QString();
+}
+
+QString TFilterReportForm::departmentShownText() const
+{
+    const int i = DBLookupComboboxEh_BM ? DBLookupComboboxEh_BM->currentIndex() : -1;
+    return i >= 0 && i < departments_.count() ? departments_.value(i, QStringLiteral("MC")).toString() : QString();
 }
 
 bool TFilterReportForm::setDepartment(const QString& code)

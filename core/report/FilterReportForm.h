@@ -29,6 +29,7 @@ struct FilterReportOptions {
     QString departmentLabel = QStringLiteral("部门：");
     // The three staff boxes after the report's own filters.
     bool people = false;
+    QString dateLabel = QStringLiteral("截止日期：");  // the one date's label
 };
 
 class TFilterReportForm : public TReportForm {
@@ -44,6 +45,7 @@ public:
     // The department chosen ("%" for 全部) and the name the box shows for it.
     QString departmentCode() const;
     QString departmentName() const;
+    QString departmentShownText() const;  // the name as listed, its level indentation kept
     // Sets the department box by code; false when it is not listed (nothing changes then).
     bool setDepartment(const QString& code);
     // The staff boxes: the chosen code ("%" for 全部), the name shown; set by code.

@@ -1,5 +1,11 @@
 #include "report/LineReport.h"
 
+#include "report/Ranking.h"
+
+#include "db/FixedPoint.h"
+
+#include "db/Db.h"
+#include "docs/DocumentHelpers.h"
 #include "session/DMForm.h"
 
 namespace report {
@@ -59,8 +65,68 @@ QList<ResultColumn> LineReportDeclaration::columnsFor(const LineGrouping* g) con
 void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGrouping* grouping,
                    const ReportScope& scope, const QString& category, ResultTable& out)
 {
+    LineReportFilters f;
+    f.category = category;
+    RunLineReport(dm, decl, grouping, scope, f, out);
+}
+
+QString RankKey(const LineReportDeclaration& decl)
+{
+    return decl.summary() ? QStringLiteral("BM") : QStringLiteral("YPBM");
+}
+
+void ApplyRanking(const LineReportDeclaration& decl, const QString& field, ResultTable& out)
+{
+    if (field.isEmpty())
+        OrderBy(out, RankKey(decl));
+    else
+        RankBy(out, field);
+}
+
+namespace {
+
+// The available stock of the listed medicines into field: the stock department of a chosen
+// department alone (a section's store), or the permitted departments under "%".
+void fillStock(TFormDM& dm, const ReportScope& scope, const QString& field, ResultTable& out)
+{
+    ReportScope where;
+    where.department = scope.department;
+    if (where.department != QStringLiteral("%")) {
+        ResolveStockDepartment(dm, where.department);
+        where.departmentMatch = DepartmentMatch::Exact;
+        if (where.department.isEmpty())
+            return;
+    }
+    ScopeColumns columns;
+    columns.department = db::Name("BMBM");
+    db::Connection& c = dm.MainConnection;
+    const SqlFilter f = where.condition(dm, c.dialect(), columns, QStringLiteral("st"));
+    QString sql = QStringLiteral("select YPBM, sum(KYSL) from KC_KCDTB");
+    if (!f.isEmpty())
+        sql += QStringLiteral(" where ") + f.sql;
+    sql += QStringLiteral(" group by YPBM having sum(KYSL)<>0");
+    db::Query q(c, sql);
+    f.bindTo(q);
+    q.exec();
+    QMap<QString, double> stock;
+    while (q.next())
+        stock.insert(q.value(0).toString(), RoundToScale(4, q.value(1).toDouble()));
+    for (int r = 0; r < out.count(); ++r) {
+        if (out.isTotalsRow(r))
+            continue;
+        const auto it = stock.constFind(out.value(r, QStringLiteral("YPBM")).toString());
+        if (it != stock.constEnd() && *it != 0)
+            out.rows().setValue(r, field, *it);
+    }
+}
+
+}  // namespace
+
+void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGrouping* grouping,
+                   const ReportScope& scope, const LineReportFilters& filters, ResultTable& out)
+{
     const db::Dialect& d = dm.MainConnection.dialect();
-    const QList<GroupColumn> group = grouping ? grouping->columns(d) : medicineColumns();
+    const QList<GroupColumn> group = grouping ? grouping->columns(d) : medicineColumns() + decl.medicineExtras;
     QStringList texts;
     for (const GroupColumn& g : group)
         texts << g.field;
@@ -69,29 +135,60 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
         LineSumsRequest r;
         r.kind = read.kind;
         r.group = group;
-        for (auto it = read.sums.cbegin(); it != read.sums.cend(); ++it) {
-            int scale = 4;
+        const auto scaleOf = [&decl](const QString& field) {
             for (const LineSum& n : decl.numeric)
-                if (n.field == it.value())
-                    scale = n.scale;
-            r.sums << LineSum{it.value(), it.key(), scale};
+                if (n.field == field)
+                    return n.scale;
+            return 4;
+        };
+        // Each line column read once, under the result field it goes to (a subtracted one under
+        // its own name, so that the same column may feed both).
+        QMap<QString, QString> plus, minus;
+        for (auto it = read.sums.cbegin(); it != read.sums.cend(); ++it) {
+            r.sums << LineSum{it.value(), it.key(), scaleOf(it.value())};
+            plus[it.value()] = it.value();
+        }
+        for (auto it = read.less.cbegin(); it != read.less.cend(); ++it) {
+            const QString as = QStringLiteral("less_") + it.value();
+            r.sums << LineSum{as, it.key(), scaleOf(it.value())};
+            minus[as] = it.value();
         }
         r.join = grouping ? grouping->join : CodeTable::None;
         r.cumulative = read.cumulative;
+        r.partner = decl.partner;
         r.scope = scope;
-        r.category = grouping ? QStringLiteral("%") : category;
-        QMap<QString, QString> same;
-        for (auto it = read.sums.cbegin(); it != read.sums.cend(); ++it)
-            same[it.value()] = it.value();
-        result.merge(ReadLineSumRows(dm, r), texts.first(), texts, same, read.sign);
+        r.category = grouping ? QStringLiteral("%") : filters.category;
+        if (!filters.memberLevel.isEmpty() && filters.memberLevel != QStringLiteral("%")) {
+            r.partner = true;
+            r.prefixes.append({db::Name("W.HYJB"), filters.memberLevel});
+        }
+        if (!filters.marketingClass.isEmpty())
+            r.equals.append({db::Name("Y.YXFL"), filters.marketingClass});
+        if (!filters.manufacturer.isEmpty())
+            r.equals.append({db::Name("Y.SCCJ"), filters.manufacturer});
+        r.equals += filters.equals;
+        r.prescription = decl.prescription;
+        const LineSumRows rows = ReadLineSumRows(dm, r);
+        result.merge(rows, texts.first(), texts, plus, read.sign);
+        if (!minus.isEmpty())
+            result.merge(rows, texts.first(), texts, minus, -read.sign);
     }
     for (const auto& [target, terms] : decl.derived)
         result.derive(target, terms);
+    if (!decl.rateField.isEmpty())
+        result.rate(decl.rateField, decl.rateNumerator, decl.rateDenominator);
     if (grouping)
         result.writeTo(out, texts.first(), grouping->dated() ? QStringLiteral("BM") : QStringLiteral("MC"),
                        QStringLiteral("合计"));
     else
         result.writeTo(out, texts.first(), QStringLiteral("YPMC"), QStringLiteral("合  计"));
+    if (!decl.stockField.isEmpty())
+        fillStock(dm, scope, decl.stockField, out);
+    MarkSortColumn(out);
+    if (decl.totalsLast)
+        MoveTotalsLast(out);
+    if (!decl.rankings.isEmpty())
+        ApplyRanking(decl, filters.ranking, out);
 }
 
 }  // namespace report

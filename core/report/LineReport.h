@@ -30,6 +30,26 @@ struct LineReportRead {
     QMap<QString, QString> sums;
     int sign = 1;
     bool cumulative = false;  // up to the period's end, whatever its first day
+    // Columns of the same read taken with the other sign (a return's cost and margin, which
+    // reduce the sales' columns).
+    QMap<QString, QString> less = {};
+};
+
+// One choice of the ranking box: its caption and the column ranked.
+struct LineRanking {
+    QString choice;
+    QString field;
+};
+
+// The filters of a run beyond the scope; "%" (or empty) does not filter.
+struct LineReportFilters {
+    QString category = QStringLiteral("%");       // Y.LB and the codes below it
+    QString memberLevel = QStringLiteral("%");    // W.HYJB and the codes below it
+    QString marketingClass;                       // Y.YXFL, equal
+    QString manufacturer;                         // Y.SCCJ, equal to the chosen manufacturer's name
+    QString ranking;                              // a LineRanking's field; empty: by the key
+    // Further equalities a report's own boxes give, column to value, bound.
+    QList<QPair<db::Name, QVariant>> equals = {};
 };
 
 struct LineReportDeclaration {
@@ -51,6 +71,30 @@ struct LineReportDeclaration {
     QString pageHeaderLabel = QStringLiteral("日期范围:");
     bool pageHeaderDays = false;       // the page header's period as days, without the times
     bool titleWithGrouping = false;    // the plain print's and export's title + "-" + grouping
+    QString departmentLabel = QStringLiteral("部门：");
+    QString monthPreset = QStringLiteral("上旬");  // the period preset the month grouping picks
+    // Every read joins the document's partner (BM_WLDW W, inner).
+    bool partner = false;
+    // Every read joins the sale's prescription (CFD_ZB C, inner).
+    bool prescription = false;
+    // The print variable 部门 as the box shows it, indented (else trimmed).
+    bool departmentAsShown = false;
+    // The margin rate: rateField := rateNumerator / rateDenominator × 100 where the latter is
+    // above 0. Empty: none.
+    QString rateField, rateNumerator, rateDenominator;
+    // The ranking box's choices before "不使用排行榜功能"; with any, each run ends ranked or
+    // ordered by the key, the totals row first.
+    QList<LineRanking> rankings;
+    // The boxes of a detail beyond the category (which a detail shows unless categoryBox is off).
+    bool categoryBox = true;
+    bool memberLevelBox = false, classBox = false, manufacturerBox = false;
+    // A detail's medicine columns after YPBM … JLDW (the medicine's last supplier, say).
+    QList<GroupColumn> medicineExtras;
+    // The totals row after the rows (else where its empty code sorts: first).
+    bool totalsLast = false;
+    // The column that takes the available stock (KYSL) of the listed medicines: the chosen
+    // department's stock department alone, or the permitted departments under "%". Empty: none.
+    QString stockField;
 
     bool summary() const { return !groupings.isEmpty(); }
     const LineGrouping* grouping(const QString& choice) const;
@@ -63,5 +107,11 @@ struct LineReportDeclaration {
 // or in BM for a dated grouping; "合  计" in YPMC for a detail). category: the detail's box.
 void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGrouping* grouping,
                    const ReportScope& scope, const QString& category, ResultTable& out);
+void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGrouping* grouping,
+                   const ReportScope& scope, const LineReportFilters& filters, ResultTable& out);
+// The key a report orders by without ranking: BM for a summary, YPBM for a detail.
+QString RankKey(const LineReportDeclaration& decl);
+// The ranking (a field of decl.rankings) or, empty, the order by the key; the totals row first.
+void ApplyRanking(const LineReportDeclaration& decl, const QString& field, ResultTable& out);
 
 }  // namespace report

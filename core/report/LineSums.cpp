@@ -24,6 +24,10 @@ const QList<DocumentFamily>& DocumentFamilies()
         {QStringLiteral("OCD0"), QStringLiteral("OCD_ZB"), QStringLiteral("OCD_MX"), QStringLiteral("0")},
         {QStringLiteral("OCD1"), QStringLiteral("OCD_ZB"), QStringLiteral("OCD_MX"), QStringLiteral("1")},
         {QStringLiteral("DBD"), QStringLiteral("DBD_ZB"), QStringLiteral("DBD_MX")},
+        {QStringLiteral("XSD"), QStringLiteral("XSD_ZB"), QStringLiteral("XSD_MX")},
+        {QStringLiteral("XTD"), QStringLiteral("XTD_ZB"), QStringLiteral("XTD_MX")},
+        {QStringLiteral("XDD"), QStringLiteral("XDD_ZB"), QStringLiteral("XDD_MX")},
+        {QStringLiteral("BHD"), QStringLiteral("BHD_ZB"), QStringLiteral("BHD_MX")},
     };
     return families;
 }
@@ -43,6 +47,13 @@ QString MonthKey(const db::Dialect& d, const QString& column)
     return QStringLiteral("substr(%1,1,7)").arg(d.dateText(column));
 }
 
+QString HourKey(const db::Dialect& d, const QString& column)
+{
+    // SQLite keeps date-times as "yyyy-mm-dd hh:nn:ss" text.
+    return d.kind() == db::Kind::PostgreSQL ? QStringLiteral("to_char(%1, 'HH24')").arg(column)
+                                            : QStringLiteral("substr(%1, 12, 2)").arg(column);
+}
+
 LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
 {
     const DocumentFamily& family = FamilyOf(request.kind);
@@ -57,8 +68,19 @@ LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
         select << QStringLiteral("round(sum(M.%1),%2) as %3").arg(s.column).arg(s.scale).arg(s.field);
     QString sql = QStringLiteral("select ") + select.join(u',') + QStringLiteral(" from ") + family.header +
                   QStringLiteral(" Z join ") + family.lines + QStringLiteral(" M on Z.ID=M.ID join BM_YP Y on M.YPBM=Y.BM");
+    // The customer joins (inner) for a report that reads it or groups by its codes.
+    const bool partner = request.partner || request.join == CodeTable::PartnerCategory ||
+                         request.join == CodeTable::MemberLevel;
+    if (partner)
+        sql += QStringLiteral(" join BM_WLDW W on Z.DWBM=W.BM");
+    if (request.prescription)
+        sql += QStringLiteral(" join CFD_ZB C on C.ID=Z.ID_CFD");
     if (request.join == CodeTable::Category)
         sql += QStringLiteral(" join BM_YPLB L on Y.LB=L.BM");
+    else if (request.join == CodeTable::PartnerCategory)
+        sql += QStringLiteral(" join BM_DWLB D on W.LB=D.BM");
+    else if (request.join == CodeTable::MemberLevel)
+        sql += QStringLiteral(" join BM_HYJB J on W.HYJB=J.BM");
     sql += QStringLiteral(" where Z.SH='T'");
     ScopeColumns columns;
     columns.date = db::Name("Z.RQ");
@@ -88,6 +110,12 @@ LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
         params.append({lb.param, lb.value});
     }
     int n = 0;
+    for (const auto& [column, code] : request.prefixes) {
+        const db::TextCondition t =
+            db::MatchCodePrefix(d, column, QStringLiteral("ls_pf%1").arg(n++), code);
+        sql += QStringLiteral(" and ") + t.sql;
+        params.append({t.param, t.value});
+    }
     for (const auto& [column, value] : request.equals) {
         const QString p = QStringLiteral("ls_eq%1").arg(n++);
         sql += QStringLiteral(" and ") + column.sql(d) + QStringLiteral("=:") + p;
@@ -230,6 +258,20 @@ void GroupedResult::derive(const QString& target, const QList<QPair<QString, int
     }
 }
 
+void GroupedResult::rate(const QString& target, const QString& numerator, const QString& denominator)
+{
+    int n = -1, m = -1;
+    for (int i = 0; i < numeric_.size(); ++i) {
+        if (numeric_[i].field == numerator)
+            n = i;
+        if (numeric_[i].field == denominator)
+            m = i;
+    }
+    if (n < 0 || m < 0)
+        throw std::invalid_argument("no result field for the rate " + target.toStdString());
+    rates_.append({target, n, m});
+}
+
 void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QString& labelField,
                             const QString& label, bool totalsLast) const
 {
@@ -243,10 +285,20 @@ void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QSt
     for (int i = 0; i < numeric_.size(); ++i)
         if (totals[size_t(i)].value() != 0)
             total[numeric_[i].field] = totals[size_t(i)].value();
+    const auto rateOf = [](const std::vector<FixedSum>& sums, const Rate& r) -> QVariant {
+        const double den = sums[size_t(r.denominator)].value();
+        if (!(den > 0))
+            return {};
+        return RoundShown(sums[size_t(r.numerator)].value() / den * 100, 2);
+    };
+    for (const Rate& r : rates_)
+        total[r.target] = rateOf(totals, r);
     // The rows by position: the texts, then the sums (a value of 0 shows empty).
     QStringList fields = texts_;
     for (const LineSum& s : numeric_)
         fields << s.field;
+    for (const Rate& r : rates_)
+        fields << r.target;
     QList<QVariantList> before, after;
     // The totals row sits where its code sorts, after the rows of the same code (an empty code:
     // first; "合计" in the code column: after the dates).
@@ -257,6 +309,8 @@ void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QSt
             const double v = row->sums[i].value();
             values << (v != 0 ? QVariant(v) : QVariant());
         }
+        for (const Rate& r : rates_)
+            values << rateOf(row->sums, r);
         (!totalsLast && totalsKey < key ? after : before) << values;
     }
     out.AppendRows(fields, before);

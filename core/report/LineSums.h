@@ -45,6 +45,8 @@ struct GroupColumn {
 // The day and the month ("yyyy-mm") of a date-time column, the same text on both kinds.
 QString DayKey(const db::Dialect& d, const QString& column);
 QString MonthKey(const db::Dialect& d, const QString& column);
+// The clock hour ("00" … "23") of a date-time column, the same text on both kinds.
+QString HourKey(const db::Dialect& d, const QString& column);
 
 // One sum: sum(M.<column>) rounded in SQL to scale places, read into field.
 struct LineSum {
@@ -56,7 +58,9 @@ struct LineSum {
 // The code tables a read may join, by alias. Only these go into a statement.
 enum class CodeTable {
     None,
-    Category,  // BM_YPLB L on Y.LB = L.BM (the medicine's own category)
+    Category,         // BM_YPLB L on Y.LB = L.BM (the medicine's own category)
+    PartnerCategory,  // BM_DWLB D on W.LB = D.BM (the customer's category; joins W)
+    MemberLevel,      // BM_HYJB J on W.HYJB = J.BM (the customer's member level; joins W)
 };
 
 struct LineSumsRequest {
@@ -68,6 +72,13 @@ struct LineSumsRequest {
     // dialog's filter (over Z, M, Y).
     ReportScope scope;
     QString category = QStringLiteral("%");  // Y.LB and the codes below it
+    // The document's partner BM_WLDW W on Z.DWBM = W.BM, an inner join: a line whose customer is
+    // not listed never counts.
+    bool partner = false;
+    // The sale's prescription CFD_ZB C on C.ID = Z.ID_CFD, inner: only sales that carry one.
+    bool prescription = false;
+    // Further code-prefix tests (a code and those below it), column to code, all bound.
+    QList<QPair<db::Name, QString>> prefixes;
     // Further equalities, column to value, all bound.
     QList<QPair<db::Name, QVariant>> equals;
     // Up to the scope's last day with no first day (the cumulative figures).
@@ -112,6 +123,10 @@ public:
                const QMap<QString, QString>& sums, int sign = 1);
     // target := the sum of each term's field times its sign, in every row (empty cells are 0).
     void derive(const QString& target, const QList<QPair<QString, int>>& terms);
+    // target := numerator / denominator × 100 at two places (halves away from zero), in every
+    // row and the totals row, only where the denominator is above 0 (else empty); written after
+    // the numeric fields.
+    void rate(const QString& target, const QString& numerator, const QString& denominator);
     // Writes the rows in key order (an empty key first), numbers of 0 empty, and the totals row
     // with label in labelField and the exact totals (0 empty) where its key sorts, or after every
     // row.
@@ -127,6 +142,11 @@ private:
     // The result sums the read fields go to: (read field, place in numeric_).
     QList<QPair<QString, size_t>> targetsOf(const QMap<QString, QString>& sums) const;
     QList<LineSum> numeric_;
+    struct Rate {
+        QString target;
+        int numerator, denominator;
+    };
+    QList<Rate> rates_;
     QStringList texts_;  // the text fields of the first merge
     std::map<QString, Row*> rows_;
 };

@@ -26,6 +26,8 @@
 #include "AssignJE2Form.h"
 #include "PosWindows.h"
 #include "XS_XSD_POSForm.h"
+#include "SalesWindows.h"
+#include "reports/XS101Form.h"
 
 #include "CX_GHSForm.h"
 #include "InventoryWindows.h"
@@ -582,6 +584,48 @@ TEST_P(FirstStockInTest, ThenThePurchaseSummaryListsItsDay)
         WindowRegistry::UnregisterReviewWindow(c);
     }
     for (const char* c : {"TFormCG001", "TFormCG002", "TFormCG101", "TFormCG102"})
+        WindowRegistry::Unregister(c);
+}
+
+// Then the sales summary from the back office's menu after the till's cash sale, summed by Alt+H
+// on its default grouping (the day): the sale's day with its net amounts, the totals row first.
+TEST_P(FirstStockInTest, ThenTheSalesSummaryListsTheTillSalesDay)
+{
+    QString medicine;
+    tillSaleInto(medicine);
+    ASSERT_FALSE(HasFailure());
+    RegisterSalesWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("XS_KD_HZB")->isEnabled());
+    prompter.clear();
+    auto* w = newset::OpenFromMenu<sales::TFormXS101>(*dm, main, "XS_KD_HZB");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("销售开单汇总表"));
+    EXPECT_EQ(w->table().count(), 0) << "nothing before the first run";
+    const QDateTime rq = db::scalar(conn(), "SELECT RQ FROM XSD_ZB WHERE SH='T'").toDateTime();
+    ASSERT_TRUE(rq.isValid());
+    w->DateTimePicker1->setDate(rq.date());
+    w->DateTimePicker2->setDate(rq.date());
+    w->ComboBox1->setFocus();
+    QTest::keyClick(w->ComboBox1, Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    ASSERT_EQ(w->table().count(), 2);
+    const double je = db::scalar(conn(), "SELECT SUM(JE) FROM XSD_MX").toDouble();
+    const double se = db::scalar(conn(), "SELECT SUM(SE) FROM XSD_MX").toDouble();
+    const double ml = db::scalar(conn(), "SELECT SUM(XSML) FROM XSD_MX").toDouble();
+    EXPECT_TRUE(w->table().isTotalsRow(0));
+    EXPECT_EQ(w->table().value(0, "BM").toString(), QStringLiteral("合计"));
+    EXPECT_NEAR(w->table().value(0, "SXJE").toDouble(), je, 1e-9);
+    EXPECT_EQ(w->table().value(1, "BM").toString(), rq.date().toString("yyyy-MM-dd"));
+    EXPECT_NEAR(w->table().value(1, "XSJE").toDouble(), je, 1e-9);
+    EXPECT_NEAR(w->table().value(1, "SXHJ").toDouble(), je + se, 1e-9);
+    EXPECT_NEAR(w->table().value(1, "XSML").toDouble(), ml, 1e-9);
+    EXPECT_TRUE(w->table().value(1, "THJE").isNull()) << "no return: the cell is empty";
+    w->close();
+    dm->MainForm = nullptr;
+    for (const char* c : {"TFormXS101", "TFormXS102", "TFormXS002", "TFormXS103", "TFormXS104", "TFormXS107", "TFormXS108", "TFormXS111"})
         WindowRegistry::Unregister(c);
 }
 
