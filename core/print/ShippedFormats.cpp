@@ -32,6 +32,7 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("BSD"), QStringLiteral("报损单"), false}, {QStringLiteral("BYD"), QStringLiteral("报溢单"), false},
         {QStringLiteral("CLD"), QStringLiteral("拆零单"), false},
         {QStringLiteral("PDD"), QStringLiteral("盘点单"), false},
+        {QStringLiteral("TZD"), QStringLiteral("库存成本差异调整单"), false},
         {QStringLiteral("ORD"), QStringLiteral("其它入库单"), false}, {QStringLiteral("OCD"), QStringLiteral("其它出库单"), false},
         {QStringLiteral("JBD"), QStringLiteral("交(接)班单"), false, false, true},
         {QStringLiteral("SRD"), QStringLiteral("收入单"), false, false, false, true},
