@@ -22,6 +22,7 @@
 #include "KC_TZDForm.h"
 #include "KC_KCTZForm.h"
 #include "KC_LPMXForm.h"
+#include "PriceManagerForm.h"
 #include "CostAdjustment.h"
 #include "StockTaking.h"
 #include "TransferPosting.h"
@@ -95,6 +96,8 @@ void RegisterInventoryWindows()
     WindowRegistry::Register(QStringLiteral("TFormKC_LPMX2"), [](QWidget* owner, const QStringList& a) -> QWidget* {
         return inventory::TFormKC_LPMX2::CreateFor(owner, *FormDM, a.value(0), a.value(1), a.value(2));
     });
+    WindowRegistry::Register(QStringLiteral("TFormPriceManager"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormPriceManager(owner, *FormDM); });
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : inventory::InventoryKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);
