@@ -123,12 +123,11 @@ void TFormKC_TZD::departmentChanged()
             doc_->setHeaderValue(QStringLiteral("CKBM"), code);
             doc_->setHeaderValue(QStringLiteral("CKMC"),
                                  warehouses_->count() == 1 ? warehouses_->value(0, QStringLiteral("MC")) : QVariant());
-            // Lines of another warehouse's rows are none of this one's.
-            if (doc_->lines().count() > 0) {
-                doc_->lines().RemoveFrom(0);
-                linesReset();
-                refreshFooters();
-            }
+            shownDept_ = dept;
+            fillWarehouses();
+            // The warehouse taken is a warehouse chosen: its lines come (none for no warehouse).
+            generate(code);
+            return;
         }
     }
     shownDept_ = dept;
