@@ -62,8 +62,7 @@ void OpenPriceList(RowSet& rows, const PriceListQuery& q)
 
 namespace {
 
-// The department's price rows by upper-case medicine code: the eight prices as read, then the
-// code as stored.
+// The department's price rows by upper-case medicine code: the eight prices as read.
 QHash<QString, QVariantList> departmentPrices(db::Connection& c, const QString& dept)
 {
     QHash<QString, QVariantList> out;
@@ -73,7 +72,6 @@ QHash<QString, QVariantList> departmentPrices(db::Connection& c, const QString& 
         QVariantList prices;
         for (int i = 1; i <= 8; ++i)
             prices << q.value(i);
-        prices << text(q.value(0));  // the code as stored
         out.insert(text(q.value(0)).toUpper(), prices);
     }
     return out;
@@ -142,7 +140,8 @@ void SavePrices(RowSet& rows, const QString& dept)
     const int bm = rows.columnIndex(QStringLiteral("BM"));
     db::Transaction t(c);
     documents::RowLocks locks;
-    for (int r = 0; r < rows.count(); ++r) {
+    // Where the write transaction itself holds every other writer off (SQLite) nothing is gathered.
+    for (int r = 0; documents::RowLocks::takesLocks(c) && r < rows.count(); ++r) {
         const QString code = text(rows.value(r, bm));
         if (all) {
             if (rows.state(r) == RowSet::State::Modified)
@@ -157,7 +156,16 @@ void SavePrices(RowSet& rows, const QString& dept)
         t.commit();
         return;
     }
-    const QHash<QString, QVariantList> stored = departmentPrices(c, dept);
+    // The department's medicines as stored, by upper-case code (the match is case-insensitive).
+    QHash<QString, QString> stored;
+    {
+        db::Query q(c, QStringLiteral("select YPBM from YP_PRICE where BMBM=:bm"));
+        q.bind(QStringLiteral("bm"), dept).exec();
+        while (q.next()) {
+            const QString code = text(q.value(0));
+            stored.insert(code.toUpper(), code);
+        }
+    }
     std::array<int, 8> at{};
     for (int i = 0; i < 8; ++i)
         at[i] = rows.columnIndex(QString::fromLatin1(SalePriceColumns()[i]));
@@ -165,19 +173,25 @@ void SavePrices(RowSet& rows, const QString& dept)
     db::Query update(c, QStringLiteral("update YP_PRICE set ") + sets + QStringLiteral(" where BMBM=:bm and YPBM=:yp"));
     db::Query insert(c, QStringLiteral("insert into YP_PRICE (BMBM, YPBM, PFJ, LSJ, HYJ, P1, P2, P3, P4, P5) "
                                        "values (:bm, :yp, :v0, :v1, :v2, :v3, :v4, :v5, :v6, :v7)"));
+    // The bound names made once: a save binds ten values for each of many rows.
+    static const QStringList names{QStringLiteral("v0"), QStringLiteral("v1"), QStringLiteral("v2"),
+                                   QStringLiteral("v3"), QStringLiteral("v4"), QStringLiteral("v5"),
+                                   QStringLiteral("v6"), QStringLiteral("v7")};
+    const QString bmName = QStringLiteral("bm"), ypName = QStringLiteral("yp");
     for (int r = rows.count() - 1; r >= 0; --r) {
         const QString code = text(rows.value(r, bm));
         const auto found = stored.constFind(code.toUpper());
         const bool exists = found != stored.cend();
         db::Query& q = exists ? update : insert;
         for (int i = 0; i < 8; ++i)
-            q.bind(QStringLiteral("v%1").arg(i), rows.value(r, at[i]));
-        q.bind(QStringLiteral("bm"), dept);
-        q.bind(QStringLiteral("yp"), exists ? found->at(8).toString() : code);
+            q.bind(names[i], rows.value(r, at[i]));
+        q.bind(bmName, dept);
+        q.bind(ypName, exists ? *found : code);
         q.exec();
     }
     // What the list showed is now the department's; nothing of it is a pending change of BM_YP.
-    t.onCommit([&rows] { rows.MergeChangeLog(); });
+    if (rows.HasPendingUpdates())
+        t.onCommit([&rows] { rows.MergeChangeLog(); });
     t.commit();
 }
 
