@@ -248,6 +248,8 @@ TFormKC_KCTZ::TFormKC_KCTZ(QWidget* owner, TFormDM& dm, const StockRowKey& key, 
     layout->addWidget(lbMessage);
     layout->addLayout(buttons);
 
+    // Alt and a caption's letter act on the dialog's buttons, as in every window.
+    new WindowMnemonics(this);
     OpenStockRows(*rows_, key_);
     current_ = rows_->count() > 0 ? 0 : -1;
     rowCheck();

@@ -116,6 +116,7 @@ TMissedItemsForm::TMissedItemsForm(QWidget* owner, TFormDM& dm, const QString& o
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(DBGridEh1, 1);
+    new WindowMnemonics(this);
     resize(900, 560);
 }
 

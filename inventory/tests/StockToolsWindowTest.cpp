@@ -11,10 +11,12 @@
 #include "ui/DataGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolBar>
 
 using namespace inventory;
@@ -132,6 +134,26 @@ TEST_P(StockToolsWindowTest, TheEditorKeepsTheDerivedFiguresInStepAndLogsTheSave
     const QString log = db::scalar(conn(), "select CONTENT from GG_LOG where BM='E0'").toString();
     EXPECT_TRUE(log.contains("KCSL 10→15") && log.contains("KCJE 20→37.5") && log.contains("[D1][K1][Y1][B1/R1]"))
         << log.toStdString();
+}
+
+// By keys: a typed quantity, Enter on to the next field, Alt+S saves.
+TEST_P(StockToolsWindowTest, TheEditorSavesByItsKeys)
+{
+    stock("Y1", "B1", "R1", 10, 20, 2, "K1", 360, QDate(2025, 1, 1));
+    auto w = editor();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->DBEdit2->setFocus();
+    w->DBEdit2->selectAll();
+    QTest::keyClicks(w->DBEdit2, "12");
+    QTest::keyClick(w->DBEdit2, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->DBEdit3);
+    prompter.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), QStringList{"保存成功！"});
+    EXPECT_EQ(row("Y1", "B1"), "12/12/24/2");
 }
 
 // Without a batch every batch of the warehouse comes, with the warning; the picker follows the

@@ -1159,10 +1159,8 @@ TEST_P(FirstStockInTest, ThenALeftoverValueIsAdjustedAndThePricesManaged)
         w->DBEdit8->selectAll();
         QTest::keyClicks(newset::focusIn(w), QString::number(value));
         QTest::keyClick(newset::focusIn(w), Qt::Key_Return);
-        // 保存 by the keyboard: the button reached and pressed.
-        w->BitBtn1->setFocus();
         prompter.clear();
-        QTest::keyClick(newset::focusIn(w), Qt::Key_Space);
+        QTest::keyClick(newset::focusIn(w), Qt::Key_S, Qt::AltModifier);
         said = prompter.texts();
         QTest::keyClick(newset::focusIn(w), Qt::Key_Escape);
     });
