@@ -64,6 +64,10 @@ void needColumns(const PostingDeclaration& k, const StockPolicy& policy, const S
     }
     for (const char* column : {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKPH", "CB", "SL"}) {
         const QString name = QString::fromLatin1(column);
+        // A value-only kind's lines may carry neither a cost method nor a quantity.
+        if ((name == QLatin1String("CB") && !k.linesHaveCostMethod) ||
+            (name == QLatin1String("SL") && policy.moves.isEmpty() && !k.linesHaveCostMethod))
+            continue;
         const bool warehouse = name == QLatin1String("CKBM") || name == QLatin1String("CKMC");
         needColumn(warehouse && k.headerWarehouse ? header : lines, name, warehouse && k.headerWarehouse ? "header" : "lines");
     }

@@ -136,6 +136,9 @@ struct PostingDeclaration {
     QList<QPair<db::Name, int>> lineCostColumns;
     QList<QPair<db::Name, int>> headerCostColumns;
     bool traceCodes = true;  // the trace codes of the kind and number follow the approval
+    // False for a value-only kind whose lines keep no cost method CB (and, moving no quantity, no
+    // SL): every line then posts.
+    bool linesHaveCostMethod = true;
     PartnerBalanceStep partner;
     // The kind's own changes of the partner's row after its balance (a member's consumption): the
     // row is then read whole once (PartnerRow::Load) and written once, with the balance. Nothing

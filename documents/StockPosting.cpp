@@ -122,8 +122,10 @@ StockPolicy makePolicy(StockKind kind)
     case StockKind::StockTaking:
         return policy(true, kOwned, "JE", R::Rule, true, true, true);
     case StockKind::CostAdjustment:
-        // Approval takes the line's amount out of the row's value (the row holds a value at no quantity).
-        return policy(false, {}, "JE", R::Line, false, true, false);
+        // Approval takes the line's amount out of the row's value (the row holds a value at no
+        // quantity). Read for update, as the price correction's rows are: a sale of the same batch
+        // meanwhile would otherwise be lost on PostgreSQL.
+        return policy(false, {}, "JE", R::Line, true, true, false);
     case StockKind::OtherInboundBorrowing:
         return policy(true, {{C::JRSL}, {C::KYSL}}, "", R::Rule, true, false, true);
     case StockKind::OtherInboundReturn:

@@ -19,6 +19,11 @@
 #include "PricingDocuments.h"
 #include "PromotionManagerForm.h"
 #include "KC_PDDForm.h"
+#include "KC_TZDForm.h"
+#include "KC_KCTZForm.h"
+#include "KC_LPMXForm.h"
+#include "PriceManagerForm.h"
+#include "CostAdjustment.h"
 #include "StockTaking.h"
 #include "TransferPosting.h"
 
@@ -76,6 +81,23 @@ void RegisterInventoryWindows()
     WindowRegistry::Register(QStringLiteral("TFormKC_OCD"),
                              [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_OCD(owner, *FormDM); });
     WindowRegistry::RegisterBillOpener(inventory::OtherOutboundKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    WindowRegistry::Register(QStringLiteral("TFormKC_TZD"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormKC_TZD(owner, *FormDM); });
+    WindowRegistry::RegisterBillOpener(inventory::CostAdjustmentKind().windowClass, &TGoodsDocumentForm::OpenBill);
+    // The stock reports open the editor with department, its name, warehouse, its name, medicine,
+    // its name and batch.
+    WindowRegistry::Register(QStringLiteral("TFormKC_KCTZ"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return inventory::TFormKC_KCTZ::CreateFor(owner, *FormDM, a.value(0), a.value(1), a.value(2), a.value(3),
+                                                  a.value(4), a.value(5), a.value(6));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormKC_LPMX1"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return inventory::TFormKC_LPMX1::CreateFor(owner, *FormDM, a.value(0), a.value(1));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormKC_LPMX2"), [](QWidget* owner, const QStringList& a) -> QWidget* {
+        return inventory::TFormKC_LPMX2::CreateFor(owner, *FormDM, a.value(0), a.value(1), a.value(2));
+    });
+    WindowRegistry::Register(QStringLiteral("TFormPriceManager"),
+                             [](QWidget* owner, const QStringList&) { return new inventory::TFormPriceManager(owner, *FormDM); });
     // Each kind's window opens its documents by the kind's entry of the opener's table.
     for (const DocumentKindDecl* k : inventory::InventoryKinds())
         WindowRegistry::RegisterBillOpener(k->windowClass, &TGoodsDocumentForm::OpenBill);

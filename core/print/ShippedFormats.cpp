@@ -32,6 +32,8 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("BSD"), QStringLiteral("报损单"), false}, {QStringLiteral("BYD"), QStringLiteral("报溢单"), false},
         {QStringLiteral("CLD"), QStringLiteral("拆零单"), false},
         {QStringLiteral("PDD"), QStringLiteral("盘点单"), false},
+        {QStringLiteral("TZD"), QStringLiteral("库存成本差额调整单"), false, false, false, false, false, false, false, false, {},
+         false, true, QStringLiteral("库存成本差异调整单")},
         {QStringLiteral("ORD"), QStringLiteral("其它入库单"), false}, {QStringLiteral("OCD"), QStringLiteral("其它出库单"), false},
         {QStringLiteral("JBD"), QStringLiteral("交(接)班单"), false, false, true},
         {QStringLiteral("SRD"), QStringLiteral("收入单"), false, false, false, true},
@@ -104,6 +106,13 @@ const Column kPriceLines[] = {
     {"药品编码", "YPBM", 20, -1}, {"药品名称", "YPMC", 38, -1}, {"规格", "YPGG", 24, -1}, {"单位", "JLDW", 12, -1},
     {"原零售价", "LSJ_OLD", 16, 2}, {"新零售价", "LSJ", 16, 2}, {"原会员价", "HYJ_OLD", 16, 2},
     {"新会员价", "HYJ", 16, 2}, {"原批发价", "PFJ_OLD", 16, 2}, {"新批发价", "PFJ", 16, 2},
+};
+
+// The adjustment's lines carry a batch's leftover value and no quantity.
+const Column kCostDifferenceLines[] = {
+    {"药品编码", "YPBM", 24, -1}, {"药品名称", "YPMC", 46, -1}, {"规格", "YPGG", 28, -1},
+    {"单位", "JLDW", 14, -1},     {"生产批号", "SCPH", 28, -1}, {"有效期至", "YXQZ", 22, -1},
+    {"成本差额", "JE", 28, 2},
 };
 
 const ShippedFormat* shippedFormat(const QString& title)
@@ -358,9 +367,33 @@ ReportTemplate pricingTemplate(const QString& title)
     return t;
 }
 
+ReportTemplate costDifferenceTemplate(const ShippedFormat& shipped)
+{
+    ReportTemplate t;
+    t.datasets = {QStringLiteral("SQL_ZB"), QStringLiteral("SQL_MX")};
+    ReportObject date = text(95, 12, 95, 5, QStringLiteral("日期：[SQL_ZB.\"RQ\"]"));
+    date.dateFormat = QStringLiteral("yyyy-MM-dd");
+    t.bands << band(BandKind::PageHeader, 24,
+                    {heading(shipped.printTitle.isEmpty() ? shipped.fullName : shipped.printTitle),
+                     text(0, 12, 95, 5, QStringLiteral("单据编号：[SQL_ZB.\"ID\"]")), date,
+                     text(0, 18, 64, 5, QStringLiteral("部门：[SQL_ZB.\"BMMC\"]")),
+                     text(64, 18, 63, 5, QStringLiteral("仓库：[SQL_ZB.\"CKMC\"]")),
+                     text(127, 18, 63, 5, QStringLiteral("库管员：[SQL_ZB.\"JBRMC\"]"))});
+    addLineBands(t, kCostDifferenceLines, int(std::size(kCostDifferenceLines)));
+    t.bands << band(BandKind::PageFooter, 8,
+                    {text(0, 1, 190, 6, QStringLiteral("第[PAGE#]页 共[TOTALPAGES#]页"), report::FrameNone, Qt::AlignCenter)});
+    ReportObject total = text(0, 0, 190, 6, QStringLiteral("合计：成本差额 [SQL_ZB.\"ZJE\"]"), report::FrameAll,
+                              Qt::AlignRight | Qt::AlignVCenter);
+    total.decimals = 2;
+    t.bands << band(BandKind::Summary, 8, {total});
+    return t;
+}
+
 ReportTemplate DefaultDocumentTemplate(const QString& title)
 {
     const ShippedFormat* shipped = shippedFormat(title);
+    if (shipped && shipped->costDifference)
+        return costDifferenceTemplate(*shipped);
     if (shipped && shipped->pricing)
         return pricingTemplate(title);
     if (shipped && shipped->prescription)

@@ -492,8 +492,8 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
             rows.rows << QVariantList{QString("YP%1").arg(i), QString("药品%1").arg(i), "10mg", "盒", "B2026", i, 2.5, 2.5 * i,
                                       2, "片", "口服", "tid", 7, i};
         engine.SetDataset("SQL_MX", rows);
-        engine.SetDataset("SQL_ZB", Dataset{{"ID", "RQ", "DWMC", "JBRMC", "XM", "CFYS"},
-                                            {{"D0001", "2026-12-01", "仁和医药", "张三", "王五", "李医生"}}});
+        engine.SetDataset("SQL_ZB", Dataset{{"ID", "RQ", "DWMC", "JBRMC", "XM", "CFYS", "ZJE"},
+                                            {{"D0001", "2026-12-01", "仁和医药", "张三", "王五", "李医生", 37.5}}});
         engine.SetVariables([](const report::VariableRequest& r) -> std::optional<QVariant> {
             if (r.name == "DXJE")
                 return AmountInWordsTotalLine(37.5);
@@ -502,8 +502,9 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
         engine.SetRowsPerPage(3);
         const QStringList pages = pageTexts(pdf(engine));
         ASSERT_EQ(pages.size(), 2);
+        const QString heading = f.printTitle.isEmpty() ? f.fullName : f.printTitle;
         for (int p = 0; p < 2; ++p) {
-            EXPECT_TRUE(pages[p].contains(f.fullName)) << pages[p].toStdString();
+            EXPECT_TRUE(pages[p].contains(heading)) << pages[p].toStdString();
             EXPECT_TRUE(QRegularExpression(QString("第%1页\\s*共2页").arg(p + 1)).match(pages[p]).hasMatch())
                 << pages[p].toStdString();
             EXPECT_TRUE(pages[p].contains("D0001")) << "the header on every page";
@@ -521,6 +522,15 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
                 << pages[0].toStdString();
             EXPECT_TRUE(pages[1].contains(QStringLiteral("处方医师：李医生")) && !pages[0].contains(QStringLiteral("处方医师")));
             EXPECT_FALSE(pages[1].contains(QStringLiteral("合计"))) << "a prescription has no amounts";
+            continue;
+        }
+        if (f.costDifference) {
+            // Each batch's leftover value, no quantities; the document's total at the end.
+            EXPECT_TRUE(has(pages[0], "生产批号\\s+有效期至\\s+成本差额")) << pages[0].toStdString();
+            EXPECT_TRUE(has(pages[0], "药品1\\s+10mg\\s+盒\\s+B2026\\s+2\\.50")) << pages[0].toStdString();
+            EXPECT_FALSE(pages[0].contains(QStringLiteral("数量"))) << pages[0].toStdString();
+            EXPECT_TRUE(has(pages[1], "合计：成本差额\\s+37\\.50")) << pages[1].toStdString();
+            EXPECT_TRUE(pages[0].contains(QStringLiteral("库管员：张三"))) << pages[0].toStdString();
             continue;
         }
         if (f.pricing) {

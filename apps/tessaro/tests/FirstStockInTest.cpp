@@ -35,6 +35,10 @@
 #include "KC_DBDForm.h"
 #include "Departments.h"
 #include "Kc106Form.h"
+#include "KC_KCTZForm.h"
+#include "KC_TZDForm.h"
+#include "Kc008Form.h"
+#include "PriceManagerForm.h"
 #include "ReportWindows.h"
 #include "CX_LSZ_CGForm.h"
 #include "Kc101Form.h"
@@ -1184,7 +1188,135 @@ TEST_P(FirstStockInTest, ThenALendOutTakesTwoOfItByKeys)
     dm->MainForm = nullptr;
     for (const char* c : {"TFormKC_BSD", "TFormKC_BYD", "TFormKC_ZZD", "TFormYPAssemble", "TFormKC_CLD", "TFormYPSplit",
                           "TFormKC_CLD_POS", "TFormKC_DBD", "TFormKC_DRSH", "TFormKC_DRYS", "TFormKC_TJD", "TFormKC_CXD",
-                          "TFormZpcxManager", "TFormKC_PDD", "TFormKC_ORD", "TFormKC_OCD"}) {
+                          "TFormZpcxManager", "TFormKC_PDD", "TFormKC_ORD", "TFormKC_OCD", "TFormKC_TZD",
+                          "TFormKC_KCTZ", "TFormKC_LPMX1", "TFormKC_LPMX2", "TFormPriceManager"}) {
+        WindowRegistry::Unregister(c);
+        WindowRegistry::UnregisterBillOpener(c);
+        WindowRegistry::UnregisterReviewWindow(c);
+    }
+}
+
+// Then, by keys from the back office's menu: the stock detail's 库存调整 sets the batch's quantity
+// to 0 and types its value back; a 库存差额调整单 of the department takes that value as its one line
+// and its approval empties the row's value; 定价管理 raises the member price of the category's
+// medicine by 10 % of its retail price and saves it into the medicine.
+TEST_P(FirstStockInTest, ThenALeftoverValueIsAdjustedAndThePricesManaged)
+{
+    const QString medicine = firstStockIn();
+    ASSERT_FALSE(HasFailure());
+    newset::LogInAdministrator(*dm);
+    RegisterInventoryWindows();
+    RegisterReportWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    const auto row = [&](const char* column) {
+        return db::scalar(conn(), QStringLiteral("SELECT %1 FROM KC_KCDTB WHERE YPBM=:y AND BMBM='01'").arg(column),
+                          {{"y", medicine}})
+            .toDouble();
+    };
+    const double value = row("KCJE");
+    ASSERT_GT(value, 0);
+
+    // 库存调整 from the stock detail.
+    auto* detail = newset::OpenFromMenu<TFormKc008>(*dm, main, "KC_KCMX");
+    ASSERT_NE(detail, nullptr) << prompter.texts().join("|").toStdString();
+    detail->DBLookupComboboxEh_BM->setFocus();
+    QTest::keyClick(newset::Focused(detail), Qt::Key_H, Qt::AltModifier);
+    ASSERT_GT(detail->frame->table().count(), 0) << prompter.texts().join("|").toStdString();
+    int listedAt = -1;
+    for (int r = 0; r < detail->frame->table().count(); ++r)
+        if (detail->frame->table().value(r, "BM").toString() == medicine)
+            listedAt = r;
+    ASSERT_GE(listedAt, 0);
+    detail->DBGridEh1->view()->setFocus();
+    detail->DBGridEh1->view()->setCurrentIndex(
+        detail->DBGridEh1->view()->model()->index(listedAt, detail->DBGridEh1->columnOf("BM")));
+    QStringList said;
+    ASSERT_TRUE(WindowRegistry::Has("TFormKC_KCTZ"));
+    testkit::onNextModal([&](QWidget* m) {
+        newset::LeaveModal leave{m, prompter};
+        ASSERT_TRUE(newset::raised(m));
+        auto* w = qobject_cast<inventory::TFormKC_KCTZ*>(m);
+        ASSERT_NE(w, nullptr);
+        w->DBEdit2->setFocus();
+        w->DBEdit2->selectAll();
+        QTest::keyClicks(newset::focusIn(w), "0");
+        QTest::keyClick(newset::focusIn(w), Qt::Key_Return);
+        w->DBEdit8->setFocus();
+        w->DBEdit8->selectAll();
+        QTest::keyClicks(newset::focusIn(w), QString::number(value));
+        QTest::keyClick(newset::focusIn(w), Qt::Key_Return);
+        prompter.clear();
+        QTest::keyClick(newset::focusIn(w), Qt::Key_S, Qt::AltModifier);
+        said = prompter.texts();
+        QTest::keyClick(newset::focusIn(w), Qt::Key_Escape);
+    });
+    ASSERT_FALSE(dm->Settings.HideCost);
+    ASSERT_EQ(detail->DBGridEh1->view()->currentIndex().row(), listedAt);
+    prompter.clear();
+    detail->DrillDown("KCTZ");
+    EXPECT_EQ(said, QStringList{QStringLiteral("保存成功！")}) << prompter.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(row("KCSL"), 0);
+    EXPECT_DOUBLE_EQ(row("KCJE"), value);
+    detail->close();
+
+    // 库存差额调整单: new, the department by keys, its one warehouse, one line, approved.
+    ASSERT_TRUE(main.Item("KC_TZD")->isEnabled());
+    auto* w = newset::OpenFromMenu<inventory::TFormKC_TZD>(*dm, main, "KC_TZD");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("库存成本差额调整单"));
+    prompter.clear();
+    QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(w->document().isOpen()) << prompter.texts().join("|").toStdString();
+    w->cbBM->setFocus();
+    for (int i = 0; i < 10 && w->cbBM->currentData().toString() != "01"; ++i)
+        QTest::keyClick(w->cbBM, Qt::Key_Down);
+    EXPECT_EQ(w->document().headerValue("BMBM").toString(), "01");
+    if (w->document().lines().count() == 0) {
+        w->cbCK->setFocus();
+        QTest::keyClick(w->cbCK, Qt::Key_Down);
+    }
+    ASSERT_EQ(w->document().lines().count(), 1) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->document().lines().value(0, "YPBM").toString(), medicine);
+    EXPECT_DOUBLE_EQ(w->document().lines().value(0, "JE").toDouble(), value);
+    if (w->document().headerValue("JBRBM").toString().isEmpty()) {
+        w->cbJBR->setFocus();
+        QTest::keyClick(w->cbJBR, Qt::Key_Down);
+    }
+    prompter.clear();
+    QTest::keyClick(w, Qt::Key_T, Qt::AltModifier);
+    ASSERT_TRUE(w->document().approved()) << prompter.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(row("KCJE"), 0);
+    EXPECT_DOUBLE_EQ(row("KCSL"), 0);
+    w->close();
+
+    // 定价管理: the category, base 零售价, +10 % on the member price, 调价, 保存.
+    const double retail = db::scalar(conn(), "SELECT LSJ FROM BM_YP WHERE BM=:y", {{"y", medicine}}).toDouble();
+    ASSERT_GT(retail, 0);
+    auto* prices = newset::OpenFromMenu<inventory::TFormPriceManager>(*dm, main, "FZ_PriceManager");
+    ASSERT_NE(prices, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(prices->departmentCode(), "%");
+    prices->tv_lb->setFocus();
+    downTo(prices->tv_lb, "01");
+    ASSERT_EQ(prices->medicines().count(), 1) << prompter.texts().join("|").toStdString();
+    prices->ComboBox_JZJ->setFocus();
+    QTest::keyClick(prices->ComboBox_JZJ, Qt::Key_Down);
+    QTest::keyClick(prices->ComboBox_JZJ, Qt::Key_Down);
+    EXPECT_EQ(prices->ComboBox_JZJ->currentText(), QStringLiteral("零售价"));
+    prices->Edit_Percent[2]->setFocus();
+    QTest::keyClicks(prices->Edit_Percent[2], "10");
+    prompter.clear();
+    QTest::keyClick(newset::Focused(prices), Qt::Key_T, Qt::AltModifier);
+    QTest::keyClick(newset::Focused(prices), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(prompter.texts(), (QStringList{QStringLiteral("调价成功！"), QStringLiteral("保存成功！")}));
+    EXPECT_NEAR(db::scalar(conn(), "SELECT HYJ FROM BM_YP WHERE BM=:y", {{"y", medicine}}).toDouble(), retail * 1.1, 0.01);
+    prices->close();
+    dm->MainForm = nullptr;
+    for (const char* c : {"TFormKC_BSD", "TFormKC_BYD", "TFormKC_ZZD", "TFormYPAssemble", "TFormKC_CLD", "TFormYPSplit",
+                          "TFormKC_CLD_POS", "TFormKC_DBD", "TFormKC_DRSH", "TFormKC_DRYS", "TFormKC_TJD", "TFormKC_CXD",
+                          "TFormZpcxManager", "TFormKC_PDD", "TFormKC_ORD", "TFormKC_OCD", "TFormKC_TZD",
+                          "TFormKC_KCTZ", "TFormKC_LPMX1", "TFormKC_LPMX2", "TFormPriceManager"}) {
         WindowRegistry::Unregister(c);
         WindowRegistry::UnregisterBillOpener(c);
         WindowRegistry::UnregisterReviewWindow(c);
