@@ -355,6 +355,7 @@ struct StockStep {
 struct StockRowState {
     bool exists = false;
     double KCSL = 0, KYSL = 0, KCJE = 0, CBJJ = 0;
+    double startKYSL = 0;  // as read, before the batch
     QHash<QString, QVariant> columns;
     QStringList order;  // the descriptive columns in first-set order
 };
@@ -442,11 +443,8 @@ void applyStock(db::Connection& target, const QList<StockStep>& steps, const Mer
             StockRowState& r = rows[{l.BMBM, l.CKBM, l.YPBM, l.SCPH, l.RKPH}];
             r.exists = true;
             r.KCSL = f->KCSL, r.KYSL = f->KYSL, r.KCJE = f->KCJE, r.CBJJ = f->CBJJ;
+            r.startKYSL = f->KYSL;
         }
-        std::set<QString> medicines;
-        for (const auto& [k, r] : rows)
-            medicines.insert(std::get<2>(k));
-        documents::LockMedicines(target, medicines);
     } else {
         // SQLite: the write transaction keeps every other writer out.
         db::Query q(target, QStringLiteral("select KCSL, KYSL, KCJE, CBJJ from KC_KCDTB where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r"));
@@ -481,6 +479,15 @@ void applyStock(db::Connection& target, const QList<StockStep>& steps, const Mer
                 r.order << c;
             r.columns.insert(c, v);
         }
+    }
+    if (documents::RowLocks::takesLocks(target)) {
+        // The medicines whose has-stock mark the write recounts (a row starts or stops having
+        // available stock), held after the stock rows in the one order before the triggers take them.
+        std::set<QString> medicines;
+        for (const auto& [k, r] : rows)
+            if ((r.startKYSL > 0) != (r.KYSL > 0))
+                medicines.insert(std::get<2>(k));
+        documents::LockMedicines(target, medicines);
     }
     if (overArrays(target)) {
         // The rows of the same descriptive columns in one statement.
