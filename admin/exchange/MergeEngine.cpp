@@ -9,12 +9,39 @@
 #include "docs/Rounding.h"
 
 #include <QFileInfo>
+#include <deque>
+#include <future>
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
 #include <set>
 
 namespace exchange {
+
+// Rows read by the source's condition, or the text their read failed with (told only when the
+// merge comes to need them, as a read at that point would have).
+struct AheadRows {
+    bool read = false;
+    MergeRows rows;
+    QString error;
+};
+
+struct PreparedTable {
+    bool readable = false;  // the header read succeeded
+    QString headerError;    // a failure other than the database's refusal
+    MergeRows headers;
+    AheadRows lines, settlements, insurance;
+    // The lines' count, ΣSL and ΣJE per header ID (10^-4 units), as the held copies are compared.
+    bool figuresRead = false;
+    QString figuresError;
+    QHash<QString, std::tuple<qint64, qint64, qint64>> figures;
+};
+
+struct PreparedSource {
+    QSet<QString> tables;                    // upper-case names the file holds
+    QHash<QString, PreparedTable> byTable;   // by upper-case header table
+    AheadRows partners, cards;               // BM_WLDW, HY_CARD
+};
 
 namespace {
 
@@ -236,22 +263,6 @@ MergeRows rowsOfBatch(const MergeSource& source, const db::Name& table, const QS
     return out;
 }
 
-// The IDs of 'ids' that the target's table holds.
-QSet<QString> heldIds(db::Connection& c, const db::Name& table, const QStringList& ids)
-{
-    QSet<QString> held;
-    for (qsizetype from = 0; from < ids.size(); from += kLookupChunk) {
-        const qsizetype n = std::min(kLookupChunk, ids.size() - from);
-        db::Query q(c, QStringLiteral("select ID from ") + table.sql(c.dialect()) + QStringLiteral(" where ID in (") + marks(n) + u')');
-        for (qsizetype i = 0; i < n; ++i)
-            q.bind(QStringLiteral("k") + QString::number(i), ids[from + i]);
-        q.exec();
-        while (q.next())
-            held.insert(q.value(0).toString());
-    }
-    return held;
-}
-
 // Inserts rows by column name: the columns the target's table has, several rows a statement (on
 // PostgreSQL all of them, over arrays).
 void insertRows(db::Connection& target, const db::Name& table, const MergeRows& rows, const QList<int>& which)
@@ -344,6 +355,7 @@ struct StockStep {
 struct StockRowState {
     bool exists = false;
     double KCSL = 0, KYSL = 0, KCJE = 0, CBJJ = 0;
+    double startKYSL = 0;  // as read, before the batch
     QHash<QString, QVariant> columns;
     QStringList order;  // the descriptive columns in first-set order
 };
@@ -431,11 +443,8 @@ void applyStock(db::Connection& target, const QList<StockStep>& steps, const Mer
             StockRowState& r = rows[{l.BMBM, l.CKBM, l.YPBM, l.SCPH, l.RKPH}];
             r.exists = true;
             r.KCSL = f->KCSL, r.KYSL = f->KYSL, r.KCJE = f->KCJE, r.CBJJ = f->CBJJ;
+            r.startKYSL = f->KYSL;
         }
-        std::set<QString> medicines;
-        for (const auto& [k, r] : rows)
-            medicines.insert(std::get<2>(k));
-        documents::LockMedicines(target, medicines);
     } else {
         // SQLite: the write transaction keeps every other writer out.
         db::Query q(target, QStringLiteral("select KCSL, KYSL, KCJE, CBJJ from KC_KCDTB where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r"));
@@ -470,6 +479,15 @@ void applyStock(db::Connection& target, const QList<StockStep>& steps, const Mer
                 r.order << c;
             r.columns.insert(c, v);
         }
+    }
+    if (documents::RowLocks::takesLocks(target)) {
+        // The medicines whose has-stock mark the write recounts (a row starts or stops having
+        // available stock), held after the stock rows in the one order before the triggers take them.
+        std::set<QString> medicines;
+        for (const auto& [k, r] : rows)
+            if ((r.startKYSL > 0) != (r.KYSL > 0))
+                medicines.insert(std::get<2>(k));
+        documents::LockMedicines(target, medicines);
     }
     if (overArrays(target)) {
         // The rows of the same descriptive columns in one statement.
@@ -671,50 +689,46 @@ QString dayText(const QVariant& v)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : v.toString();
 }
 
-QHash<QString, Fingerprint> fingerprints(db::Connection& c, const db::Name& header, const std::optional<db::Name>& lines,
-                                         const QStringList& ids)
+// The documents of 'ids' that the target holds, with what is compared of them, a statement per
+// thousand IDs (the held check and the comparison in one, as a repeated receive asks for both).
+QHash<QString, Fingerprint> heldCopies(db::Connection& c, const db::Name& header, const std::optional<db::Name>& lines,
+                                       const QStringList& ids)
 {
     QHash<QString, Fingerprint> out;
     if (ids.isEmpty())
         return out;
-    const QStringList hc = c.columnsOf(header.text());
     const auto has = [](const QStringList& cols, const char* n) {
         return std::any_of(cols.begin(), cols.end(), [&](const QString& x) { return x.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; });
     };
-    QStringList pick{QStringLiteral("ID")};
+    const QStringList hc = c.columnsOf(header.text());
+    QStringList pick{QStringLiteral("h.ID")};
     for (const char* n : {"RQ", "YJS", "DWBM"})
-        pick << (has(hc, n) ? QString::fromLatin1(n) : QStringLiteral("NULL"));
-    QStringList lc;
-    if (lines)
-        lc = c.columnsOf(lines->text());
+        pick << (has(hc, n) ? QStringLiteral("h.") + QString::fromLatin1(n) : QStringLiteral("NULL"));
+    const QStringList lc = lines ? c.columnsOf(lines->text()) : QStringList();
+    QString sql = QStringLiteral("select ") + pick.join(u',');
+    if (!lc.isEmpty())
+        sql += QStringLiteral(", count(m.ID), ") + (has(lc, "SL") ? QStringLiteral("sum(m.SL)") : QStringLiteral("0")) + u',' +
+               (has(lc, "JE") ? QStringLiteral("sum(m.JE)") : QStringLiteral("0"));
+    sql += QStringLiteral(" from ") + header.sql(c.dialect()) + QStringLiteral(" h");
+    if (!lc.isEmpty())
+        sql += QStringLiteral(" left join ") + lines->sql(c.dialect()) + QStringLiteral(" m on m.ID=h.ID");
+    const QString groups = QStringLiteral(" group by ") + pick.filter(QStringLiteral("h.")).join(u',');
     for (qsizetype from = 0; from < ids.size(); from += kLookupChunk) {
         const qsizetype n = std::min(kLookupChunk, ids.size() - from);
-        {
-            db::Query q(c, QStringLiteral("select ") + pick.join(u',') + QStringLiteral(" from ") + header.sql(c.dialect()) +
-                               QStringLiteral(" where ID in (") + marks(n) + u')');
-            for (qsizetype i = 0; i < n; ++i)
-                q.bind(QStringLiteral("k") + QString::number(i), ids[from + i]);
-            q.exec();
-            while (q.next()) {
-                Fingerprint& f = out[q.value(0).toString()];
-                f.RQ = dayText(q.value(1));
-                f.YJS = q.value(2).isNull() ? QString() : QString::number(units(q.value(2)));
-                f.DWBM = q.value(3).toString();
-            }
-        }
-        if (!lines || lc.isEmpty())
-            continue;
-        db::Query q(c, QStringLiteral("select ID, count(*), ") + (has(lc, "SL") ? QStringLiteral("sum(SL)") : QStringLiteral("0")) + u',' +
-                           (has(lc, "JE") ? QStringLiteral("sum(JE)") : QStringLiteral("0")) + QStringLiteral(" from ") +
-                           lines->sql(c.dialect()) + QStringLiteral(" where ID in (") + marks(n) + QStringLiteral(") group by ID"));
+        db::Query q(c, sql + QStringLiteral(" where h.ID in (") + marks(n) + u')' + (lc.isEmpty() ? QString() : groups));
         for (qsizetype i = 0; i < n; ++i)
             q.bind(QStringLiteral("k") + QString::number(i), ids[from + i]);
         q.exec();
         while (q.next()) {
             Fingerprint& f = out[q.value(0).toString()];
-            f.lines = q.value(1).toLongLong();
-            f.SL = units(q.value(2));
-            f.JE = units(q.value(3));
+            f.RQ = dayText(q.value(1));
+            f.YJS = q.value(2).isNull() ? QString() : QString::number(units(q.value(2)));
+            f.DWBM = q.value(3).toString();
+            if (!lc.isEmpty()) {
+                f.lines = q.value(4).toLongLong();
+                f.SL = units(q.value(5));
+                f.JE = units(q.value(6));
+            }
         }
     }
     return out;
@@ -722,8 +736,8 @@ QHash<QString, Fingerprint> fingerprints(db::Connection& c, const db::Name& head
 
 // The same of the source's held documents: their headers as the batch read them, their lines'
 // figures in one statement over the batch's headers (no list of a thousand keys to parse).
-QHash<QString, Fingerprint> sourceFingerprints(const MergeSource& source, const MergeRows& headers, const db::Name& header,
-                                               const std::optional<db::Name>& lines, const QSet<QString>& held)
+QHash<QString, Fingerprint> sourceFingerprints(const MergeSource& source, const PreparedTable* ahead, const MergeRows& headers,
+                                               const db::Name& header, const std::optional<db::Name>& lines, const QSet<QString>& held)
 {
     QHash<QString, Fingerprint> out;
     const int id = headers.columnOf(QStringLiteral("ID")), rq = headers.columnOf(QStringLiteral("RQ")),
@@ -740,6 +754,14 @@ QHash<QString, Fingerprint> sourceFingerprints(const MergeSource& source, const 
     }
     if (!lines)
         return out;
+    if (ahead) {
+        if (!ahead->figuresError.isNull())
+            throw db::DbError(ahead->figuresError);
+        for (auto it = out.begin(); it != out.end(); ++it)
+            if (const auto f = ahead->figures.constFind(it.key()); f != ahead->figures.constEnd())
+                std::tie(it->lines, it->SL, it->JE) = *f;
+        return out;
+    }
     db::Connection& c = *source.connection;
     const QStringList lc = c.columnsOf(lines->text());
     if (lc.isEmpty())
@@ -764,13 +786,153 @@ QHash<QString, Fingerprint> sourceFingerprints(const MergeSource& source, const 
     return out;
 }
 
+// ---- A source read ahead ---------------------------------------------------------------------
+
+MergeRows takeAhead(const AheadRows& a)
+{
+    if (!a.error.isNull())
+        throw db::DbError(a.error);
+    return a.rows;
+}
+
+// What the reader reads of each ticked table: the target's names, resolved on the merging thread
+// beforehand (a name that does not resolve is left out; the merge then fails on it as before).
+struct PlannedRead {
+    QString table;  // as listed
+    QString kind;
+    std::optional<db::Name> header, lines, js;
+    bool insurance = false;
+};
+
+QList<PlannedRead> planReads(db::Connection& target, const QList<ListedTable>& tables)
+{
+    QList<PlannedRead> plan;
+    const auto resolve = [&](const QString& name) -> std::optional<db::Name> {
+        try {
+            return db::Name::table(target, name);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    for (const ListedTable& t : tables) {
+        PlannedRead r;
+        r.table = t.table;
+        r.kind = t.table.section(u'_', 0, 0);
+        r.header = resolve(t.table);
+        if (flagAt(t.upDownFlag, 0))
+            r.lines = resolve(r.kind + QStringLiteral("_MX"));
+        if (flagAt(t.upDownFlag, 1))
+            r.js = resolve(r.kind + QStringLiteral("_JS"));
+        r.insurance = flagAt(t.upDownFlag, 2);
+        plan << r;
+    }
+    return plan;
+}
+
+template <class Read>
+AheadRows readAhead(Read&& read)
+{
+    AheadRows a;
+    a.read = true;
+    try {
+        a.rows = read();
+    } catch (const std::exception& e) {
+        a.error = errorText(e);
+        if (a.error.isNull())
+            a.error = QStringLiteral("");
+    }
+    return a;
+}
+
+// Every row the merge of a verified file takes, read on the calling thread through the file's own
+// connection.
+std::shared_ptr<PreparedSource> prepareFile(ExchangeReader& file, const QList<PlannedRead>& plan, bool partners)
+{
+    auto out = std::make_shared<PreparedSource>();
+    const MergeSource source = MergeSource::FromFile(file);
+    db::Connection& c = file.file();
+    const auto has = [&](const QString& table) {
+        if (!file.hasTable(table))
+            return false;
+        out->tables.insert(table.toUpper());
+        return true;
+    };
+    for (const PlannedRead& p : plan) {
+        if (!has(p.table) || !p.header)
+            continue;
+        PreparedTable t;
+        try {
+            db::Query q(c, QStringLiteral("select * from ") + p.header->sql(c.dialect()) + source.where);
+            bindAll(q, source.params);
+            q.exec();
+            read(q, t.headers);
+            t.readable = true;
+        } catch (const db::DbError&) {
+            out->byTable.insert(p.table.toUpper(), t);
+            continue;
+        } catch (const std::exception& e) {
+            t.headerError = errorText(e);
+            out->byTable.insert(p.table.toUpper(), t);
+            continue;
+        }
+        if (p.lines && has(p.lines->text())) {
+            t.lines = readAhead([&] { return rowsOfBatch(source, *p.lines, QStringLiteral("ID"), *p.header); });
+            t.figuresRead = true;
+            try {
+                const QStringList lc = c.columnsOf(p.lines->text());
+                if (!lc.isEmpty()) {
+                    const auto col = [&](const char* n) {
+                        return std::any_of(lc.begin(), lc.end(), [&](const QString& x) { return x.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; });
+                    };
+                    db::Query q(c, QStringLiteral("select ID, count(*), ") + (col("SL") ? QStringLiteral("sum(SL)") : QStringLiteral("0")) + u',' +
+                                       (col("JE") ? QStringLiteral("sum(JE)") : QStringLiteral("0")) + QStringLiteral(" from ") +
+                                       p.lines->sql(c.dialect()) + QStringLiteral(" where ID in (select ID from ") + p.header->sql(c.dialect()) +
+                                       source.where + QStringLiteral(") group by ID"));
+                    bindAll(q, source.params);
+                    q.exec();
+                    while (q.next())
+                        t.figures.insert(q.value(0).toString(), {q.value(1).toLongLong(), units(q.value(2)), units(q.value(3))});
+                }
+            } catch (const std::exception& e) {
+                t.figuresError = errorText(e);
+                if (t.figuresError.isNull())
+                    t.figuresError = QStringLiteral("");
+            }
+        }
+        if (p.js && has(p.js->text()))
+            t.settlements = readAhead([&] { return rowsOfBatch(source, *p.js, QStringLiteral("ID"), *p.header); });
+        if (p.insurance && has(QStringLiteral("YB_JSXX")))
+            t.insurance = readAhead([&] {
+                return rowsOfBatch(source, db::Name("YB_JSXX"), QStringLiteral("DJID"), *p.header, QStringLiteral(" and DJLX=:lx"),
+                                   {{QStringLiteral("lx"), p.kind}});
+            });
+        out->byTable.insert(p.table.toUpper(), std::move(t));
+    }
+    if (partners) {
+        const auto all = [&](const db::Name& table) {
+            return readAhead([&] {
+                MergeRows rows;
+                db::Query q(c, QStringLiteral("select * from ") + table.sql(c.dialect()));
+                q.exec();
+                read(q, rows);
+                return rows;
+            });
+        };
+        if (has(QStringLiteral("BM_WLDW")))
+            out->partners = all(db::Name("BM_WLDW"));
+        if (has(QStringLiteral("HY_CARD")))
+            out->cards = all(db::Name("HY_CARD"));
+    }
+    return out;
+}
+
 // ---- One table of one source -----------------------------------------------------------------
 
 class TableMerge {
 public:
     TableMerge(const MergeSource& source, db::Connection& target, const KindRules* rules, const ListedTable& listed,
                const MergeSettings& settings, MergeReport& report)
-        : source_(source), src_(*source.connection), target_(target), rules_(rules), listed_(listed), settings_(settings),
+        : source_(source), src_(source.connection), target_(target), rules_(rules), listed_(listed), settings_(settings),
           report_(report)
     {
     }
@@ -781,13 +943,15 @@ public:
 private:
     bool sourceHas(const QString& table) const
     {
+        if (source_.prepared)
+            return source_.prepared->tables.contains(table.toUpper());
         if (source_.file)
             return source_.file->hasTable(table);
         return true;
     }
 
     const MergeSource& source_;
-    db::Connection& src_;
+    db::Connection* src_;  // none when the source was read ahead
     db::Connection& target_;
     const KindRules* rules_;
     const ListedTable& listed_;
@@ -809,15 +973,28 @@ bool TableMerge::run()
     // The source's approved headers.
     MergeRows headers;
     const db::Name headerTable = db::Name::table(target_, listed_.table);
-    try {
-        db::Query q(src_, QStringLiteral("select * from ") + headerTable.sql(src_.dialect()) + source_.where);
-        bindAll(q, source_.params);
-        q.exec();
-        read(q, headers);
-    } catch (const db::DbError&) {
-        if (source_.missingTableEnds)
-            throw;
-        return false;
+    const PreparedTable* ahead = nullptr;
+    if (source_.prepared) {
+        const auto it = source_.prepared->byTable.constFind(listed_.table.toUpper());
+        if (it == source_.prepared->byTable.constEnd())
+            throw db::DbError(listed_.table + QStringLiteral(": the table was not read"));
+        ahead = &*it;
+        if (!ahead->headerError.isNull())
+            throw db::DbError(ahead->headerError);
+        if (!ahead->readable)
+            return false;
+        headers = ahead->headers;
+    } else {
+        try {
+            db::Query q(*src_, QStringLiteral("select * from ") + headerTable.sql(src_->dialect()) + source_.where);
+            bindAll(q, source_.params);
+            q.exec();
+            read(q, headers);
+        } catch (const db::DbError&) {
+            if (source_.missingTableEnds)
+                throw;
+            return false;
+        }
     }
     const int idColumn = headers.columnOf(QStringLiteral("ID"));
     if (idColumn < 0) {
@@ -837,14 +1014,16 @@ bool TableMerge::run()
     // What the report tells of this table, kept only when the table lands.
     QStringList differing, unknownMedicines;
     qint64 withoutPartner = 0, withoutSettledItem = 0;
-    const QSet<QString> held = heldIds(target_, headerTable, ids);
     const std::optional<db::Name> linesTable =
         hasLines ? std::optional(db::Name::table(target_, kind + QStringLiteral("_MX"))) : std::nullopt;
+    const QHash<QString, Fingerprint> theirs = heldCopies(target_, headerTable, linesTable, ids);
+    QSet<QString> held;
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
+        held.insert(it.key());
     if (!held.isEmpty()) {
-        const QStringList heldList(held.begin(), held.end());
-        const QHash<QString, Fingerprint> theirs = fingerprints(target_, headerTable, linesTable, heldList);
         const bool sourceLines = linesTable && sourceHas(linesTable->text());
-        const QHash<QString, Fingerprint> ours = sourceFingerprints(source_, headers, headerTable, sourceLines ? linesTable : std::nullopt, held);
+        const QHash<QString, Fingerprint> ours =
+            sourceFingerprints(source_, ahead, headers, headerTable, sourceLines ? linesTable : std::nullopt, held);
         for (const QString& id : ids)
             if (held.contains(id) && theirs.value(id) != ours.value(id))
                 differing << id;
@@ -866,10 +1045,27 @@ bool TableMerge::run()
     // a header the source gained since it was read is no document of this batch.
     const bool allFresh = freshIds.size() == ids.size();
     const QSet<QString> freshSet = allFresh ? QSet<QString>(freshIds.begin(), freshIds.end()) : QSet<QString>();
+    const QSet<QString> freshOnly = ahead && !allFresh ? QSet<QString>(freshIds.begin(), freshIds.end()) : QSet<QString>();
+    const auto aheadRows = [&](const AheadRows& a, const QString& key) {
+        MergeRows out = takeAhead(a);
+        const int k = out.columnOf(key);
+        const QSet<QString>& keep = allFresh ? freshSet : freshOnly;
+        if (k >= 0)
+            out.rows.removeIf([&](const QVariantList& r) { return !keep.contains(r[k].toString()); });
+        return out;
+    };
     const auto rowsOfFresh = [&](const db::Name& table, const QString& key, const QString& extra = {},
                                  const QList<QPair<QString, QVariant>>& extraParams = {}) {
+        if (ahead) {
+            const QString t = table.text().toUpper();
+            if (linesTable && t == linesTable->text().toUpper())
+                return aheadRows(ahead->lines, key);
+            if (t == QLatin1String("YB_JSXX"))
+                return aheadRows(ahead->insurance, key);
+            return aheadRows(ahead->settlements, key);
+        }
         if (!allFresh)
-            return rowsOf(src_, table, key, freshIds, extra, extraParams);
+            return rowsOf(*src_, table, key, freshIds, extra, extraParams);
         MergeRows out = rowsOfBatch(source_, table, key, headerTable, extra, extraParams);
         const int k = out.columnOf(key);
         out.rows.removeIf([&](const QVariantList& r) { return !freshSet.contains(r[k].toString()); });
@@ -1064,7 +1260,9 @@ bool TableMerge::run()
 qint64 mergeCodes(const MergeSource& source, db::Connection& target, const db::Name& table, const QString& key, const QString& where)
 {
     MergeRows rows;
-    {
+    if (source.prepared)
+        rows = takeAhead(table.text() == QLatin1String("HY_CARD") ? source.prepared->cards : source.prepared->partners);
+    else {
         db::Query q(*source.connection, QStringLiteral("select * from ") + table.sql(source.connection->dialect()) + where);
         if (!where.isEmpty())
             bindAll(q, source.partnerParams);
@@ -1411,7 +1609,8 @@ MergeReport MergeDocuments(const MergeSource& source, db::Connection& target, co
                          QStringLiteral("上传往来单位资料失败！"), &report.partnersAdded},
               std::tuple{db::Name("HY_CARD"), QStringLiteral("CARD"), source.cardsWhere, QStringLiteral("会员卡"),
                          QStringLiteral("上传会员卡资料失败！"), &report.cardsAdded}}) {
-            if (source.file && !source.file->hasTable(table.text())) {
+            if (source.prepared ? !source.prepared->tables.contains(table.text().toUpper())
+                                : source.file && !source.file->hasTable(table.text())) {
                 if (!source.missingTableEnds)
                     break;  // a file without partners ends the source quietly, its cards too
             }
@@ -1439,6 +1638,54 @@ MergeReport MergeDocuments(const MergeSource& source, db::Connection& target, co
     return report;
 }
 
+namespace {
+
+// A store's file as the receive finds it, read whole when it verifies.
+struct StoreAhead {
+    enum class State { Missing, Unopenable, Refused, Ready } state = State::Missing;
+    QString reason;
+    std::unique_ptr<ExchangeReader> file;              // verified, until its rows are read
+    std::shared_ptr<const PreparedSource> source;
+};
+
+// Each runs on a thread of its own; a file's connection is opened, used and closed by one thread
+// after another, never by two at once.
+StoreAhead openStore(const StoreFile& s, const QString& key)
+{
+    StoreAhead a;
+    if (!QFileInfo(s.dataFile).isFile())
+        return a;
+    a.file = std::make_unique<ExchangeReader>();
+    if (a.file->Open(s.dataFile)) {
+        a.state = StoreAhead::State::Unopenable;
+        return a;
+    }
+    if (const std::optional<Problem> p = a.file->Verify(FileKind::BusinessData, key, s.code)) {
+        a.state = StoreAhead::State::Refused;
+        a.reason = p->reason;
+        a.file->close();
+        return a;
+    }
+    a.state = StoreAhead::State::Ready;
+    return a;
+}
+
+StoreAhead readStore(std::future<StoreAhead> opened, const QList<PlannedRead>& plan, bool partners)
+{
+    StoreAhead a = opened.get();
+    if (a.state == StoreAhead::State::Ready) {
+        a.source = prepareFile(*a.file, plan, partners);
+        a.file->close();
+    }
+    a.file.reset();
+    return a;
+}
+
+// Files checked ahead of the one being read: a check holds no rows, only the file's connection.
+constexpr qsizetype kCheckedAhead = 3;
+
+}  // namespace
+
 Outcome ReceiveStoreData(db::Connection& headOffice, const QList<StoreFile>& stores, const QList<ListedTable>& tables,
                          bool partners, const QString& key, const MergeSettings& settings)
 {
@@ -1448,28 +1695,55 @@ Outcome ReceiveStoreData(db::Connection& headOffice, const QList<StoreFile>& sto
         out.stop = p;
         return out;
     }
-    for (const StoreFile& s : stores) {
+    // The next stores' files are checked, and the next one read, while the server writes the
+    // current one; the stores are still merged one after another in list order, and only one
+    // store's rows wait ahead.
+    const QList<PlannedRead> plan = planReads(headOffice, tables);
+    std::deque<std::future<StoreAhead>> checking;  // stores i+1 …
+    qsizetype checkedUpTo = 0;                     // stores below it are being checked or read
+    const auto checkAhead = [&](qsizetype upTo) {
+        for (; checkedUpTo < std::min(upTo, stores.size()); ++checkedUpTo)
+            checking.push_back(std::async(std::launch::async, [&s = stores[checkedUpTo], &key] { return openStore(s, key); }));
+    };
+    const auto readNext = [&] {
+        std::future<StoreAhead> opened = std::move(checking.front());
+        checking.pop_front();
+        return std::async(std::launch::async,
+                          [opened = std::move(opened), &plan, partners]() mutable { return readStore(std::move(opened), plan, partners); });
+    };
+    std::future<StoreAhead> next;
+    checkAhead(1 + kCheckedAhead);
+    if (!stores.isEmpty())
+        next = readNext();
+    for (qsizetype i = 0; i < stores.size(); ++i) {
+        const StoreFile& s = stores[i];
+        StoreAhead a = next.get();
+        if (i + 1 < stores.size()) {
+            next = readNext();
+            checkAhead(i + 2 + kCheckedAhead);
+        }
         const QString tag = u'<' + s.label() + u'>';
-        if (!QFileInfo(s.dataFile).isFile()) {
+        switch (a.state) {
+        case StoreAhead::State::Missing:
             out.log << tag + QStringLiteral(" 上传数据文件不存在！") << QString();
             out.failed << tag + QStringLiteral("上传数据文件");
             continue;
-        }
-        ExchangeReader r;
-        if (r.Open(s.dataFile)) {
+        case StoreAhead::State::Unopenable:
             out.log << tag + QStringLiteral(" 打开上传数据文件失败！") << QString();
             out.failed << tag + QStringLiteral("上传数据文件");
             continue;
-        }
-        if (const std::optional<Problem> p = r.Verify(FileKind::BusinessData, key, s.code)) {
-            out.log << tag + QStringLiteral(" 上传数据文件校验失败：") + p->reason << QString();
+        case StoreAhead::State::Refused:
+            out.log << tag + QStringLiteral(" 上传数据文件校验失败：") + a.reason << QString();
             out.failed << tag + QStringLiteral("上传数据文件");
-            r.close();
             continue;
+        case StoreAhead::State::Ready: break;
         }
         out.log << QStringLiteral("接收<<") + s.label() + QStringLiteral(">>数据开始==========") << QString();
-        const MergeReport m = MergeDocuments(MergeSource::FromFile(r), headOffice, profile, tables, partners, settings);
-        r.close();
+        MergeSource source;
+        source.where = QStringLiteral(" where SH=:sh");
+        source.params = {{QStringLiteral("sh"), QStringLiteral("T")}};
+        source.prepared = std::move(a.source);
+        const MergeReport m = MergeDocuments(source, headOffice, profile, tables, partners, settings);
         out.log << m.log;
         if (m.failure)
             out.failed << tag + m.failedName;

@@ -112,6 +112,10 @@ struct MergeProfile {
     static MergeProfile StoreDocuments();
 };
 
+// A source read whole ahead of its merge (the receive reads the next store's file while the
+// current one is written); defined with the engine.
+struct PreparedSource;
+
 // Where the documents come from. Headers are the rows of a listed table that 'where' picks (with
 // its bound values); lines, settlement lines and insurance rows follow them by ID.
 struct MergeSource {
@@ -125,6 +129,8 @@ struct MergeSource {
     QList<QPair<QString, QVariant>> partnerParams;
     // A file verified by the file layer: only its tables are read.
     const ExchangeReader* file = nullptr;
+    // Read ahead: every row the merge takes of the source, in memory (no connection is used).
+    std::shared_ptr<const PreparedSource> prepared;
 
     static MergeSource FromFile(ExchangeReader& verified);
     // A store's own set: its approved headers dated in the range's whole days, partners and cards

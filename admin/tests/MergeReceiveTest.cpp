@@ -166,6 +166,28 @@ TEST_P(MergeReceive, TheStoresFilesMoveTheHeadOfficeAsTheirApprovalsMovedThemAnd
         << "the held copies are the files' own: none told as differing";
 }
 
+// The receive reads a store's file ahead while the one before it is written: what a file holds
+// is still judged against the head office as the stores before it left it.
+TEST_P(MergeReceive, AStoreListedTwiceInOneReceiveMergesOnce)
+{
+    fillStoreA(newStore().conn());
+    fillStoreB(newStore().conn());
+    const QString a = exportOf(stores_[0]->conn(), "0002"), b = exportOf(stores_[1]->conn(), "0003");
+    const Outcome once = receive({{"0002", "东店", a}, {"0003", "西店", b}});
+    ASSERT_TRUE(once.ok()) << once.log.join('\n').toStdString();
+    const QStringList merged = whole(conn());
+
+    database_ = std::make_unique<testkit::TestDatabase>(GetParam(), testkit::Contents::BaseData);
+    prepare();
+    const Outcome twice = receive({{"0002", "东店", a}, {"0002", "东店", a}, {"0003", "西店", b}, {"0003", "西店", b}});
+    EXPECT_TRUE(twice.ok()) << twice.failed.join(',').toStdString();
+    EXPECT_EQ(whole(conn()), merged);
+    const QString log = twice.log.join('\n');
+    EXPECT_EQ(log.count(QStringLiteral("报损单: 1 条")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("销售出库单: 1 条")), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("已接收过但内容不同"))) << log.toStdString();
+}
+
 TEST_P(MergeReceive, ADamagedOrForeignFileIsRefusedWithItsReasonAndTheOthersMerge)
 {
     fillStoreB(newStore().conn());
