@@ -373,6 +373,29 @@ void TFormYB_CheckLedger::buildPage2()
     DBGridEh2->setModel(dzzModel_.get());
     showFields(*DBGridEh2, dzz_);
     v->addWidget(DBGridEh2, 1);
+    // The clearing applications of the period and a new one (their lists and calls come with
+    // the clearing applications); the current group proposes the new one's year, month and type.
+    PageControl2 = new QTabWidget(TabSheet2);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    auto* records = new QWidget(PageControl2);
+    records->setObjectName(QStringLiteral("TabSheet21"));
+    PageControl2->addTab(records, QStringLiteral(" 结算申请记录"));
+    auto* added = new QWidget(PageControl2);
+    added->setObjectName(QStringLiteral("TabSheet22"));
+    auto* addedGrid = new QGridLayout(added);
+    edt_clr_year = edit(added, "edt_clr_year");
+    cmb_clr_month = combo(added, "cmb_clr_month");
+    for (int m = 1; m <= 12; ++m)
+        cmb_clr_month->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
+    edt_clr_type = edit(added, "edt_clr_type");
+    labelled(addedGrid, 0, 0, added, QStringLiteral("清算年度："), edt_clr_year);
+    labelled(addedGrid, 0, 2, added, QStringLiteral("清算月份："), cmb_clr_month);
+    labelled(addedGrid, 0, 4, added, QStringLiteral("清算类别："), edt_clr_type);
+    addedGrid->setColumnStretch(6, 1);
+    PageControl2->addTab(added, QStringLiteral(" 新增结算申请"));
+    v->addWidget(PageControl2);
+    connect(DBGridEh2->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { CdsDzzResultAfterScroll(); });
     connect(BtnDzzHd, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnDzzHdClick);
     connect(BtnDzzCx, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnDzzCxClick);
     connect(BtnDzzDc, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnDzzDcClick);
@@ -728,8 +751,18 @@ void TFormYB_CheckLedger::BtnDzzCxClick()
         showFields(*DBGridEh2, dzz_);
     }
     setCurrentGroup(0);
+    CdsDzzResultAfterScroll();
     if (!error.isEmpty())
         ShowErrorBox(this, QStringLiteral("查询失败！"), error);
+}
+
+void TFormYB_CheckLedger::CdsDzzResultAfterScroll()
+{
+    const QDate from = dzzPeriod.from->date();
+    edt_clr_year->setText(from.toString(QStringLiteral("yyyy")));
+    cmb_clr_month->setCurrentText(from.toString(QStringLiteral("MM")));
+    const int row = currentGroup();
+    edt_clr_type->setText(row < 0 ? QString() : dzz_.value(row, QStringLiteral("clr_type_")).toString());
 }
 
 void TFormYB_CheckLedger::BtnDzzHdClick()

@@ -59,6 +59,7 @@ public:
     void BtnDzzHdClick();    // 对账
     void BtnDzzDcClick();    // 导出
     void BtnRestoreClick();  // 修复
+    void CdsDzzResultAfterScroll();
 
     RowSet& CdsJsmx() { return jsmx_; }
     RowSet& CdsDzzResult() { return dzz_; }
@@ -86,6 +87,9 @@ public:
     QPushButton *BtnJsmxCx, *BtnJsmxDc, *BtnJsmxCz, *BtnPrintBill, *BtnJsmxGS, *BtnJsmxDY;
     QPushButton *BtnDzzHd, *BtnDzzCx, *BtnDzzDc, *BtnRestore;
     DataGrid *DBGridEh1, *DBGridEh2;
+    QTabWidget* PageControl2;
+    QLineEdit *edt_clr_year, *edt_clr_type;
+    QComboBox* cmb_clr_month;
     QWidget* PanelEdit;
     QList<QLineEdit*> edits;  // the editor's fields, in the order of their captions
     QPlainTextEdit* memoSettlementData;

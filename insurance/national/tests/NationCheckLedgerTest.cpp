@@ -391,6 +391,13 @@ TEST_P(CheckLedger, TheWindowReconcilesEachGroupAndAFailureReadsAbnormal)
     w->dzzPeriod.department->setCurrentIndex(w->dzzPeriod.department->findData("01"));
     w->BtnDzzCx->click();
     ASSERT_EQ(w->CdsDzzResult().count(), 2);
+    // The current group proposes the new application's year, month and bare clearing type.
+    EXPECT_EQ(w->edt_clr_year->text(), "2026");
+    EXPECT_EQ(w->cmb_clr_month->currentText(), "03");
+    EXPECT_EQ(w->edt_clr_type->text(), "41");
+    w->setCurrentGroup(1);
+    EXPECT_TRUE(w->edt_clr_type->text().isEmpty());
+    w->setCurrentGroup(0);
     peer.answer("3201", NationReply::refused(QStringLiteral("对账期间未结束")));
     w->BtnDzzHd->click();
     ASSERT_EQ(peer.requestsFor("3201").size(), 1);
