@@ -8,10 +8,13 @@
 
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "Modal.h"
+#include "ui/InputQueryForm.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -101,6 +104,10 @@ protected:
         }
         for (const char* table : {"BM_XZQH", "BM_XZLX", "BM_QSJG", "GG_LOG"})
             db::exec(c, QStringLiteral("delete from ") + table);
+        db::exec(c, "delete from BM_BM where BM in ('01', '0101', '02')");
+        db::exec(c, "insert into BM_BM (BM, MC, CC, QY_FLAG) values ('01', :a, 1, 'T'), ('0101', :b, 2, 'T'), "
+                    "('02', :c, 1, 'T')",
+                 {{"a", QStringLiteral("门店一")}, {"b", QStringLiteral("门店一分部")}, {"c", QStringLiteral("门店二")}});
         db::exec(c, "insert into BM_XZQH (id, sn, code, name, pid, is_use, is_local) values "
                     "('1', 1, '420105', :n, '0', 1, 1)",
                  {{"n", QStringLiteral("武汉市江汉区")}});
@@ -456,6 +463,47 @@ TEST_P(CheckLedger, TheRepairTakesTheStoredAnswerAndKeepsAnIncompleteRow)
     for (const QString& t : log())
         logged = logged || (t.contains("T1") && t.contains("HJ:100"));
     EXPECT_TRUE(logged) << log().join('\n').toStdString();
+}
+
+// The administrator's 修复 from the window: a single department is asked for first, then the
+// three inputs with their proposals (the institution's division, the area just typed, "41").
+TEST_P(CheckLedger, TheRepairAsksForItsThreeCodesWithTheirProposals)
+{
+    dm->LoginName = QStringLiteral("admin");
+    auto province = std::make_shared<RecordingProvince>();
+    TYB_NationService service(*dm, province);
+    service.Api->SignNo = QStringLiteral("S1");
+    auto w = window();
+    w->setService(&service);
+    ASSERT_FALSE(w->BtnRestore->isHidden());
+    w->dzzPeriod.department->setCurrentIndex(w->dzzPeriod.department->findData("%"));
+    w->BtnRestore->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请选择具体的部门")});
+    prompter.clear();
+
+    w->dzzPeriod.department->setCurrentIndex(w->dzzPeriod.department->findData("01"));
+    QStringList proposed, prompts;
+    std::function<void(QWidget*)> answer = [&](QWidget* d) {
+        auto* q = qobject_cast<TFormInputQuery*>(d);
+        ASSERT_NE(q, nullptr);
+        proposed << q->Edit1->text();
+        prompts << q->Label1->text();
+        if (proposed.size() == 1)
+            q->Edit1->setText(QStringLiteral("420199"));
+        if (proposed.size() < 3)
+            testkit::onNextModal(answer);
+        q->accept();
+    };
+    testkit::onNextModal(answer);
+    w->BtnRestore->click();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("恢复成功")});
+    EXPECT_EQ(proposed, (QStringList{"420105", "420199", "41"}));
+    ASSERT_EQ(prompts.size(), 3);
+    EXPECT_TRUE(prompts[0].endsWith(QStringLiteral("]定点医疗机构行政区划编码"))) << prompts[0].toStdString();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("恢复成功")});
+    EXPECT_EQ(db::scalar(dm->MainConnection, "select RegionCode from YB_JSXX where DJID='X1'").toString(), "420199");
+    // Another department's row is left alone.
+    EXPECT_EQ(db::scalar(dm->MainConnection, "select RegionCode from YB_JSXX where DJID='X5'").toString(), "420100");
 }
 
 INSTANTIATE_BOTH_KINDS(CheckLedger);
