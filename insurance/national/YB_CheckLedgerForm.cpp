@@ -672,16 +672,32 @@ void TFormYB_CheckLedger::BtnPrintBillClick()
 
 void TFormYB_CheckLedger::BtnJsmxGSClick() { OpenPrintFormatSetup(dm_, QStringLiteral("BB"), kPrintKey); }
 
+TablePrintOptions TFormYB_CheckLedger::printOptions() const
+{
+    TablePrintOptions options;
+    options.Title = windowTitle();
+    options.PageHeader = QStringLiteral("日期范围:") + jsmxPeriod.from->date().toString(kDay) + QStringLiteral("至") +
+                         jsmxPeriod.to->date().toString(kDay);
+    options.FooterText = QStringLiteral("制表日期：") + QDate::currentDate().toString(kDay);
+    options.PaperSize = 9;
+    return options;
+}
+
+std::optional<QVariant> TFormYB_CheckLedger::PrintValue(const QString& name) const
+{
+    if (name == QStringLiteral("起始日期"))
+        return jsmxPeriod.from->date().toString(kDay);
+    if (name == QStringLiteral("截止日期"))
+        return jsmxPeriod.to->date().toString(kDay);
+    return std::nullopt;
+}
+
 void TFormYB_CheckLedger::BtnJsmxDYClick()
 {
     const QString from = jsmxPeriod.from->date().toString(kDay);
     const QString to = jsmxPeriod.to->date().toString(kDay);
     const QList<TablePrintColumn> columns = TablePrintColumns(*DBGridEh1);
-    TablePrintOptions options;
-    options.Title = windowTitle();
-    options.PageHeader = QStringLiteral("日期范围:") + from + QStringLiteral("至") + to;
-    options.FooterText = QStringLiteral("制表日期：") + QDate::currentDate().toString(kDay);
-    options.PaperSize = 9;
+    const TablePrintOptions options = printOptions();
     filling_ = true;
     const report::ReportTemplate builtIn = TablePrintTemplate(options, columns);
     const ChosenFormat chosen =

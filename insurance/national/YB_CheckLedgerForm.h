@@ -10,10 +10,12 @@
 #include "NationCheckLedger.h"
 
 #include "db/RowSet.h"
+#include "print/TablePrint.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DataGrid;
 class QCheckBox;
@@ -60,6 +62,11 @@ public:
     void BtnDzzDcClick();    // 导出
     void BtnRestoreClick();  // 修复
     void CdsDzzResultAfterScroll();
+
+    // The plain table's title, header and footer when no "YB103" format is set; the report's
+    // variables "起始日期" and "截止日期".
+    TablePrintOptions printOptions() const;
+    std::optional<QVariant> PrintValue(const QString& name) const;
 
     RowSet& CdsJsmx() { return jsmx_; }
     RowSet& CdsDzzResult() { return dzz_; }

@@ -10,11 +10,18 @@
 #include "db/RowSet.h"
 #include "Modal.h"
 #include "ui/InputQueryForm.h"
+#include "print/PreviewForm.h"
+#include "print/ReportEngine.h"
+#include "PdfText.h"
+#include "ui/DataGrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QJsonDocument>
+#include <QImage>
 #include <QLabel>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -504,6 +511,41 @@ TEST_P(CheckLedger, TheRepairAsksForItsThreeCodesWithTheirProposals)
     EXPECT_EQ(db::scalar(dm->MainConnection, "select RegionCode from YB_JSXX where DJID='X1'").toString(), "420199");
     // Another department's row is left alone.
     EXPECT_EQ(db::scalar(dm->MainConnection, "select RegionCode from YB_JSXX where DJID='X5'").toString(), "420100");
+}
+
+// Without a "YB103" format the list prints as the plain table, previewed: the window's title,
+// the period in the header and the day it was made in the footer, on A4.
+TEST_P(CheckLedger, WithoutAFormatTheListPrintsAsThePlainTable)
+{
+    auto w = window();
+    w->BtnJsmxCx->click();
+    bool previewed = false;
+    testkit::onNextModal([&](QWidget* d) {
+        previewed = qobject_cast<report::TFormReportPreview*>(d) != nullptr;
+        qobject_cast<QDialog*>(d)->reject();
+    });
+    w->BtnJsmxDY->click();
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(w->PrintValue(QStringLiteral("起始日期"))->toString(), "2026-03-01");
+    EXPECT_EQ(w->PrintValue(QStringLiteral("截止日期"))->toString(), "2026-03-31");
+
+    QTemporaryDir dir;
+    const QList<TablePrintColumn> columns = TablePrintColumns(*w->DBGridEh1);
+    report::ReportEngine engine(TablePrintTemplate(w->printOptions(), columns));
+    engine.SetDataset("DATA", TablePrintDataset(*w->DBGridEh1->view()->model(), columns));
+    const QString pdf = dir.filePath("ledger.pdf");
+    engine.SavePdf(pdf);
+    const QString text = testkit::PdfPageTexts(pdf).join("\n");
+    EXPECT_TRUE(text.contains(QStringLiteral("对账"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("日期范围:2026-03-01至2026-03-31"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("制表日期：") + QDate::currentDate().toString("yyyy-MM-dd")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("王小明"))) << text.toStdString();
+    testkit::RunTool("pdftoppm", {"-r", "50", "-png", "-singlefile", pdf, dir.filePath("page")});
+    const QImage page(dir.filePath("page.png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(std::min(page.width(), page.height()), 210 / 25.4 * 50, 2);
+    EXPECT_NEAR(std::max(page.width(), page.height()), 297 / 25.4 * 50, 2);
 }
 
 INSTANTIATE_BOTH_KINDS(CheckLedger);
