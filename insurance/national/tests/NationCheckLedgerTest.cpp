@@ -548,6 +548,21 @@ TEST_P(CheckLedger, WithoutAFormatTheListPrintsAsThePlainTable)
     EXPECT_NEAR(std::max(page.width(), page.height()), 297 / 25.4 * 50, 2);
 }
 
+// A double-click opens the row's document; the totals row has none, and a kind without a
+// registered window is named instead of nothing happening.
+TEST_P(CheckLedger, ADoubleClickNamesADocumentKindWithoutItsWindow)
+{
+    auto w = window();
+    w->BtnJsmxCx->click();
+    w->setCurrentRow(w->CdsJsmx().count() - 1);
+    w->DBGridEh1DblClick();
+    EXPECT_EQ(prompter.count(), 0);
+    w->setCurrentRow(rowOf(*w, "X1"));
+    w->DBGridEh1DblClick();
+    ASSERT_EQ(prompter.count(), 1);
+    EXPECT_TRUE(prompter.texts()[0].contains("XSD")) << prompter.texts()[0].toStdString();
+}
+
 INSTANTIATE_BOTH_KINDS(CheckLedger);
 
 }  // namespace
