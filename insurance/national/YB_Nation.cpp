@@ -1,6 +1,7 @@
 #include "YB_Nation.h"
 
 #include "YB_ChangePassForm.h"
+#include "YB_CheckLedgerForm.h"
 #include "YB_DyjcForm.h"
 #include "YB_MBBA_ListForm.h"
 #include "YB_NationSettlementForm.h"
@@ -143,6 +144,7 @@ void RegisterNationalInsurance()
         return nation ? new TFormYB_PersonInfo(owner, *FormDM, nation->Service()) : nullptr;
     });
     RegisterChronicFilingWindows();
+    RegisterCheckLedgerWindow();
     // The menu's sign-in and sign-out: with another vendor configured they do nothing.
     WindowRegistry::RegisterCommand(QStringLiteral("YB_SignIn"), [](QWidget* owner) {
         if (TYB_Nation* nation = NationInsurance(*FormDM))
