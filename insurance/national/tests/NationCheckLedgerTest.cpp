@@ -5,6 +5,9 @@
 #include "NationCheckLedger.h"
 #include "NationServiceFixture.h"
 #include "YB_CheckLedgerForm.h"
+#include "YB_Nation.h"
+
+#include "session/InsuranceModules.h"
 
 #include "db/Db.h"
 #include "db/RowSet.h"
@@ -18,6 +21,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QImage>
 #include <QLabel>
 #include <QTableView>
@@ -315,6 +319,32 @@ TEST_P(CheckLedger, TheReversalNamesItsTransactionAndClaimsTheRowOnce)
     w->BtnJsmxCz->click();
     EXPECT_EQ(calls.last(), "P-X2/M3/2102");
     EXPECT_EQ(status("XSD", "X2"), "2");
+}
+
+// Without a stand-in the window's 冲正 goes through the running national module to the platform:
+// one 2601 naming the row's message id and the transaction it took back.
+TEST_P(CheckLedger, TheReversalReachesThePlatformThroughTheRunningModule)
+{
+    RegisterNationalInsurance();
+    dm->Settings.InsuranceVendor = insurance::kNational;
+    dm->StartInsuranceModule();
+    ASSERT_NE(NationInsurance(*dm), nullptr);
+    peer.answer("2601", testkit::NationReply::output(QJsonObject{}));
+    auto w = window();
+    w->ComboBox_JSZT->setCurrentText(QStringLiteral("全部"));
+    w->BtnJsmxCx->click();
+    dm->Settings.YB_UserType = QStringLiteral("0");
+    w->setCurrentRow(rowOf(*w, "T1"));
+    w->BtnJsmxCz->click();
+    const auto reversals = peer.requestsFor("2601");
+    ASSERT_EQ(reversals.size(), 1) << prompter.texts().join("|").toStdString();
+    const QJsonObject data = reversals.first().message.value("input").toObject().value("data").toObject();
+    EXPECT_EQ(data.value("omsgid").toString(), "M2");
+    EXPECT_EQ(data.value("oinfno").toString(), "2103");
+    EXPECT_EQ(data.value("psn_no").toString(), "P-T1");
+    EXPECT_EQ(status("XTD", "T1"), "2");
+    EXPECT_TRUE(prompter.texts().contains(QStringLiteral("冲正成功"))) << prompter.texts().join("|").toStdString();
+    InsuranceModules::Unregister(insurance::kNational);
 }
 
 TEST_P(CheckLedger, AReversalWhoseLocalWriteFailsIsToldAndLogged)
