@@ -7,6 +7,7 @@
 #include "session/DMForm.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
+#include "app/HelpForms.h"
 #include "app/RemindForm.h"
 #include "base/DateHelpers.h"
 #include "base/LogUtils.h"
@@ -153,6 +154,7 @@ int RunLoggedInSequence(const QString& programFolder, const QString& programKind
     RegisterCheckCenterWindow();
     RegisterSwitchWindows();
     RegisterRemindWindow();
+    RegisterHelpWindows();
     RegisterPasswordWindows();
     RegisterTicketLayoutEditor();
     RegisterBillPrintVariables();
