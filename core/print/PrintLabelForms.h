@@ -1,0 +1,63 @@
+// The barcode-label window "药品条码打印" (TFormPrintTM, menu FZ_PrintTM): the operator's list of
+// medicines (YP_TMDY, GUI-free in docs/PrintLists), filled by code, from the stock of a
+// department or from a stock-in; barcodes typed into a row reach the medicine at once, and
+// 生成[&G] gives the list's medicines the shop's own EAN-13 barcodes.
+#pragma once
+
+#include "db/RowSet.h"
+#include "ui/ChildForm.h"
+
+#include <QList>
+
+class DataGrid;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QToolBar;
+class RowSetModel;
+class TFormDM;
+
+class TFormPrintTM : public TChildForm {
+    Q_OBJECT
+public:
+    TFormPrintTM(QWidget* owner, TFormDM& dm);
+
+    // True when stored; silent: no success notice.
+    bool SaveList(bool silent);
+    void tbDeleteClick();
+    void tbGenerateClick();
+    void btGenerateClick();  // 根据条件从库存中提取药品
+    void btReferenceClick(); // 从[采购入库单]中提取药品
+    // A medicine code typed into (or picked for) a row: the row filled from the medicine; false
+    // when nothing was found (or the match list was cancelled).
+    bool FillRow(int row, const QString& text, bool byCode);
+    // A barcode typed into a row: written to the medicine at once, then kept in the row.
+    bool TakeBarcode(int row, const QString& barcode);
+    QString Department() const;
+    int currentRow() const;
+
+    QToolBar* ToolBar1;
+    QAction *tbSave, *tbDelete, *tbPrint, *tbPrintFormat, *tbGenerate, *tbSZBL, *tbHotKey, *tbExit;
+    QComboBox* DBLookupComboboxEh_BM;
+    QComboBox* DBLookupComboboxEh_LB;
+    QCheckBox* CheckBox1;
+    QPushButton *btGenerate, *btReference;
+    QList<QPushButton*> DBNavigator1;  // 首行 上行 下行 尾行 插入 删除
+    DataGrid* DBGridEh1;
+    RowSet SQL_TMDY;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void append(const QVariantMap& medicine, const QVariant& quantity);
+    void fill(int row, const QVariantMap& medicine, const QVariant& quantity);
+    void shown();
+
+    TFormDM& dm_;
+    RowSet departments_, categories_;
+    RowSetModel* model_ = nullptr;
+};
+
+void RegisterPrintLabelWindows();

@@ -1,0 +1,138 @@
+#include "print/PrintLabelForms.h"
+
+#include "ChildTabs.h"
+#include "DataModuleTest.h"
+#include "base/IniFile.h"
+#include "db/Db.h"
+#include "ui/DataGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two departments' stock, a department price, and medicines with and without a maker's barcode.
+class PrintLabelFormTest : public testkit::DataModuleTest {
+protected:
+    void prepare() override
+    {
+        DataModuleTest::prepare();
+        tabs = std::make_unique<testkit::ChildTabs>(*dm);
+        dm->OperatorCode = "0001";
+        dm->OperatorDept = "01";
+        db::exec(conn(), "delete from BM_BM");
+        db::exec(conn(), "insert into BM_BM (BM, MC, CC, LX, QY_FLAG) values ('01', '本店', 0, '门店', 'T'), ('02', '二店', 0, '门店', 'T'), ('03', '诊室', 0, '科室', 'T')");
+        db::exec(conn(), "insert into BM_YP (BM, MC, GG, TM, LB, JP, QY_FLAG, PFJ, LSJ, HYJ) values "
+                         "('123', '阿司匹林', '0.1g', null, '01', 'ASPL', 'T', 1, 2, 3), "
+                         "('124', '阿莫西林', '0.25g', '6901234567892', '01', 'AMXL', 'T', 4, 5, 6)");
+        db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL) values "
+                         "('01', '01', '123', 'P1', '1', 5, 5.5), ('01', '01', '124', 'P', '2', 3, 3)");
+        db::exec(conn(), "insert into YP_PRICE (BMBM, YPBM, PFJ, LSJ, HYJ) values ('01', '123', 1.5, 2.5, 3.5)");
+    }
+    std::unique_ptr<TFormPrintTM> open()
+    {
+        auto w = std::make_unique<TFormPrintTM>(nullptr, *dm);
+        w->show();
+        return w;
+    }
+    static bool type(TFormPrintTM& w, int row, const char* column, const QString& text)
+    {
+        RowSetModel* m = w.DBGridEh1->model();
+        return m->setData(m->index(row, w.SQL_TMDY.columnIndex(column)), text, Qt::EditRole);
+    }
+    QString barcodeOf(const char* code)
+    {
+        return db::scalar(conn(), "select TM from BM_YP where BM = :bm", {{"bm", code}}).toString();
+    }
+    void TearDown() override
+    {
+        tabs.reset();
+        DataModuleTest::TearDown();
+    }
+    std::unique_ptr<testkit::ChildTabs> tabs;
+};
+
+TEST_P(PrintLabelFormTest, ATypedCodeFillsTheRowAndATypedBarcodeReachesTheMedicineAtOnce)
+{
+    auto w = open();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("药品条码打印"));
+    EXPECT_EQ(w->Department(), "01");
+    EXPECT_EQ(w->DBLookupComboboxEh_BM->findData("03"), -1) << "no clinic departments";
+    EXPECT_EQ(w->DBLookupComboboxEh_LB->currentData().toString(), "%");
+    EXPECT_TRUE(w->CheckBox1->isChecked()) << "Limit defaults to true";
+    w->DBNavigator1[4]->click();  // 插入
+    ASSERT_EQ(w->SQL_TMDY.count(), 1);
+    EXPECT_FALSE(type(*w, 0, "YPBM", "NOSUCH"));
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("无符合条件的药品！")});
+    EXPECT_TRUE(w->SQL_TMDY.value(0, "YPMC").toString().isEmpty());
+
+    type(*w, 0, "YPBM", "aspl");
+    EXPECT_EQ(w->SQL_TMDY.value(0, "YPBM").toString(), "123");
+    EXPECT_EQ(w->SQL_TMDY.value(0, "YPMC").toString(), QStringLiteral("阿司匹林"));
+    EXPECT_EQ(w->SQL_TMDY.value(0, "SL").toInt(), 5) << "the available stock as a whole number";
+    EXPECT_DOUBLE_EQ(w->SQL_TMDY.value(0, "LSJ").toDouble(), 2.5) << "the department's price";
+
+    EXPECT_TRUE(type(*w, 0, "YPTM", "6900000000017"));
+    EXPECT_EQ(barcodeOf("123"), "6900000000017") << "stored before any save";
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from YP_TMDY").toInt(), 0);
+    prompter.clear();
+    EXPECT_FALSE(type(*w, 0, "YPTM", QString(40, u'7')));
+    EXPECT_EQ(prompter.count(), 1) << "too wide for the medicine's barcode";
+    EXPECT_EQ(barcodeOf("123"), "6900000000017");
+
+    prompter.clear();
+    EXPECT_TRUE(w->SaveList(false));
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(db::scalar(conn(), "select ID from YP_TMDY where XH = 1").toString(), "0001");
+}
+
+TEST_P(PrintLabelFormTest, ExtractGenerateAndDeleteAll)
+{
+    {
+        auto w = open();
+        w->btGenerateClick();
+        ASSERT_EQ(w->SQL_TMDY.count(), 1) << "the maker's barcode is skipped while ticked";
+        EXPECT_EQ(w->SQL_TMDY.value(0, "YPBM").toString(), "123");
+        w->CheckBox1->setChecked(false);
+        w->btGenerateClick();
+        ASSERT_EQ(w->SQL_TMDY.count(), 3) << "appended, duplicates allowed";
+
+        // No to the rules' question: nothing changes.
+        prompter.answerNo();
+        w->tbGenerateClick();
+        ASSERT_EQ(prompter.count(), 1);
+        EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("条码生成规则：\r\r    1.条码由“20+药品编码+校验码”构成，共13位。")));
+        EXPECT_EQ(prompter.last().flags, 0x124u);
+        EXPECT_EQ(barcodeOf("123"), "");
+
+        prompter.clear();
+        prompter.answerYes();
+        w->tbGenerateClick();
+        EXPECT_EQ(barcodeOf("123"), "2012300000008");
+        EXPECT_EQ(barcodeOf("124"), "2012400000007");
+        EXPECT_EQ(prompter.count(), 1) << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from YP_TMDY where ID = '0001'").toInt(), 3) << "saved silently";
+        w->close();
+    }
+    EXPECT_EQ(dm->IniDefault->ReadString("YPTM", "Limit", ""), "0") << "written at close";
+
+    auto w = open();
+    EXPECT_FALSE(w->CheckBox1->isChecked());
+    ASSERT_EQ(w->SQL_TMDY.count(), 3);
+    prompter.clear();
+    prompter.answerNo();
+    w->tbDeleteClick();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("您确信要删除全部药品吗?"));
+    EXPECT_EQ(w->SQL_TMDY.count(), 3);
+    prompter.answerYes();
+    w->tbDeleteClick();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("删除成功！"));
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from YP_TMDY").toInt(), 0);
+}
+
+INSTANTIATE_BOTH_KINDS(PrintLabelFormTest);
+
+}  // namespace
