@@ -179,4 +179,20 @@ QStringList GenerateBarcodes(RowSet& rows, const QString& operatorCode)
     return refused;
 }
 
+void FillPrintBuffer(const RowSet& list, RowSet& buffer)
+{
+    if (buffer.columns().isEmpty())
+        for (const RowSet::Column& c : list.columns())
+            buffer.AddColumn({c.name, c.LX, c.XSW, false, c.KD});
+    for (int r = 0; r < list.count(); ++r) {
+        const int copies = list.value(r, QStringLiteral("SL")).toInt();
+        for (int n = 0; n < copies; ++n) {
+            const int b = buffer.Append();
+            for (const RowSet::Column& c : list.columns())
+                buffer.setValue(b, c.name, list.value(r, c.name));
+        }
+    }
+    buffer.MergeChangeLog();
+}
+
 }  // namespace printlists

@@ -57,4 +57,8 @@ QString WriteBarcode(db::Connection& c, const QString& medicine, const QString& 
 // with nothing changed.
 QStringList GenerateBarcodes(RowSet& rows, const QString& operatorCode);
 
+// The print buffer of a list: a row set of the list's columns in memory (never written) with SL
+// copies of each row, in list order; a row with SL 0 or below prints nothing.
+void FillPrintBuffer(const RowSet& list, RowSet& buffer);
+
 }  // namespace printlists

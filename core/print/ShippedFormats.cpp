@@ -454,4 +454,39 @@ QString LayShippedFormats(const QString& programFolder)
     return {};
 }
 
+report::ReportTemplate DefaultLabelTemplate()
+{
+    using namespace report;
+    ReportTemplate t;
+    t.page.margins = QMarginsF(10, 10, 10, 10);
+    t.datasets = {QStringLiteral("SQL_MX")};
+    Band labels;
+    labels.kind = BandKind::MasterData;
+    labels.dataset = QStringLiteral("SQL_MX");
+    labels.height = 40;
+    labels.columns = 2;
+    labels.columnWidth = 95;
+    auto text = [](const QRectF& r, const QString& value, double size, bool bold = false) {
+        ReportObject o;
+        o.kind = ObjectKind::Text;
+        o.rect = r;
+        o.text = value;
+        o.font.size = size;
+        o.font.bold = bold;
+        return o;
+    };
+    labels.objects << text({2, 1, 88, 6}, QStringLiteral("[SQL_MX.\"YPMC\"]"), 11, true)
+                   << text({2, 7, 55, 5}, QStringLiteral("规格：[SQL_MX.\"YPGG\"]"), 9)
+                   << text({58, 7, 32, 5}, QStringLiteral("零售价：[SQL_MX.\"LSJ\"]"), 9);
+    labels.objects.last().decimals = 2;
+    ReportObject bars;
+    bars.kind = ObjectKind::Barcode;
+    bars.barcode = QStringLiteral("EAN13");
+    bars.text = QStringLiteral("[SQL_MX.\"YPTM\"]");
+    bars.rect = QRectF(10, 13, 70, 24);
+    labels.objects << bars;
+    t.bands << labels;
+    return t;
+}
+
 }  // namespace PrintFormats

@@ -43,6 +43,10 @@ QString ShippedFileName(const QString& programFolder, const ShippedFormat& forma
 // prescription's shows the patient, the diagnosis and the staff, and each medicine's dosage.
 report::ReportTemplate DefaultDocumentTemplate(const QString& title);
 
+// The barcode labels' default layout: labels two across the page over the print buffer SQL_MX,
+// each with the name, the specification, the retail price and the EAN-13 symbol of YPTM.
+report::ReportTemplate DefaultLabelTemplate();
+
 // Writes every shipped template (TemplateStore's packed form) that is not there yet into the
 // program folder. Returns the error text, empty on success.
 QString LayShippedFormats(const QString& programFolder);

@@ -4,6 +4,13 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "lists/ListPaging.h"
+#include "print/ReportEngine.h"
+#include "print/ShippedFormats.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -142,5 +149,82 @@ TEST_P(PrintListsTest, ExtractsAndLookUps)
 }
 
 INSTANTIATE_BOTH_KINDS(PrintListsTest);
+
+}  // namespace
+
+namespace {
+
+// The labels of a list printed with the shipped layout to a PDF, rasterised at 300 dpi and read
+// by a barcode scanner's decoder: one symbol per label, each its row's code.
+class LabelReadBackTest : public testkit::BothKinds {
+protected:
+    LabelReadBackTest() : BothKinds(testkit::Contents::BaseData) {}
+};
+
+QStringList decoded(const QString& pdf, const QString& folder)
+{
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
+                                              QDir(folder).filePath(QStringLiteral("page"))});
+    if (!raster.waitForFinished(60000) || raster.exitCode() != 0)
+        return {QStringLiteral("pdftoppm failed")};
+    // The decoder reports one symbol per value in an image: each label's cell is read alone.
+    QStringList codes;
+    const double dots = 300 / 25.4;
+    int cell = 0;
+    for (const QString& page : QDir(folder).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name)) {
+        const QImage image(QDir(folder).filePath(page));
+        for (double top = 10; (top + 40) * dots <= image.height(); top += 40)
+            for (int column = 0; column < 2; ++column) {
+                const QRect r(int((10 + 95 * column) * dots), int(top * dots), int(95 * dots), int(40 * dots));
+                const QString file = QDir(folder).filePath(QStringLiteral("cell%1.png").arg(cell++));
+                image.copy(r).save(file);
+                QProcess scan;
+                scan.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), file});
+                scan.waitForFinished(60000);
+                for (const QString& line : QString::fromUtf8(scan.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+                    codes << line.trimmed();
+            }
+    }
+    codes.sort();
+    return codes;
+}
+
+TEST_P(LabelReadBackTest, EveryPrintedLabelScansAsItsRowsCode)
+{
+    RowSet list(conn());
+    printlists::OpenList(list, "YP_TMDY", "0001");
+    const struct {
+        const char* code;
+        int copies;
+    } rows[] = {{"123", 3}, {"456", 0}, {"78901", 2}};
+    for (const auto& r : rows) {
+        const int i = list.Append();
+        list.setValue(i, "YPBM", r.code);
+        list.setValue(i, "YPTM", InStoreBarcode(r.code));
+        list.setValue(i, "YPMC", QStringLiteral("药品") + r.code);
+        list.setValue(i, "LSJ", 12.5);
+        list.setValue(i, "SL", r.copies);
+    }
+    RowSet buffer(conn());
+    printlists::FillPrintBuffer(list, buffer);
+    ASSERT_EQ(buffer.count(), 5);
+    EXPECT_FALSE(buffer.HasPendingUpdates()) << "the buffer is never written";
+
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath("labels.pdf");
+    report::ReportEngine engine(PrintFormats::DefaultLabelTemplate());
+    engine.SetDataset("SQL_MX", report::Dataset::FromRowSet(buffer));
+    engine.SavePdf(pdf);
+    QStringList expected;
+    for (int n = 0; n < 3; ++n)
+        expected << InStoreBarcode("123");
+    for (int n = 0; n < 2; ++n)
+        expected << InStoreBarcode("78901");
+    expected.sort();
+    EXPECT_EQ(decoded(pdf, dir.path()), expected);
+}
+
+INSTANTIATE_BOTH_KINDS(LabelReadBackTest);
 
 }  // namespace
