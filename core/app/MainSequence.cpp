@@ -17,6 +17,7 @@
 #include "devices/SetupXPFormatForm.h"
 #include "print/BillPrintValues.h"
 #include "print/PrintFormatForms.h"
+#include "print/PrintLabelForms.h"
 #include "print/ReportDesigner.h"
 #include "print/ReportEngine.h"
 #include "ui/BLL_2.h"
@@ -155,6 +156,7 @@ int RunLoggedInSequence(const QString& programFolder, const QString& programKind
     RegisterSwitchWindows();
     RegisterRemindWindow();
     RegisterHelpWindows();
+    RegisterPrintLabelWindows();
     RegisterPasswordWindows();
     RegisterTicketLayoutEditor();
     RegisterBillPrintVariables();

@@ -4,6 +4,11 @@
 #include "base/Prompter.h"
 #include "docs/PrintLists.h"
 #include "lists/Pickers.h"
+#include "print/PreviewForm.h"
+#include "print/PrintFormatForms.h"
+#include "print/ShippedFormats.h"
+#include "ui/GridSetup.h"
+#include "ui/HotKeyDefForm.h"
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
@@ -156,10 +161,10 @@ TFormPrintTM::TFormPrintTM(QWidget* owner, TFormDM& dm)
     connect(tbExit, &QAction::triggered, this, &QWidget::close);
     connect(btGenerate, &QPushButton::clicked, this, &TFormPrintTM::btGenerateClick);
     connect(btReference, &QPushButton::clicked, this, &TFormPrintTM::btReferenceClick);
-    // Printing, its format and the layout and hot-key editors are not in this window yet: they stay
-    // visibly disabled.
-    for (QAction* a : {tbPrint, tbPrintFormat, tbSZBL, tbHotKey})
-        a->setEnabled(false);
+    connect(tbPrint, &QAction::triggered, this, [this] { tbPrintClick(); });
+    connect(tbPrintFormat, &QAction::triggered, this, [this] { OpenPrintFormatSetup(dm_, QStringLiteral("DJ"), QStringLiteral("YPTM")); });
+    connect(tbSZBL, &QAction::triggered, this, [this] { OpenColumnStyleDialog(*DBGridEh1, QStringLiteral("YPTM"), QString()); });
+    connect(tbHotKey, &QAction::triggered, this, [] { EditHotKeys(QStringLiteral("YPTM")); });
     auto go = [this](int row) {
         if (row >= 0 && row < SQL_TMDY.count())
             DBGridEh1->view()->setCurrentIndex(model_->index(row, std::max(0, DBGridEh1->columnOf(QStringLiteral("YPBM")))));
@@ -316,6 +321,23 @@ void TFormPrintTM::tbDeleteClick()
     }
     shown();
     MsgBox(this, QStringLiteral("删除成功！"), kHint, 0);
+}
+
+bool TFormPrintTM::tbPrintClick()
+{
+    if (!SaveList(true))
+        return false;
+    // The buffer holds SL copies of each row and lives only for this print.
+    RowSet buffer(dm_.MainConnection);
+    printlists::FillPrintBuffer(SQL_TMDY, buffer);
+    const ChosenFormat chosen = ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Bill, QStringLiteral("YPTM"),
+                                                  PrintFormats::DefaultLabelTemplate());
+    bool printed = false;
+    report::ShowReport(this, chosen.report, {{QStringLiteral("SQL_MX"), report::Dataset::FromRowSet(buffer)}}, {},
+                       chosen.lookup.preview, chosen.copies(), chosen.rowsPerPage(), &printed);
+    if (printed && !chosen.lookup.preview)
+        MsgBox(this, QStringLiteral("打印完成！"), kHint, 0);
+    return printed;
 }
 
 void TFormPrintTM::tbGenerateClick()

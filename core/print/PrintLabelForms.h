@@ -26,6 +26,9 @@ public:
     // True when stored; silent: no success notice.
     bool SaveList(bool silent);
     void tbDeleteClick();
+    // Saves silently, then prints SL labels of each row with the format YPTM ("打印完成！" after a
+    // print without preview); false when nothing printed.
+    bool tbPrintClick();
     void tbGenerateClick();
     void btGenerateClick();  // 根据条件从库存中提取药品
     void btReferenceClick(); // 从[采购入库单]中提取药品

@@ -47,6 +47,7 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("FSD"), QStringLiteral("待摊费用发生单"), false, false, false, true, false, false, false, false, QStringLiteral("DTX")},
         {QStringLiteral("TXD"), QStringLiteral("待摊费用摊销单"), false, false, false, true, false, false, false, false, QStringLiteral("XTX")},
         {QStringLiteral("ASS"), QStringLiteral("组装单"), false, false, false, false, false, false, false, true},
+        {.shortName = QStringLiteral("YPTM"), .fullName = QStringLiteral("药品条码"), .taxed = false, .label = true},
     };
     return formats;
 }
@@ -361,6 +362,8 @@ ReportTemplate pricingTemplate(const QString& title)
 ReportTemplate DefaultDocumentTemplate(const QString& title)
 {
     const ShippedFormat* shipped = shippedFormat(title);
+    if (shipped && shipped->label)
+        return DefaultLabelTemplate();
     if (shipped && shipped->pricing)
         return pricingTemplate(title);
     if (shipped && shipped->prescription)

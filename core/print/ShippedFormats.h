@@ -24,6 +24,7 @@ struct ShippedFormat {
     bool assembly = false;      // the product made in the header, its components as the lines
     QString amountField = {};   // a money document's account lines: the amount column when it is not JE
     bool correction = false;    // a price correction: each batch's old and new price, their difference and its amount
+    bool label = false;         // barcode labels over a print buffer (DefaultLabelTemplate)
     QString fileName() const;  // FullName + "打印格式1.frf"
 };
 const QList<ShippedFormat>& ShippedDocumentFormats();

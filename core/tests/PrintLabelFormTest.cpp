@@ -5,6 +5,12 @@
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
+#include "print/CurrentPrinter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,6 +137,34 @@ TEST_P(PrintLabelFormTest, ExtractGenerateAndDeleteAll)
     w->tbDeleteClick();
     EXPECT_EQ(prompter.last().text, QStringLiteral("删除成功！"));
     EXPECT_EQ(db::scalar(conn(), "select count(*) from YP_TMDY").toInt(), 0);
+}
+
+// 打印[&P]: saved first, SL labels of each row to the run's printer (a PDF file here), then told.
+TEST_P(PrintLabelFormTest, PrintSavesFirstAndPrintsEachRowsCopies)
+{
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath("labels.pdf");
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = pdf;
+    // The shop prints its labels without preview.
+    db::exec(conn(), "update GG_PZ set Preview = 'F' where ShortName = 'YPTM'");
+    auto w = open();
+    w->CheckBox1->setChecked(false);
+    w->btGenerateClick();
+    ASSERT_EQ(w->SQL_TMDY.count(), 2);
+    w->SQL_TMDY.setValue(1, "SL", 0);
+    prompter.clear();
+    EXPECT_TRUE(w->tbPrintClick());
+    report::CurrentPrinter() = before;
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("打印完成！")});
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from YP_TMDY where ID = '0001'").toInt(), 2) << "saved silently first";
+    ASSERT_TRUE(QFileInfo(pdf).size() > 0);
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(printed.count(QStringLiteral("阿司匹林")), 5) << printed.toStdString();
+    EXPECT_EQ(printed.count(QStringLiteral("阿莫西林")), 0) << "SL 0 prints nothing";
 }
 
 INSTANTIATE_BOTH_KINDS(PrintLabelFormTest);
