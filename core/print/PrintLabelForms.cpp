@@ -9,6 +9,7 @@
 #include "print/ShippedFormats.h"
 #include "ui/GridSetup.h"
 #include "ui/HotKeyDefForm.h"
+#include "ui/HotKeys.h"
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -169,8 +171,18 @@ TFormPrintTM::TFormPrintTM(QWidget* owner, TFormDM& dm)
         if (row >= 0 && row < SQL_TMDY.count())
             DBGridEh1->view()->setCurrentIndex(model_->index(row, std::max(0, DBGridEh1->columnOf(QStringLiteral("YPBM")))));
     };
-    connect(DBNavigator1[0], &QPushButton::clicked, this, [go] { go(0); });
-    connect(DBNavigator1[1], &QPushButton::clicked, this, [this, go] { go(std::max(0, currentRow() - 1)); });
+    connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { bof_ = false; });
+    connect(DBNavigator1[0], &QPushButton::clicked, this, [this, go] {
+        go(0);
+        bof_ = true;
+    });
+    connect(DBNavigator1[1], &QPushButton::clicked, this, [this, go] {
+        // A step before the first row leaves the list at its beginning; stepping onto it does not.
+        if (currentRow() <= 0)
+            bof_ = true;
+        else
+            go(currentRow() - 1);
+    });
     connect(DBNavigator1[2], &QPushButton::clicked, this, [this, go] { go(std::min(SQL_TMDY.count() - 1, currentRow() + 1)); });
     connect(DBNavigator1[3], &QPushButton::clicked, this, [this, go] { go(SQL_TMDY.count() - 1); });
     connect(DBNavigator1[4], &QPushButton::clicked, this, [this, go] {
@@ -188,8 +200,70 @@ TFormPrintTM::TFormPrintTM(QWidget* owner, TFormDM& dm)
         shown();
         go(std::min(row, SQL_TMDY.count() - 1));
     });
+    connect(DBGridEh1, &DataGrid::ellipsisClicked, this, [this](int, const QString& field) {
+        if (field.compare(QLatin1String("YPBM"), Qt::CaseInsensitive) == 0)
+            PickMedicines();
+    });
+    connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this] { HotKey(404); });
+    DBGridEh1->view()->installEventFilter(this);
+    auto* keys = new HotKeyFilter(this, HotKeys::LoadHotKeys(dm_.MainConnection, QStringLiteral("YPTM")));
+    connect(keys, &HotKeyFilter::triggered, this, &TFormPrintTM::HotKey);
+    connect(tbHotKey, &QAction::triggered, keys, [this, keys] {
+        keys->setKeys(HotKeys::LoadHotKeys(dm_.MainConnection, QStringLiteral("YPTM")));
+    });
     shown();
     go(0);
+    bof_ = true;
+}
+
+bool TFormPrintTM::eventFilter(QObject* watched, QEvent* event)
+{
+    // Insert and Ctrl+Delete would add or remove rows behind the navigator's back.
+    if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)))
+            return true;
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TFormPrintTM::HotKey(int command)
+{
+    const int row = currentRow();
+    if (command == 402) {
+        DBGridEh1->view()->setFocus();
+        PickMedicines();
+    } else if (command == 404) {
+        if (row >= 0)
+            ShowDrugPicture(this, SQL_TMDY.value(row, QStringLiteral("YPBM")).toString(), Department());
+    } else if (command == 409) {
+        SearchDrug(this, *DBGridEh1, 0);
+    } else if (command == 801) {
+        if (row < 0 || bof_)
+            return;
+        SQL_TMDY.Remove(row);
+        shown();
+        if (SQL_TMDY.count() > 0)
+            DBGridEh1->view()->setCurrentIndex(model_->index(std::min(row, SQL_TMDY.count() - 1),
+                                                             std::max(0, DBGridEh1->columnOf(QStringLiteral("YPBM")))));
+    }
+}
+
+void TFormPrintTM::PickMedicines()
+{
+    DBGridEh1->commitEdit();
+    QStringList codes{QString(), QStringLiteral("1")};
+    if (!PickDrug(codes))
+        return;
+    int row = currentRow();
+    for (int i = 0; i < codes.size(); ++i) {
+        if (row < 0 || i > 0) {
+            row = SQL_TMDY.Append();
+            SQL_TMDY.setValue(row, QStringLiteral("XH"), SQL_TMDY.count());
+        }
+        FillRow(row, codes[i], true);
+    }
+    shown();
 }
 
 void TFormPrintTM::shown()

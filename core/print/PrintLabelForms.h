@@ -39,6 +39,13 @@ public:
     bool TakeBarcode(int row, const QString& barcode);
     QString Department() const;
     int currentRow() const;
+    // The hot keys' commands: 402 picker, 404 picture, 409 search, 801 delete the current row
+    // (not while the list stands at its beginning: just opened, jumped to its first row, or moved
+    // before it).
+    void HotKey(int command);
+    // The medicine picker: each chosen code fills the current row, then rows appended.
+    void PickMedicines();
+    bool AtBeginning() const { return bof_; }
 
     QToolBar* ToolBar1;
     QAction *tbSave, *tbDelete, *tbPrint, *tbPrintFormat, *tbGenerate, *tbSZBL, *tbHotKey, *tbExit;
@@ -52,6 +59,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void append(const QVariantMap& medicine, const QVariant& quantity);
@@ -61,6 +69,7 @@ private:
     TFormDM& dm_;
     RowSet departments_, categories_;
     RowSetModel* model_ = nullptr;
+    bool bof_ = true;
 };
 
 void RegisterPrintLabelWindows();

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +138,39 @@ TEST_P(PrintLabelFormTest, ExtractGenerateAndDeleteAll)
     w->tbDeleteClick();
     EXPECT_EQ(prompter.last().text, QStringLiteral("删除成功！"));
     EXPECT_EQ(db::scalar(conn(), "select count(*) from YP_TMDY").toInt(), 0);
+}
+
+// Hot key 801 deletes the current row, except while the list stands at its beginning; Insert and
+// Ctrl+Delete do nothing in the grid.
+TEST_P(PrintLabelFormTest, HotKey801RespectsTheBeginningOfTheList)
+{
+    db::exec(conn(), "insert into YP_TMDY (ID, XH, YPBM, SL) values ('0001', 1, '123', 1), ('0001', 2, '124', 1), "
+                     "('0001', 3, '123', 2)");
+    auto w = open();
+    ASSERT_EQ(w->SQL_TMDY.count(), 3);
+    EXPECT_TRUE(w->AtBeginning());
+    w->HotKey(801);
+    EXPECT_EQ(w->SQL_TMDY.count(), 3) << "right after opening";
+    w->DBNavigator1[2]->click();  // 下行
+    w->DBNavigator1[1]->click();  // 上行, back onto the first row
+    EXPECT_FALSE(w->AtBeginning());
+    w->HotKey(801);
+    ASSERT_EQ(w->SQL_TMDY.count(), 2);
+    EXPECT_EQ(w->SQL_TMDY.value(0, "YPBM").toString(), "124");
+    w->DBNavigator1[3]->click();  // 尾行
+    w->DBNavigator1[0]->click();  // 首行
+    w->HotKey(801);
+    EXPECT_EQ(w->SQL_TMDY.count(), 2) << "after a jump to the first row";
+    w->DBNavigator1[2]->click();
+    w->DBNavigator1[1]->click();
+    w->DBNavigator1[1]->click();  // before the first row
+    w->HotKey(801);
+    EXPECT_EQ(w->SQL_TMDY.count(), 2);
+
+    w->DBGridEh1->view()->setFocus();
+    QTest::keyClick(w->DBGridEh1->view(), Qt::Key_Insert);
+    QTest::keyClick(w->DBGridEh1->view(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(w->SQL_TMDY.count(), 2);
 }
 
 // 打印[&P]: saved first, SL labels of each row to the run's printer (a PDF file here), then told.
