@@ -179,6 +179,21 @@ QStringList GenerateBarcodes(RowSet& rows, const QString& operatorCode)
     return refused;
 }
 
+QString ExtraBarcodeMedicine(db::Connection& c, const QString& barcode)
+{
+    return db::scalar(c, QStringLiteral("select YPBM from YP_YPDM where YPTM = :tm"), {{QStringLiteral("tm"), barcode}}).toString();
+}
+
+QString ShelfPlace(db::Connection& c, const QString& department, const QString& medicine)
+{
+    const QString own = db::scalar(c, QStringLiteral("select HWBH from YP_HWBH where BMBM = :bm and YPBM = :yp order by CKBM"),
+                                   {{QStringLiteral("bm"), department}, {QStringLiteral("yp"), medicine}})
+                            .toString();
+    if (!own.isEmpty())
+        return own;
+    return db::scalar(c, QStringLiteral("select HWBH from BM_YP where BM = :bm"), {{QStringLiteral("bm"), medicine}}).toString();
+}
+
 void FillPrintBuffer(const RowSet& list, RowSet& buffer)
 {
     if (buffer.columns().isEmpty())

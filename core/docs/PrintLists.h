@@ -57,6 +57,11 @@ QString WriteBarcode(db::Connection& c, const QString& medicine, const QString& 
 // with nothing changed.
 QStringList GenerateBarcodes(RowSet& rows, const QString& operatorCode);
 
+// The medicine an extra barcode (YP_YPDM) belongs to; empty when none.
+QString ExtraBarcodeMedicine(db::Connection& c, const QString& barcode);
+// A tag's shelf place: the department's (YP_HWBH), else the medicine's own (BM_YP.HWBH).
+QString ShelfPlace(db::Connection& c, const QString& department, const QString& medicine);
+
 // The print buffer of a list: a row set of the list's columns in memory (never written) with SL
 // copies of each row, in list order; a row with SL 0 or below prints nothing.
 void FillPrintBuffer(const RowSet& list, RowSet& buffer);

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
@@ -44,9 +45,11 @@ QComboBox* lookupBox(QWidget* parent, const char* name, RowSet& rows)
 
 }  // namespace
 
-TFormPrintTM::TFormPrintTM(QWidget* owner, TFormDM& dm)
-    : TChildForm(owner, QStringLiteral("FormPrintTM"), QStringLiteral("药品条码打印")), SQL_TMDY(dm.MainConnection),
-      dm_(dm), departments_(dm.MainConnection), categories_(dm.MainConnection)
+TPrintListForm::TPrintListForm(QWidget* owner, TFormDM& dm, bool tags)
+    : TChildForm(owner, tags ? QStringLiteral("FormPrintJQ") : QStringLiteral("FormPrintTM"),
+                 tags ? QStringLiteral("药品价签打印") : QStringLiteral("药品条码打印")),
+      SQL_TMDY(dm.MainConnection), tags_(tags), format_(tags ? QStringLiteral("YPJQ") : QStringLiteral("YPTM")), dm_(dm),
+      departments_(dm.MainConnection), categories_(dm.MainConnection)
 {
     auto* layout = new QVBoxLayout(this);
     ToolBar1 = new QToolBar(this);
@@ -62,6 +65,7 @@ TFormPrintTM::TFormPrintTM(QWidget* owner, TFormDM& dm)
     tbPrint = action("tbPrint", QStringLiteral("打印[&P]"));
     tbPrintFormat = action("tbPrintFormat", QStringLiteral("格式[&G]"));
     tbGenerate = action("tbGenerate", QStringLiteral("生成[&G]"));
+    tbGenerate->setVisible(!tags_);  // price tags never touch barcodes
     tbSZBL = action("tbSZBL", QStringLiteral("表栏[&B]"));
     tbHotKey = action("tbHotKey", QStringLiteral("热键[&H]"));
     tbExit = action("tbExit", QStringLiteral("退出[&E]"));
@@ -69,7 +73,7 @@ TFormPrintTM::TFormPrintTM(QWidget* owner, TFormDM& dm)
 
     auto* filter = new QHBoxLayout;
     LoadDepartmentLookup(dm_, departments_, true, true, QString());
-    filter->addWidget(new QLabel(QStringLiteral("部门："), this));
+    filter->addWidget(new QLabel(tags_ ? QStringLiteral("部    门：") : QStringLiteral("部门："), this));
     DBLookupComboboxEh_BM = lookupBox(this, "DBLookupComboboxEh_BM", departments_);
     DBLookupComboboxEh_BM->setCurrentIndex(std::max(0, DBLookupComboboxEh_BM->findData(dm_.OperatorDept)));
     filter->addWidget(DBLookupComboboxEh_BM);
@@ -78,17 +82,18 @@ TFormPrintTM::TFormPrintTM(QWidget* owner, TFormDM& dm)
     DBLookupComboboxEh_LB = lookupBox(this, "DBLookupComboboxEh_LB", categories_);
     DBLookupComboboxEh_LB->setCurrentIndex(std::max(0, DBLookupComboboxEh_LB->findData(QStringLiteral("%"))));
     filter->addWidget(DBLookupComboboxEh_LB);
-    CheckBox1 = new QCheckBox(QStringLiteral("仅提取没有条码(即值为空)或条码是以20开头的药品"), this);
+    CheckBox1 = new QCheckBox(tags_ ? QStringLiteral("库存数量大于零") : QStringLiteral("仅提取没有条码(即值为空)或条码是以20开头的药品"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(!dm_.IniDefault || dm_.IniDefault->ReadBool(QStringLiteral("YPTM"), QStringLiteral("Limit"), true));
+    // The labels keep the box's state; the tags' box starts ticked every time.
+    CheckBox1->setChecked(tags_ || !dm_.IniDefault || dm_.IniDefault->ReadBool(QStringLiteral("YPTM"), QStringLiteral("Limit"), true));
     filter->addWidget(CheckBox1);
     filter->addStretch();
     layout->addLayout(filter);
 
     auto* actions = new QHBoxLayout;
-    btGenerate = new QPushButton(QStringLiteral("根据条件从库存中提取药品[&T]"), this);
+    btGenerate = new QPushButton(tags_ ? QStringLiteral("根据条件从库存中提取药品[&K]") : QStringLiteral("根据条件从库存中提取药品[&T]"), this);
     btGenerate->setObjectName(QStringLiteral("btGenerate"));
-    btReference = new QPushButton(QStringLiteral("从[采购入库单]中提取药品[&K]"), this);
+    btReference = new QPushButton(tags_ ? QStringLiteral("从[采购入库单]中提取药品[&T]") : QStringLiteral("从[采购入库单]中提取药品[&K]"), this);
     btReference->setObjectName(QStringLiteral("btReference"));
     actions->addWidget(btGenerate);
     actions->addWidget(btReference);
@@ -108,7 +113,28 @@ TFormPrintTM::TFormPrintTM(QWidget* owner, TFormDM& dm)
     DBGridEh1->setToolTip(QStringLiteral("双击－显示药品图例(片) "));
     layout->addWidget(DBGridEh1, 1);
 
-    printlists::OpenList(SQL_TMDY, "YP_TMDY", dm_.OperatorCode);
+    if (tags_) {
+        // The scanning box under the grid, and the current row's name.
+        auto* bottom = new QHBoxLayout;
+        bottom->addWidget(new QLabel(QStringLiteral("药品条码："), this));
+        Edit_TM = new QLineEdit(this);
+        Edit_TM->setObjectName(QStringLiteral("Edit_TM"));
+        Edit_TM->setProperty("Tag", 8);
+        bottom->addWidget(Edit_TM);
+        DBEdit_YPMC = new QLineEdit(this);
+        DBEdit_YPMC->setObjectName(QStringLiteral("DBEdit_YPMC"));
+        DBEdit_YPMC->setReadOnly(true);
+        bottom->addWidget(DBEdit_YPMC, 1);
+        actions->removeWidget(btReference);
+        bottom->addWidget(btReference);
+        layout->addLayout(bottom);
+        connect(Edit_TM, &QLineEdit::returnPressed, this, &TPrintListForm::Edit_TMReturn);
+        Edit_TM->installEventFilter(this);
+    }
+    if (tags_)
+        printlists::OpenList(SQL_TMDY, "YP_JQDY", dm_.OperatorCode);
+    else
+        printlists::OpenList(SQL_TMDY, "YP_TMDY", dm_.OperatorCode);
     model_ = new RowSetModel(SQL_TMDY, this);
     DBGridEh1->setModel(model_);
     const struct {
@@ -158,20 +184,24 @@ TFormPrintTM::TFormPrintTM(QWidget* owner, TFormDM& dm)
     };
 
     connect(tbSave, &QAction::triggered, this, [this] { SaveList(false); });
-    connect(tbDelete, &QAction::triggered, this, &TFormPrintTM::tbDeleteClick);
-    connect(tbGenerate, &QAction::triggered, this, &TFormPrintTM::tbGenerateClick);
+    connect(tbDelete, &QAction::triggered, this, &TPrintListForm::tbDeleteClick);
+    connect(tbGenerate, &QAction::triggered, this, &TPrintListForm::tbGenerateClick);
     connect(tbExit, &QAction::triggered, this, &QWidget::close);
-    connect(btGenerate, &QPushButton::clicked, this, &TFormPrintTM::btGenerateClick);
-    connect(btReference, &QPushButton::clicked, this, &TFormPrintTM::btReferenceClick);
+    connect(btGenerate, &QPushButton::clicked, this, &TPrintListForm::btGenerateClick);
+    connect(btReference, &QPushButton::clicked, this, &TPrintListForm::btReferenceClick);
     connect(tbPrint, &QAction::triggered, this, [this] { tbPrintClick(); });
-    connect(tbPrintFormat, &QAction::triggered, this, [this] { OpenPrintFormatSetup(dm_, QStringLiteral("DJ"), QStringLiteral("YPTM")); });
-    connect(tbSZBL, &QAction::triggered, this, [this] { OpenColumnStyleDialog(*DBGridEh1, QStringLiteral("YPTM"), QString()); });
-    connect(tbHotKey, &QAction::triggered, this, [] { EditHotKeys(QStringLiteral("YPTM")); });
+    connect(tbPrintFormat, &QAction::triggered, this, [this] { OpenPrintFormatSetup(dm_, QStringLiteral("DJ"), format_); });
+    connect(tbSZBL, &QAction::triggered, this, [this] { OpenColumnStyleDialog(*DBGridEh1, format_, QString()); });
+    connect(tbHotKey, &QAction::triggered, this, [this] { EditHotKeys(format_); });
     auto go = [this](int row) {
         if (row >= 0 && row < SQL_TMDY.count())
             DBGridEh1->view()->setCurrentIndex(model_->index(row, std::max(0, DBGridEh1->columnOf(QStringLiteral("YPBM")))));
     };
-    connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { bof_ = false; });
+    connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        bof_ = false;
+        if (DBEdit_YPMC)
+            DBEdit_YPMC->setText(currentRow() < 0 ? QString() : SQL_TMDY.value(currentRow(), QStringLiteral("YPMC")).toString());
+    });
     connect(DBNavigator1[0], &QPushButton::clicked, this, [this, go] {
         go(0);
         bof_ = true;
@@ -206,17 +236,17 @@ TFormPrintTM::TFormPrintTM(QWidget* owner, TFormDM& dm)
     });
     connect(DBGridEh1->view(), &QAbstractItemView::doubleClicked, this, [this] { HotKey(404); });
     DBGridEh1->view()->installEventFilter(this);
-    auto* keys = new HotKeyFilter(this, HotKeys::LoadHotKeys(dm_.MainConnection, QStringLiteral("YPTM")));
-    connect(keys, &HotKeyFilter::triggered, this, &TFormPrintTM::HotKey);
+    auto* keys = new HotKeyFilter(this, HotKeys::LoadHotKeys(dm_.MainConnection, format_));
+    connect(keys, &HotKeyFilter::triggered, this, &TPrintListForm::HotKey);
     connect(tbHotKey, &QAction::triggered, keys, [this, keys] {
-        keys->setKeys(HotKeys::LoadHotKeys(dm_.MainConnection, QStringLiteral("YPTM")));
+        keys->setKeys(HotKeys::LoadHotKeys(dm_.MainConnection, format_));
     });
     shown();
     go(0);
     bof_ = true;
 }
 
-bool TFormPrintTM::eventFilter(QObject* watched, QEvent* event)
+bool TPrintListForm::eventFilter(QObject* watched, QEvent* event)
 {
     // Insert and Ctrl+Delete would add or remove rows behind the navigator's back.
     if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
@@ -227,7 +257,7 @@ bool TFormPrintTM::eventFilter(QObject* watched, QEvent* event)
     return TChildForm::eventFilter(watched, event);
 }
 
-void TFormPrintTM::HotKey(int command)
+void TPrintListForm::HotKey(int command)
 {
     const int row = currentRow();
     if (command == 402) {
@@ -249,7 +279,7 @@ void TFormPrintTM::HotKey(int command)
     }
 }
 
-void TFormPrintTM::PickMedicines()
+void TPrintListForm::PickMedicines()
 {
     DBGridEh1->commitEdit();
     QStringList codes{QString(), QStringLiteral("1")};
@@ -266,28 +296,29 @@ void TFormPrintTM::PickMedicines()
     shown();
 }
 
-void TFormPrintTM::shown()
+void TPrintListForm::shown()
 {
     model_->refresh();
     DBGridEh1->refreshFooter();
 }
 
-int TFormPrintTM::currentRow() const
+int TPrintListForm::currentRow() const
 {
     const QModelIndex i = DBGridEh1->view()->currentIndex();
     return i.isValid() && i.row() < SQL_TMDY.count() ? i.row() : -1;
 }
 
-QString TFormPrintTM::Department() const
+QString TPrintListForm::Department() const
 {
     return DBLookupComboboxEh_BM->currentData().toString();
 }
 
-void TFormPrintTM::fill(int row, const QVariantMap& m, const QVariant& quantity)
+void TPrintListForm::fill(int row, const QVariantMap& m, const QVariant& quantity)
 {
     const QString code = m.value(QStringLiteral("BM")).toString();
     SQL_TMDY.setValue(row, QStringLiteral("YPBM"), code);
-    SQL_TMDY.setValue(row, QStringLiteral("YPTM"), m.value(QStringLiteral("TM")));
+    if (!tags_)
+        SQL_TMDY.setValue(row, QStringLiteral("YPTM"), m.value(QStringLiteral("TM")));
     for (const auto& [to, from] : {std::pair{"YPMC", "MC"}, std::pair{"YPGG", "GG"}, std::pair{"JXMC", "JXMC"},
                                    std::pair{"SCCJ", "SCCJ"}, std::pair{"JLDW", "JLDW"}})
         SQL_TMDY.setValue(row, QString::fromLatin1(to), m.value(QString::fromLatin1(from)).toString().left(
@@ -303,14 +334,14 @@ void TFormPrintTM::fill(int row, const QVariantMap& m, const QVariant& quantity)
     SQL_TMDY.setValue(row, QStringLiteral("SL"), quantity);
 }
 
-void TFormPrintTM::append(const QVariantMap& medicine, const QVariant& quantity)
+void TPrintListForm::append(const QVariantMap& medicine, const QVariant& quantity)
 {
     const int row = SQL_TMDY.Append();
     SQL_TMDY.setValue(row, QStringLiteral("XH"), SQL_TMDY.count());
     fill(row, medicine, quantity);
 }
 
-bool TFormPrintTM::FillRow(int row, const QString& text, bool byCode)
+bool TPrintListForm::FillRow(int row, const QString& text, bool byCode)
 {
     if (text.isEmpty() || row < 0)
         return false;
@@ -332,13 +363,14 @@ bool TFormPrintTM::FillRow(int row, const QString& text, bool byCode)
                 chosen = i;
     }
     const QVariantMap& m = found[chosen];
-    const double stock = printlists::AvailableStock(dm_.MainConnection, Department(), m.value(QStringLiteral("BM")).toString());
+    // A tag is one per row; a label row prints the department's available stock.
+    const double stock = tags_ ? 0 : printlists::AvailableStock(dm_.MainConnection, Department(), m.value(QStringLiteral("BM")).toString());
     fill(row, m, stock > 0 ? int(std::floor(stock)) : 1);
     DBGridEh1->refreshFooter();
     return true;
 }
 
-bool TFormPrintTM::TakeBarcode(int row, const QString& barcode)
+bool TPrintListForm::TakeBarcode(int row, const QString& barcode)
 {
     const QString code = SQL_TMDY.value(row, QStringLiteral("YPBM")).toString();
     if (code.isEmpty())
@@ -357,7 +389,7 @@ bool TFormPrintTM::TakeBarcode(int row, const QString& barcode)
     return true;
 }
 
-bool TFormPrintTM::SaveList(bool silent)
+bool TPrintListForm::SaveList(bool silent)
 {
     DBGridEh1->commitEdit();
     QString failure;
@@ -376,7 +408,7 @@ bool TFormPrintTM::SaveList(bool silent)
     return true;
 }
 
-void TFormPrintTM::tbDeleteClick()
+void TPrintListForm::tbDeleteClick()
 {
     if (MsgBox(this, QStringLiteral("您确信要删除全部药品吗?"), kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
         return;
@@ -397,24 +429,32 @@ void TFormPrintTM::tbDeleteClick()
     MsgBox(this, QStringLiteral("删除成功！"), kHint, 0);
 }
 
-bool TFormPrintTM::tbPrintClick()
+bool TPrintListForm::tbPrintClick()
 {
     if (!SaveList(true))
         return false;
     // The buffer holds SL copies of each row and lives only for this print.
     RowSet buffer(dm_.MainConnection);
     printlists::FillPrintBuffer(SQL_TMDY, buffer);
-    const ChosenFormat chosen = ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Bill, QStringLiteral("YPTM"),
-                                                  PrintFormats::DefaultLabelTemplate());
+    const ChosenFormat chosen = ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Bill, format_,
+                                                  tags_ ? PrintFormats::DefaultTagTemplate() : PrintFormats::DefaultLabelTemplate());
+    // HWBH is the tag's medicine's shelf place in the department.
+    report::VariableCallback variables;
+    if (tags_)
+        variables = [this, &buffer](const report::VariableRequest& r) -> std::optional<QVariant> {
+            if (r.name != QLatin1String("HWBH") || r.masterRow < 0 || r.masterRow >= buffer.count())
+                return std::nullopt;
+            return printlists::ShelfPlace(dm_.MainConnection, Department(), buffer.value(r.masterRow, QStringLiteral("YPBM")).toString());
+        };
     bool printed = false;
-    report::ShowReport(this, chosen.report, {{QStringLiteral("SQL_MX"), report::Dataset::FromRowSet(buffer)}}, {},
+    report::ShowReport(this, chosen.report, {{QStringLiteral("SQL_MX"), report::Dataset::FromRowSet(buffer)}}, variables,
                        chosen.lookup.preview, chosen.copies(), chosen.rowsPerPage(), &printed);
     if (printed && !chosen.lookup.preview)
         MsgBox(this, QStringLiteral("打印完成！"), kHint, 0);
     return printed;
 }
 
-void TFormPrintTM::tbGenerateClick()
+void TPrintListForm::tbGenerateClick()
 {
     DBGridEh1->commitEdit();
     const QString text = QStringLiteral(
@@ -440,19 +480,22 @@ void TFormPrintTM::tbGenerateClick()
                mb::IconWarning);
 }
 
-void TFormPrintTM::btGenerateClick()
+void TPrintListForm::btGenerateClick()
 {
     DBGridEh1->commitEdit();
-    const QList<QVariantMap> rows = printlists::LabelStockRows(dm_.MainConnection, Department(),
-                                                              DBLookupComboboxEh_LB->currentData().toString(), CheckBox1->isChecked());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString category = DBLookupComboboxEh_LB->currentData().toString();
+    const QList<QVariantMap> rows = tags_ ? printlists::TagStockRows(dm_.MainConnection, Department(), category, CheckBox1->isChecked())
+                                          : printlists::LabelStockRows(dm_.MainConnection, Department(), category, CheckBox1->isChecked());
+    QApplication::restoreOverrideCursor();
     for (const QVariantMap& m : rows)
-        append(m, int(std::floor(m.value(QStringLiteral("SL")).toDouble())));
+        append(m, tags_ ? 1 : int(std::floor(m.value(QStringLiteral("SL")).toDouble())));
     shown();
     if (SQL_TMDY.count() > 0)
         DBGridEh1->view()->setCurrentIndex(model_->index(0, std::max(0, DBGridEh1->columnOf(QStringLiteral("YPBM")))));
 }
 
-void TFormPrintTM::btReferenceClick()
+void TPrintListForm::btReferenceClick()
 {
     // The stock-in line chooser ticks the chosen lines of its document (RKD_MX.FLAG).
     if (!Pickers::Require(QStringLiteral("TFormCX_RKD"), QStringLiteral("采购入库单选择"), this))
@@ -465,14 +508,49 @@ void TFormPrintTM::btReferenceClick()
     if (number.isEmpty())
         return;
     for (const QVariantMap& m : printlists::StockInLines(dm_.MainConnection, number))
-        append(m, int(std::floor(m.value(QStringLiteral("SL")).toDouble())));
+        append(m, tags_ ? 1 : int(std::floor(m.value(QStringLiteral("SL")).toDouble())));
     shown();
 }
 
-void TFormPrintTM::closeEvent(QCloseEvent* event)
+bool TPrintListForm::AddDrug(const QString& text, int mode)
 {
-    // Unsaved rows are dropped without a question; the box's state is kept.
-    if (dm_.IniDefault) {
+    if (text.isEmpty())
+        return false;
+    int row = currentRow();
+    // A scan fills an empty current row, else a new one.
+    if (mode >= 3 && (row < 0 || !SQL_TMDY.value(row, QStringLiteral("YPBM")).toString().isEmpty())) {
+        row = SQL_TMDY.Append();
+        SQL_TMDY.setValue(row, QStringLiteral("XH"), SQL_TMDY.count());
+    }
+    const bool filled = FillRow(row, text, mode == 1 || mode == 4);
+    if (!filled && mode >= 3 && SQL_TMDY.state(row) == RowSet::State::Inserted &&
+        SQL_TMDY.value(row, QStringLiteral("YPBM")).toString().isEmpty())
+        SQL_TMDY.Remove(row);  // nothing found: the list stays as it was
+    shown();
+    if (row < SQL_TMDY.count())
+        DBGridEh1->view()->setCurrentIndex(model_->index(row, std::max(0, DBGridEh1->columnOf(QStringLiteral("YPBM")))));
+    return filled;
+}
+
+void TPrintListForm::Edit_TMReturn()
+{
+    const QString text = Edit_TM->text().trimmed();
+    if (text.isEmpty()) {
+        focusNextChild();
+        return;
+    }
+    const QString extra = printlists::ExtraBarcodeMedicine(dm_.MainConnection, text);
+    if (extra.isEmpty())
+        AddDrug(text, 3);
+    else
+        AddDrug(extra, 4);
+    Edit_TM->clear();
+}
+
+void TPrintListForm::closeEvent(QCloseEvent* event)
+{
+    // Unsaved rows are dropped without a question; the labels' box state is kept.
+    if (dm_.IniDefault && !tags_) {
         try {
             dm_.IniDefault->WriteBool(QStringLiteral("YPTM"), QStringLiteral("Limit"), CheckBox1->isChecked());
         } catch (const IniError&) {
@@ -484,4 +562,5 @@ void TFormPrintTM::closeEvent(QCloseEvent* event)
 void RegisterPrintLabelWindows()
 {
     WindowRegistry::Register(QStringLiteral("TFormPrintTM"), [](QWidget* owner, const QStringList&) { return new TFormPrintTM(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormPrintJQ"), [](QWidget* owner, const QStringList&) { return new TFormPrintJQ(owner, *FormDM); });
 }

@@ -1,7 +1,9 @@
-// The barcode-label window "药品条码打印" (TFormPrintTM, menu FZ_PrintTM): the operator's list of
-// medicines (YP_TMDY, GUI-free in docs/PrintLists), filled by code, from the stock of a
-// department or from a stock-in; barcodes typed into a row reach the medicine at once, and
-// 生成[&G] gives the list's medicines the shop's own EAN-13 barcodes.
+// The barcode-label window "药品条码打印" (TFormPrintTM, menu FZ_PrintTM) and its twin, the
+// price-tag window "药品价签打印" (TFormPrintJQ, menu FZ_PrintJQ), on one frame: the operator's list
+// of medicines (YP_TMDY / YP_JQDY, GUI-free in docs/PrintLists), filled by code, from the stock of
+// a department or from a stock-in, printed SL times per row with the format YPTM / YPJQ. Labels:
+// barcodes typed into a row reach the medicine at once, and 生成[&G] gives the list's medicines
+// the shop's own EAN-13 barcodes. Tags never touch barcodes; they take scans in Edit_TM.
 #pragma once
 
 #include "db/RowSet.h"
@@ -13,15 +15,15 @@ class DataGrid;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QToolBar;
 class RowSetModel;
 class TFormDM;
 
-class TFormPrintTM : public TChildForm {
+class TPrintListForm : public TChildForm {
     Q_OBJECT
 public:
-    TFormPrintTM(QWidget* owner, TFormDM& dm);
 
     // True when stored; silent: no success notice.
     bool SaveList(bool silent);
@@ -46,6 +48,11 @@ public:
     // The medicine picker: each chosen code fills the current row, then rows appended.
     void PickMedicines();
     bool AtBeginning() const { return bof_; }
+    // Tags: a medicine added by mode (1 picker, 2 typed code, 3 scanned barcode, 4 an extra
+    // barcode's medicine code); scans fill an empty current row, else a new one.
+    bool AddDrug(const QString& text, int mode);
+    // Enter in the scanning box.
+    void Edit_TMReturn();
 
     QToolBar* ToolBar1;
     QAction *tbSave, *tbDelete, *tbPrint, *tbPrintFormat, *tbGenerate, *tbSZBL, *tbHotKey, *tbExit;
@@ -55,9 +62,13 @@ public:
     QPushButton *btGenerate, *btReference;
     QList<QPushButton*> DBNavigator1;  // 首行 上行 下行 尾行 插入 删除
     DataGrid* DBGridEh1;
-    RowSet SQL_TMDY;
+    QLineEdit* Edit_TM = nullptr;      // tags only
+    QLineEdit* DBEdit_YPMC = nullptr;  // tags only
+    RowSet SQL_TMDY;  // the list (YP_TMDY or YP_JQDY)
 
 protected:
+    TPrintListForm(QWidget* owner, TFormDM& dm, bool tags);
+
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -66,10 +77,24 @@ private:
     void fill(int row, const QVariantMap& medicine, const QVariant& quantity);
     void shown();
 
+    const bool tags_;
+    const QString format_;
     TFormDM& dm_;
     RowSet departments_, categories_;
     RowSetModel* model_ = nullptr;
     bool bof_ = true;
+};
+
+class TFormPrintTM : public TPrintListForm {
+    Q_OBJECT
+public:
+    TFormPrintTM(QWidget* owner, TFormDM& dm) : TPrintListForm(owner, dm, false) {}
+};
+
+class TFormPrintJQ : public TPrintListForm {
+    Q_OBJECT
+public:
+    TFormPrintJQ(QWidget* owner, TFormDM& dm) : TPrintListForm(owner, dm, true) {}
 };
 
 void RegisterPrintLabelWindows();

@@ -201,6 +201,63 @@ TEST_P(PrintLabelFormTest, PrintSavesFirstAndPrintsEachRowsCopies)
     EXPECT_EQ(printed.count(QStringLiteral("阿莫西林")), 0) << "SL 0 prints nothing";
 }
 
+// Price tags: scans add rows (an empty current row first), an extra barcode adds its medicine,
+// every tag added is one; the print names each tag's shelf place, the department's first.
+TEST_P(PrintLabelFormTest, PriceTagsTakeScansAndPrintShelfPlaces)
+{
+    db::exec(conn(), "insert into YP_YPDM (YPTM, YPBM) values ('6970000000011', '124')");
+    db::exec(conn(), "update BM_YP set HWBH = 'A-01' where BM in ('123', '124')");
+    db::exec(conn(), "insert into YP_HWBH (BMBM, CKBM, YPBM, HWBH) values ('01', '01', '123', 'B-07')");
+    auto w = std::make_unique<TFormPrintJQ>(nullptr, *dm);
+    w->show();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("药品价签打印"));
+    EXPECT_TRUE(w->CheckBox1->isChecked());
+    EXPECT_FALSE(w->tbGenerate->isVisible());
+    EXPECT_EQ(w->SQL_TMDY.columnIndex("YPTM"), -1);
+    ASSERT_TRUE(w->Edit_TM);
+
+    w->DBNavigator1[4]->click();  // an empty row: the first scan fills it
+    for (const char* scan : {"ASPL", "ASPL", "6970000000011"}) {
+        w->Edit_TM->setText(scan);
+        w->Edit_TMReturn();
+        EXPECT_TRUE(w->Edit_TM->text().isEmpty());
+    }
+    ASSERT_EQ(w->SQL_TMDY.count(), 3);
+    EXPECT_EQ(w->SQL_TMDY.value(0, "YPBM").toString(), "123");
+    EXPECT_EQ(w->SQL_TMDY.value(1, "YPBM").toString(), "123") << "scanned twice: two rows";
+    EXPECT_EQ(w->SQL_TMDY.value(2, "YPBM").toString(), "124") << "the extra barcode's medicine";
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(w->SQL_TMDY.value(r, "SL").toInt(), 1);
+    EXPECT_EQ(w->DBEdit_YPMC->text(), QStringLiteral("阿莫西林"));
+    w->Edit_TM->setText("NOSUCH");
+    w->Edit_TMReturn();
+    EXPECT_EQ(w->SQL_TMDY.count(), 3) << "nothing found leaves the list";
+    EXPECT_EQ(barcodeOf("124"), "6901234567892") << "tags never touch barcodes";
+
+    // Extract: every enabled medicine while the box is cleared.
+    w->CheckBox1->setChecked(false);
+    w->btGenerateClick();
+    EXPECT_EQ(w->SQL_TMDY.count(), 5);
+
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath("tags.pdf");
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = pdf;
+    db::exec(conn(), "update GG_PZ set Preview = 'F' where ShortName = 'YPJQ'");
+    prompter.clear();
+    EXPECT_TRUE(w->tbPrintClick());
+    report::CurrentPrinter() = before;
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("打印完成！")});
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(printed.count(QStringLiteral("B-07")), 3) << printed.toStdString();
+    EXPECT_EQ(printed.count(QStringLiteral("A-01")), 2);
+    EXPECT_EQ(printed.count(QStringLiteral("2.50")), 3) << "the department's retail price";
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from YP_JQDY where ID = '0001'").toInt(), 5);
+}
+
 INSTANTIATE_BOTH_KINDS(PrintLabelFormTest);
 
 }  // namespace

@@ -483,7 +483,7 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
 {
     for (const PrintFormats::ShippedFormat& f : PrintFormats::ShippedDocumentFormats()) {
         SCOPED_TRACE(f.shortName.toStdString());
-        if (f.handover || f.money || f.voucher || f.label)
+        if (f.handover || f.money || f.voucher || f.label || f.tag)
             continue;  // no medicine lines: the handover's, the money documents' and the voucher's window tests print
                        // them; the labels' read-back test prints theirs
         ReportEngine engine(
