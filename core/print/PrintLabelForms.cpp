@@ -70,6 +70,7 @@ TPrintListForm::TPrintListForm(QWidget* owner, TFormDM& dm, bool tags)
     tbHotKey = action("tbHotKey", QStringLiteral("热键[&H]"));
     tbExit = action("tbExit", QStringLiteral("退出[&E]"));
     layout->addWidget(ToolBar1);
+    mnemonics()->addToolBar(ToolBar1);
 
     auto* filter = new QHBoxLayout;
     LoadDepartmentLookup(dm_, departments_, true, true, QString());
