@@ -2,6 +2,7 @@
 
 #include "catalogue/AccountSetBuilder.h"
 #include "AccountSetMaintenance.h"
+#include "app/NavigatorForm.h"
 #include "UserManagerForm.h"
 #include "session/DMForm.h"
 #include "docs/DataUtils.h"
@@ -463,11 +464,14 @@ QStringList BuiltInScripts()
 
 bool UnpackNavigator(const QString& programFolder)
 {
+    NavigatorArchiveInit();
     const QDir folder(programFolder);
     const QString zip = folder.filePath(QStringLiteral("temp.zip"));
     if (!SaveResourceToFile(QStringLiteral("MyRes"), QStringLiteral("Navigator"), zip))
         return false;
-    const bool ok = UnzipFile(zip, folder.filePath(QStringLiteral("Navigator")));
+    // The wholesale pages follow the same scheme: the same set serves both.
+    const bool ok = UnzipFile(zip, folder.filePath(QStringLiteral("Navigator"))) &&
+                    UnzipFile(zip, folder.filePath(QStringLiteral("WholeSale")));
     QFile::remove(zip);  // a file that stays is harmless
     return ok;
 }

@@ -61,7 +61,8 @@ struct Result {
 };
 
 // The navigator pages (the resource MyRes/Navigator, a ZIP archive) unpacked into
-// <programFolder>/Navigator through temp.zip. False when there is no such resource or it fails.
+// <programFolder>/Navigator and, the same set, <programFolder>/WholeSale through temp.zip. False
+// when there is no such resource or it fails.
 bool UnpackNavigator(const QString& programFolder);
 // The version stamped in the set (empty for null or a missing row).
 QString ReadVersion(db::Connection& set);

@@ -3,6 +3,7 @@
 #include "catalogue/AccountSetBuilder.h"
 #include "session/AccountSetFiles.h"
 #include "AccountSetMaintenance.h"
+#include "DatabaseUpgrade.h"
 #include "session/AccountSetList.h"
 #include "print/ShippedFormats.h"
 
@@ -15,6 +16,10 @@ QString InstallDefaultData(const QString& programFolder)
     // The shipped templates go down on every run, so a removed one comes back.
     if (const QString laid = PrintFormats::LayShippedFormats(programFolder); !laid.isEmpty())
         return laid;
+    // The navigator's pages, when the folder has none yet (an upgrade lays them afresh).
+    if (!QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("Navigator/index.htm"))) &&
+        !DatabaseUpgrade::UnpackNavigator(programFolder))
+        return QStringLiteral("导航页面没有解压到[") + QDir(programFolder).filePath(QStringLiteral("Navigator")) + u']';
     const QString ztFile = AccountSetFiles::ZtFileName(programFolder);
     if (QFileInfo::exists(ztFile))
         return {};

@@ -1,4 +1,5 @@
 #include "PosMainForm.h"
+#include "base/ProgramVersion.h"
 
 #include "app/ChangeZTForm.h"
 #include "base/IniFile.h"
@@ -83,7 +84,7 @@ TFormPosMain::TFormPosMain(QWidget* parent, TFormDM& dm, QString downloadUrl)
     : QDialog(parent), dm_(dm), downloadUrl_(std::move(downloadUrl))
 {
     setObjectName(QStringLiteral("FormPosMain"));
-    setWindowTitle(dm_.ProductTitle + QStringLiteral("-前台销售 Ver26.0813"));
+    setWindowTitle(dm_.ProductTitle + QStringLiteral("-前台销售 ") + ProgramVersion());
     setFixedSize(kWidth, kHeight);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

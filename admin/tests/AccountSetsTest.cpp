@@ -249,6 +249,8 @@ TEST(Installation, LaysDownTheListAndADefaultFileSetOnce)
 {
     testkit::ProgramFolder folder;
     ASSERT_EQ(InstallDefaultData(folder.path()), "");
+    EXPECT_TRUE(QFileInfo::exists(folder.file("Navigator/index.htm")));
+    EXPECT_TRUE(QFileInfo::exists(folder.file("WholeSale/left.htm")));
     db::Connection zt;
     zt.open(AccountSetFiles::FileParams(AccountSetFiles::ZtFileName(folder.path())));
     AccountSetList list(zt);

@@ -583,7 +583,7 @@ TEST_P(UpgradeGates, WindowRunsOnTheLoggedInSetAndOnlyAdminEditsScripts)
         ASSERT_EQ(prompter.count(), 1);
         EXPECT_TRUE(prompter.texts()[0].startsWith(QStringLiteral("账套升级失败！原因：其他工作站正连接着账套[")))
             << prompter.texts()[0].toStdString();
-        EXPECT_FALSE(QFileInfo::exists(folder.file("Navigator/index.html")));
+        EXPECT_FALSE(QFileInfo::exists(folder.file("Navigator/index.htm")));
         conn().close();
         prompter.clear();
     }
@@ -592,8 +592,10 @@ TEST_P(UpgradeGates, WindowRunsOnTheLoggedInSetAndOnlyAdminEditsScripts)
     EXPECT_EQ(prompter.texts()[0], "账套升级成功！");
     EXPECT_TRUE(w.lastResult().ok);
     // The navigator pages were unpacked and the archive removed.
-    EXPECT_TRUE(QFileInfo::exists(folder.file("Navigator/index.html")));
-    EXPECT_TRUE(QFileInfo::exists(folder.file("Navigator/img/a.txt")));
+    for (const char* page : {"index.htm", "left.htm", "cggl.htm", "xtwh.htm", "navigator.css", "images/kefu.gif"}) {
+        EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("Navigator/") + page))) << page;
+        EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("WholeSale/") + page))) << page;
+    }
     EXPECT_FALSE(QFileInfo::exists(folder.file("temp.zip")));
     dm->MainConnection.close();
 }

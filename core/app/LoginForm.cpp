@@ -1,4 +1,5 @@
 #include "app/LoginForm.h"
+#include "base/ProgramVersion.h"
 
 #include "session/AccountSetFiles.h"
 #include "ui/BLL_2.h"
@@ -84,7 +85,7 @@ TFormLogin::TFormLogin(QWidget* parent, const QString& captionSuffix)
     setObjectName(QStringLiteral("FormLogin"));
     TFormDM& dm = *FormDM;
     QApplication::setApplicationDisplayName(QString());
-    setWindowTitle(dm.ProductTitle + captionSuffix_ + QStringLiteral(" Ver26.0813"));
+    setWindowTitle(dm.ProductTitle + captionSuffix_ + QStringLiteral(" ") + ProgramVersion());
 
     auto* top = new QHBoxLayout(this);
     MemoInfo = new QPlainTextEdit(this);

@@ -1,6 +1,8 @@
 #include "app/MainForm.h"
+#include "base/ProgramVersion.h"
 #include "app/ChangeZTForm.h"
 #include "app/CheckCenterForm.h"
+#include "app/NavigatorForm.h"
 
 #include "ui/BLL_2.h"
 #include "session/DMForm.h"
@@ -45,7 +47,7 @@ static void menuResourceInit()
 
 namespace {
 
-const QString kVersion = QStringLiteral("Ver26.0813");
+const QString kVersion = ProgramVersion();
 
 QString updaterPath()
 {
@@ -108,6 +110,8 @@ TFormMain::TFormMain(const QString& programKind) : programKind_(programKind)
     teal.setColor(QPalette::Window, QColor(0, 128, 128));
     navigatorPage_->setPalette(teal);
     ChildArea->addWidget(navigatorPage_);
+    auto* pageLayout = new QVBoxLayout(navigatorPage_);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ChildArea, 1);
     setCentralWidget(top);
     for (int i = 0; i < 4; ++i) {
@@ -118,6 +122,11 @@ TFormMain::TFormMain(const QString& programKind) : programKind_(programKind)
     Timer3 = new QTimer(this);
     connect(Timer3, &QTimer::timeout, this, &TFormMain::Timer3Timer);
     connect(Pc, &QTabBar::currentChanged, this, [](int index) { FormDM->ShowTabWindow(index); });
+    // The first tab brings the navigator back once it was closed.
+    connect(Pc, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index == 0 && !navigator_)
+            CreateNavigator();
+    });
 
     buildMenu();
     buildToolBar();
@@ -529,6 +538,9 @@ void TFormMain::RunStartupTasks()
         return maintenance::CountDueForMaintenance(dm.MainConnection, dm.OperatorDept, keyDrugs) > 0;
     };
     try {
+        // A new user's guide comes first, the reminder after it has been closed.
+        if (!ini->ReadBool(QStringLiteral("Public"), QStringLiteral("ShowOperationGuide"), true))
+            RunCommand(QStringLiteral("Help_OperationGuide"));
         if (ini->ReadBool(QStringLiteral("Remind"), QStringLiteral("Show"), true))
             RunCommand(QStringLiteral("FZ_Remind"));
         if (on("ExecuteRepairPlan") && dayIs("RepairPlan_Alert_Days"))
@@ -553,6 +565,10 @@ void TFormMain::RunStartupTasks()
 
 void TFormMain::CreateNavigator()
 {
+    delete navigator_.data();
+    navigator_ = new TFormNavigator(navigatorPage_, *FormDM, [this](const QString& item) { RunCommand(item); });
+    navigatorPage_->layout()->addWidget(navigator_);
+    navigator_->show();
     QSignalBlocker block(Pc);
     Pc->setCurrentIndex(0);
     ChildArea->setCurrentIndex(0);

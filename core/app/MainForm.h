@@ -2,6 +2,8 @@
 // open windows, the status bar, the start-up tasks and the close sequence.
 #pragma once
 
+#include "app/NavigatorForm.h"
+
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -43,7 +45,9 @@ public:
     void SetInsuranceMenusVisible(const QString& vendor, bool visible);
     void HideTaggedMenuItems(const QString& name);
     void RunStartupTasks();
+    // The navigator in the first page, made afresh (an old one is replaced); the first tab selected.
     void CreateNavigator();
+    TFormNavigator* Navigator() const { return navigator_.data(); }
     void Timer3Timer();
 
     // Runs a menu command as its handler does: a guarded command does nothing while its item is
@@ -85,6 +89,7 @@ private:
     QMap<QString, MenuEntry> entries_;
     QMap<QString, QPointer<QWidget>> windows_;  // one per window class (or per command with arguments)
     QWidget* navigatorPage_;
+    QPointer<TFormNavigator> navigator_;
     bool closing_ = false;
     int updateTag_ = 0;  // 88 once the upgrade command asked for the updater
 };

@@ -7,6 +7,7 @@
 #include "session/DMForm.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
+#include "app/HelpForms.h"
 #include "app/RemindForm.h"
 #include "base/DateHelpers.h"
 #include "base/LogUtils.h"
@@ -16,6 +17,7 @@
 #include "devices/SetupXPFormatForm.h"
 #include "print/BillPrintValues.h"
 #include "print/PrintFormatForms.h"
+#include "print/PrintLabelForms.h"
 #include "print/ReportDesigner.h"
 #include "print/ReportEngine.h"
 #include "ui/BLL_2.h"
@@ -153,6 +155,8 @@ int RunLoggedInSequence(const QString& programFolder, const QString& programKind
     RegisterCheckCenterWindow();
     RegisterSwitchWindows();
     RegisterRemindWindow();
+    RegisterHelpWindows();
+    RegisterPrintLabelWindows();
     RegisterPasswordWindows();
     RegisterTicketLayoutEditor();
     RegisterBillPrintVariables();

@@ -783,16 +783,34 @@ bool CheckApprovalNoInLibrary(db::Connection& c, QMap<QString, QVariant>& row, c
                           QStringLiteral("该批准文号已被["), pending);
 }
 
+QString Ean13CheckDigit(const QString& code)
+{
+    if (code.size() != 12)
+        return {};
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) {
+        const char16_t c = code[i].unicode();
+        if (c < u'0' || c > u'9')
+            return {};
+        // Positions 2, 4, … 12 (from 1 at the left) weigh three.
+        sum += (c - u'0') * (i % 2 ? 3 : 1);
+    }
+    return QString(QChar(u'0' + (10 - sum % 10) % 10));
+}
+
 bool IsValidEan13(const QString& code)
 {
-    // Anchored to the whole text: "$" alone would also match before a final line break.
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{13}")));
-    if (!re.match(code).hasMatch())
+    if (code.size() != 13)
         return false;
-    int sum = 0;
-    for (int i = 0; i < 12; ++i)
-        sum += (code[i].unicode() - '0') * (i % 2 ? 3 : 1);
-    return (10 - sum % 10) % 10 == code[12].unicode() - '0';
+    const QString digit = Ean13CheckDigit(code.left(12));
+    return !digit.isEmpty() && code[12] == digit[0];
+}
+
+QString InStoreBarcode(const QString& medicineCode)
+{
+    const QString base = QStringLiteral("20") + (medicineCode + QStringLiteral("0000000000")).left(10);
+    const QString digit = Ean13CheckDigit(base);
+    return digit.isEmpty() ? medicineCode : base + digit;
 }
 
 void GetDefaultMemberLevel(db::Connection& c, MemberLevel& level)

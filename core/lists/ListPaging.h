@@ -138,6 +138,11 @@ bool CheckApprovalNoInLibrary(db::Connection& c, QMap<QString, QVariant>& row, c
                               PendingMessage* pending = nullptr);
 // True when the 13 digits end in their EAN-13 check digit.
 bool IsValidEan13(const QString& code);
+// The EAN-13 check digit of 12 digits as one character; empty for any other text.
+QString Ean13CheckDigit(const QString& code);
+// The shop's own barcode of a medicine: "20", the first ten characters of the code (filled with
+// "0" on the right) and the check digit; the code itself when those ten hold a non-digit.
+QString InStoreBarcode(const QString& medicineCode);
 
 struct MemberLevel {
     QString levelCode, priceName, sbFlag, sjFlag, discount;

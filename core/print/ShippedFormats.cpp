@@ -49,6 +49,8 @@ const QList<ShippedFormat>& ShippedDocumentFormats()
         {QStringLiteral("FSD"), QStringLiteral("待摊费用发生单"), false, false, false, true, false, false, false, false, QStringLiteral("DTX")},
         {QStringLiteral("TXD"), QStringLiteral("待摊费用摊销单"), false, false, false, true, false, false, false, false, QStringLiteral("XTX")},
         {QStringLiteral("ASS"), QStringLiteral("组装单"), false, false, false, false, false, false, false, true},
+        {.shortName = QStringLiteral("YPTM"), .fullName = QStringLiteral("药品条码"), .taxed = false, .label = true},
+        {.shortName = QStringLiteral("YPJQ"), .fullName = QStringLiteral("药品价签"), .taxed = false, .tag = true},
     };
     return formats;
 }
@@ -394,6 +396,10 @@ ReportTemplate DefaultDocumentTemplate(const QString& title)
     const ShippedFormat* shipped = shippedFormat(title);
     if (shipped && shipped->costDifference)
         return costDifferenceTemplate(*shipped);
+    if (shipped && shipped->label)
+        return DefaultLabelTemplate();
+    if (shipped && shipped->tag)
+        return DefaultTagTemplate();
     if (shipped && shipped->pricing)
         return pricingTemplate(title);
     if (shipped && shipped->prescription)
@@ -485,6 +491,79 @@ QString LayShippedFormats(const QString& programFolder)
             return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), error);
     }
     return {};
+}
+
+report::ReportTemplate DefaultLabelTemplate()
+{
+    using namespace report;
+    ReportTemplate t;
+    t.page.margins = QMarginsF(10, 10, 10, 10);
+    t.datasets = {QStringLiteral("SQL_MX")};
+    Band labels;
+    labels.kind = BandKind::MasterData;
+    labels.dataset = QStringLiteral("SQL_MX");
+    labels.height = 40;
+    labels.columns = 2;
+    labels.columnWidth = 95;
+    auto text = [](const QRectF& r, const QString& value, double size, bool bold = false) {
+        ReportObject o;
+        o.kind = ObjectKind::Text;
+        o.rect = r;
+        o.text = value;
+        o.font.size = size;
+        o.font.bold = bold;
+        return o;
+    };
+    labels.objects << text({2, 1, 88, 6}, QStringLiteral("[SQL_MX.\"YPMC\"]"), 11, true)
+                   << text({2, 7, 55, 5}, QStringLiteral("规格：[SQL_MX.\"YPGG\"]"), 9)
+                   << text({58, 7, 32, 5}, QStringLiteral("零售价：[SQL_MX.\"LSJ\"]"), 9);
+    labels.objects.last().decimals = 2;
+    ReportObject bars;
+    bars.kind = ObjectKind::Barcode;
+    bars.barcode = QStringLiteral("EAN13");
+    bars.text = QStringLiteral("[SQL_MX.\"YPTM\"]");
+    bars.rect = QRectF(10, 13, 70, 24);
+    labels.objects << bars;
+    t.bands << labels;
+    return t;
+}
+
+report::ReportTemplate DefaultTagTemplate()
+{
+    using namespace report;
+    ReportTemplate t;
+    t.datasets = {QStringLiteral("SQL_MX")};
+    Band tags;
+    tags.kind = BandKind::MasterData;
+    tags.dataset = QStringLiteral("SQL_MX");
+    tags.height = 45;
+    tags.columns = 2;
+    tags.columnWidth = 95;
+    auto text = [](const QRectF& r, const QString& value, double size, bool bold = false) {
+        ReportObject o;
+        o.kind = ObjectKind::Text;
+        o.rect = r;
+        o.text = value;
+        o.font.size = size;
+        o.font.bold = bold;
+        o.frame = FrameNone;
+        return o;
+    };
+    ReportObject box;
+    box.kind = ObjectKind::Box;
+    box.rect = QRectF(1, 1, 91, 42);
+    tags.objects << box << text({3, 2, 87, 7}, QStringLiteral("[SQL_MX.\"YPMC\"]"), 12, true)
+                 << text({3, 10, 60, 5}, QStringLiteral("规格：[SQL_MX.\"YPGG\"]"), 9)
+                 << text({64, 10, 26, 5}, QStringLiteral("单位：[SQL_MX.\"JLDW\"]"), 9)
+                 << text({3, 16, 87, 5}, QStringLiteral("产地：[SQL_MX.\"SCCJ\"]"), 9)
+                 << text({3, 23, 45, 10}, QStringLiteral("零售价：[SQL_MX.\"LSJ\"]"), 14, true)
+                 << text({50, 23, 40, 10}, QStringLiteral("会员价：[SQL_MX.\"HYJ\"]"), 11)
+                 << text({3, 35, 87, 6}, QStringLiteral("货位：[HWBH]"), 9);
+    for (ReportObject& o : tags.objects)
+        if (o.text.contains(QLatin1String("J\"]")))
+            o.decimals = 2;
+    t.bands << tags;
+    return t;
 }
 
 }  // namespace PrintFormats

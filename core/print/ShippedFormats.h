@@ -26,6 +26,8 @@ struct ShippedFormat {
     bool correction = false;    // a price correction: each batch's old and new price, their difference and its amount
     bool costDifference = false;  // a cost-difference adjustment: each batch's leftover value, no quantities
     QString printTitle = {};      // the printed heading when it is not fullName
+    bool label = false;         // barcode labels over a print buffer (DefaultLabelTemplate)
+    bool tag = false;           // shelf price tags over a print buffer (DefaultTagTemplate)
     QString fileName() const;  // FullName + "打印格式1.frf"
 };
 const QList<ShippedFormat>& ShippedDocumentFormats();
@@ -44,6 +46,13 @@ QString ShippedFileName(const QString& programFolder, const ShippedFormat& forma
 // show the tax and the total with tax beside the amount, so the amount in capitals adds up. A
 // prescription's shows the patient, the diagnosis and the staff, and each medicine's dosage.
 report::ReportTemplate DefaultDocumentTemplate(const QString& title);
+
+// The barcode labels' default layout: labels two across the page over the print buffer SQL_MX,
+// each with the name, the specification, the retail price and the EAN-13 symbol of YPTM.
+report::ReportTemplate DefaultLabelTemplate();
+// The price tags' default layout: tags two across over SQL_MX, each with the name, specification,
+// unit, maker, retail and member prices and the shelf place [HWBH] (which the caller supplies).
+report::ReportTemplate DefaultTagTemplate();
 
 // Writes every shipped template (TemplateStore's packed form) that is not there yet into the
 // program folder. Returns the error text, empty on success.

@@ -243,6 +243,8 @@ TEST_P(BillPrintValuesTest, EveryShippedFormatPrintsTheDocumentNumber)
     ASSERT_EQ(PrintFormats::LayShippedFormats(dir.path()), "");
     for (const PrintFormats::ShippedFormat& f : PrintFormats::ShippedDocumentFormats()) {
         SCOPED_TRACE(f.shortName.toStdString());
+        if (f.label || f.tag)
+            continue;  // labels have no document header: their read-back test prints them
         RowSet head(conn());
         head.Open(QStringLiteral("SELECT * FROM %1_ZB WHERE 1=0").arg(f.shortName));
         const int row = head.Append();

@@ -449,6 +449,36 @@ TEST(ListPagingCodes, Ean13CheckDigit)
         EXPECT_EQ(IsValidEan13(code), valid) << code.toStdString();
 }
 
+// The shop's own barcodes: "20", the code fitted to ten characters, the check digit.
+TEST(InStoreBarcodes, CodesAndCheckDigits)
+{
+    const struct {
+        const char* medicine;
+        const char* barcode;
+    } codes[] = {
+        {"123", "2012300000008"},
+        {"12345678901234", "2012345678903"},  // cut after the tenth character
+        {"8", "2080000000000"},               // weighted sum 10: the digit is 0, not 10
+        {"A123", "A123"},                     // a non-digit keeps the code itself
+        {"12345678A", "12345678A"},
+    };
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.medicine);
+        const QString barcode = InStoreBarcode(QString::fromUtf8(c.medicine));
+        EXPECT_EQ(barcode, QString::fromUtf8(c.barcode));
+        if (barcode.startsWith(QLatin1String("20")) && barcode.size() == 13) {
+            EXPECT_TRUE(IsValidEan13(barcode));
+        }
+    }
+    const struct {
+        const char* code;
+        const char* digit;
+    } digits[] = {{"200000012345", "5"}, {"690123456789", "2"}, {"20000001234", ""}, {"2000000123456", ""},
+                  {"20000001234a", ""}, {"", ""}, {"２00000012345", ""}};
+    for (const auto& d : digits)
+        EXPECT_EQ(Ean13CheckDigit(QString::fromUtf8(d.code)), QString::fromUtf8(d.digit)) << d.code;
+}
+
 TEST_P(ListPagingDb, DefaultMemberLevel)
 {
     MemberLevel level{"keep", "", "sb", "sj", ""};

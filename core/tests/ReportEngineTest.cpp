@@ -483,8 +483,9 @@ TEST_F(ReportEngineTest, ShippedDocumentTemplatesPrintTitleLinesAndPageNumbers)
 {
     for (const PrintFormats::ShippedFormat& f : PrintFormats::ShippedDocumentFormats()) {
         SCOPED_TRACE(f.shortName.toStdString());
-        if (f.handover || f.money || f.voucher)
-            continue;  // no medicine lines: the handover's, the money documents' and the voucher's window tests print them
+        if (f.handover || f.money || f.voucher || f.label || f.tag)
+            continue;  // no medicine lines: the handover's, the money documents' and the voucher's window tests print
+                       // them; the labels' read-back test prints theirs
         ReportEngine engine(
             report::TemplateStore::Unpack(report::TemplateStore::Pack(PrintFormats::DefaultDocumentTemplate(f.fullName))));
         Dataset rows{{"YPBM", "YPMC", "YPGG", "JLDW", "SCPH", "SL", "DJ", "JE", "YL", "DW", "YF", "PL", "TS", "ZL"}, {}};

@@ -1,4 +1,5 @@
 #include "XS_THD_POSForm.h"
+#include "base/ProgramVersion.h"
 
 #include "TillTitleBitmaps.h"
 
@@ -768,7 +769,7 @@ TFormXS_THD_POS::TFormXS_THD_POS(QWidget* owner, TFormDM& dm, till::TTillReturnF
 {
     setObjectName(QStringLiteral("FormXS_THD_POS_Dialog"));
     setModal(true);
-    setWindowTitle(dm.ProductTitle + QStringLiteral(" Ver26.0813 － ") + dm.Settings.DWMC + QStringLiteral("专用"));
+    setWindowTitle(dm.ProductTitle + u' ' + ProgramVersion() + QStringLiteral(" － ") + dm.Settings.DWMC + QStringLiteral("专用"));
     const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     const till::ScreenFit fit = till::FitToScreen(screen ? screen->geometry().width() : 1024);
     if (fit.hideInfo) {

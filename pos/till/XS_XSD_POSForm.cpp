@@ -1,4 +1,5 @@
 #include "XS_XSD_POSForm.h"
+#include "base/ProgramVersion.h"
 
 #include "TillTitleBitmaps.h"
 #include "session/OperatorPasswords.h"
@@ -971,7 +972,7 @@ TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, TFormDM& dm, till::TTillSaleFra
 {
     // Its callers run it and free it (WindowRegistry::ShowModal, the main menu's modal items).
     setModal(true);
-    setWindowTitle(dm.ProductTitle + QStringLiteral(" Ver26.0813 － ") + dm.Settings.DWMC + QStringLiteral("专用"));
+    setWindowTitle(dm.ProductTitle + u' ' + ProgramVersion() + QStringLiteral(" － ") + dm.Settings.DWMC + QStringLiteral("专用"));
     const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     const till::ScreenFit fit = till::FitToScreen(screen ? screen->geometry().width() : 1024);
     if (fit.hideInfo) {
