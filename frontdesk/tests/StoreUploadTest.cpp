@@ -83,7 +83,10 @@ void stockRow(db::Connection& c, const QString& ypbm, double kcsl, double kcje, 
 
 void partner(db::Connection& c, const QString& bm, int dwlx, const Values& more = {})
 {
-    Values v{{"BM", bm}, {"MC", "单位" + bm}, {"DWLX", dwlx}, {"YINSYE", 0}, {"YUSYE", 0}, {"YINFYE", 0}, {"YUFYE", 0}, {"WLYE", 0}};
+    // DJRQ given: its default is the moment of the insert, which two sets compared whole would not share.
+    Values v{{"BM", bm},      {"MC", "单位" + bm}, {"DWLX", dwlx}, {"YINSYE", 0},
+             {"YUSYE", 0},    {"YINFYE", 0},        {"YUFYE", 0},  {"WLYE", 0},
+             {"DJRQ", QStringLiteral("2026-01-01 00:00:00")}};
     for (const auto& m : more) {
         const auto same = std::find_if(v.begin(), v.end(), [&](const auto& x) { return x.first == m.first; });
         if (same != v.end())
