@@ -6,6 +6,7 @@
 #include "lists/Pickers.h"
 #include "print/PreviewForm.h"
 #include "print/PrintFormatForms.h"
+#include "print/ReportEngine.h"
 #include "print/ShippedFormats.h"
 #include "ui/GridSetup.h"
 #include "ui/HotKeyDefForm.h"
@@ -16,6 +17,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -439,6 +441,8 @@ bool TPrintListForm::tbPrintClick()
     printlists::FillPrintBuffer(SQL_TMDY, buffer);
     const ChosenFormat chosen = ChoosePrintFormat(this, PrintFormats::ContextOf(dm_), PrintFormats::Family::Bill, format_,
                                                   tags_ ? PrintFormats::DefaultTagTemplate() : PrintFormats::DefaultLabelTemplate());
+    if (!keepEncodable(chosen.report, buffer))
+        return false;
     // HWBH is the tag's medicine's shelf place in the department.
     report::VariableCallback variables;
     if (tags_)
@@ -453,6 +457,48 @@ bool TPrintListForm::tbPrintClick()
     if (printed && !chosen.lookup.preview)
         MsgBox(this, QStringLiteral("打印完成！"), kHint, 0);
     return printed;
+}
+
+bool TPrintListForm::keepEncodable(const report::ReportTemplate& format, RowSet& buffer)
+{
+    // The barcode objects that print a column of the buffer: [SQL_MX."YPTM"].
+    static const QRegularExpression field(QStringLiteral("^\\[SQL_MX\\.\"?([A-Za-z0-9_]+)\"?\\]$"));
+    QList<QPair<QString, QString>> bars;  // kind, column
+    for (const report::Band& b : format.bands)
+        for (const report::ReportObject& o : b.objects)
+            if (o.kind == report::ObjectKind::Barcode)
+                if (const QRegularExpressionMatch m = field.match(o.text.trimmed()); m.hasMatch())
+                    bars.append({o.barcode, m.captured(1)});
+    if (bars.isEmpty())
+        return true;
+    QStringList names;
+    QList<int> blank;
+    for (int r = 0; r < buffer.count(); ++r)
+        for (const auto& [kind, column] : bars)
+            if (buffer.columnIndex(column) >= 0 && !report::CanEncodeBarcode(kind, buffer.value(r, column).toString())) {
+                blank << r;
+                const QString name = buffer.value(r, QStringLiteral("YPMC")).toString() + QStringLiteral("（") +
+                                     buffer.value(r, column).toString() + QStringLiteral("）");
+                if (!names.contains(name))
+                    names << name;
+                break;
+            }
+    if (blank.isEmpty())
+        return true;
+    // A label without its bars is no label: name them, and print the rest only when asked to.
+    const bool rest = blank.size() < buffer.count();
+    const QString text = QStringLiteral("下列药品的条码无法打印：\r\n") + names.join(QStringLiteral("\r\n")) +
+                         (rest ? QStringLiteral("\r\n\r\n是否打印其余药品？") : QString());
+    if (!rest) {
+        MsgBox(this, text, kHint, mb::IconWarning);
+        return false;
+    }
+    if (MsgBox(this, text, kHint, mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
+        return false;
+    for (int i = int(blank.size()) - 1; i >= 0; --i)
+        buffer.Remove(blank[i]);
+    buffer.MergeChangeLog();
+    return true;
 }
 
 void TPrintListForm::tbGenerateClick()

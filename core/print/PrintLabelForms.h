@@ -18,6 +18,9 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QToolBar;
+namespace report {
+struct ReportTemplate;
+}
 class RowSetModel;
 class TFormDM;
 
@@ -73,6 +76,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Drops from the buffer the labels whose barcode the format cannot draw, after naming them
+    // and asking (false: print nothing).
+    bool keepEncodable(const report::ReportTemplate& format, RowSet& buffer);
     void append(const QVariantMap& medicine, const QVariant& quantity);
     void fill(int row, const QVariantMap& medicine, const QVariant& quantity);
     void shown();

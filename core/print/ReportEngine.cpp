@@ -179,6 +179,21 @@ void paintBarcode(QPainter& painter, const QRectF& r, const QString& kind, const
 
 }  // namespace
 
+bool CanEncodeBarcode(const QString& kind, const QString& value)
+{
+    const int type = symbology(kind);
+    if (!type || value.isEmpty())
+        return false;
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    if (!symbol)
+        return false;
+    symbol->symbology = type;
+    symbol->input_mode = UNICODE_MODE;
+    const QByteArray data = value.toUtf8();
+    return ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size())) <
+           ZINT_ERROR;
+}
+
 int Dataset::columnIndex(const QString& name) const
 {
     for (int i = 0; i < columns.size(); ++i)

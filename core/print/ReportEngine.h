@@ -59,6 +59,9 @@ struct ReportData {
 };
 // A value of a number type (how a number prints and aligns).
 bool IsNumberValue(const QVariant& v);
+// Whether a barcode object of this kind ("EAN13", "Code128", "QR") can draw the value; one that
+// cannot paints nothing, so a caller printing labels asks before blank ones go out.
+bool CanEncodeBarcode(const QString& kind, const QString& value);
 
 // The template's family names for Chinese faces mapped to the installed ones (宋体 → AR PL UMing,
 // 黑体 → WenQuanYi Zen Hei), so Chinese text renders, is embedded in PDFs and reads back as the

@@ -182,6 +182,7 @@ TEST_P(PrintLabelFormTest, PrintSavesFirstAndPrintsEachRowsCopies)
     report::CurrentPrinter().outputFile = pdf;
     // The shop prints its labels without preview.
     db::exec(conn(), "update GG_PZ set Preview = 'F' where ShortName = 'YPTM'");
+    db::exec(conn(), "update BM_YP set TM = '4006381333931' where BM = '123'");
     auto w = open();
     w->CheckBox1->setChecked(false);
     w->btGenerateClick();
@@ -199,6 +200,53 @@ TEST_P(PrintLabelFormTest, PrintSavesFirstAndPrintsEachRowsCopies)
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_EQ(printed.count(QStringLiteral("阿司匹林")), 5) << printed.toStdString();
     EXPECT_EQ(printed.count(QStringLiteral("阿莫西林")), 0) << "SL 0 prints nothing";
+}
+
+// A barcode the symbol cannot carry would print a label without bars: the print names the
+// medicine and prints the rest only when asked to; with nothing else left it prints nothing.
+TEST_P(PrintLabelFormTest, LabelsWhoseBarcodeCannotBeDrawnAreNamedFirst)
+{
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath("labels.pdf");
+    const report::PrinterChoice before = report::CurrentPrinter();
+    report::CurrentPrinter().outputFile = pdf;
+    db::exec(conn(), "update GG_PZ set Preview = 'F' where ShortName = 'YPTM'");
+    db::exec(conn(), "update BM_YP set TM = '69012345X' where BM = '123'");
+    auto w = open();
+    w->CheckBox1->setChecked(false);
+    w->btGenerateClick();
+    ASSERT_EQ(w->SQL_TMDY.count(), 2);
+    const QString named = QStringLiteral("阿司匹林（69012345X）");
+
+    prompter.clear();
+    prompter.answerNo();
+    EXPECT_FALSE(w->tbPrintClick());
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts()[0].contains(named)) << prompter.texts()[0].toStdString();
+    EXPECT_FALSE(prompter.texts()[0].contains(QStringLiteral("阿莫西林")));
+    EXPECT_FALSE(QFileInfo::exists(pdf)) << "No: nothing printed";
+
+    prompter.clear();
+    prompter.answerYes();
+    EXPECT_TRUE(w->tbPrintClick());
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("打印完成！"));
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_EQ(printed.count(QStringLiteral("阿司匹林")), 0) << printed.toStdString();
+    EXPECT_GT(printed.count(QStringLiteral("阿莫西林")), 0);
+
+    // Only blank labels: told, nothing printed, nothing asked.
+    QFile::remove(pdf);
+    w->SQL_TMDY.setValue(1, "SL", 0);
+    prompter.clear();
+    EXPECT_FALSE(w->tbPrintClick());
+    report::CurrentPrinter() = before;
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts()[0].contains(named));
+    EXPECT_FALSE(prompter.texts()[0].contains(QStringLiteral("是否打印其余药品")));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 // Price tags: scans add rows (an empty current row first), an extra barcode adds its medicine,
