@@ -549,7 +549,7 @@ int RowSet::AppendValues(const QVector<QVariant>& values)
     for (int c = 0; c < values.size(); ++c)
         typedValues[c] = typed(c, values[c]);
     Row r;
-    r.original = Cells(&nulls_, QVector<QVariant>(columns_.size()));
+    r.original = Cells(&nulls_, int(columns_.size()));
     r.current = Cells(&nulls_, typedValues);
     r.serial = ++nextSerial_;
     r.state = State::Inserted;

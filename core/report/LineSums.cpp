@@ -164,6 +164,8 @@ GroupedResult::Row& GroupedResult::rowOf(const QString& key, const QString& keyF
     Row*& row = rows_[key];
     if (!row) {
         row = new Row;
+        row->sums.reserve(size_t(numeric_.size()));
+        row->texts.reserve(texts_.size());
         for (const LineSum& s : numeric_)
             row->sums.emplace_back(s.scale);
         for (int i = 0; i < texts_.size(); ++i)
