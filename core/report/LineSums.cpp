@@ -1,5 +1,7 @@
 #include "report/LineSums.h"
 
+#include "report/CustomPlans.h"
+
 #include "db/Db.h"
 #include "db/FixedPoint.h"
 #include "db/SqlText.h"
@@ -97,6 +99,7 @@ LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
         sql += QStringLiteral(" and (Y.BJ is null or Y.BJ<>'*')");
     sql += QStringLiteral(" group by ") + group.join(u',');
 
+    CustomPlans custom(c);
     db::Query q(c, sql);
     where.bindTo(q);
     request.more.bindTo(q);
