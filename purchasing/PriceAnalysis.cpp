@@ -2,38 +2,11 @@
 
 #include "db/Db.h"
 #include "db/SqlText.h"
+#include "report/CustomPlans.h"
 #include "report/ReportScope.h"
 #include "session/DMForm.h"
 
 namespace purchasing {
-
-namespace {
-
-// While it lives, the session's statements on PostgreSQL are planned for the values of each run.
-class CustomPlans {
-public:
-    explicit CustomPlans(db::Connection& c) : c_(c.dialect().kind() == db::Kind::PostgreSQL ? &c : nullptr)
-    {
-        if (c_)
-            c_->execute(QStringLiteral("set plan_cache_mode = force_custom_plan"));
-    }
-    ~CustomPlans()
-    {
-        if (!c_)
-            return;
-        try {
-            c_->execute(QStringLiteral("reset plan_cache_mode"));
-        } catch (const db::DbError&) {  // a lost session has no setting left to put back
-        }
-    }
-    CustomPlans(const CustomPlans&) = delete;
-    CustomPlans& operator=(const CustomPlans&) = delete;
-
-private:
-    db::Connection* c_;
-};
-
-}  // namespace
 
 QList<ResultColumn> PriceHistoryColumns()
 {
@@ -81,7 +54,7 @@ void ReadPriceHistory(TFormDM& dm, const QString& code, const QString& name, boo
     // The statement is kept prepared, and after a few runs the server would plan it once for any
     // dates: guessing a year of headers to be a few hundred, it hashes them all for a medicine of
     // a dozen lines (70 ms instead of 2 ms at a chain's size). Planned for its own values instead.
-    CustomPlans custom(c);
+    report::CustomPlans custom(c);
     db::Query q(c, sql);
     where.bindTo(q);
     if (byName)

@@ -469,9 +469,14 @@ QVariant RowSet::typed(int column, const QVariant& v) const
     if (kind == ValueKind::DateTime) {
         if (v.typeId() == QMetaType::QDate)
             return v.toDate().startOfDay();
-        if (v.typeId() == QMetaType::QDateTime)
-            return QDateTime(v.toDateTime().date(), QTime(v.toDateTime().time().hour(), v.toDateTime().time().minute(),
-                                                          v.toDateTime().time().second()));
+        if (v.typeId() == QMetaType::QDateTime) {
+            const QDateTime& at = *static_cast<const QDateTime*>(v.constData());
+            // Already a local time to the second: kept as it is, since making a local time anew
+            // costs the C library a look at the zone file (once per row of a long result).
+            if (at.timeSpec() == Qt::LocalTime && at.time().msec() == 0)
+                return v;
+            return QDateTime(at.date(), QTime(at.time().hour(), at.time().minute(), at.time().second()));
+        }
         const auto dt = DateTimeUtils::ParseDateTimeText(v.toString());
         return dt ? QVariant(*dt) : QVariant();
     }
@@ -544,7 +549,7 @@ int RowSet::AppendValues(const QVector<QVariant>& values)
     for (int c = 0; c < values.size(); ++c)
         typedValues[c] = typed(c, values[c]);
     Row r;
-    r.original = Cells(&nulls_, QVector<QVariant>(columns_.size()));
+    r.original = Cells(&nulls_, int(columns_.size()));
     r.current = Cells(&nulls_, typedValues);
     r.serial = ++nextSerial_;
     r.state = State::Inserted;

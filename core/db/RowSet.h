@@ -168,6 +168,8 @@ public:
         Cells() = default;
         // The values given, each against nulls (the set's null of each column, which outlives the cells).
         Cells(const QVector<QVariant>* nulls, const QVector<QVariant>& values);
+        // A row of size cells, all null.
+        Cells(const QVector<QVariant>* nulls, int size) : d_(allocate(nulls, size, 0)) {}
         Cells(const Cells& other) noexcept : d_(other.d_)
         {
             if (d_)

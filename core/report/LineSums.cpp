@@ -1,5 +1,7 @@
 #include "report/LineSums.h"
 
+#include "report/CustomPlans.h"
+
 #include "db/Db.h"
 #include "db/FixedPoint.h"
 #include "db/SqlText.h"
@@ -125,6 +127,7 @@ LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
         sql += QStringLiteral(" and (Y.BJ is null or Y.BJ<>'*')");
     sql += QStringLiteral(" group by ") + group.join(u',');
 
+    CustomPlans custom(c);
     db::Query q(c, sql);
     where.bindTo(q);
     request.more.bindTo(q);
@@ -192,6 +195,8 @@ GroupedResult::Row& GroupedResult::rowOf(const QString& key, const QString& keyF
     Row*& row = rows_[key];
     if (!row) {
         row = new Row;
+        row->sums.reserve(size_t(numeric_.size()));
+        row->texts.reserve(texts_.size());
         for (const LineSum& s : numeric_)
             row->sums.emplace_back(s.scale);
         for (int i = 0; i < texts_.size(); ++i)
