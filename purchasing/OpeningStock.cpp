@@ -93,8 +93,12 @@ void UseOpeningStockRules(DocKind& kind, OpeningStockRules rules)
         // Only the silent saves (export, approval) upload.
         if (mode == DocSaveMode::Button)
             return true;
+        if (shared->insuranceVendor != kRegionalVendor)
+            return true;
+        // Without the vendor's module nothing is saved unsent.
         InsuranceModule* regional = regionalModule(*shared);
-        return !regional || regional->SyncOpeningStock(owner, doc.header(), doc.lines());
+        return insurance::RequireRunning(owner, kRegionalVendor, regional) &&
+               regional->SyncOpeningStock(owner, doc.header(), doc.lines());
     };
     kind.posting = [shared](GoodsDocument& doc, bool approve) {
         PostOpeningStock(doc.context().connection, *shared, doc.currentId(), approve);

@@ -158,8 +158,12 @@ void UseStockInRules(DocKind& kind, StockInRules rules)
     kind.beforeWrite = [shared](GoodsDocument& doc, DocSaveMode mode, QWidget* owner) {
         if (mode != DocSaveMode::Approve)
             return true;
+        if (shared->insuranceVendor != kRegionalVendor)
+            return true;
+        // The vendor's upload comes first: without its module nothing is saved unsent.
         InsuranceModule* regional = moduleOf(*shared, kRegionalVendor);
-        return !regional || regional->SyncPurchaseReceipt(owner, doc.header(), doc.lines());
+        return insurance::RequireRunning(owner, kRegionalVendor, regional) &&
+               regional->SyncPurchaseReceipt(owner, doc.header(), doc.lines());
     };
     kind.posting = [shared](GoodsDocument& doc, bool approve) {
         PostStockIn(doc.context().connection, *shared, doc.currentId(), approve);

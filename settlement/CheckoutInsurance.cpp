@@ -87,8 +87,10 @@ bool CheckoutInsurance::Pay()
                 return false;
         }
         InsuranceModule* module = context_.module;
-        // No module to ask (none started, or one without a checkout): nothing is paid.
-        if (!module || !module->OffersCheckout())
+        // No module to ask (none started, or one without a checkout): nothing is paid, and the
+        // cashier is told which.
+        if (!insurance::RequireRunning(owner_, context_.vendor, module) ||
+            !insurance::Require(owner_, context_.vendor, module->OffersCheckout(), QStringLiteral("医保结算")))
             return false;
         if (module->SettlesAtCheckout() && !record) {
             // Money must not move at the insurer unless its journal can be kept.

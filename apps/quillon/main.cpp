@@ -13,6 +13,7 @@
 #include "ReportWindows.h"
 #include "SalesWindows.h"
 #include "SettlementWindows.h"
+#include "RegionalInsurance.h"
 #include "YB_Nation.h"
 #include "ZT_SetupForm.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     RegisterNationalCodeTableWindows();
     RegisterFrontDeskWindows();
     RegisterNationalInsurance();
+    RegisterRegionalInsurance();
     return RunMainSequence(argc, argv, QStringLiteral("前台"),
                            [](TFormDM& dm) { return RunFrontDeskMainWindow(dm, QString::fromUtf8(QUILLON_DOWNLOAD_URL)); });
 }

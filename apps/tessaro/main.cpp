@@ -13,6 +13,7 @@
 #include "ReportWindows.h"
 #include "SalesWindows.h"
 #include "SettlementWindows.h"
+#include "RegionalInsurance.h"
 #include "YB_Nation.h"
 #include "ZT_SetupForm.h"
 
@@ -36,5 +37,6 @@ int main(int argc, char** argv)
     RegisterGspApprovalWindows();
     RegisterNationalCodeTableWindows();
     RegisterNationalInsurance();
+    RegisterRegionalInsurance();
     return RunMainSequence(argc, argv, QStringLiteral("后台"));
 }

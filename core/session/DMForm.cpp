@@ -1,6 +1,7 @@
 #include "session/DMForm.h"
 
 #include "base/FileUtils.h"
+#include "base/LogUtils.h"
 #include "base/ProductLines.h"
 #include "base/Prompter.h"
 
@@ -190,20 +191,35 @@ void TFormDM::WriteSystemLog(const QString& content)
     }
 }
 
+namespace {
+// A vendor's module that threw while starting is named in the day's log; the run goes on without one.
+void WriteStartFailure(const QString& vendor, const QString& reason)
+{
+    try {
+        WriteDebugLog(QStringLiteral("医保接口[") + vendor + QStringLiteral("]启动失败"), reason);
+    } catch (...) {
+    }
+}
+}  // namespace
+
 void TFormDM::StartInsuranceModule()
 {
     const QString& vendor = Settings.InsuranceVendor;
+    // One live module: the earlier one (and the library it holds) goes before the next is made,
+    // so it never answers for another vendor.
+    insurance_.reset();
     try {
         if (auto module = InsuranceModules::Create(vendor)) {
             insurance_ = std::move(module);
             return;
         }
+    } catch (const std::exception& e) {
+        WriteStartFailure(vendor, QString::fromUtf8(e.what()));
+        return;
     } catch (...) {
-        // A vendor's module that cannot start leaves the current one in place.
+        WriteStartFailure(vendor, QString());
         return;
     }
-    // No module for this name: the previous vendor's must not take the next insurance call.
-    insurance_.reset();
     // A vendor set up without its module in this build is named once, not left to fail silently
     // at the first sale. "二维码" needs no module: the checkout reads the code itself.
     static QString told;
@@ -224,7 +240,13 @@ bool TFormDM::CheckInsuranceConfigured(QWidget* owner)
 
 bool TFormDM::ReadInsuranceCard(QWidget* owner, QString& memberCard, QString& cardNumber, int mode)
 {
-    if (!insurance_ || Settings.InsuranceVendor == QStringLiteral("无"))
+    const QString& vendor = Settings.InsuranceVendor;
+    if (vendor.isEmpty() || vendor == QStringLiteral("无"))
+        return false;
+    // 华倍 reads no card: its checkout asks for the person itself.
+    if (vendor == QStringLiteral("华倍"))
+        return true;
+    if (!insurance::RequireRunning(owner, vendor, insurance_.get()))
         return false;
     return insurance_->ReadCard(owner, memberCard, cardNumber, mode);
 }

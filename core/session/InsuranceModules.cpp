@@ -120,3 +120,22 @@ bool Require(QWidget* owner, const QString& vendor, bool offered, const QString&
 }
 
 }  // namespace insurance
+
+namespace insurance {
+
+bool RequireRunning(QWidget* owner, const QString& vendor, const InsuranceModule* module)
+{
+    if (module)
+        return true;
+    MsgBox(owner, QStringLiteral("医保接口[") + vendor + QStringLiteral("]没有启动！"), QStringLiteral("提示："),
+           mb::Ok | mb::IconWarning);
+    return false;
+}
+
+bool RequireRunning(QWidget* owner, const QString& vendor, const InsuranceModule* module, bool offered,
+                    const QString& function)
+{
+    return RequireRunning(owner, vendor, module) && Require(owner, vendor, offered, function);
+}
+
+}  // namespace insurance

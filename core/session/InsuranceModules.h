@@ -380,6 +380,13 @@ bool Require(QWidget* owner, const QString& vendor, bool offered, const QString&
 // The running module when it is the vendor's and offers the catalogue exchange; otherwise null
 // after telling the owner "医保接口[vendor]没有启动！".
 InsuranceModule* Require(InsuranceModule* running, const QString& runningVendor, const QString& vendor, QWidget* owner);
+// A caller's check that the configured vendor's module runs: true when it does; otherwise the user
+// is told "医保接口[" + vendor + "]没有启动！" (caption "提示：", warning).
+bool RequireRunning(QWidget* owner, const QString& vendor, const InsuranceModule* module);
+// Both checks for an optional function: the module runs and offers it; otherwise the user is told
+// which of the two fails, by name.
+bool RequireRunning(QWidget* owner, const QString& vendor, const InsuranceModule* module, bool offered,
+                    const QString& function);
 }  // namespace insurance
 
 namespace InsuranceModules {

@@ -472,8 +472,9 @@ TEST_P(TillReturnApproveTest, InsuranceRefund)
         {"中国医疗保障信息平台", "", true, false, true, {"Refund"}, "1", "3"},
         {"中软", "", false, false, true, {"Refund"}, "", ""},
         {"万达", "", true, false, true, {"Refund"}, "0", "3"},
-        {"银海", "", true, false, true, {}, "0", ""},
-        {"银海", "B-1", true, false, true, {"Refund"}, "0", "3"},
+        // 银海 cancels the sale's settlement first and confirms that business; refused, nothing posted.
+        {"银海", "", true, false, true, {"CancelSettlement", "Refund"}, "0", "3"},
+        {"银海", "", false, false, true, {"CancelSettlement", "Refund"}, "", ""},
         {"易联众", "", true, false, true, {}, "0", ""},
         {"中国医疗保障信息平台", "", true, true, true, {"Refund", "ReverseSettlement", "Refund"}, "1", "3"},
         {"中国医疗保障信息平台", "", true, true, false, {"Refund", "ReverseSettlement"}, "1", "3"},
@@ -538,6 +539,11 @@ TEST_P(TillReturnApproveTest, InsuranceRefund)
         EXPECT_EQ(db::scalar(conn(), "select Status from YB_JSXX where DJLX='XTD' and DJID=:id", {{"id", id}}).toString().trimmed(),
                   c.status);
         EXPECT_EQ(db::scalar(conn(), "select ZT from XSD_WBJL where DJID=:id", {{"id", id}}).toString().trimmed(), c.leg);
+        if (QString(c.vendor) == "银海" && c.refunds) {
+            EXPECT_EQ(db::scalar(conn(), "select BusinessSequence from YB_JSXX where DJLX='XTD'").toString(), "M-2")
+                << "the cancellation's business is kept on the return's row";
+            EXPECT_EQ(fake.script.records.last().value("BusinessSequence").toString(), "M-2") << "and confirmed";
+        }
         if (QString(c.status) == "1" && c.reverses) {
             EXPECT_EQ(db::scalar(conn(), "select SettlementNumber from YB_JSXX where DJLX='XTD'").toString(), "N-2");
             EXPECT_DOUBLE_EQ(db::scalar(conn(), "select GRZHYE from YB_JSXX where DJLX='XTD'").toDouble(), 12.5);

@@ -63,7 +63,7 @@ QString TTillReturnFrame::saleOfReceipt()
         return {};
     receipt = receipt.trimmed();
     InsuranceModule* module = dm_.Insurance();
-    if (!module || !module->CheckRefund(this, receipt))
+    if (!insurance::RequireRunning(this, dm_.Settings.InsuranceVendor, module) || !module->CheckRefund(this, receipt))
         return {};
     // Only a sale's settlement: a return's row carries a settlement number too.
     const QVariant sale =

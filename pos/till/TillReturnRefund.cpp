@@ -95,8 +95,9 @@ bool RefundsAtReturn(const QString& vendor, const QVariantMap& record)
                                        QStringLiteral("浙大网新"), QStringLiteral("哈工大"), QStringLiteral("东软(重庆)"),
                                        QStringLiteral("东软(兵团)"), QStringLiteral("东软(赤峰)")};
     const QString v = vendor.trimmed();
+    // 银海 cancels the sale's settlement ("42") and confirms that business at the approval.
     if (v == insurance::kYinhai)
-        return !text(record.value(QStringLiteral("BusinessSequence"))).isEmpty();
+        return !record.isEmpty();
     return refunding.contains(v);
 }
 
@@ -163,6 +164,17 @@ bool TillReturnRefund::refund(const RefundCall& call, Start* start)
     setLeg(c_, id_, kDone, out.BusinessSequence);
     t.commit();
     return true;
+}
+
+void TillReturnRefund::keepBusiness(const QString& sequence, const QString& validate)
+{
+    outsideTransaction();
+    record_.insert(QStringLiteral("BusinessSequence"), sequence);
+    record_.insert(QStringLiteral("BusinessValidate"), validate);
+    db::Transaction t(c_);
+    upsert(c_, id_, {{QStringLiteral("BusinessSequence"), sequence}, {QStringLiteral("BusinessValidate"), validate}});
+    setLeg(c_, id_, kAsked, sequence);
+    t.commit();
 }
 
 void TillReturnRefund::writeInPosting()

@@ -23,7 +23,7 @@ class Connection;
 namespace till {
 
 // Whether the vendor refunds at the return's approval: the national platform cancels the sale's
-// settlement, 银海 confirms the business the allocation began (only with one), the listed regional
+// settlement, 银海 cancels the sale's settlement and confirms that business, the listed regional
 // vendors refund; any other sends nothing.
 bool RefundsAtReturn(const QString& vendor, const QVariantMap& record);
 
@@ -43,6 +43,10 @@ public:
     // Outside any transaction: the claim, and the call when one is due. False when the posting must
     // not go on: Changed (nothing sent), or the vendor refused (its own message, all as before).
     bool refund(const RefundCall& call, Start* start = nullptr);
+    // Inside the call, outside any transaction: the business the vendor began for this refund (银海's
+    // "42"), committed to the return's row before it is confirmed, so a stop between the two leaves
+    // it listed for reconciliation.
+    void keepBusiness(const QString& sequence, const QString& validate);
     // Inside the posting's transaction.
     void writeInPosting();
     // After the posting failed and was rolled back: the national cancellation reversed ("2103");

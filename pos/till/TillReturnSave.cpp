@@ -13,6 +13,7 @@
 #include "base/Prompter.h"
 #include "db/Db.h"
 #include "db/DateTimeUtils.h"
+#include "db/RowSet.h"
 #include "docs/Balances.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
@@ -194,7 +195,27 @@ void TTillReturnFrame::btOKClick()
         try {
             go = refund->refund(
                 [&](const QVariantMap& record, SettlementOutcome& out) {
-                    return module && module->Refund(this, record, SourceSaleID, out);
+                    if (!insurance::RequireRunning(this, dm_.Settings.InsuranceVendor, module))
+                        return false;
+                    if (dm_.Settings.InsuranceVendor.trimmed() != insurance::kYinhai)
+                        return module->Refund(this, record, SourceSaleID, out);
+                    // 银海: the sale's settlement cancelled by the return's handler and time, the
+                    // business kept on the return's row, then confirmed.
+                    RowSet sale(dm_.MainConnection);
+                    sale.Open(QStringLiteral("select * from YB_JSXX where DJLX=:k and DJID=:id"),
+                              {{QStringLiteral("k"), QStringLiteral("XSD")}, {QStringLiteral("id"), SourceSaleID}});
+                    SettlementOutcome cancelled;
+                    const QString when =
+                        db::toDateTime(doc_->headerValue(QStringLiteral("RQ"))).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                    if (!module->CancelSettlement(this, insurance::RecordOf(sale, 0),
+                                                  text(doc_->headerValue(QStringLiteral("JBRBM"))),
+                                                  text(doc_->headerValue(QStringLiteral("JBRMC"))), when, cancelled))
+                        return false;
+                    refund->keepBusiness(cancelled.BusinessSequence, cancelled.BusinessValidate);
+                    QVariantMap kept = record;
+                    kept.insert(QStringLiteral("BusinessSequence"), cancelled.BusinessSequence);
+                    kept.insert(QStringLiteral("BusinessValidate"), cancelled.BusinessValidate);
+                    return module->Refund(this, kept, SourceSaleID, out);
                 },
                 &start);
         } catch (const db::DbError& e) {
@@ -235,7 +256,8 @@ void TTillReturnFrame::btOKClick()
             InsuranceModule* module = dm_.Insurance();
             try {
                 refund->afterFailure([&](const QVariantMap& record, const QString& sequence) {
-                    return module && module->ReverseSettlement(this, record, sequence);
+                    return insurance::RequireRunning(this, dm_.Settings.InsuranceVendor, module) &&
+                           module->ReverseSettlement(this, record, sequence);
                 });
             } catch (const std::exception&) {
                 // Still cancelled: recorded, the next approval posts it.

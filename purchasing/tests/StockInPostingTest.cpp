@@ -555,6 +555,23 @@ TEST_P(StockInPostingTest, InsuranceModulesHearOfTheStockIn)
         InsuranceModules::Unregister(vendor);
 }
 
+// 易联众 configured but its module not running: the approval is refused by the vendor's name before
+// anything is written, never saved without its upload.
+TEST_P(StockInPostingTest, AMissingRegionalModuleRefusesTheApprovalByName)
+{
+    rules.insurance = [] { return nullptr; };
+    rules.insuranceVendor = kRegionalVendor;
+    store("I1", {{"Y2", "M", "", 5, 50}}, 0);
+    const QString before = effects();
+    auto d = document();
+    d->Load("I1");
+    prompter.clear();
+    EXPECT_FALSE(d->Approve(nullptr).ok);
+    EXPECT_EQ(prompter.texts(), QStringList{"医保接口[易联众]没有启动！"});
+    EXPECT_EQ(sh("I1"), "F");
+    EXPECT_EQ(effects(), before) << "nothing is written";
+}
+
 // The child's half of the killed posting: run only when the parent passes the database, the
 // document and the line to halt before; it approves and waits there to be killed.
 TEST(StockInPostingChild, ApprovesUntilKilled)

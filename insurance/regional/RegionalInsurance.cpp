@@ -1,0 +1,11 @@
+#include "RegionalInsurance.h"
+
+#include "YB_YinhaiForm.h"
+
+#include "session/DMForm.h"
+#include "session/InsuranceModules.h"
+
+void RegisterRegionalInsurance()
+{
+    InsuranceModules::Register(insurance::kYinhai, [] { return std::make_unique<TFormYB_Yinhai>(*FormDM); });
+}
