@@ -11,45 +11,7 @@ using report::LineSum;
 
 constexpr int kQty = 4;
 
-ResultColumn text(const char* field, const QString& title, int width)
-{
-    return MakeResultColumn(QLatin1String(field), QStringLiteral("varchar"), title, -1, width);
-}
-
-ResultColumn number(const char* field, const QString& title, bool cost = false, int width = 90)
-{
-    ResultColumn c = MakeResultColumn(QLatin1String(field), QStringLiteral("numeric"), title, -1, width);
-    c.cost = cost;
-    return c;
-}
-
-QList<ResultColumn> groupColumns() { return {text("BM", QString(), 100), text("MC", QString(), 160)}; }
-
-QList<ResultColumn> medicineColumns()
-{
-    return {text("YPBM", QStringLiteral("药品编码"), 100), text("YPMC", QStringLiteral("药品名称"), 160),
-            text("YPGG", QStringLiteral("规格"), 100),     text("JXMC", QStringLiteral("剂型"), 80),
-            text("SCCJ", QStringLiteral("生产厂家"), 160), text("JLDW", QStringLiteral("单位"), 40)};
-}
-
-LineGrouping columns(const QString& choice, const QString& code, const QString& name,
-                     report::CodeTable join = report::CodeTable::None)
-{
-    LineGrouping g;
-    g.choice = choice;
-    g.code = code;
-    g.name = name;
-    g.join = join;
-    return g;
-}
-
-LineGrouping dated(const QString& choice, LineGrouping::Key key)
-{
-    LineGrouping g;
-    g.choice = choice;
-    g.key = key;
-    return g;
-}
+QList<ResultColumn> groupColumns() { return {report::TextColumn("BM", QString(), 100), report::TextColumn("MC", QString(), 160)}; }
 
 // The order reports' six sums, their result fields and scales.
 const QList<LineSum>& orderSums()
@@ -74,12 +36,12 @@ report::LineReportRead orderRead()
 
 QList<ResultColumn> orderNumbers(bool detail)
 {
-    return {number("DHSL", QStringLiteral("订货|数量")),
-            number("DHJE", QStringLiteral("订货|金额"), detail),
-            number("DHSE", QStringLiteral("订货|税额"), detail),
-            number("DHHJ", QStringLiteral("订货|合计"), detail),
-            number("YDSL", QStringLiteral("已到货数量")),
-            number("WDSL", QStringLiteral("未到货数量"))};
+    return {report::NumberColumn("DHSL", QStringLiteral("订货|数量")),
+            report::NumberColumn("DHJE", QStringLiteral("订货|金额"), detail),
+            report::NumberColumn("DHSE", QStringLiteral("订货|税额"), detail),
+            report::NumberColumn("DHHJ", QStringLiteral("订货|合计"), detail),
+            report::NumberColumn("YDSL", QStringLiteral("已到货数量")),
+            report::NumberColumn("WDSL", QStringLiteral("未到货数量"))};
 }
 
 QList<LineSum> numericOf(const QList<LineSum>& sums)
@@ -102,11 +64,11 @@ const report::LineReportDeclaration& OrderSummaryReport()
         d.conditionSet = QStringLiteral("CG_001");
         d.columns = groupColumns() + orderNumbers(false);
         d.numeric = numericOf(orderSums());
-        d.groupings = {columns(QStringLiteral("部门"), QStringLiteral("Z.BMBM"), QStringLiteral("Z.BMMC")),
-                       dated(QStringLiteral("日期"), LineGrouping::Key::Day),
-                       dated(QStringLiteral("年月"), LineGrouping::Key::Month),
-                       columns(QStringLiteral("供货商"), QStringLiteral("Z.DWBM"), QStringLiteral("Z.DWMC")),
-                       columns(QStringLiteral("经办人"), QStringLiteral("Z.JBRBM"), QStringLiteral("Z.JBRMC"))};
+        d.groupings = {report::ColumnsGrouping(QStringLiteral("部门"), QStringLiteral("Z.BMBM"), QStringLiteral("Z.BMMC")),
+                       report::DatedGrouping(QStringLiteral("日期"), LineGrouping::Key::Day),
+                       report::DatedGrouping(QStringLiteral("年月"), LineGrouping::Key::Month),
+                       report::ColumnsGrouping(QStringLiteral("供货商"), QStringLiteral("Z.DWBM"), QStringLiteral("Z.DWMC")),
+                       report::ColumnsGrouping(QStringLiteral("经办人"), QStringLiteral("Z.JBRBM"), QStringLiteral("Z.JBRMC"))};
         d.defaultGrouping = QStringLiteral("日期");
         d.noGroupingMessage = QStringLiteral("请选择汇总方式！");
         d.reads = {orderRead()};
@@ -125,7 +87,7 @@ const report::LineReportDeclaration& OrderDetailReport()
         d.caption = QStringLiteral("采购订单明细表");
         d.printKey = QStringLiteral("CG002");
         d.conditionSet = QStringLiteral("CG_002");
-        d.columns = medicineColumns() + orderNumbers(true);
+        d.columns = report::MedicineResultColumns() + orderNumbers(true);
         d.numeric = numericOf(orderSums());
         d.reads = {orderRead()};
         return d;
@@ -147,16 +109,16 @@ const report::LineReportDeclaration& PurchaseSummaryReport()
             for (const auto& [suffix, sub] : {std::pair{"JE", QStringLiteral("金额")}, std::pair{"SE", QStringLiteral("税额")},
                                               std::pair{"HJ", QStringLiteral("合计")}}) {
                 const QString field = QLatin1String(prefix) + QLatin1String(suffix);
-                d.columns << number(field.toLatin1().constData(), top + u'|' + sub);
+                d.columns << report::NumberColumn(field.toLatin1().constData(), top + u'|' + sub);
                 d.numeric << LineSum{field, QString(), kAmountScale};
             }
-        d.groupings = {columns(QStringLiteral("部门"), QStringLiteral("Z.BMBM"), QStringLiteral("Z.BMMC")),
-                       columns(QStringLiteral("仓库"), QStringLiteral("M.CKBM"), QStringLiteral("M.CKMC")),
-                       dated(QStringLiteral("日期"), LineGrouping::Key::Day),
-                       dated(QStringLiteral("年月"), LineGrouping::Key::Month),
-                       columns(QStringLiteral("类别"), QStringLiteral("L.BM"), QStringLiteral("L.MC"), report::CodeTable::Category),
-                       columns(QStringLiteral("供货商"), QStringLiteral("Z.DWBM"), QStringLiteral("Z.DWMC")),
-                       columns(QStringLiteral("经办人"), QStringLiteral("Z.JBRBM"), QStringLiteral("Z.JBRMC"))};
+        d.groupings = {report::ColumnsGrouping(QStringLiteral("部门"), QStringLiteral("Z.BMBM"), QStringLiteral("Z.BMMC")),
+                       report::ColumnsGrouping(QStringLiteral("仓库"), QStringLiteral("M.CKBM"), QStringLiteral("M.CKMC")),
+                       report::DatedGrouping(QStringLiteral("日期"), LineGrouping::Key::Day),
+                       report::DatedGrouping(QStringLiteral("年月"), LineGrouping::Key::Month),
+                       report::ColumnsGrouping(QStringLiteral("类别"), QStringLiteral("L.BM"), QStringLiteral("L.MC"), report::CodeTable::Category),
+                       report::ColumnsGrouping(QStringLiteral("供货商"), QStringLiteral("Z.DWBM"), QStringLiteral("Z.DWMC")),
+                       report::ColumnsGrouping(QStringLiteral("经办人"), QStringLiteral("Z.JBRBM"), QStringLiteral("Z.JBRMC"))};
         d.defaultGrouping = QStringLiteral("日期");
         d.noGroupingMessage = QStringLiteral("请选择[汇总方式]！");
         d.departmentNeededFor = QStringLiteral("仓库");
@@ -183,12 +145,12 @@ const report::LineReportDeclaration& PurchaseDetailReport()
         d.caption = QStringLiteral("采购开单明细表");
         d.printKey = QStringLiteral("CG102");
         d.conditionSet = QStringLiteral("CG_102");
-        d.columns = medicineColumns() + QList<ResultColumn>{number("RKSL", QStringLiteral("采购入库|数量")),
-                                                            number("RKJE", QStringLiteral("采购入库|金额"), true),
-                                                            number("THSL", QStringLiteral("采购退货|数量")),
-                                                            number("THJE", QStringLiteral("采购退货|金额"), true),
-                                                            number("SRSL", QStringLiteral("实际入库|数量")),
-                                                            number("SRJE", QStringLiteral("实际入库|金额"), true)};
+        d.columns = report::MedicineResultColumns() + QList<ResultColumn>{report::NumberColumn("RKSL", QStringLiteral("采购入库|数量")),
+                                                            report::NumberColumn("RKJE", QStringLiteral("采购入库|金额"), true),
+                                                            report::NumberColumn("THSL", QStringLiteral("采购退货|数量")),
+                                                            report::NumberColumn("THJE", QStringLiteral("采购退货|金额"), true),
+                                                            report::NumberColumn("SRSL", QStringLiteral("实际入库|数量")),
+                                                            report::NumberColumn("SRJE", QStringLiteral("实际入库|金额"), true)};
         d.numeric = {{QStringLiteral("RKSL"), QString(), kQty}, {QStringLiteral("RKJE"), QString(), kAmountScale},
                      {QStringLiteral("THSL"), QString(), kQty}, {QStringLiteral("THJE"), QString(), kAmountScale},
                      {QStringLiteral("SRSL"), QString(), kQty}, {QStringLiteral("SRJE"), QString(), kAmountScale}};

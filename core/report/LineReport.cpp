@@ -24,6 +24,43 @@ const QList<GroupColumn>& medicineColumns()
 
 }  // namespace
 
+ResultColumn TextColumn(const char* field, const QString& title, int width)
+{
+    return MakeResultColumn(QLatin1String(field), QStringLiteral("varchar"), title, -1, width);
+}
+
+ResultColumn NumberColumn(const char* field, const QString& title, bool cost, int width)
+{
+    ResultColumn c = MakeResultColumn(QLatin1String(field), QStringLiteral("numeric"), title, -1, width);
+    c.cost = cost;
+    return c;
+}
+
+QList<ResultColumn> MedicineResultColumns()
+{
+    return {TextColumn("YPBM", QStringLiteral("药品编码"), 100), TextColumn("YPMC", QStringLiteral("药品名称"), 160),
+            TextColumn("YPGG", QStringLiteral("规格"), 100),     TextColumn("JXMC", QStringLiteral("剂型"), 80),
+            TextColumn("SCCJ", QStringLiteral("生产厂家"), 160), TextColumn("JLDW", QStringLiteral("单位"), 40)};
+}
+
+LineGrouping ColumnsGrouping(const QString& choice, const QString& code, const QString& name, CodeTable join)
+{
+    LineGrouping g;
+    g.choice = choice;
+    g.code = code;
+    g.name = name;
+    g.join = join;
+    return g;
+}
+
+LineGrouping DatedGrouping(const QString& choice, LineGrouping::Key key)
+{
+    LineGrouping g;
+    g.choice = choice;
+    g.key = key;
+    return g;
+}
+
 QList<GroupColumn> LineGrouping::columns(const db::Dialect& d) const
 {
     switch (key) {

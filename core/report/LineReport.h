@@ -109,6 +109,15 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
                    const ReportScope& scope, const QString& category, ResultTable& out);
 void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGrouping* grouping,
                    const ReportScope& scope, const LineReportFilters& filters, ResultTable& out);
+// Declaring a report's table: a text column, a number column (a cost column hidden without the
+// cost right), the per-medicine detail's leading columns (YPBM, YPMC, YPGG, JXMC, SCCJ, JLDW),
+// a grouping by a code and a name expression, and one by the header's date.
+ResultColumn TextColumn(const char* field, const QString& title, int width);
+ResultColumn NumberColumn(const char* field, const QString& title, bool cost = false, int width = 90);
+QList<ResultColumn> MedicineResultColumns();
+LineGrouping ColumnsGrouping(const QString& choice, const QString& code, const QString& name,
+                             CodeTable join = CodeTable::None);
+LineGrouping DatedGrouping(const QString& choice, LineGrouping::Key key);
 // The key a report orders by without ranking: BM for a summary, YPBM for a detail.
 QString RankKey(const LineReportDeclaration& decl);
 // The ranking (a field of decl.rankings) or, empty, the order by the key; the totals row first.

@@ -11,18 +11,6 @@ using report::LineSum;
 
 constexpr int kQty = 4;
 
-ResultColumn text(const char* field, const QString& title, int width)
-{
-    return MakeResultColumn(QLatin1String(field), QStringLiteral("varchar"), title, -1, width);
-}
-
-ResultColumn number(const char* field, const QString& title, bool cost = false, int width = 90)
-{
-    ResultColumn c = MakeResultColumn(QLatin1String(field), QStringLiteral("numeric"), title, -1, width);
-    c.cost = cost;
-    return c;
-}
-
 ResultColumn rank()
 {
     ResultColumn c = MakeResultColumn(QStringLiteral("IsMC"), QStringLiteral("int"), QStringLiteral("名次"), 0, 50);
@@ -36,32 +24,6 @@ ResultColumn sortColumn()
     return c;
 }
 
-QList<ResultColumn> medicineColumns()
-{
-    return {text("YPBM", QStringLiteral("药品编码"), 100), text("YPMC", QStringLiteral("药品名称"), 160),
-            text("YPGG", QStringLiteral("规格"), 100),     text("JXMC", QStringLiteral("剂型"), 80),
-            text("SCCJ", QStringLiteral("生产厂家"), 160), text("JLDW", QStringLiteral("单位"), 40)};
-}
-
-LineGrouping columns(const QString& choice, const QString& code, const QString& name,
-                     report::CodeTable join = report::CodeTable::None)
-{
-    LineGrouping g;
-    g.choice = choice;
-    g.code = code;
-    g.name = name;
-    g.join = join;
-    return g;
-}
-
-LineGrouping dated(const QString& choice, LineGrouping::Key key)
-{
-    LineGrouping g;
-    g.choice = choice;
-    g.key = key;
-    return g;
-}
-
 // The margin rate of the net sales (empty where the net amount is not above 0).
 void marginRate(report::LineReportDeclaration& d)
 {
@@ -72,7 +34,7 @@ void marginRate(report::LineReportDeclaration& d)
 
 ResultColumn rateColumn()
 {
-    ResultColumn c = number("XSMLL", QStringLiteral("实际销售|毛利率(%)"), true, 100);
+    ResultColumn c = report::NumberColumn("XSMLL", QStringLiteral("实际销售|毛利率(%)"), true, 100);
     c.decimals = 2;
     return c;
 }
@@ -88,29 +50,29 @@ const report::LineReportDeclaration& SalesSummaryReport()
         d.printKey = QStringLiteral("XS101");
         d.conditionSet = QStringLiteral("XS_101");
         d.departmentLabel = QStringLiteral("部    门：");
-        d.columns = {text("BM", QString(), 100), text("MC", QString(), 160)};
+        d.columns = {report::TextColumn("BM", QString(), 100), report::TextColumn("MC", QString(), 160)};
         for (const auto& [prefix, top] : {std::pair{"XS", QStringLiteral("销售出库")}, std::pair{"TH", QStringLiteral("销售退货")},
                                           std::pair{"SX", QStringLiteral("实际销售")}})
             for (const auto& [suffix, sub] : {std::pair{"JE", QStringLiteral("金额")}, std::pair{"SE", QStringLiteral("税额")},
                                               std::pair{"HJ", QStringLiteral("合计")}}) {
                 const QString field = QLatin1String(prefix) + QLatin1String(suffix);
-                d.columns << number(field.toLatin1().constData(), top + u'|' + sub);
+                d.columns << report::NumberColumn(field.toLatin1().constData(), top + u'|' + sub);
                 d.numeric << LineSum{field, QString(), kAmountScale};
             }
-        d.columns << number("XSCB", QStringLiteral("实际销售|成本"), true) << number("XSML", QStringLiteral("实际销售|毛利"), true)
+        d.columns << report::NumberColumn("XSCB", QStringLiteral("实际销售|成本"), true) << report::NumberColumn("XSML", QStringLiteral("实际销售|毛利"), true)
                   << rateColumn() << rank() << sortColumn();
         d.numeric << LineSum{QStringLiteral("XSCB"), QString(), kAmountScale}
                   << LineSum{QStringLiteral("XSML"), QString(), kAmountScale};
-        d.groupings = {columns(QStringLiteral("部门"), QStringLiteral("Z.BMBM"), QStringLiteral("Z.BMMC")),
-                       columns(QStringLiteral("仓库"), QStringLiteral("M.CKBM"), QStringLiteral("M.CKMC")),
-                       dated(QStringLiteral("日期"), LineGrouping::Key::Day),
-                       dated(QStringLiteral("年月"), LineGrouping::Key::Month),
-                       columns(QStringLiteral("客户"), QStringLiteral("Z.DWBM"), QStringLiteral("Z.DWMC")),
-                       columns(QStringLiteral("经办人"), QStringLiteral("Z.JBRBM"), QStringLiteral("Z.JBRMC")),
-                       columns(QStringLiteral("药品类别"), QStringLiteral("L.BM"), QStringLiteral("L.MC"), report::CodeTable::Category),
-                       columns(QStringLiteral("单位类别"), QStringLiteral("D.BM"), QStringLiteral("D.MC"),
+        d.groupings = {report::ColumnsGrouping(QStringLiteral("部门"), QStringLiteral("Z.BMBM"), QStringLiteral("Z.BMMC")),
+                       report::ColumnsGrouping(QStringLiteral("仓库"), QStringLiteral("M.CKBM"), QStringLiteral("M.CKMC")),
+                       report::DatedGrouping(QStringLiteral("日期"), LineGrouping::Key::Day),
+                       report::DatedGrouping(QStringLiteral("年月"), LineGrouping::Key::Month),
+                       report::ColumnsGrouping(QStringLiteral("客户"), QStringLiteral("Z.DWBM"), QStringLiteral("Z.DWMC")),
+                       report::ColumnsGrouping(QStringLiteral("经办人"), QStringLiteral("Z.JBRBM"), QStringLiteral("Z.JBRMC")),
+                       report::ColumnsGrouping(QStringLiteral("药品类别"), QStringLiteral("L.BM"), QStringLiteral("L.MC"), report::CodeTable::Category),
+                       report::ColumnsGrouping(QStringLiteral("单位类别"), QStringLiteral("D.BM"), QStringLiteral("D.MC"),
                                report::CodeTable::PartnerCategory),
-                       columns(QStringLiteral("会员级别"), QStringLiteral("J.BM"), QStringLiteral("J.MC"),
+                       report::ColumnsGrouping(QStringLiteral("会员级别"), QStringLiteral("J.BM"), QStringLiteral("J.MC"),
                                report::CodeTable::MemberLevel)};
         d.defaultGrouping = QStringLiteral("日期");
         d.noGroupingMessage = QStringLiteral("请选择汇总方式！");
@@ -146,16 +108,16 @@ const report::LineReportDeclaration& SalesDetailReport()
         d.printKey = QStringLiteral("XS102");
         d.conditionSet = QStringLiteral("XS_102");
         d.departmentLabel = QStringLiteral("部    门：");
-        d.columns = medicineColumns() + QList<ResultColumn>{number("XSSL", QStringLiteral("销售出库|数量")),
-                                                            number("XSJE", QStringLiteral("销售出库|金额")),
-                                                            number("THSL", QStringLiteral("销售退货|数量")),
-                                                            number("THJE", QStringLiteral("销售退货|金额")),
-                                                            number("SXSL", QStringLiteral("实际销售|数量")),
-                                                            number("SXJE", QStringLiteral("实际销售|金额")),
-                                                            number("XSCB", QStringLiteral("实际销售|成本"), true),
-                                                            number("XSML", QStringLiteral("实际销售|毛利"), true),
+        d.columns = report::MedicineResultColumns() + QList<ResultColumn>{report::NumberColumn("XSSL", QStringLiteral("销售出库|数量")),
+                                                            report::NumberColumn("XSJE", QStringLiteral("销售出库|金额")),
+                                                            report::NumberColumn("THSL", QStringLiteral("销售退货|数量")),
+                                                            report::NumberColumn("THJE", QStringLiteral("销售退货|金额")),
+                                                            report::NumberColumn("SXSL", QStringLiteral("实际销售|数量")),
+                                                            report::NumberColumn("SXJE", QStringLiteral("实际销售|金额")),
+                                                            report::NumberColumn("XSCB", QStringLiteral("实际销售|成本"), true),
+                                                            report::NumberColumn("XSML", QStringLiteral("实际销售|毛利"), true),
                                                             rateColumn(),
-                                                            number("KCSL", QStringLiteral("库存数量")),
+                                                            report::NumberColumn("KCSL", QStringLiteral("库存数量")),
                                                             rank(),
                                                             sortColumn()};
         d.numeric = {{QStringLiteral("XSSL"), QString(), kQty}, {QStringLiteral("XSJE"), QString(), kAmountScale},
@@ -189,12 +151,12 @@ const report::LineReportDeclaration& SalesOrderDetailReport()
         d.objectName = QStringLiteral("FormXS002");
         d.caption = QStringLiteral("销售订单明细表");
         d.conditionSet = QStringLiteral("XS_002");
-        d.columns = medicineColumns() + QList<ResultColumn>{number("DHSL", QStringLiteral("订货|数量")),
-                                                            number("DHJE", QStringLiteral("订货|金额")),
-                                                            number("DHSE", QStringLiteral("订货|税额")),
-                                                            number("DHHJ", QStringLiteral("订货|合计")),
-                                                            number("YFSL", QStringLiteral("已发货数量")),
-                                                            number("WFSL", QStringLiteral("未发货数量"))};
+        d.columns = report::MedicineResultColumns() + QList<ResultColumn>{report::NumberColumn("DHSL", QStringLiteral("订货|数量")),
+                                                            report::NumberColumn("DHJE", QStringLiteral("订货|金额")),
+                                                            report::NumberColumn("DHSE", QStringLiteral("订货|税额")),
+                                                            report::NumberColumn("DHHJ", QStringLiteral("订货|合计")),
+                                                            report::NumberColumn("YFSL", QStringLiteral("已发货数量")),
+                                                            report::NumberColumn("WFSL", QStringLiteral("未发货数量"))};
         d.numeric = {{QStringLiteral("DHSL"), QString(), kQty},         {QStringLiteral("DHJE"), QString(), kAmountScale},
                      {QStringLiteral("DHSE"), QString(), kAmountScale}, {QStringLiteral("DHHJ"), QString(), kAmountScale},
                      {QStringLiteral("YFSL"), QString(), kQty},         {QStringLiteral("WFSL"), QString(), kQty}};
@@ -214,12 +176,12 @@ const report::LineReportDeclaration& PrescriptionSalesReport()
         d.caption = QStringLiteral("处方销售明细表");
         d.printKey = QStringLiteral("XS103");
         d.departmentLabel = QStringLiteral("部    门：");
-        ResultColumn rate = number("XSMLL", QStringLiteral("销售毛利率(%)"), true, 100);
+        ResultColumn rate = report::NumberColumn("XSMLL", QStringLiteral("销售毛利率(%)"), true, 100);
         rate.decimals = 2;
-        d.columns = medicineColumns() + QList<ResultColumn>{number("XSSL", QStringLiteral("销售数量")),
-                                                            number("XSJE", QStringLiteral("销售金额")),
-                                                            number("XSCB", QStringLiteral("销售成本"), true),
-                                                            number("XSML", QStringLiteral("销售毛利"), true), rate,
+        d.columns = report::MedicineResultColumns() + QList<ResultColumn>{report::NumberColumn("XSSL", QStringLiteral("销售数量")),
+                                                            report::NumberColumn("XSJE", QStringLiteral("销售金额")),
+                                                            report::NumberColumn("XSCB", QStringLiteral("销售成本"), true),
+                                                            report::NumberColumn("XSML", QStringLiteral("销售毛利"), true), rate,
                                                             sortColumn()};
         d.numeric = {{QStringLiteral("XSSL"), QString(), kQty},
                      {QStringLiteral("XSJE"), QString(), kAmountScale},
@@ -245,9 +207,9 @@ const report::LineReportDeclaration& ReplenishmentDetailReport()
         d.objectName = QStringLiteral("FormXS111");
         d.caption = QStringLiteral("销售补货明细表");
         d.printKey = QStringLiteral("XS111");
-        d.columns = medicineColumns() + QList<ResultColumn>{number("BHSL", QStringLiteral("补货数量")),
-                                                            number("BHJE", QStringLiteral("补货金额")),
-                                                            text("GHSMC", QStringLiteral("最近一次供货商"), 200)};
+        d.columns = report::MedicineResultColumns() + QList<ResultColumn>{report::NumberColumn("BHSL", QStringLiteral("补货数量")),
+                                                            report::NumberColumn("BHJE", QStringLiteral("补货金额")),
+                                                            report::TextColumn("GHSMC", QStringLiteral("最近一次供货商"), 200)};
         d.numeric = {{QStringLiteral("BHSL"), QString(), kQty}, {QStringLiteral("BHJE"), QString(), kAmountScale}};
         d.medicineExtras = {{QStringLiteral("GHSMC"), QStringLiteral("Y.GHSMC")}};
         d.reads = {{QStringLiteral("BHD"), {{"SL", "BHSL"}, {"JE", "BHJE"}}}};
