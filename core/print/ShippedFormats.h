@@ -48,10 +48,11 @@ QString ShippedFileName(const QString& programFolder, const ShippedFormat& forma
 report::ReportTemplate DefaultDocumentTemplate(const QString& title);
 
 // The barcode labels' default layout: labels two across the page over the print buffer SQL_MX,
-// each with the name, the specification, the retail price and the EAN-13 symbol of YPTM.
+// each with the name, the strength and pack (规格), the retail price and the EAN-13 symbol of YPTM.
 report::ReportTemplate DefaultLabelTemplate();
-// The price tags' default layout: tags two across over SQL_MX, each with the name, specification,
-// unit, maker, retail and member prices and the shelf place [HWBH] (which the caller supplies).
+// The price tags' default layout: tags two across over SQL_MX, each with the name, strength and
+// pack (规格), unit, maker, retail and member prices and the shelf place [HWBH] (which the caller
+// supplies).
 report::ReportTemplate DefaultTagTemplate();
 
 // Writes every shipped template (TemplateStore's packed form) that is not there yet into the
