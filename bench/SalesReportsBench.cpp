@@ -6,8 +6,8 @@
 #include "Alternating.h"
 #include "PeakMemory.h"
 #include "StockData.h"
-#include "reports/SalesReports.h"
-#include "reports/SupplierSales.h"
+#include "SalesReports.h"
+#include "SupplierSales.h"
 #include "session/DMForm.h"
 
 #include <QTemporaryDir>

@@ -2,14 +2,14 @@
 // menu and run by its key. A new set has no sales: each shows the totals row alone; choosing the
 // menu item again brings the open window forward instead of a second one.
 #include "SalesWindows.h"
-#include "reports/XS002Form.h"
-#include "reports/XS101Form.h"
-#include "reports/XS102Form.h"
-#include "reports/XS103Form.h"
-#include "reports/XS104Form.h"
-#include "reports/XS107Form.h"
-#include "reports/XS108Form.h"
-#include "reports/XS111Form.h"
+#include "XS002Form.h"
+#include "XS101Form.h"
+#include "XS102Form.h"
+#include "XS103Form.h"
+#include "XS104Form.h"
+#include "XS107Form.h"
+#include "XS108Form.h"
+#include "XS111Form.h"
 
 #include "NewSet.h"
 #include "app/MainForm.h"

@@ -27,7 +27,7 @@
 #include "PosWindows.h"
 #include "XS_XSD_POSForm.h"
 #include "SalesWindows.h"
-#include "reports/XS101Form.h"
+#include "XS101Form.h"
 
 #include "CX_GHSForm.h"
 #include "InventoryWindows.h"
