@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -495,7 +496,9 @@ void TFormZL_YP::AddCatalogueItem()
     if (MsgBox(this, QStringLiteral("您确信要新增三项目录吗?"), QStringLiteral("提示："),
                mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
         return;
-    insurance->AddCatalogueItem(this, dm().GetServerNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), table().rows(), row);
+    // The server's working date at midnight, as the whole run's entries are dated.
+    const QDateTime day(dm().GetServerNow().date(), QTime(0, 0));
+    insurance->AddCatalogueItem(this, day.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), table().rows(), row);
     MsgBox(this, QStringLiteral("三项目录新增完毕!"), QStringLiteral("提示"), mb::Ok | mb::IconWarning);
 }
 

@@ -1,5 +1,6 @@
 #include "RegionalInsurance.h"
 
+#include "YB_HgdForm.h"
 #include "YB_YinhaiForm.h"
 
 #include "session/DMForm.h"
@@ -8,4 +9,5 @@
 void RegisterRegionalInsurance()
 {
     InsuranceModules::Register(insurance::kYinhai, [] { return std::make_unique<TFormYB_Yinhai>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("哈工大"), [] { return std::make_unique<TFormYB_Hgd>(*FormDM); });
 }
