@@ -402,10 +402,17 @@ void TFormYB_Hgd::BtnChangePasswordClick()
         MsgBox(this, QStringLiteral("修改密码失败，原因 : ") + error + QStringLiteral("!"), kHint, mb::IconWarning);
 }
 
-bool TFormYB_Hgd::ReadCard(QWidget* /*owner*/, QString& memberCard, QString& cardNumber, int /*mode*/)
+bool TFormYB_Hgd::ReadCard(QWidget* owner, QString& memberCard, QString& cardNumber, int /*mode*/)
 {
     ResetForNewReading();
-    if (exec() != QDialog::Accepted)
+    // Over the caller's window while shown, and nobody's child otherwise: the module outlives it.
+    QWidget* over = owner ? owner->window() : nullptr;
+    if (over)
+        setParent(over, windowFlags());
+    const int answer = exec();
+    if (over)
+        setParent(nullptr, windowFlags());
+    if (answer != QDialog::Accepted)
         return false;
     const QString number = dm_.InsuredPerson.PersonNumber;
     if (number.isEmpty())

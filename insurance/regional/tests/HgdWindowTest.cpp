@@ -3,6 +3,7 @@
 // reading), the reader type per certificate kind, the disease list of a chronic category, the
 // password change's checks and its two transactions, and a new reading that forgets the password.
 #include "HgdStandIn.h"
+#include "RegionalInsurance.h"
 
 #include "DataModuleTest.h"
 #include "KeysIntoFocus.h"
@@ -294,6 +295,28 @@ TEST_P(HgdWindow, ReadCardShowsTheWindowAndFindsTheMember)
         EXPECT_EQ(w->password(), "123456");
         db::exec(dm->MainConnection, "delete from HY_CARD");
     }
+}
+
+// The factory makes the module as the hidden card window; it outlives the window it was shown over.
+TEST_P(HgdWindow, StartedHiddenUnderItsVendorName)
+{
+    RegisterRegionalInsurance();
+    dm->StartInsuranceModule();
+    auto* module = dynamic_cast<TFormYB_Hgd*>(dm->Insurance());
+    ASSERT_NE(module, nullptr);
+    EXPECT_FALSE(module->isVisible());
+    EXPECT_EQ(module->windowTitle(), "医保读卡");
+    {
+        QWidget till;
+        testkit::onNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+        QString member, card;
+        EXPECT_FALSE(dm->ReadInsuranceCard(&till, member, card, 1));
+        EXPECT_EQ(module->parentWidget(), nullptr);
+    }
+    EXPECT_EQ(dm->Insurance(), module) << "still there after the till went";
+    dm->Settings.InsuranceVendor = QStringLiteral("无");
+    dm->StartInsuranceModule();
+    EXPECT_EQ(dm->Insurance(), nullptr);
 }
 
 INSTANTIATE_BOTH_KINDS(HgdWindow);
