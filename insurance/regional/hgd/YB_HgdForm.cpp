@@ -178,7 +178,11 @@ TFormYB_Hgd::TFormYB_Hgd(TFormDM& dm) : QDialog(nullptr), dm_(dm)
     ResetForNewReading();
 }
 
-TFormYB_Hgd::~TFormYB_Hgd() { qApp->removeEventFilter(this); }
+TFormYB_Hgd::~TFormYB_Hgd()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
 
 void TFormYB_Hgd::SetLibraryFactory(hgd::LibraryFactory f) { factory() = std::move(f); }
 
