@@ -1,6 +1,8 @@
 #include "RegionalInsurance.h"
 
 #include "YB_YinhaiForm.h"
+#include "YB_InSoftForm.h"
+#include "YB_ChinaSoftForm.h"
 
 #include "session/DMForm.h"
 #include "session/InsuranceModules.h"
@@ -8,4 +10,6 @@
 void RegisterRegionalInsurance()
 {
     InsuranceModules::Register(insurance::kYinhai, [] { return std::make_unique<TFormYB_Yinhai>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("浙大网新"), [] { return std::make_unique<TFormYB_InSoft>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("中软"), [] { return std::make_unique<TFormYB_ChinaSoft>(*FormDM); });
 }
