@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,37 @@ TEST_P(InSoftModule, TheDiseaseIsAskedUnlessTheCardSaysNone)
     EXPECT_FALSE(settle(header, lines, result));
     EXPECT_TRUE(script.calls.isEmpty());
     EXPECT_TRUE(prompter.texts().isEmpty());
+}
+
+// The cashier at the dialog with the keyboard only: the preset code kept, Enter to the name, the name
+// typed, Enter to OK and Enter on it; Esc on another settlement cancels it.
+TEST_P(InSoftModule, TheDiseaseDialogByKeys)
+{
+    RowSet header(conn()), lines(conn());
+    fillSale(header, lines);
+    script.answers[29] = settleAnswer(kShares);
+    ASSERT_TRUE(readCard("1", "I10"));
+    testkit::onNextModal([](QWidget* w) {
+        auto* code = w->findChild<QLineEdit*>("Edit_deseaseCode");
+        ASSERT_EQ(w->focusWidget(), code);
+        QTest::keyClick(code, Qt::Key_Return);
+        QWidget* name = w->focusWidget();
+        ASSERT_EQ(name, w->findChild<QLineEdit*>("Edit_deseaseName"));
+        // Typed as an input method commits it: key events carrying the characters.
+        for (const QChar ch : QStringLiteral("高血压"))
+            QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::keyClick(name, Qt::Key_Return);
+        ASSERT_EQ(w->focusWidget(), w->findChild<QPushButton*>("btSave"));
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+    });
+    CheckoutSettlement result;
+    ASSERT_TRUE(settle(header, lines, result));
+    EXPECT_TRUE(script.inputOf(29).contains("~20260309~I10~~高血压~~张三~"));
+
+    script.calls.clear();
+    testkit::onNextModal([](QWidget* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Escape); });
+    EXPECT_FALSE(settle(header, lines, result));
+    EXPECT_TRUE(script.calls.isEmpty());
 }
 
 // A value holding "~" or "%%" would shift the fields after it: refused, named, nothing sent.

@@ -86,7 +86,12 @@ protected:
     {
         dm->Settings.InsuranceVendor = vendor;
         dm->StartInsuranceModule();
-        ASSERT_NE(dm->Insurance(), nullptr);
+        // Each vendor's own module, by its exact name.
+        if (vendor == "浙大网新") {
+            EXPECT_NE(dynamic_cast<TFormYB_InSoft*>(dm->Insurance()), nullptr);
+        } else {
+            EXPECT_NE(dynamic_cast<TFormYB_ChinaSoft*>(dm->Insurance()), nullptr);
+        }
     }
     QStringList vendorCalls(const QString& vendor) const
     {
