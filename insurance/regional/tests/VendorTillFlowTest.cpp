@@ -5,15 +5,22 @@
 #include "InSoftStandIn.h"
 #include "RegionalInsurance.h"
 
+#include "AssignJE2Form.h"
 #include "CheckoutInsurance.h"
 #include "DataModuleTest.h"
 #include "FakePickers.h"
+#include "Modal.h"
 #include "XS_THD_POSForm.h"
+#include "ui/DataGrid.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "session/SystemSettings.h"
 
 #include <QDateTime>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -172,6 +179,60 @@ TEST_P(VendorTillFlow, AnAbandonedCheckoutIsGivenBackOnce)
         EXPECT_EQ(stored("Status").toString().trimmed(), "2");
         EXPECT_EQ(c.vendor == "浙大网新" ? insoft.inputOf(31) : chinasoft.inputOf("YDSFCX"), c.given);
     }
+    EXPECT_EQ(inTransaction, 0);
+}
+
+// The cashier's walk on a new set: F4 in the payment dialog reads the card, the card's special
+// disease brings the disease dialog, walked by keys; the insurance line takes the insured share and
+// F1 confirms. The sale's record keeps the sale's ID as the settlement's key.
+TEST_P(VendorTillFlow, F4AsksTheDiseaseAndPaysTheInsuredShare)
+{
+    sql("insert into BM_JSFS (BM, MC, LX, KMBM, QY_FLAG) values ('01', '现金', 0, '1001', 'T'), "
+        "('04', '医保卡', 3, '1122', 'T')");
+    sql("insert into XSD_ZB (ID, YJS, SH, BMBM, BMMC, JBRMC, RQ) values ('S1', 75, 'F', 'D01', '一店', '张三', :rq)",
+        {{"rq", QDateTime(QDate(2026, 12, 30), QTime(9, 0))}});
+    sql("insert into XSD_MX (ID, NB, XH, YPBM, YPMC, SL, DJ, DJ_HS, HJ) values ('S1', 1, 1, 'P1', '甲药', 3, 25, 25, 75)");
+    QStringList items = QString(inSoftCard()).split('~')[5].split("%%");
+    items[15] = "1";
+    items[16] = "I10";
+    insoft.answers[22] = QStringList{"0", "", "", "", "", items.join("%%"), "", "", "", ""}.join("~");
+    choose("浙大网新");
+    RowSet header(conn()), lines(conn()), saleLines(conn()), methods(conn()), options(conn()), record(conn());
+    header.Open("select * from XSD_ZB where ID = :id", {{"id", "S1"}}, db::Name("XSD_ZB"));
+    lines.Open("select * from XSD_JS where ID = :id order by XH", {{"id", "S1"}}, db::Name("XSD_JS"));
+    saleLines.Open("select * from XSD_MX where ID = :id", {{"id", "S1"}}, db::Name("XSD_MX"));
+    methods.Open("select * from BM_JSFS where QY_FLAG = 'T' order by BM", {}, db::Name("BM_JSFS"));
+    options.Open("select * from GG_XTBL", {}, db::Name("GG_XTBL"));
+    record.Open("select * from YB_JSXX where DJLX = :k and DJID = :id", {{"k", "XSD"}, {"id", "S1"}}, db::Name("YB_JSXX"));
+    auto w = std::make_unique<TFormAssignJE2>(nullptr, header, &saleLines, lines, nullptr, &record, methods, &options,
+                                              settlement::CheckoutSettings{false, "01", 100});
+    w->show();
+    QCoreApplication::processEvents();
+    QString caption;
+    testkit::onNextModal([&caption](QWidget* d) {
+        caption = d->windowTitle();
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);  // the card's code kept
+        QWidget* name = d->focusWidget();
+        for (const QChar ch : QStringLiteral("高血压"))
+            QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    });
+    QTableView* grid = w->DBGridEh1->view();
+    QTest::keyClick(grid, Qt::Key_F4);
+    EXPECT_EQ(caption, "请输入疾病信息");
+    EXPECT_TRUE(insoft.inputOf(29).contains("~I10~~高血压~~张三~"));
+    EXPECT_EQ(prompter.texts(), QStringList{});
+    QStringList paid;
+    for (int r = 0; r < lines.count(); ++r)
+        if (!lines.value(r, "SK").isNull())
+            paid << lines.value(r, "BM").toString() + "=" + QString::number(lines.value(r, "SK").toDouble());
+    EXPECT_EQ(paid.join(", "), "01=30, 04=45");
+    QTest::keyClick(grid, Qt::Key_F1);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    w.reset();
+    EXPECT_EQ(db::scalar(conn(), "select SettlementNumber from YB_JSXX where DJID='S1'").toString().trimmed(), "S1");
+    EXPECT_EQ(vendorCalls("浙大网新"), (QStringList{"apply:22", "apply:29"})) << "confirmed: nothing given back";
     EXPECT_EQ(inTransaction, 0);
 }
 
