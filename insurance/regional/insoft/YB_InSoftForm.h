@@ -43,7 +43,7 @@ private:
     bool LoadInterface(QString& reason);
     void CloseInterface();
     bool CallInterface(QWidget* owner, int trans, const QString& message, QString& answer);
-    // The refund of a settlement by person and the key it was sent with; title starts its failures.
+    // The refund (31) of a settlement by the person and the key it was settled with; told when refused.
     bool RefundSettlement(QWidget* owner, const QString& personNumber, const QString& settlementNumber);
 
     void BeginInput(const QString& cardNumber, const QString& fifth);
