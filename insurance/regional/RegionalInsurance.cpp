@@ -2,6 +2,8 @@
 
 #include "YB_HgdForm.h"
 #include "YB_YinhaiForm.h"
+#include "YB_InSoftForm.h"
+#include "YB_ChinaSoftForm.h"
 
 #include "session/DMForm.h"
 #include "session/InsuranceModules.h"
@@ -10,4 +12,6 @@ void RegisterRegionalInsurance()
 {
     InsuranceModules::Register(insurance::kYinhai, [] { return std::make_unique<TFormYB_Yinhai>(*FormDM); });
     InsuranceModules::Register(QStringLiteral("哈工大"), [] { return std::make_unique<TFormYB_Hgd>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("浙大网新"), [] { return std::make_unique<TFormYB_InSoft>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("中软"), [] { return std::make_unique<TFormYB_ChinaSoft>(*FormDM); });
 }

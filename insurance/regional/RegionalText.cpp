@@ -98,4 +98,14 @@ XmlAnswer ParseAnswer(const QString& xml)
     return a;
 }
 
+QStringList Fields(const QString& text, const QString& separator, int count)
+{
+    QStringList fields = text.split(separator, Qt::KeepEmptyParts);
+    if (fields.size() > count)
+        fields = fields.mid(0, count);
+    while (fields.size() < count)
+        fields << QString();
+    return fields;
+}
+
 }  // namespace regional

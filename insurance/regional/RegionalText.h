@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace regional {
@@ -43,5 +44,9 @@ struct XmlAnswer {
     std::optional<double> number(const QString& name) const;
 };
 XmlAnswer ParseAnswer(const QString& xml);
+
+// A positional answer's fields: the text split at the separator alone (a blank or a quote stays in
+// its field), exactly count of them, those the answer lacks empty.
+QStringList Fields(const QString& text, const QString& separator, int count);
 
 }  // namespace regional

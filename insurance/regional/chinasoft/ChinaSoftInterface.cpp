@@ -1,0 +1,74 @@
+#include "ChinaSoftInterface.h"
+
+#include "devices/VendorLibrary.h"
+
+#include <QStringList>
+
+#include <cstring>
+
+namespace chinasoft {
+
+namespace {
+
+const QString kFile = QStringLiteral("ZRHosJK.dll");
+const QStringList kEntries{QStringLiteral("f_UserBargaingInit"), QStringLiteral("f_UserBargaingApply"),
+                           QStringLiteral("f_UserBargaingClose")};
+
+QByteArray textOf(const QByteArray& buffer) { return QByteArray(buffer.constData(), qstrnlen(buffer.constData(), buffer.size())); }
+
+class LibraryInterface : public Interface {
+public:
+    explicit LibraryInterface(std::unique_ptr<cardreaders::VendorLibrary> library) : lib_(std::move(library)) {}
+    int init(const QByteArray& userId, const QByteArray& password, QByteArray& error) override
+    {
+        QByteArray e(kErrorSize, '\0');
+        const int rc = lib_->call<cs_UserBargaingInit_fn>("f_UserBargaingInit", userId.constData(), password.constData(),
+                                                          e.data());
+        error = textOf(e);
+        return rc;
+    }
+    int apply(const QByteArray& code, const QByteArray* input, QByteArray* output, QByteArray& error) override
+    {
+        QByteArray e(kErrorSize, '\0');
+        QByteArray o;
+        if (output)
+            o = QByteArray(kOutputSize, '\0');
+        const int rc = lib_->call<cs_UserBargaingApply_fn>("f_UserBargaingApply", code.constData(),
+                                                           input ? input->constData() : nullptr,
+                                                           output ? o.data() : nullptr, e.data());
+        error = textOf(e);
+        if (output)
+            *output = textOf(o);
+        return rc;
+    }
+    int close(QByteArray& error) override
+    {
+        QByteArray e(kErrorSize, '\0');
+        const int rc = lib_->call<cs_UserBargaingClose_fn>("f_UserBargaingClose", e.data());
+        error = textOf(e);
+        return rc;
+    }
+
+private:
+    std::unique_ptr<cardreaders::VendorLibrary> lib_;
+};
+
+}  // namespace
+
+std::unique_ptr<Interface> LoadLibraryInterface(const QString& programFolder, QString& reason)
+{
+    const QString file = cardreaders::LibraryFile(kFile);
+    std::unique_ptr<cardreaders::VendorLibrary> lib = cardreaders::LoadVendorLibrary(programFolder, kFile, kEntries);
+    if (!lib) {
+        reason = QStringLiteral("没有找到") + file;
+        return nullptr;
+    }
+    for (const QString& name : kEntries)
+        if (!lib->entry(name.toLatin1().constData())) {
+            reason = file + QStringLiteral("缺少") + name;
+            return nullptr;
+        }
+    return std::make_unique<LibraryInterface>(std::move(lib));
+}
+
+}  // namespace chinasoft
