@@ -301,7 +301,7 @@ void RewriteResults(RowSet& list, const std::function<QString(const QString&)>& 
 int MatchLocalSettlements(TFormDM& dm, const DetailFilter& f, RowSet& list, bool repairDates)
 {
     Params p;
-    const QString sql = QStringLiteral("select * from YB_JSXX J") +
+    const QString sql = QStringLiteral("select * from YB_JSXX") +
                         storedSelection(dm, f.from, f.to, f.department, f.includeCash, p) +
                         QStringLiteral(" order by SettlementDate, DJLX, DJID");
     RowSet stored(dm.MainConnection);
@@ -434,12 +434,13 @@ BackFill BackFillSettlement(TFormDM& dm, const RowSet& list, int row, const QStr
     const QString oldId = existing ? text(found, 0, "DJID") : QString();
     // Another settlement's row under the new key is never overwritten.
     if (!existing || oldKind != kind || oldId != id) {
-        const QVariant other = db::scalar(c, QStringLiteral("select SettlementNumber from YB_JSXX where DJLX=:k and DJID=:id"),
-                                          {{QStringLiteral("k"), kind}, {QStringLiteral("id"), id}});
-        if (other.isValid())
+        RowSet other(c);
+        other.Open(QStringLiteral("select SettlementNumber from YB_JSXX where DJLX=:k and DJID=:id"),
+                   {{QStringLiteral("k"), kind}, {QStringLiteral("id"), id}});
+        if (other.count() > 0)
             return {BackFillOutcome::KeyTaken,
                     QStringLiteral("单据编号[%1 %2]已有结算记录(结算ID %3)，不能补登结算ID %4")
-                        .arg(kind, id, other.toString(), setlId)};
+                        .arg(kind, id, other.value(0, 0).toString(), setlId)};
     }
     const auto v = [&](const char* column) { return list.value(row, QLatin1String(column)); };
     const auto amount = [&](const char* column) {

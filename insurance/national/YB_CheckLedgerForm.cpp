@@ -385,6 +385,7 @@ void TFormYB_CheckLedger::buildPage2()
     auto* addedGrid = new QGridLayout(added);
     edt_clr_year = edit(added, "edt_clr_year");
     cmb_clr_month = combo(added, "cmb_clr_month");
+    cmb_clr_month->setEditable(true);  // a month may be typed
     for (int m = 1; m <= 12; ++m)
         cmb_clr_month->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
     edt_clr_type = edit(added, "edt_clr_type");
