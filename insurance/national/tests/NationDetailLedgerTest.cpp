@@ -15,6 +15,7 @@
 #include "ui/ShowMessageForm.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -408,8 +409,10 @@ TEST_P(DetailLedger, TheResultFilesFillTheListAndAMissingFileIsTold)
     EXPECT_DOUBLE_EQ(list.value(x, "hicent_medfee_sumamt").toDouble(), 5);
     EXPECT_EQ(list.value(rowOf(list, "SETL-R1"), "remark").toString(), QStringLiteral("备注 有空格"));
     EXPECT_DOUBLE_EQ(list.value(rowOf(list, "SETL-R1"), "hicent_acct_pay").toDouble(), -20);
-    EXPECT_TRUE(w->detailRowColour(rowOf(list, "SETL-R1")).isValid());
-    EXPECT_FALSE(w->detailRowColour(rowOf(list, "SETL-S1")).isValid());
+    // Rows not even are drawn bright green.
+    const QAbstractItemModel* drawn = w->DBGridEh3->view()->model();
+    EXPECT_EQ(drawn->index(rowOf(list, "SETL-R1"), 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 255, 0));
+    EXPECT_FALSE(drawn->index(rowOf(list, "SETL-S1"), 0).data(Qt::ForegroundRole).isValid());
     EXPECT_EQ(prompter.count(), 0) << prompter.texts().join('|').toStdString();
 
     // 湖南's texts.
@@ -741,10 +744,14 @@ TEST_P(DetailLedger, ShaanxiAppliesForTheMonthWithoutAClearingType)
 
 TEST_P(DetailLedger, AnAcceptedApplicationWhoseWriteFailsIsToldWithItsNumber)
 {
-    if (GetParam() != db::Kind::SQLite)
-        GTEST_SKIP() << "the write is refused by a SQLite trigger";
-    db::exec(dm->MainConnection, "create trigger yb_refuse before insert on YB_JSSQ begin "
-                                 "select raise(abort, 'refused'); end");
+    db::Connection& c = dm->MainConnection;
+    if (c.kind() == db::Kind::PostgreSQL) {
+        c.execute("create function refuse_jssq() returns trigger language plpgsql as $$ begin raise exception "
+                  "'refused'; end $$");
+        c.execute("create trigger refuse_jssq before insert on yb_jssq for each row execute function refuse_jssq()");
+    } else {
+        c.execute("create trigger refuse_jssq before insert on YB_JSSQ begin select raise(abort, 'refused'); end");
+    }
     auto w = window();
     w->edt_clr_year->setText("2026");
     w->cmb_clr_month->setCurrentText("03");
