@@ -4,6 +4,7 @@
 #include "db/RowSet.h"
 #include "db/SqlText.h"
 
+#include <QSet>
 #include <stdexcept>
 
 namespace documents {
@@ -177,10 +178,26 @@ QList<QVariantMap> InsuranceJournal::Unreconciled(db::Connection& c)
                 {QStringLiteral("ret"), insurance_document::SaleReturn},
                 {QStringLiteral("retSH"), QStringLiteral("T")}},
                kTable);
+    // Back-filled rows never had a document: their keys come from the log's entries.
+    QSet<QString> backFilled;
+    RowSet logged(c);
+    logged.Open(QStringLiteral("select CONTENT from GG_LOG where CONTENT like :p"),
+                {{QStringLiteral("p"), kBackFilledLog + u'%'}});
+    for (int r = 0; r < logged.count(); ++r)
+        backFilled.insert(logged.value(r, 0).toString().mid(kBackFilledLog.size()).section(u'，', 0, 0));
     QList<QVariantMap> rows;
-    for (int r = 0; r < found.count(); ++r)
+    for (int r = 0; r < found.count(); ++r) {
+        if (backFilled.contains(found.value(r, QStringLiteral("DJLX")).toString() + u' ' +
+                                found.value(r, QStringLiteral("DJID")).toString()))
+            continue;
         rows << insurance::RecordOf(found, r);
+    }
     return rows;
+}
+
+QString BackFilledLogText(const QString& kind, const QString& id, const QString& settlementNumber)
+{
+    return kBackFilledLog + kind + u' ' + id + QStringLiteral("，结算ID ") + settlementNumber;
 }
 
 }  // namespace documents

@@ -36,6 +36,11 @@ inline const QString Sale = QStringLiteral("XSD");
 inline const QString SaleReturn = QStringLiteral("XTD");
 }  // namespace insurance_document
 
+// The system log's entry for a settlement back-filled from the insurance centre's record: such a
+// row has no sale document by design, and Unreconciled leaves it out.
+inline const QString kBackFilledLog = QStringLiteral("医保结算补登：");
+QString BackFilledLogText(const QString& kind, const QString& id, const QString& settlementNumber);
+
 class InsuranceJournal {
 public:
     // records: the document's YB_JSXX set, on the connection the journal writes to.
@@ -56,7 +61,7 @@ public:
     void Reversed();
 
     // The rows not reversed whose document is not stored and approved (DJLX "XSD": XSD_ZB, "XTD":
-    // XTD_ZB, SH 'T'), by kind and number.
+    // XTD_ZB, SH 'T'), by kind and number; rows the log records as back-filled are left out.
     static QList<QVariantMap> Unreconciled(db::Connection& c);
 
 private:

@@ -2,12 +2,14 @@
 
 #include "YB_Nation.h"
 #include "YB_NationService.h"
+#include "NationDetailLedger.h"
 
 #include "base/DateHelpers.h"
 #include "base/IniFile.h"
 #include "base/Prompter.h"
 #include "db/Db.h"
 #include "docs/DataUtils.h"
+#include "docs/Numbering.h"
 #include "lists/Pickers.h"
 #include "print/PreviewForm.h"
 #include "print/PrintFormatForms.h"
@@ -25,8 +27,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -131,7 +137,8 @@ TFormYB_CheckLedger::TFormYB_CheckLedger(QWidget* owner, TFormDM& dm)
     : QDialog(owner), dm_(dm), departments_(dm.MainConnection), divisions_(dm.MainConnection),
       clearing_(dm.MainConnection), medicalTypes_(dm.MainConnection), personTypes_(dm.MainConnection),
       insuranceTypes_(dm.MainConnection), jsmx_(dm.MainConnection), dzz_(dm.MainConnection),
-      stored_(dm.MainConnection)
+      stored_(dm.MainConnection), dmxz_(dm.MainConnection), jssq_(dm.MainConnection),
+      applications_(dm.MainConnection)
 {
     setObjectName(kSection);
     setWindowTitle(QStringLiteral("对账"));
@@ -155,21 +162,9 @@ TFormYB_CheckLedger::TFormYB_CheckLedger(QWidget* owner, TFormDM& dm)
 
     buildPage1();
     buildPage2();
-    // Pages 3 and 4 carry their filters; their lists come with the detail reconciliation and
-    // the clearing applications.
-    const auto simplePage = [this](QWidget*& page, const char* name, const QString& caption, LedgerPeriod& period,
-                                   const char* prefix) {
-        page = new QWidget(PageControl1);
-        page->setObjectName(QLatin1String(name));
-        auto* grid = new QGridLayout;
-        period = periodRow(page, grid, 0, prefix);
-        auto* v = new QVBoxLayout(page);
-        v->addLayout(grid);
-        v->addStretch(1);
-        PageControl1->addTab(page, caption);
-    };
-    simplePage(TabSheet3, "TabSheet3", QStringLiteral("医药机构费用结算对明细账"), dmxzPeriod, "Dmxz");
-    simplePage(TabSheet4, "TabSheet4", QStringLiteral("医药机构费用结算申请"), jssqPeriod, "Jssq");
+    buildPage3();
+    buildPage4();
+    showApplications();
 
     const bool admin = dm_.IsAdmin();
     BtnRestore->setVisible(admin);
@@ -177,6 +172,10 @@ TFormYB_CheckLedger::TFormYB_CheckLedger(QWidget* owner, TFormDM& dm)
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), !among(dm_, QStringLiteral("湖北")));
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet4), among(dm_, QStringLiteral("湖北")));
     BtnPrintBill->setEnabled(among(dm_, QStringLiteral("湖北")));
+    const bool matchesHere = nation::MatchesHere(dm_.Settings.YB_District);
+    CheckBox2->setVisible(admin && matchesHere);
+    CheckBox3->setVisible(admin && matchesHere);
+    BtnAdd->setEnabled(matchesHere);
 
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int index) { CheckBox1->setVisible(index != PageControl1->indexOf(TabSheet1)); });
@@ -379,21 +378,29 @@ void TFormYB_CheckLedger::buildPage2()
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     auto* records = new QWidget(PageControl2);
     records->setObjectName(QStringLiteral("TabSheet21"));
+    DBGridEh4 = applicationGrid(records, "DBGridEh4", QStringLiteral("双击 -> 撤销申请"));
     PageControl2->addTab(records, QStringLiteral(" 结算申请记录"));
     auto* added = new QWidget(PageControl2);
     added->setObjectName(QStringLiteral("TabSheet22"));
     auto* addedGrid = new QGridLayout(added);
     edt_clr_year = edit(added, "edt_clr_year");
     cmb_clr_month = combo(added, "cmb_clr_month");
+    cmb_clr_month->setEditable(true);  // a month may be typed
     for (int m = 1; m <= 12; ++m)
         cmb_clr_month->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
     edt_clr_type = edit(added, "edt_clr_type");
     labelled(addedGrid, 0, 0, added, QStringLiteral("清算年度："), edt_clr_year);
     labelled(addedGrid, 0, 2, added, QStringLiteral("清算月份："), cmb_clr_month);
     labelled(addedGrid, 0, 4, added, QStringLiteral("清算类别："), edt_clr_type);
-    addedGrid->setColumnStretch(6, 1);
+    auto* applyBar = new QHBoxLayout;
+    BtnApply1 = button(added, applyBar, QStringLiteral("结算申请"), "BtnApply1");
+    addedGrid->addLayout(applyBar, 0, 6);
+    addedGrid->setColumnStretch(7, 1);
     PageControl2->addTab(added, QStringLiteral(" 新增结算申请"));
+    PageControl2->setCurrentWidget(added);
     v->addWidget(PageControl2);
+    connect(BtnApply1, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnApply1Click);
+    connect(DBGridEh4->view(), &QTableView::doubleClicked, this, [this] { DBGridEh4DblClick(); });
     connect(DBGridEh2->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { CdsDzzResultAfterScroll(); });
     connect(BtnDzzHd, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnDzzHdClick);
@@ -768,6 +775,8 @@ void TFormYB_CheckLedger::BtnDzzCxClick()
     }
     setCurrentGroup(0);
     CdsDzzResultAfterScroll();
+    if (!among(dm_, QStringLiteral("湖北")))
+        RefreshClearingApplications(dzzPeriod.departmentCode());
     if (!error.isEmpty())
         ShowErrorBox(this, QStringLiteral("查询失败！"), error);
 }
@@ -847,6 +856,672 @@ void TFormYB_CheckLedger::BtnRestoreClick()
     if (!result.incomplete.isEmpty())
         text += QStringLiteral("\n以下记录的结算数据不完整，金额未修改：\n") + result.incomplete.join(u'\n');
     ShowMessageInfo(this, text);
+}
+
+// ---- Clearing applications (page 2's lower pages and page 4's list) ----
+
+DataGrid* TFormYB_CheckLedger::applicationGrid(QWidget* page, const char* name, const QString& hint)
+{
+    if (applications_.columns().isEmpty())
+        applications_.Open(QStringLiteral("select * from YB_JSSQ where 1=0"), {}, db::Name("YB_JSSQ"));
+    auto model = std::make_unique<RowSetModel>(applications_);
+    model->addCalculatedColumn(QStringLiteral("status_name"), [this](int row) {
+        return QVariant(nation::ApplicationStatusText(applications_.value(row, QStringLiteral("status")).toString()));
+    });
+    auto* grid = new DataGrid(page);
+    grid->setObjectName(QLatin1String(name));
+    grid->setToolTip(hint);
+    grid->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setModel(model.get());
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(grid);
+    (qstrcmp(name, "DBGridEh4") == 0 ? applications4Model_ : applications6Model_) = std::move(model);
+    return grid;
+}
+
+void TFormYB_CheckLedger::showApplications()
+{
+    static const QHash<QString, QString> titles{
+        {QStringLiteral("id"), QStringLiteral("清算申请流水号")},   {QStringLiteral("clr_ym"), QStringLiteral("清算年月")},
+        {QStringLiteral("clr_type"), QStringLiteral("清算类型")},   {QStringLiteral("clr_appy_sn"), QStringLiteral("清算申请流水号")},
+        {QStringLiteral("status_name"), QStringLiteral("当前状态")}, {QStringLiteral("begin_date"), QStringLiteral("开始日期")},
+        {QStringLiteral("end_date"), QStringLiteral("截止日期")},    {QStringLiteral("is_local"), QStringLiteral("是否本地")},
+        {QStringLiteral("operator"), QStringLiteral("申请人")},      {QStringLiteral("create_at"), QStringLiteral("申请日期")},
+    };
+    if (const int i = applications_.columnIndex(QStringLiteral("create_at")); i >= 0) {
+        RowSet::Column::Display d = applications_.columns()[i].display;
+        d.format = QStringLiteral("yyyy-MM-dd");
+        applications_.SetDisplay(i, d);
+    }
+    // Each grid's columns, in their order.
+    const QStringList shown4{QStringLiteral("clr_ym"),     QStringLiteral("clr_type"), QStringLiteral("clr_appy_sn"),
+                             QStringLiteral("status_name"), QStringLiteral("begin_date"), QStringLiteral("end_date"),
+                             QStringLiteral("operator"),    QStringLiteral("create_at")};
+    const QStringList shown6{QStringLiteral("id"),          QStringLiteral("is_local"),  QStringLiteral("clr_ym"),
+                             QStringLiteral("status_name"), QStringLiteral("operator"),  QStringLiteral("create_at"),
+                             QStringLiteral("begin_date"),  QStringLiteral("end_date")};
+    for (DataGrid* grid : {DBGridEh4, DBGridEh6}) {
+        const QStringList& fields = grid == DBGridEh4 ? shown4 : shown6;
+        for (GridColumn& g : grid->columns()) {
+            g.readOnly = true;
+            g.visible = fields.contains(g.field, Qt::CaseInsensitive);
+            g.title = titles.value(g.field.toLower(), g.field);
+            if (g.field == QLatin1String("id"))
+                g.width = 152;
+            else if (g.field == QLatin1String("is_local")) {
+                g.width = 58;
+                g.alignment = Qt::AlignCenter;
+            }
+        }
+        auto* header = grid->view()->horizontalHeader();
+        int place = 0;
+        for (const QString& f : fields)
+            if (const int i = grid->columnOf(f); i >= 0)
+                header->moveSection(header->visualIndex(i), place++);
+        grid->applyColumns();
+    }
+}
+
+void TFormYB_CheckLedger::RefreshClearingApplications(const QString& department)
+{
+    QString error;
+    applications_.Close();
+    try {
+        nation::ReadApplications(dm_, department, applications_);
+    } catch (const db::DbError& e) {
+        error = e.message();
+        applications_.Open(QStringLiteral("select * from YB_JSSQ where 1=0"), {}, db::Name("YB_JSSQ"));
+    }
+    applications4Model_->refresh();
+    applications6Model_->refresh();
+    showApplications();
+    setCurrentApplication(0);
+    if (!error.isEmpty())
+        ShowErrorBox(this, QStringLiteral("查询失败！"), error);
+}
+
+int TFormYB_CheckLedger::currentOf(const DataGrid* grid, const RowSet& rows) const
+{
+    if (rows.count() == 0)
+        return -1;
+    const QModelIndex i = grid->view()->currentIndex();
+    return i.isValid() ? i.row() : 0;
+}
+
+int TFormYB_CheckLedger::currentApplication() const
+{
+    return currentOf(among(dm_, QStringLiteral("湖北")) ? DBGridEh6 : DBGridEh4, applications_);
+}
+
+void TFormYB_CheckLedger::setCurrentApplication(int row)
+{
+    if (row < 0 || row >= applications_.count())
+        return;
+    const int column = qMax(0, applications_.columnIndex(QStringLiteral("clr_ym")));
+    DBGridEh4->view()->setCurrentIndex(applications4Model_->index(row, column));
+    DBGridEh6->view()->setCurrentIndex(applications6Model_->index(row, column));
+}
+
+bool TFormYB_CheckLedger::keepApplication(const nation::Application& application, const QString& number)
+{
+    try {
+        nation::StoreApplication(dm_, application);
+    } catch (const db::DbError& e) {
+        // The platform holds the application: its number must not be lost with the failed write.
+        dm_.WriteSystemLog(QStringLiteral("医保结算申请已被平台受理，本地记录未能保存：申请号 %1，清算年月 %2，%3")
+                               .arg(number, application.clrYm, e.message()));
+        MsgBox(this,
+               QStringLiteral("医保平台已受理结算申请（申请号 %1），但本地申请记录未能保存（已记入系统日志）：\n%2")
+                   .arg(number, e.message()),
+               QStringLiteral("提示："), mb::IconWarning);
+        return false;
+    }
+    return true;
+}
+
+void TFormYB_CheckLedger::cancelStored(const QString& id, const QString& number)
+{
+    try {
+        nation::MarkApplicationCancelled(dm_, id);
+    } catch (const db::DbError& e) {
+        dm_.WriteSystemLog(QStringLiteral("医保结算申请已在平台撤销，本地记录未能更新：申请号 %1，%2").arg(number, e.message()));
+        MsgBox(this,
+               QStringLiteral("医保平台已撤销结算申请（申请号 %1），但本地申请记录未能更新（已记入系统日志）：\n%2")
+                   .arg(number, e.message()),
+               QStringLiteral("提示："), mb::IconWarning);
+    }
+}
+
+void TFormYB_CheckLedger::BtnApply1Click()
+{
+    const QString dept = dzzPeriod.departmentCode();
+    const QString year = edt_clr_year->text().trimmed();
+    const QString month = cmb_clr_month->currentText().trimmed();
+    const QString clrType = edt_clr_type->text().trimmed();
+    if (dept == kAll) {
+        ShowMessageInfo(this, QStringLiteral("请先选择[部门]!"));
+        return;
+    }
+    if (year.isEmpty()) {
+        ShowMessageInfo(this, QStringLiteral("请先填写[清算年度]!"));
+        return;
+    }
+    if (month.isEmpty()) {
+        ShowMessageInfo(this, QStringLiteral("请先填写[清算月份]!"));
+        return;
+    }
+    const bool shaanxi = among(dm_, QStringLiteral("陕西"));
+    if (!shaanxi && clrType.isEmpty()) {
+        ShowMessageInfo(this, QStringLiteral("请先填写[清算类别]!"));
+        return;
+    }
+    QString begin, end;
+    if (shaanxi && !nation::MonthBounds(year, month, begin, end)) {
+        ShowMessageInfo(this, QStringLiteral("[清算年度]或[清算月份]不是有效的年月!"));
+        return;
+    }
+    if (!AskYesNo(this, QStringLiteral("您确定要申请结算吗？")))
+        return;
+    TYB_NationService* svc = service();
+    if (!svc)
+        return;
+    QString number;
+    {
+        WaitCursor busy;
+        if (shaanxi)
+            svc->ApplyMonthlySettlement(this, clrType, QString(), begin, end, number);
+        else
+            svc->ApplyClearing(this, clrType, year + month, number);
+    }
+    if (number.isEmpty())
+        return;
+    nation::Application a;
+    a.clrType = clrType;
+    a.clrYm = year + month;
+    a.clrAppySn = number;
+    a.department = dept;
+    a.begin = dzzPeriod.from->date();
+    a.end = dzzPeriod.to->date();
+    const bool kept = keepApplication(a, number);
+    RefreshClearingApplications(dept);
+    if (kept)
+        ShowMessageInfo(this, QStringLiteral("结算申请成功"));
+}
+
+void TFormYB_CheckLedger::DBGridEh4DblClick()
+{
+    const int row = currentOf(DBGridEh4, applications_);
+    if (row < 0 || applications_.value(row, QStringLiteral("status")).toString() == QLatin1String("2"))
+        return;
+    if (!AskYesNo(this, QStringLiteral("您确定要撤销结算吗？")))
+        return;
+    TYB_NationService* svc = service();
+    if (!svc)
+        return;
+    const QString id = applications_.value(row, QStringLiteral("id")).toString();
+    const QString number = applications_.value(row, QStringLiteral("clr_appy_sn")).toString();
+    bool cancelled = false;
+    {
+        WaitCursor busy;
+        if (svc->Guard(this))
+            cancelled = among(dm_, QStringLiteral("陕西")) ? svc->Api->CancelMonthlySettlement2702A(this, number)
+                                                          : svc->Api->CancelClearing3262(this, number);
+    }
+    if (!cancelled)
+        return;
+    cancelStored(id, number);
+    RefreshClearingApplications(dzzPeriod.departmentCode());
+    ShowMessageInfo(this, QStringLiteral("撤销成功!"));
+}
+
+// ---- Page 3 ----
+
+void TFormYB_CheckLedger::buildPage3()
+{
+    TabSheet3 = new QWidget(PageControl1);
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("医药机构费用结算对明细账"));
+    auto* v = new QVBoxLayout(TabSheet3);
+    auto* grid = new QGridLayout;
+    dmxzPeriod = periodRow(TabSheet3, grid, 0, "Dmxz");
+    dmxzPeriod.department->setObjectName(QStringLiteral("DBLookupComboboxEh_BM3"));
+    auto* flag = new QHBoxLayout;
+    flag->addWidget(new QLabel(QStringLiteral("排除标识等于"), TabSheet3));
+    Edit_BS = edit(TabSheet3, "Edit_BS");
+    flag->addWidget(Edit_BS);
+    flag->addWidget(new QLabel(QStringLiteral("的记录"), TabSheet3));
+    grid->addLayout(flag, 1, 0, 1, 2);
+    auto* where = new QHBoxLayout;
+    dmxzLocal = new QRadioButton(QStringLiteral("本地结算"), TabSheet3);
+    dmxzForeign = new QRadioButton(QStringLiteral("异地结算"), TabSheet3);
+    dmxzAll = new QRadioButton(QStringLiteral("全部结算"), TabSheet3);
+    dmxzLocal->setObjectName(QStringLiteral("dmxzLocal"));
+    dmxzForeign->setObjectName(QStringLiteral("dmxzForeign"));
+    dmxzAll->setObjectName(QStringLiteral("dmxzAll"));
+    dmxzAll->setChecked(true);
+    where->addWidget(dmxzLocal);
+    where->addWidget(dmxzForeign);
+    where->addWidget(dmxzAll);
+    grid->addLayout(where, 1, 2, 1, 2);
+    v->addLayout(grid);
+    auto* bar = new QHBoxLayout;
+    BtnDmxz = button(TabSheet3, bar, QStringLiteral("对账"), "BtnDmxz");
+    BtnDmxzDc = button(TabSheet3, bar, QStringLiteral("导出"), "BtnDmxzDc");
+    CheckBox2 = new QCheckBox(QStringLiteral("自动修复结算日期"), TabSheet3);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox3 = new QCheckBox(QStringLiteral("自动修复结算ID"), TabSheet3);
+    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    bar->addWidget(CheckBox2);
+    bar->addWidget(CheckBox3);
+    BtnAdd = button(TabSheet3, bar, QStringLiteral("补登医保结算信息"), "BtnAdd");
+    bar->addStretch(1);
+    v->addLayout(bar);
+
+    if (nation::MatchesHere(dm_.Settings.YB_District))
+        nation::SetupDetailColumns(dmxz_);
+    else
+        nation::SetupDetailResultColumns(dmxz_, dm_.Settings.YB_District != QStringLiteral("山西"));
+    dmxzModel_ = std::make_unique<RowSetModel>(dmxz_);
+    dmxzModel_->rowForeground = [this](int row) { return detailRowColour(row); };
+    DBGridEh3 = new DataGrid(TabSheet3);
+    DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
+    DBGridEh3->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh3->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh3->setModel(dmxzModel_.get());
+    showFields(*DBGridEh3, dmxz_);
+    v->addWidget(DBGridEh3, 1);
+    connect(BtnDmxz, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnDmxzClick);
+    connect(BtnDmxzDc, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnDmxzDcClick);
+    connect(BtnAdd, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnAddClick);
+}
+
+QVariant TFormYB_CheckLedger::detailRowColour(int row) const
+{
+    if (row < 0 || row >= dmxz_.count() || dmxz_.value(row, QStringLiteral("stmt_rslt")).toString() == nation::kResultEven)
+        return {};
+    return QColor(0, 255, 0);
+}
+
+int TFormYB_CheckLedger::currentDetail() const { return currentOf(DBGridEh3, dmxz_); }
+
+void TFormYB_CheckLedger::setCurrentDetail(int row)
+{
+    if (row >= 0 && row < dmxz_.count())
+        DBGridEh3->view()->setCurrentIndex(dmxzModel_->index(row, 0));
+}
+
+nation::DetailFilter TFormYB_CheckLedger::detailFilter() const
+{
+    nation::DetailFilter f;
+    f.from = dmxzPeriod.from->date();
+    f.to = dmxzPeriod.to->date();
+    f.department = dmxzPeriod.departmentCode();
+    f.includeCash = CheckBox1->isChecked();
+    f.local = dmxzLocal->isChecked() ? 1 : dmxzForeign->isChecked() ? 2 : 0;
+    f.excludedFlag = Edit_BS->text().trimmed();
+    return f;
+}
+
+void TFormYB_CheckLedger::BtnDmxzClick()
+{
+    TYB_NationService* svc = service();
+    if (!svc)
+        return;
+    const nation::DetailFilter f = detailFilter();
+    const nation::DetailProcedure procedure = nation::DetailProcedureOf(dm_.Settings.YB_District);
+    const bool matchHere =
+        procedure == nation::DetailProcedure::CentreList || procedure == nation::DetailProcedure::Query;
+    const bool admin = dm_.IsAdmin();
+    QString error;
+    QStringList refundFailures;
+    dmxz_.RemoveFrom(0);
+    dmxz_.MergeChangeLog();
+    dmxzModel_->refresh();
+    DBGridEh3->setUpdatesEnabled(false);
+    try {
+        std::optional<WaitCursor> busy(std::in_place);
+        RowSet groups(dm_.MainConnection);
+        nation::ReadDetailGroups(dm_, f, procedure, groups);
+        RowSet centre(dm_.MainConnection);
+        if (procedure == nation::DetailProcedure::CentreList)
+            nation::SetupCentreListColumns(centre);
+        const auto group = [&](int r, const char* column) {
+            return groups.columnIndex(QLatin1String(column)) < 0 ? QString()
+                                                                 : groups.value(r, QLatin1String(column)).toString();
+        };
+        for (int r = 0; r < groups.count(); ++r) {
+            if (procedure == nation::DetailProcedure::Query) {
+                QStringList numbers;
+                if (!dmxzForeign->isChecked())
+                    numbers << QStringLiteral("5262");
+                if (!dmxzLocal->isChecked())
+                    numbers << QStringLiteral("5267");
+                for (const QString& infno : numbers) {
+                    QJsonValue output;
+                    if (svc->QueryDetailsPaged(this, group(r, "RegionCode"), group(r, "MedicalType"), infno, f.from,
+                                               f.to, output))
+                        JsonArrayToDataSet(output, dmxz_);
+                }
+                continue;
+            }
+            QString file;
+            if (!svc->ReconcileDetails(this, group(r, "BMBM"), group(r, "RegionCode"), group(r, "PayDept"),
+                                       group(r, "PayType"), f.from, f.to, dmxzForeign->isChecked(), file) ||
+                file.isEmpty())
+                continue;  // the service has told why
+            if (!QFileInfo::exists(file)) {
+                busy.reset();
+                ShowMessageInfo(this, QStringLiteral("调用接口下载到本地的文件(") + file + QStringLiteral(")不存在"));
+                busy.emplace();
+                continue;
+            }
+            if (procedure == nation::DetailProcedure::CentreList)
+                nation::LoadTabFile(file, centre, false);
+            else
+                nation::LoadTabFile(file, dmxz_, true);
+        }
+        if (procedure == nation::DetailProcedure::CentreList)
+            CopyDataSetRows(centre, dmxz_);
+        if (matchHere) {
+            nation::MatchLocalSettlements(dm_, f, dmxz_, admin && CheckBox2->isChecked());
+            if (admin && CheckBox3->isChecked())
+                refundFailures = nation::RepairRefundSettlementIds(dm_, dmxz_).failed;
+        } else {
+            nation::RewriteResults(dmxz_, [svc](const QString& code) {
+                QString text;
+                svc->StatementResultText(code, text);
+                return text;
+            });
+        }
+    } catch (const db::DbError& e) {
+        error = e.message();
+    } catch (const std::runtime_error& e) {
+        error = QString::fromStdString(e.what());
+    }
+    dmxz_.MergeChangeLog();
+    dmxzModel_->refresh();
+    showFields(*DBGridEh3, dmxz_);
+    DBGridEh3->setUpdatesEnabled(true);
+    setCurrentDetail(0);
+    if (!error.isEmpty())
+        ShowErrorBox(this, QStringLiteral("对账失败！"), error);
+    if (!refundFailures.isEmpty())
+        MsgBox(this, QStringLiteral("以下退费结算ID未能修复（已记入系统日志）：\n") + refundFailures.join(u'\n'),
+               QStringLiteral("提示："), mb::IconWarning);
+}
+
+void TFormYB_CheckLedger::BtnDmxzDcClick()
+{
+    ExcelExportOptions options;
+    options.Title = QStringLiteral("医药机构费用结算对明细账");
+    options.TitleFontName = QStringLiteral("黑体");
+    options.TitleFontSize = 18;
+    options.Columns = VisibleColumns(*DBGridEh3->view());
+    ExportDataSetToExcel(this, *dmxzModel_, options);
+}
+
+void TFormYB_CheckLedger::BtnAddClick()
+{
+    nation::BackFill done;
+    try {
+        done = nation::BackFillSettlement(dm_, dmxz_, currentDetail(), dmxzPeriod.departmentCode());
+    } catch (const db::DbError& e) {
+        ShowErrorBox(this, QStringLiteral("补登失败！"), e.message());
+        return;
+    }
+    if (done.outcome == nation::BackFillOutcome::KeyTaken)
+        MsgBox(this, done.message, QStringLiteral("提示："), mb::IconWarning);
+    else
+        ShowMessageInfo(this, done.message);
+}
+
+// ---- Page 4 ----
+
+void TFormYB_CheckLedger::buildPage4()
+{
+    TabSheet4 = new QWidget(PageControl1);
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("医药机构费用结算申请"));
+    auto* v = new QVBoxLayout(TabSheet4);
+    auto* grid = new QGridLayout;
+    jssqPeriod = periodRow(TabSheet4, grid, 0, "Jssq");
+    jssqPeriod.department->setObjectName(QStringLiteral("DBLookupComboboxEh_BM4"));
+    auto* where = new QHBoxLayout;
+    dzzLocal4 = new QRadioButton(QStringLiteral("本地结算"), TabSheet4);
+    dzzForeign4 = new QRadioButton(QStringLiteral("异地结算"), TabSheet4);
+    dzzLocal4->setObjectName(QStringLiteral("dzzLocal4"));
+    dzzForeign4->setObjectName(QStringLiteral("dzzForeign4"));
+    dzzLocal4->setChecked(true);
+    where->addWidget(dzzLocal4);
+    where->addWidget(dzzForeign4);
+    grid->addLayout(where, 1, 0, 1, 2);
+    v->addLayout(grid);
+    auto* bar = new QHBoxLayout;
+    BtnJssqCx = button(TabSheet4, bar, QStringLiteral("查询"), "BtnJssqCx");
+    BtnApply2 = button(TabSheet4, bar, QStringLiteral("本地结算申请"), "BtnApply2");
+    BtnCancel2 = button(TabSheet4, bar, QStringLiteral("本地结算申请撤销"), "BtnCancel2");
+    BtnApply3 = button(TabSheet4, bar, QStringLiteral("异地结算申请"), "BtnApply3");
+    BtnSettleInfo3 = button(TabSheet4, bar, QStringLiteral("异地结算信息"), "BtnSettleInfo3");
+    BtnJssqDc = button(TabSheet4, bar, QStringLiteral("导出"), "BtnJssqDc");
+    BtnApply3->setEnabled(false);
+    BtnSettleInfo3->setEnabled(false);
+    bar->addStretch(1);
+    v->addLayout(bar);
+    nation::SetupClearingTotalsColumns(jssq_);
+    jssqModel_ = std::make_unique<RowSetModel>(jssq_);
+    DBGridEh5 = new DataGrid(TabSheet4);
+    DBGridEh5->setObjectName(QStringLiteral("DBGridEh5"));
+    DBGridEh5->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh5->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh5->setModel(jssqModel_.get());
+    showFields(*DBGridEh5, jssq_);
+    v->addWidget(DBGridEh5, 1);
+    auto* lower = new QTabWidget(TabSheet4);
+    lower->setObjectName(QStringLiteral("PageControl3"));
+    auto* records = new QWidget(lower);
+    records->setObjectName(QStringLiteral("TabSheet5"));
+    DBGridEh6 = applicationGrid(records, "DBGridEh6", QStringLiteral("双击 -> 撤销异地结算申请"));
+    lower->addTab(records, QStringLiteral("结算申请记录"));
+    v->addWidget(lower);
+    connect(dzzLocal4, &QRadioButton::clicked, this, &TFormYB_CheckLedger::dzzLocal4Click);
+    connect(dzzForeign4, &QRadioButton::clicked, this, &TFormYB_CheckLedger::dzzLocal4Click);
+    connect(BtnJssqCx, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnJssqCxClick);
+    connect(BtnApply2, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnApply2Click);
+    connect(BtnCancel2, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnCancel2Click);
+    connect(BtnApply3, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnApply3Click);
+    connect(BtnSettleInfo3, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnSettleInfo3Click);
+    connect(BtnJssqDc, &QPushButton::clicked, this, &TFormYB_CheckLedger::BtnJssqDcClick);
+    connect(DBGridEh6->view(), &QTableView::doubleClicked, this, [this] { DBGridEh6DblClick(); });
+}
+
+void TFormYB_CheckLedger::dzzLocal4Click()
+{
+    const bool local = dzzLocal4->isChecked();
+    BtnApply2->setEnabled(local);
+    BtnCancel2->setEnabled(local);
+    BtnApply3->setEnabled(!local);
+    BtnSettleInfo3->setEnabled(!local);
+}
+
+void TFormYB_CheckLedger::BtnJssqCxClick()
+{
+    RefreshClearingApplications(jssqPeriod.departmentCode());
+    nation::ClearingTotalsFilter f;
+    f.from = jssqPeriod.from->date();
+    f.to = jssqPeriod.to->date();
+    f.department = jssqPeriod.departmentCode();
+    f.includeCash = CheckBox1->isChecked();
+    f.foreign = !dzzLocal4->isChecked();
+    QString error;
+    {
+        WaitCursor busy;
+        jssq_.RemoveFrom(0);
+        jssq_.MergeChangeLog();
+        DBGridEh5->setUpdatesEnabled(false);
+        try {
+            nation::ReadClearingTotals(dm_, f, lookups(), jssq_);
+        } catch (const db::DbError& e) {
+            error = e.message();
+        }
+        jssq_.MergeChangeLog();
+        jssqModel_->refresh();
+        showFields(*DBGridEh5, jssq_);
+        DBGridEh5->setUpdatesEnabled(true);
+    }
+    if (jssq_.count() > 0)
+        DBGridEh5->view()->setCurrentIndex(jssqModel_->index(0, 0));
+    if (!error.isEmpty())
+        ShowErrorBox(this, QStringLiteral("查询失败！"), error);
+}
+
+void TFormYB_CheckLedger::BtnApply2Click()
+{
+    if (jssq_.count() == 0 || !AskYesNo(this, QStringLiteral("您确定要申请本地结算吗？")))
+        return;
+    TYB_NationService* svc = service();
+    if (!svc)
+        return;
+    const QDate from = jssqPeriod.from->date(), to = jssqPeriod.to->date();
+    bool applied;
+    {
+        WaitCursor busy;
+        applied = svc->ApplySettlement(this, jssq_, from, to, [this](bool on) { DBGridEh5->setUpdatesEnabled(on); });
+    }
+    if (!applied)
+        return;
+    nation::Application a;
+    a.clrYm = from.toString(QStringLiteral("yyyyMM"));
+    // "全部" is no department: such a row is listed under every department.
+    a.department = jssqPeriod.departmentCode() == kAll ? QString() : jssqPeriod.departmentCode();
+    a.begin = from;
+    a.end = to;
+    a.isLocal = QStringLiteral("是");
+    const bool kept = keepApplication(a, a.clrYm);
+    RefreshClearingApplications(jssqPeriod.departmentCode());
+    if (kept)
+        ShowMessageInfo(this, QStringLiteral("申请成功！"));
+}
+
+void TFormYB_CheckLedger::BtnCancel2Click()
+{
+    if (jssq_.count() == 0 || !AskYesNo(this, QStringLiteral("您确定要撤销本地结算申请吗？")))
+        return;
+    TYB_NationService* svc = service();
+    if (!svc)
+        return;
+    const QDate from = jssqPeriod.from->date(), to = jssqPeriod.to->date();
+    bool cancelled;
+    {
+        WaitCursor busy;
+        cancelled =
+            svc->CancelSettlementApply(this, jssq_, from, to, [this](bool on) { DBGridEh5->setUpdatesEnabled(on); });
+    }
+    if (!cancelled)
+        return;
+    const QString month = from.toString(QStringLiteral("yyyyMM"));
+    try {
+        nation::CancelLocalApplicationsOfMonth(dm_, month);
+    } catch (const db::DbError& e) {
+        dm_.WriteSystemLog(QStringLiteral("医保本地结算申请已在平台撤销，本地记录未能更新：清算年月 %1，%2").arg(month, e.message()));
+        MsgBox(this,
+               QStringLiteral("医保平台已撤销本地结算申请（清算年月 %1），但本地申请记录未能更新（已记入系统日志）：\n%2")
+                   .arg(month, e.message()),
+               QStringLiteral("提示："), mb::IconWarning);
+    }
+    RefreshClearingApplications(jssqPeriod.departmentCode());
+}
+
+void TFormYB_CheckLedger::BtnApply3Click()
+{
+    const QString dept = jssqPeriod.departmentCode();
+    if (dept == kAll) {
+        ShowMessageInfo(this, QStringLiteral("请先选择[部门]!"));
+        return;
+    }
+    if (jssq_.count() == 0 || !AskYesNo(this, QStringLiteral("您确定要申请异地结算吗？")))
+        return;
+    TYB_NationService* svc = service();
+    if (!svc)
+        return;
+    const QDate from = jssqPeriod.from->date(), to = jssqPeriod.to->date();
+    const QString key = Numbering::NewTimeKey(0);
+    QString month;
+    {
+        WaitCursor busy;
+        if (!svc->ApplyMonthlySettlementXml(this, jssq_, key, from, to, month,
+                                            [this](bool on) { DBGridEh5->setUpdatesEnabled(on); }))
+            month.clear();
+    }
+    if (month.size() != 6)
+        return;
+    nation::Application a;
+    a.id = key;
+    a.clrYm = month;
+    a.department = dept;
+    a.begin = from;
+    a.end = to;
+    a.isLocal = QStringLiteral("否");
+    const bool kept = keepApplication(a, key);
+    RefreshClearingApplications(dept);
+    if (kept)
+        ShowMessageInfo(this, QStringLiteral("申请成功！"));
+}
+
+void TFormYB_CheckLedger::DBGridEh6DblClick()
+{
+    const int row = currentOf(DBGridEh6, applications_);
+    if (row < 0 || applications_.value(row, QStringLiteral("status")).toString() == QLatin1String("2") ||
+        applications_.value(row, QStringLiteral("is_local")).toString() == QStringLiteral("是"))
+        return;
+    if (!AskYesNo(this, QStringLiteral("您确定要撤销异地结算申请吗？")))
+        return;
+    TYB_NationService* svc = service();
+    if (!svc)
+        return;
+    const QString id = applications_.value(row, QStringLiteral("id")).toString();
+    bool cancelled;
+    {
+        WaitCursor busy;
+        cancelled = svc->CancelMonthlySettlementXml(this, id, applications_.value(row, QStringLiteral("clr_ym")).toString());
+    }
+    if (!cancelled)
+        return;
+    cancelStored(id, id);
+    RefreshClearingApplications(jssqPeriod.departmentCode());
+    ShowMessageInfo(this, QStringLiteral("异地结算申请撤销成功!"));
+}
+
+void TFormYB_CheckLedger::BtnSettleInfo3Click()
+{
+    TYB_NationService* svc = service();
+    if (!svc)
+        return;
+    QJsonValue output;
+    bool answered;
+    {
+        WaitCursor busy;
+        answered = svc->QueryRemoteSettlements(
+            this, QString(), jssqPeriod.from->date().toString(kDay) + QStringLiteral(" 00:00:00"),
+            jssqPeriod.to->date().toString(kDay) + QStringLiteral(" 23:59:59"), QString(), 1, 10000, output);
+    }
+    if (!answered)
+        return;
+    QString text;
+    for (const QJsonValue& item : output.toObject().value(QStringLiteral("result")).toArray())
+        text += item.toObject().value(QStringLiteral("setl_id")).toVariant().toString() + u'\r';
+    ShowLongMessage(QStringLiteral("医保平台异地结算信息"), QStringLiteral("结算ID(setl_id)列表"), text);
+}
+
+void TFormYB_CheckLedger::BtnJssqDcClick()
+{
+    ExcelExportOptions options;
+    options.Title = QStringLiteral("医药机构费用结算申请");
+    options.TitleFontName = QStringLiteral("黑体");
+    options.TitleFontSize = 18;
+    options.Columns = VisibleColumns(*DBGridEh5->view());
+    ExportDataSetToExcel(this, *jssqModel_, options);
 }
 
 // ---- The window ----

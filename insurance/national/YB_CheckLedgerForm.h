@@ -3,11 +3,14 @@
 // administrator correct or delete a stored row, reverses one the platform still holds (2601),
 // reprints (湖北), prints, exports and opens the document; page 2 totals them by clearing group
 // and reconciles each group with the platform (3201), and the administrator repairs a
-// department's rows from the platform's stored answers. Pages 3 and 4 hold their period and
-// department filters (LedgerPeriod) for the detail reconciliation and the clearing applications.
+// department's rows from the platform's stored answers; below it the clearing applications
+// (3261, 2701_A in 陕西) and their cancellation. Page 3 compares settlement by settlement with
+// the centre, repairs and back-fills; page 4 (湖北) totals the local or foreign settlements and
+// applies for their clearing (3202a/3204a, 1608/1618).
 #pragma once
 
 #include "NationCheckLedger.h"
+#include "NationDetailLedger.h"
 
 #include "db/RowSet.h"
 #include "print/TablePrint.h"
@@ -62,6 +65,23 @@ public:
     void BtnDzzDcClick();    // 导出
     void BtnRestoreClick();  // 修复
     void CdsDzzResultAfterScroll();
+    void BtnApply1Click();     // 结算申请
+    void DBGridEh4DblClick();  // cancels the current application
+    // Page 3.
+    void BtnDmxzClick();       // 对账
+    void BtnDmxzDcClick();     // 导出
+    void BtnAddClick();        // 补登医保结算信息
+    // Page 4 (湖北).
+    void BtnJssqCxClick();     // 查询
+    void BtnApply2Click();     // 本地结算申请
+    void BtnCancel2Click();    // 本地结算申请撤销
+    void BtnApply3Click();     // 异地结算申请
+    void BtnSettleInfo3Click();  // 异地结算信息
+    void BtnJssqDcClick();     // 导出
+    void DBGridEh6DblClick();  // cancels the current foreign application
+    void dzzLocal4Click();
+    // The applications of the department (page 2's or page 4's box).
+    void RefreshClearingApplications(const QString& department);
 
     // The plain table's title, header and footer when no "YB103" format is set; the report's
     // variables "起始日期" and "截止日期".
@@ -71,6 +91,15 @@ public:
     RowSet& CdsJsmx() { return jsmx_; }
     RowSet& CdsDzzResult() { return dzz_; }
     RowSet& storedRow() { return stored_; }
+    RowSet& CdsDmxzResult() { return dmxz_; }
+    RowSet& CdsJssqResult() { return jssq_; }
+    RowSet& SQL_YB_JSSQ() { return applications_; }
+    int currentDetail() const;
+    void setCurrentDetail(int row);
+    int currentApplication() const;  // of the grid of the district's page
+    void setCurrentApplication(int row);
+    // The colour a list row of page 3 is drawn in (invalid: the default).
+    QVariant detailRowColour(int row) const;
     int currentRow() const;  // of page 1; -1 on an empty list
     void setCurrentRow(int row);
     int currentGroup() const;
@@ -97,6 +126,16 @@ public:
     QTabWidget* PageControl2;
     QLineEdit *edt_clr_year, *edt_clr_type;
     QComboBox* cmb_clr_month;
+    QPushButton* BtnApply1;
+    DataGrid* DBGridEh4;
+    QLineEdit* Edit_BS;
+    QRadioButton *dmxzLocal, *dmxzForeign, *dmxzAll;
+    QPushButton *BtnDmxz, *BtnDmxzDc, *BtnAdd;
+    QCheckBox *CheckBox2, *CheckBox3;
+    DataGrid* DBGridEh3;
+    QRadioButton *dzzLocal4, *dzzForeign4;
+    QPushButton *BtnJssqCx, *BtnApply2, *BtnCancel2, *BtnApply3, *BtnSettleInfo3, *BtnJssqDc;
+    DataGrid *DBGridEh5, *DBGridEh6;
     QWidget* PanelEdit;
     QList<QLineEdit*> edits;  // the editor's fields, in the order of their captions
     QPlainTextEdit* memoSettlementData;
@@ -109,6 +148,15 @@ protected:
 private:
     void buildPage1();
     void buildPage2();
+    void buildPage3();
+    void buildPage4();
+    DataGrid* applicationGrid(QWidget* page, const char* name, const QString& hint);
+    void showApplications();
+    // An application the platform accepted, stored at once; a failed write is told with its number.
+    bool keepApplication(const nation::Application& application, const QString& number);
+    void cancelStored(const QString& id, const QString& number);
+    int currentOf(const DataGrid* grid, const RowSet& rows) const;
+    nation::DetailFilter detailFilter() const;
     LedgerPeriod periodRow(QWidget* page, class QGridLayout* grid, int row, const char* prefix);
     nation::LedgerLookups lookups() const;
     TYB_NationService* service();
@@ -116,8 +164,9 @@ private:
 
     TFormDM& dm_;
     RowSet departments_, divisions_, clearing_, medicalTypes_, personTypes_, insuranceTypes_;
-    RowSet jsmx_, dzz_, stored_;
-    std::unique_ptr<RowSetModel> jsmxModel_, dzzModel_;
+    RowSet jsmx_, dzz_, stored_, dmxz_, jssq_, applications_;
+    std::unique_ptr<RowSetModel> jsmxModel_, dzzModel_, dmxzModel_, jssqModel_, applications4Model_,
+        applications6Model_;
     bool filling_ = false;
     Reverser reverser_;
     TYB_NationService* service_ = nullptr;
