@@ -79,7 +79,10 @@ bool NeuLayer::SignIn(QWidget* owner)
     // The business's input is built after the sign-in; the sign-in's own input is empty.
     ClearMessage();
     QString answer;
-    if (Exchange(owner, BuildRequest(QStringLiteral("9100")), answer) != Delivery::Answered || answer.isEmpty())
+    const Delivery d = Exchange(owner, BuildRequest(QStringLiteral("9100")), answer);
+    if (d == Delivery::Lost)
+        Tell(owner, QStringLiteral("调用医保接口超时！"));
+    if (d != Delivery::Answered || answer.isEmpty())
         return false;
     const QStringList items = Items(answer);
     if (!items.isEmpty())
