@@ -156,7 +156,7 @@ QVariantMap NeuLayer::SaleRecord(const QString& saleId) const
 {
     RowSet rows(dm_.MainConnection);
     rows.Open(QStringLiteral("select * from YB_JSXX where DJLX=:k and DJID=:id"),
-              {{QStringLiteral("k"), QStringLiteral("XSD")}, {QStringLiteral("id"), saleId}});
+              {{QStringLiteral("k"), QStringLiteral("XSD")}, {QStringLiteral("id"), saleId}}, db::Name("YB_JSXX"));
     return rows.count() > 0 ? insurance::RecordOf(rows, 0) : QVariantMap();
 }
 
