@@ -18,7 +18,7 @@ const QString kVendor = QStringLiteral("东软(兵团)");
 
 }  // namespace
 
-TFormYB_Army::TFormYB_Army(TFormDM& dm) : NeuLayer(dm), exchange_(dm.ProgramFolder, QStringLiteral("Army")) {}
+TFormYB_Army::TFormYB_Army(TFormDM& dm) : NeuLayer(dm), exchange_(regional::HalvynExchange::InstallFolder(dm), QStringLiteral("Army")) {}
 
 regional::NeuLayer::Delivery TFormYB_Army::Exchange(QWidget* owner, const QString& request, QString& answer)
 {

@@ -2,8 +2,10 @@
 
 #include "RegionalText.h"
 
+#include "base/IniFile.h"
 #include "base/Prompter.h"
 #include "base/RunAndWait.h"
+#include "session/DMForm.h"
 #include "ui/WaitCursor.h"
 
 #include <QDir>
@@ -46,6 +48,14 @@ QString textOf(const QJsonValue& v)
 HalvynExchange::HalvynExchange(QString programFolder, QString word)
     : programFolder_(std::move(programFolder)), word_(std::move(word))
 {
+}
+
+QString HalvynExchange::InstallFolder(const TFormDM& dm)
+{
+    const QString set = dm.IniDefault ? dm.IniDefault->ReadString(QStringLiteral("YB"), QStringLiteral("HalvynFolder"),
+                                                                  QString())
+                                      : QString();
+    return set.trimmed().isEmpty() ? dm.ProgramFolder : set.trimmed();
 }
 
 QString HalvynExchange::folder() const { return QDir(programFolder_).filePath(word_); }

@@ -1,5 +1,5 @@
 // The Halvyn file exchange of the 东软(兵团) and 华倍 modules: the request goes into "input.txt"
-// (GBK, no line break), the sibling program "<program folder>/<word>/Halvyn" is run with the folder
+// (GBK, no line break), the sibling program "<install folder>/<word>/Halvyn" is run with the folder
 // word as its one argument, and the answer is the JSON object on the first line of "output.txt"
 // ({"retCode", "retMessage", "retData"}; "retCode" "1" is a refusal). Every run has a time limit:
 // a program still running then is killed. GUI thread only; never while a transaction is open.
@@ -8,6 +8,7 @@
 #include <QString>
 
 class QWidget;
+class TFormDM;
 
 namespace regional {
 
@@ -20,8 +21,10 @@ public:
         Lost,      // killed at the time limit after the request was handed over: not told
     };
 
-    // word: "Army" or "HuaBei".
+    // word: "Army" or "HuaBei"; programFolder: where the word's folder lies.
     HalvynExchange(QString programFolder, QString word);
+    // The folder Halvyn is installed under: [YB] HalvynFolder of Default.ini, else the program's.
+    static QString InstallFolder(const TFormDM& dm);
 
     QString folder() const;
     QString program() const;

@@ -48,7 +48,7 @@ QString textOf(const QJsonValue& v) { return v.isDouble() ? regional::ShortNumbe
 
 }  // namespace
 
-TFormYB_HuaBei::TFormYB_HuaBei(TFormDM& dm) : dm_(dm), exchange_(dm.ProgramFolder, QStringLiteral("HuaBei")) {}
+TFormYB_HuaBei::TFormYB_HuaBei(TFormDM& dm) : dm_(dm), exchange_(regional::HalvynExchange::InstallFolder(dm), QStringLiteral("HuaBei")) {}
 
 QString TFormYB_HuaBei::BuildMessage(const QString& typeCode, const QJsonObject& data) const
 {

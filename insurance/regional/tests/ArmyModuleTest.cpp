@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -316,6 +317,19 @@ TEST_P(ArmyModule, TheRefundNamesTheSalesStoredSettlement)
     dm->Settings.YB_BridgeTimeout = 1;
     sim->answer("2430", "hang");
     EXPECT_THROW(module->Refund(nullptr, {}, "S1", out), std::runtime_error) << "a lost refund stays asked at the till";
+}
+
+TEST_P(ArmyModule, HalvynRunsFromTheFolderTheSettingNames)
+{
+    QTemporaryDir other;
+    halvyntest::StandIn elsewhere(other.path(), "Army");
+    elsewhere.answerData("9100", "SIGN2");
+    elsewhere.answerData("1300", "F");
+    dm->IniDefault->WriteString("YB", "HalvynFolder", other.path());
+    TFormYB_Army moved(*dm);
+    ASSERT_TRUE(moved.DownloadCentreCatalogue(nullptr));
+    EXPECT_EQ(elsewhere.runs().size(), 2);
+    EXPECT_TRUE(sim->runs().isEmpty()) << "the program folder's copy is not run";
 }
 
 INSTANTIATE_BOTH_KINDS(ArmyModule);
