@@ -1,4 +1,5 @@
 #include "PosMainForm.h"
+#include "PendingInsurance.h"
 #include "base/ProgramVersion.h"
 
 #include "app/ChangeZTForm.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 
@@ -406,6 +408,7 @@ void TFormPosMain::formClose()
 int RunFrontDeskMainWindow(TFormDM& dm, const QString& downloadUrl)
 {
     TFormPosMain window(nullptr, dm, downloadUrl);
+    QTimer::singleShot(0, &window, [&window, &dm] { TellPendingInsurance(&window, dm); });
     window.exec();
     return 0;
 }

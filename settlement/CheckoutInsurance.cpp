@@ -108,6 +108,13 @@ bool CheckoutInsurance::Pay()
             }
         }
         const bool done = module->SettleAtCheckout(owner_, header, lines, traceCodes_, person, result);
+        if (!done && result.unknown && journal) {
+            // The answer was lost: the row stays pending and no second payment goes out meanwhile.
+            settled_ = true;
+            settledRecord_.clear();
+            journal_ = std::move(journal);
+            return false;
+        }
         if (!done || result.uploadOnly) {
             if (journal) {
                 try {
@@ -225,6 +232,8 @@ QList<QPair<QString, QVariant>> CheckoutInsurance::recordValues(const CheckoutSe
         {QStringLiteral("BusinessSequence"), r.BusinessSequence},
         {QStringLiteral("BusinessValidate"), r.BusinessValidate},
     };
+    if (r.SettlementDate.isValid())
+        v.append({QStringLiteral("SettlementDate"), r.SettlementDate});
     // Every share the interface gave, the total among them: a refund reads them back.
     QVariantMap shares;
     insurance::PutShares(shares, r.shares);

@@ -7,7 +7,8 @@
 // A module whose call may move money at the insurer (SettlesAtCheckout) is journaled: the record
 // is committed as pending before the call and completed after it (documents::InsuranceJournal).
 // Money moved at the insurer is undone (CancelCheckout) when the sale is abandoned, and a second
-// payment is refused meanwhile. Boxes and insurance calls happen outside any transaction. GUI
+// payment is refused meanwhile; so does an answer the module lost (CheckoutSettlement::unknown),
+// whose row stays pending. Boxes and insurance calls happen outside any transaction. GUI
 // thread only.
 #pragma once
 

@@ -2,9 +2,12 @@
 
 #include <QProcess>
 
-int RunAndWait(const QString& program, const QStringList& arguments, int showMode)
+#include <algorithm>
+
+namespace {
+
+void prepare(QProcess& process, const QString& program, const QStringList& arguments, int showMode)
 {
-    QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
@@ -15,9 +18,36 @@ int RunAndWait(const QString& program, const QStringList& arguments, int showMod
     } else {
         process.setProcessChannelMode(QProcess::ForwardedChannels);
     }
+}
+
+}  // namespace
+
+int RunAndWait(const QString& program, const QStringList& arguments, int showMode)
+{
+    QProcess process;
+    prepare(process, program, arguments, showMode);
     process.start();
     if (!process.waitForStarted(-1))
         return 0;
     process.waitForFinished(-1);
+    return process.exitCode();
+}
+
+int RunAndWait(const QString& program, const QStringList& arguments, int showMode, int limitMs, bool& timedOut)
+{
+    timedOut = false;
+    QProcess process;
+    prepare(process, program, arguments, showMode);
+    process.start();
+    if (!process.waitForStarted(-1))
+        return 0;
+    if (!process.waitForFinished(std::max(1, limitMs))) {
+        timedOut = process.state() != QProcess::NotRunning;
+        if (timedOut) {
+            process.kill();
+            process.waitForFinished(-1);
+        }
+        return 0;
+    }
     return process.exitCode();
 }

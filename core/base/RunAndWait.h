@@ -11,3 +11,7 @@
 // to this program's terminal, 0 hides its output. Its standard input is empty. Returns the exit
 // code; 0 when the program could not be started.
 int RunAndWait(const QString& program, const QStringList& arguments, int showMode);
+
+// The same with a time limit in milliseconds: a program still running then is killed and timedOut
+// is set (its exit code is then of no use). For the sibling programs a till must not hang on.
+int RunAndWait(const QString& program, const QStringList& arguments, int showMode, int limitMs, bool& timedOut);

@@ -243,7 +243,7 @@ HttpReply Send(const HttpRequest& request)
     Exchange exchange(request);
     CURL* c = exchange.handle();
     HttpReply reply;
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(Transport().timeoutMs));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.timeoutMs > 0 ? request.timeoutMs : Transport().timeoutMs));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collectBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply.body);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, collectHeader);

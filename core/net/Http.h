@@ -30,6 +30,7 @@ struct HttpRequest {
     HttpHeaders headers;
     QByteArray body;
     QByteArray contentType;  // empty: no Content-Type header
+    int timeoutMs = 0;       // the whole exchange; 0: the transport's
 };
 
 struct HttpReply {

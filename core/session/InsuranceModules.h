@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,7 @@ struct CheckoutSettlement {
     QString DiseaseCode, DiseaseName, RegionCode, MedicalType, CertificateType, CertificateNo, SettlementType, PayType,
         PayDept;
     QString VisitNumber, SettlementNumber, BusinessSequence, BusinessValidate;
+    QDateTime SettlementDate;  // when the vendor answered, for a vendor whose refund names it
     InsuranceShares shares;
     // What goes onto the insurance line; unset: the common rule (InsuredAtCheckout).
     std::optional<double> insured;
@@ -79,6 +81,9 @@ struct CheckoutSettlement {
     bool settledAtVendor = false;
     // The call only uploaded or synchronised the sale: the lines and the record stay as they are.
     bool uploadOnly = false;
+    // With a false answer: the settling request went out and no usable answer came back, so the
+    // vendor may hold the settlement; the journal keeps the sale pending.
+    bool unknown = false;
 };
 
 // What a final settlement, its cancellation or a refund gives back for the record.

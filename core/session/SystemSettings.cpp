@@ -326,6 +326,7 @@ const QList<IniSetting>& DefaultIniSettings()
         secret("YB", "Password", &S::YB_Password),
         text("YB", "District", &S::YB_District),
         integer("YB", "NeuSoftWait", &S::YB_NeuSoftWait, 120000),
+        integer("YB", "BridgeTimeout", &S::YB_BridgeTimeout, 120),
         text("YB", "PreId", &S::YB_PreId),
         text("YB", "AppId", &S::YB_AppId),
         text("YB", "YSBM", &S::YB_YSBM),

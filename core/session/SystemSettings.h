@@ -46,6 +46,7 @@ struct SystemSettings {
     QString YB_Password;
     QString YB_District;
     int YB_NeuSoftWait = 120000;  // ms before each 东软 helper call
+    int YB_BridgeTimeout = 120;   // s a Halvyn run or a Cordabel call may take
     QString YB_PreId;
     QString YB_AppId;
     QString YB_YSBM;

@@ -250,7 +250,7 @@ TEST_F(SettingsTest, IniTableMatchesItsMembers)
             s.member);
         EXPECT_EQ(s.kind, kind) << where.toStdString();
     }
-    EXPECT_EQ(DefaultIniSettings().size(), 49);
+    EXPECT_EQ(DefaultIniSettings().size(), 50);
 }
 
 TEST_F(SettingsTest, OptionsRowIsLoaded)

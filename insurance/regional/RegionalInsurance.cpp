@@ -1,6 +1,9 @@
 #include "RegionalInsurance.h"
 
 #include "YB_HgdForm.h"
+#include "YB_ArmyForm.h"
+#include "YB_HuaBeiForm.h"
+#include "YB_NeimengguForm.h"
 #include "YB_YinhaiForm.h"
 #include "YB_InSoftForm.h"
 #include "YB_ChinaSoftForm.h"
@@ -14,4 +17,7 @@ void RegisterRegionalInsurance()
     InsuranceModules::Register(QStringLiteral("哈工大"), [] { return std::make_unique<TFormYB_Hgd>(*FormDM); });
     InsuranceModules::Register(QStringLiteral("浙大网新"), [] { return std::make_unique<TFormYB_InSoft>(*FormDM); });
     InsuranceModules::Register(QStringLiteral("中软"), [] { return std::make_unique<TFormYB_ChinaSoft>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("东软(兵团)"), [] { return std::make_unique<TFormYB_Army>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("东软(赤峰)"), [] { return std::make_unique<TFormYB_Neimenggu>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("华倍"), [] { return std::make_unique<TFormYB_HuaBei>(*FormDM); });
 }

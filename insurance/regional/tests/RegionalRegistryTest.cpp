@@ -2,6 +2,9 @@
 // freed first), a throwing module logged by its vendor's name, and a card key without a module told
 // the vendor's name.
 #include "RegionalInsurance.h"
+#include "YB_ArmyForm.h"
+#include "YB_HuaBeiForm.h"
+#include "YB_NeimengguForm.h"
 #include "YB_YinhaiForm.h"
 
 #include "DataModuleTest.h"
@@ -67,6 +70,16 @@ TEST_P(RegionalRegistry, OnlyTheExactNameStartsAModuleAndTheCardKeyNamesAMissing
     choose(QStringLiteral("华倍"));
     QString member, card;
     EXPECT_TRUE(dm->ReadInsuranceCard(nullptr, member, card, 1));
+}
+
+TEST_P(RegionalRegistry, TheBridgeVendorsGetTheirModules)
+{
+    choose(QStringLiteral("东软(兵团)"));
+    EXPECT_NE(dynamic_cast<TFormYB_Army*>(dm->Insurance()), nullptr);
+    choose(QStringLiteral("东软(赤峰)"));
+    EXPECT_NE(dynamic_cast<TFormYB_Neimenggu*>(dm->Insurance()), nullptr);
+    choose(QStringLiteral("华倍"));
+    EXPECT_NE(dynamic_cast<TFormYB_HuaBei*>(dm->Insurance()), nullptr);
 }
 
 TEST_P(RegionalRegistry, OneLiveModuleAndAThrowingOneIsLoggedByName)
