@@ -1,5 +1,6 @@
 #include "RegionalInsurance.h"
 
+#include "YB_WondersForm.h"
 #include "YB_YinhaiForm.h"
 
 #include "session/DMForm.h"
@@ -8,4 +9,5 @@
 void RegisterRegionalInsurance()
 {
     InsuranceModules::Register(insurance::kYinhai, [] { return std::make_unique<TFormYB_Yinhai>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("万达"), [] { return std::make_unique<TFormYB_Wonders>(*FormDM); });
 }

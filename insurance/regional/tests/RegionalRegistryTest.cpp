@@ -2,6 +2,7 @@
 // freed first), a throwing module logged by its vendor's name, and a card key without a module told
 // the vendor's name.
 #include "RegionalInsurance.h"
+#include "YB_WondersForm.h"
 #include "YB_YinhaiForm.h"
 
 #include "DataModuleTest.h"
@@ -63,6 +64,8 @@ TEST_P(RegionalRegistry, OnlyTheExactNameStartsAModuleAndTheCardKeyNamesAMissing
         EXPECT_FALSE(dm->ReadInsuranceCard(nullptr, member, card, 1));
         EXPECT_EQ(prompter.texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told});
     }
+    choose(QStringLiteral("万达"));
+    EXPECT_NE(dynamic_cast<TFormYB_Wonders*>(dm->Insurance()), nullptr);
     // 华倍 reads no card and needs no module for it.
     choose(QStringLiteral("华倍"));
     QString member, card;
