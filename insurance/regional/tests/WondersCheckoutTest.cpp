@@ -2,6 +2,7 @@
 // checkout settles (the fund's share on the insurance line) and an abandoned sale is refunded once;
 // a settlement whose answer is lost stays pending, refuses a second payment and is listed for
 // reconciliation; a return's refund is posted only when the centre refunded.
+#include "AssignJE2Form.h"
 #include "CheckoutInsurance.h"
 #include "CheckoutMethods.h"
 #include "TillInsuranceStart.h"
@@ -10,12 +11,20 @@
 #include "WondersPeers.h"
 
 #include "DataModuleTest.h"
+#include "Modal.h"
+#include "ui/DataGrid.h"
+#include "ui/ShowMessageForm.h"
 #include "InsuranceJournal.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
 #include "net/Http.h"
 
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -228,6 +237,59 @@ TEST_P(WondersCheckout, AReturnIsPostedOnlyWhenTheCentreRefunded)
     EXPECT_FALSE(again.refund(call, &start));
     EXPECT_EQ(start, till::TillReturnRefund::Start::Changed);
     EXPECT_EQ(peers.of("JY002").size(), 4);
+}
+
+// The till's payment dialog as the cashier walks it: F4 reads the card, the audit's notices are
+// shown and closed, the sale is settled (fund and account on the insurance line, the cash share on
+// cash), and Esc gives the sale up, which refunds it once.
+TEST_P(WondersCheckout, F4AtTheTillSettlesAfterTheAuditNoticesAndEscRefunds)
+{
+    InsuranceModules::Register(QStringLiteral("万达"), [this] { return std::make_unique<TFormYB_Wonders>(*dm); });
+    dm->StartInsuranceModule();
+    ASSERT_NE(dynamic_cast<TFormYB_Wonders*>(dm->Insurance()), nullptr);
+    db::exec(conn(), "update XSD_ZB set JSFSBM='09' where ID='S1'");
+    peers.smart.insert("audit", {{"success", "T"},
+                                 {"is_open_window", "1"},
+                                 {"result", QJsonArray{QJsonObject{{"ex_desc", "超量开药"}, {"rule_name", "限量规则"}}}}});
+    db::Connection& c = conn();
+    RowSet sale(c), settlementLines(c), saleLines(c), methodRows(c), options(c), insuranceRow(c);
+    sale.Open("select * from XSD_ZB where ID = :id", {{"id", "S1"}}, db::Name("XSD_ZB"));
+    settlementLines.Open("select * from XSD_JS where ID = :id order by XH", {{"id", "S1"}}, db::Name("XSD_JS"));
+    saleLines.Open("select * from XSD_MX where ID = :id", {{"id", "S1"}}, db::Name("XSD_MX"));
+    methodRows.Open("select * from BM_JSFS where QY_FLAG = 'T' order by BM", {}, db::Name("BM_JSFS"));
+    options.Open("select * from GG_XTBL", {}, db::Name("GG_XTBL"));
+    insuranceRow.Open("select * from YB_JSXX where DJLX = :k and DJID = :id", {{"k", "XSD"}, {"id", "S1"}},
+                      db::Name("YB_JSXX"));
+    auto w = std::make_unique<TFormAssignJE2>(nullptr, sale, &saleLines, settlementLines, nullptr, &insuranceRow,
+                                              methodRows, &options, settlement::CheckoutSettings{false, "01", 100});
+    w->show();
+    QCoreApplication::processEvents();
+
+    QString notices;
+    testkit::onNextModal([&](QWidget* m) {
+        auto* f = qobject_cast<TFormShowMessage*>(m);
+        ASSERT_NE(f, nullptr);
+        notices = f->RichEdit1->toPlainText();
+        f->btOK->click();
+    });
+    w->btOK->setFocus();
+    QTest::keyClick(w->btOK, Qt::Key_F4);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notices.contains("超量开药(限量规则)")) << notices.toStdString();
+    EXPECT_EQ(peers.sequence(), (QStringList{"XX001", "remind", "audit", "YD001"}));
+    QStringList paid;
+    for (int r = 0; r < settlementLines.count(); ++r)
+        if (!settlementLines.value(r, "SK").isNull() && settlementLines.value(r, "SK").toDouble() != 0)
+            paid << settlementLines.value(r, "BM").toString() + "=" + QString::number(settlementLines.value(r, "SK").toDouble());
+    EXPECT_EQ(paid, (QStringList{"01=3", "04=28.5"})) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(stored("Status"), "0");
+
+    QTest::keyClick(w->DBGridEh1->view(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(peers.of("JY002").size(), 1);
+    EXPECT_EQ(stored("Status"), "2");
+    w.reset();
+    InsuranceModules::Unregister(QStringLiteral("万达"));
 }
 
 INSTANTIATE_BOTH_KINDS(WondersCheckout);
