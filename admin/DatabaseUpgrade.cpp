@@ -128,8 +128,9 @@ void rebuildSqliteTable(db::Connection& c, const Catalogue& cat, const QString& 
     for (auto it = have.begin(); it != have.end(); ++it) {
         if (cat.column(table, it.key()))
             continue;
-        // A column of the installation's own (CMFB, C1 …): found in the set, so plain by this check.
-        if (!db::Name::IsPlain(it.key()))
+        // A column of the installation's own (CMFB, C1 …): found in the set, spliced as it is, so
+        // only a plain ASCII name passes.
+        if (!db::Name::IsPlain(it.key().toStdString()))
             throw db::DbError(QStringLiteral("字段名称不合法：") + it.key());
         extra << it.key() + u' ' + it->type;
         targets << it.key();

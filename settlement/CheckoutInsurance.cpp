@@ -4,11 +4,14 @@
 #include "base/Prompter.h"
 #include "db/RowSet.h"
 #include "lists/Pickers.h"
+#include "ui/BLL_2.h"
 #include "ui/MsgUtils.h"
 
 namespace settlement {
 
 namespace {
+
+const QString kUnknown = QStringLiteral("医保结算结果未知，请核对后再结算！");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
@@ -49,6 +52,10 @@ bool CheckoutInsurance::Pay()
         return false;
     if (settled_) {
         warn(QStringLiteral("已在医保结算，不能重复结算！"));
+        return false;
+    }
+    if (unknown_) {
+        warn(kUnknown);
         return false;
     }
     if (context_.configured && !context_.configured())
@@ -107,11 +114,20 @@ bool CheckoutInsurance::Pay()
                 return false;
             }
         }
-        const bool done = module->SettleAtCheckout(owner_, header, lines, traceCodes_, person, result);
+        bool done = false;
+        try {
+            done = module->SettleAtCheckout(owner_, header, lines, traceCodes_, person, result);
+        } catch (const insurance::LostAnswer& e) {
+            // The insurer may hold the settlement: its pending row stays for reconciliation and
+            // this sale is not settled again.
+            unknown_ = true;
+            journal_ = std::move(journal);
+            MsgBoxWithReason(owner_, kUnknown, e.message(), QStringLiteral("提示："), mb::IconWarning);
+            return false;
+        }
         if (!done && result.unknown && journal) {
-            // The answer was lost: the row stays pending and no second payment goes out meanwhile.
-            settled_ = true;
-            settledRecord_.clear();
+            // The same for a module that answers "unknown" and has told the cashier why.
+            unknown_ = true;
             journal_ = std::move(journal);
             return false;
         }

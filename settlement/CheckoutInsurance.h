@@ -7,8 +7,10 @@
 // A module whose call may move money at the insurer (SettlesAtCheckout) is journaled: the record
 // is committed as pending before the call and completed after it (documents::InsuranceJournal).
 // Money moved at the insurer is undone (CancelCheckout) when the sale is abandoned, and a second
-// payment is refused meanwhile; so does an answer the module lost (CheckoutSettlement::unknown),
-// whose row stays pending. Boxes and insurance calls happen outside any transaction. GUI
+// payment is refused meanwhile. A settling call whose answer was lost (insurance::LostAnswer, or
+// CheckoutSettlement::unknown from a module that tells it itself) leaves the row pending and
+// refuses a second payment: only reconciliation can tell what happened. Boxes and insurance calls
+// happen outside any transaction. GUI
 // thread only.
 #pragma once
 
@@ -71,6 +73,8 @@ private:
     CheckoutInsuranceContext context_;
     std::unique_ptr<RowSet> noLines_;  // handed to the interface when the caller has no lines
     bool settled_ = false;
+    // The settling call's answer was lost: the insurer may hold it, so no second payment.
+    bool unknown_ = false;
     QVariantMap settledRecord_;  // what CancelCheckout is given
     std::unique_ptr<documents::InsuranceJournal> journal_;
 };

@@ -65,7 +65,8 @@ QString tableSql(const QString& table, const QList<::CatalogueColumn>& columns, 
     }
     QStringList clauses, key;
     for (const ::CatalogueColumn& c : columns) {
-        if (!db::Name::IsPlain(c.MC.toStdString()) || !db::Name::IsPlain(c.LX.toStdString())) {
+        // A catalogued column may be named beyond ASCII (always quoted); a type never is.
+        if (!db::Name::IsPlain(c.MC) || !db::Name::IsPlain(c.LX.toStdString())) {
             error = QStringLiteral("字段[") + c.MC + QStringLiteral("]不合法");
             return {};
         }

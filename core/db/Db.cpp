@@ -74,7 +74,9 @@ bool Dialect::isReserved(const QString& name)
 
 QString Dialect::identifier(const QString& name) const
 {
-    if (!isReserved(name))
+    // A name beyond ASCII is quoted as well: both kinds then keep it exactly as the catalogue spells it.
+    const bool ascii = std::all_of(name.begin(), name.end(), [](QChar ch) { return ch.unicode() <= 0x7f; });
+    if (ascii && !isReserved(name))
         return name;
     // PostgreSQL folds bare names to lower case; a quoted reserved word must match that folding.
     const QString n = kind_ == Kind::PostgreSQL ? name.toLower() : name;

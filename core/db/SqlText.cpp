@@ -44,10 +44,24 @@ QVariant lookup(Connection& c, const QString& sql, const QList<QPair<QString, QV
 
 bool Name::IsPlain(const QString& s, bool dotted)
 {
-    for (const QChar ch : s)
-        if (ch.unicode() > 0x7f)
+    // Letters beyond ASCII (the staff's vendor columns "医护人员编码") count as letters; such a name
+    // is always quoted (Dialect::identifier), and PostgreSQL's limit counts its UTF-8 bytes.
+    QString ascii;
+    ascii.reserve(s.size());
+    for (const QChar ch : s) {
+        if (ch.unicode() <= 0x7f)
+            ascii += ch;
+        else if (ch.isLetter())
+            ascii += u'a';
+        else
             return false;
-    const QByteArray latin = s.toLatin1();
+    }
+    const qsizetype dot = s.indexOf(u'.');
+    const auto part = [&](qsizetype from, qsizetype n) { return s.mid(from, n).toUtf8().size() <= 63; };
+    if (dot < 0 ? !part(0, -1) : !part(0, dot) || !part(dot + 1, -1))
+        return false;
+    const QByteArray latin = ascii.toLatin1();
+    // The byte limit is checked above; the rule's own count is of characters here.
     return IsPlain(std::string_view(latin.constData(), std::size_t(latin.size())), dotted);
 }
 

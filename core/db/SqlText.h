@@ -50,11 +50,12 @@ public:
     Name qualified(const Name& alias) const;
     bool isEmpty() const { return text_.empty(); }
 
-    QString text() const { return QString::fromLatin1(text_.data(), qsizetype(text_.size())); }
+    QString text() const { return QString::fromUtf8(text_.data(), qsizetype(text_.size())); }
     QString sql(const Dialect& d) const;
 
     // The one rule of a plain name: a letter or "_", then letters, digits or "_", at most 63 (the
-    // longest PostgreSQL keeps); with dotted, "alias.name" as well.
+    // longest PostgreSQL keeps); with dotted, "alias.name" as well. The text form also takes
+    // letters beyond ASCII (counted in UTF-8 bytes), which are always quoted.
     static constexpr bool IsPlain(std::string_view s, bool dotted = false)
     {
         const std::size_t dot = s.find('.');

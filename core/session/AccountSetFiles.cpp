@@ -51,7 +51,8 @@ void SplitServerName(const QString& serverName, QString& host, int& port)
 
 bool IsValidDatabaseName(const QString& name)
 {
-    return db::Name::IsPlain(name);
+    // Database names stay ASCII: they also name files and connection strings.
+    return db::Name::IsPlain(name.toStdString());
 }
 
 db::ConnectParams ServerParams(const AccountSetRow& row, const QString& database)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 class QWidget;
 class RowSet;
@@ -365,6 +366,17 @@ namespace insurance {
 inline const QString kNational = QStringLiteral("中国医疗保障信息平台");
 inline const QString kQrCode = QStringLiteral("二维码");
 inline const QString kYinhai = QStringLiteral("银海");
+// A call that may have moved money at the insurer whose answer never came (a time-out after the
+// request went out): neither a success nor a refusal. The caller keeps the journal row pending
+// and refuses to settle the document again; the text says what happened.
+class LostAnswer : public std::runtime_error {
+public:
+    explicit LostAnswer(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
 // The region setting ([YB] District) names the region when it is a non-empty part of the region's
 // name (in practice the name itself), or of a comma-separated list of names: the district "among"
 // test, which the national client's District::Among reads too.

@@ -156,4 +156,25 @@ TEST_P(SqlTextTest, NamesComeFromTheCatalogueAndAreQuotedWhenReserved)
     EXPECT_THROW(db::Name::anyColumn(conn(), "MC) or (1=1"), db::DbError);
 }
 
+// The staff's vendor columns are named in Chinese: such a name comes from the catalogue like any
+// other, is always quoted and keeps its spelling on both kinds.
+TEST_P(SqlTextTest, ANameBeyondAsciiIsCataloguedAndAlwaysQuoted)
+{
+    for (const char* good : {"医护人员编码", "_医1", "YB医保"})
+        EXPECT_TRUE(db::Name::IsPlain(QString::fromUtf8(good))) << good;
+    for (const char* bad : {"医护;编码", "编码，", "1医", "医 护", "医\"护", "二十二个汉字二十二个汉字二十二个汉字二十二个汉字二十"})
+        EXPECT_FALSE(db::Name::IsPlain(QString::fromUtf8(bad))) << bad;
+
+    AccountSetBuilder b(conn(), Catalogue::builtIn(), [](const QString&) { return false; });
+    ASSERT_TRUE(b.CreateTables({"GG_TB_ZB", "GG_TB_MX", "BM_YG"}));
+    b.CopyCatalogue();
+    const db::Dialect& d = conn().dialect();
+    const db::Name code = db::Name::column(conn(), db::Name("BM_YG"), QString::fromUtf8("医护人员编码"));
+    EXPECT_EQ(code.text(), QString::fromUtf8("医护人员编码"));
+    EXPECT_EQ(code.sql(d), QString::fromUtf8("\"医护人员编码\""));
+    db::exec(conn(), "INSERT INTO BM_YG (BM, MC, " + code.sql(d) + ") VALUES ('Y1', 'A', 'YS-1')");
+    EXPECT_EQ(db::scalar(conn(), "SELECT " + code.sql(d) + " FROM BM_YG WHERE MC=:mc", {{"mc", "A"}}).toString(), "YS-1");
+    EXPECT_THROW(db::Name::column(conn(), db::Name("BM_YG"), QString::fromUtf8("医护人员")), db::DbError);
+}
+
 INSTANTIATE_BOTH_KINDS(SqlTextTest);

@@ -4,6 +4,7 @@
 #include "YB_ArmyForm.h"
 #include "YB_HuaBeiForm.h"
 #include "YB_NeimengguForm.h"
+#include "YB_WondersForm.h"
 #include "YB_YinhaiForm.h"
 #include "YB_InSoftForm.h"
 #include "YB_ChinaSoftForm.h"
@@ -20,4 +21,5 @@ void RegisterRegionalInsurance()
     InsuranceModules::Register(QStringLiteral("东软(兵团)"), [] { return std::make_unique<TFormYB_Army>(*FormDM); });
     InsuranceModules::Register(QStringLiteral("东软(赤峰)"), [] { return std::make_unique<TFormYB_Neimenggu>(*FormDM); });
     InsuranceModules::Register(QStringLiteral("华倍"), [] { return std::make_unique<TFormYB_HuaBei>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("万达"), [] { return std::make_unique<TFormYB_Wonders>(*FormDM); });
 }

@@ -4,6 +4,7 @@
 #include "TillTitleBitmaps.h"
 #include "session/OperatorPasswords.h"
 
+#include "TillInsuranceStart.h"
 #include "TillKind.h"
 #include "TillScanBox.h"
 
@@ -968,7 +969,7 @@ void TTillSaleFrame::closeEvent(QCloseEvent* event)
 TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, TFormDM& dm) : TFormXS_XSD_POS(owner, dm, new till::TTillSaleFrame(nullptr, dm)) {}
 
 TFormXS_XSD_POS::TFormXS_XSD_POS(QWidget* owner, TFormDM& dm, till::TTillSaleFrame* frame)
-    : TGoodsDocumentDialog(owner, frame, QSize(1000, 700)), sale_(frame)
+    : TGoodsDocumentDialog(owner, frame, QSize(1000, 700)), dm_(dm), sale_(frame)
 {
     // Its callers run it and free it (WindowRegistry::ShowModal, the main menu's modal items).
     setModal(true);
@@ -1011,6 +1012,7 @@ void TFormXS_XSD_POS::showEvent(QShowEvent* event)
         sale_->scaledToScreen();
     if (sale_->Edit_ID->text().trimmed().isEmpty())
         sale_->StartNewSale();
+    till::TellUnreconciledSettlements(this, dm_);
 }
 
 void TFormXS_XSD_POS::resizeEvent(QResizeEvent* event)

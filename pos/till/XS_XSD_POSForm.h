@@ -338,6 +338,7 @@ protected:
 
 private:
     TFormXS_XSD_POS(QWidget* owner, TFormDM& dm, till::TTillSaleFrame* frame);
+    TFormDM& dm_;
     till::TTillSaleFrame* sale_;
     bool shown_ = false;
     bool scaled_ = false;

@@ -155,7 +155,7 @@ TEST_P(RegionalCheckout, ALostAnswerKeepsTheRowPendingAndRefusesASecondPayment)
     EXPECT_EQ(stored("Status"), "0") << "the journal's row stays";
     prompter.clear();
     EXPECT_FALSE(insurance->Pay());
-    EXPECT_EQ(prompter.texts(), QStringList{"已在医保结算，不能重复结算！"});
+    EXPECT_EQ(prompter.texts(), QStringList{"医保结算结果未知，请核对后再结算！"});
     EXPECT_EQ(sim.runs().size(), 1);
     EXPECT_EQ(documents::InsuranceJournal::Unreconciled(conn()).size(), 1);
 }

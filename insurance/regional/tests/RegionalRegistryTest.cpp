@@ -5,6 +5,7 @@
 #include "YB_ArmyForm.h"
 #include "YB_HuaBeiForm.h"
 #include "YB_NeimengguForm.h"
+#include "YB_WondersForm.h"
 #include "YB_YinhaiForm.h"
 
 #include "DataModuleTest.h"
@@ -66,6 +67,8 @@ TEST_P(RegionalRegistry, OnlyTheExactNameStartsAModuleAndTheCardKeyNamesAMissing
         EXPECT_FALSE(dm->ReadInsuranceCard(nullptr, member, card, 1));
         EXPECT_EQ(prompter.texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told});
     }
+    choose(QStringLiteral("万达"));
+    EXPECT_NE(dynamic_cast<TFormYB_Wonders*>(dm->Insurance()), nullptr);
     // 华倍 reads no card and needs no module for it.
     choose(QStringLiteral("华倍"));
     QString member, card;
