@@ -48,6 +48,9 @@ bench::StockData* prepared(benchmark::State& state, db::Kind kind)
         db::exec(d.conn, "update BM_BM set FL='*' where BM<=:last", {{"last", QStringLiteral("%1").arg(kStores, 2, 10, QChar('0'))}});
         db::exec(d.conn, "update BM_BM set FL='00' where FL is null or FL<>'*'");
     }
+    // The summary lists only medicines of a listed category.
+    if (db::scalar(d.conn, "select count(*) from BM_YPLB").toInt() == 0)
+        db::exec(d.conn, "insert into BM_YPLB (BM, MC, FL, CC, QY_FLAG) select distinct LB, LB, '*', 0, 'T' from BM_YP");
     return &d;
 }
 

@@ -264,21 +264,24 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     QString storeSums, storeColumns;
     QStringList kc, xs;
     for (int i = 0; i < stores.size(); ++i) {
-        const db::TextCondition k = db::MatchCodePrefix(d, db::Name("BMBM"), QStringLiteral("hzkc%1").arg(i), stores[i].code);
-        const db::TextCondition x = db::MatchCodePrefix(d, db::Name("BMBM"), QStringLiteral("hzxs%1").arg(i), stores[i].code);
-        params.append({k.param, k.value});
-        params.append({x.param, x.value});
-        storeSums += QStringLiteral(", sum(case when %1 then KC else 0 end) as KC_%2").arg(k.sql).arg(i);
-        storeSums += QStringLiteral(", sum(case when %1 then XS else 0 end) as XS_%2").arg(x.sql).arg(i);
+        // The department's code begins with the store's: its first characters equal to the code
+        // (a cheap test, made 40 times a row for 20 stores). The length is a number from here.
+        const QString test = QStringLiteral("substr(BMBM,1,%1)=:%2").arg(stores[i].code.size());
+        params.append({QStringLiteral("hzkc%1").arg(i), stores[i].code});
+        params.append({QStringLiteral("hzxs%1").arg(i), stores[i].code});
+        storeSums += QStringLiteral(", sum(case when %1 then KC else 0 end) as KC_%2").arg(test.arg(QStringLiteral("hzkc%1").arg(i))).arg(i);
+        storeSums += QStringLiteral(", sum(case when %1 then XS else 0 end) as XS_%2").arg(test.arg(QStringLiteral("hzxs%1").arg(i))).arg(i);
         storeColumns += QStringLiteral(", H.KC_%1, H.XS_%1").arg(i);
         kc << QStringLiteral("H.KC_%1").arg(i);
         xs << QStringLiteral("H.XS_%1").arg(i);
     }
-    QString sql = QStringLiteral("with A as (select M.YPBM as YPBM, Z.BMBM as BMBM, M.SL as XS, 0 as KC from XSD_ZB Z, XSD_MX M, BM_YP Y "
+    // Summed per medicine and department first, so the stores' tests run once a department.
+    QString sql = QStringLiteral("with A as (select YPBM, BMBM, sum(XS) as XS, sum(KC) as KC from ("
+                                 "select M.YPBM as YPBM, Z.BMBM as BMBM, M.SL as XS, 0 as KC from XSD_ZB Z, XSD_MX M, BM_YP Y "
                                  "where Z.ID=M.ID and M.YPBM=Y.BM and Z.SH='T' and Z.RQ between ") +
                   period.sql + salesMedicines.sql + salesWithin +
                   QStringLiteral(" union all select K.YPBM, K.BMBM, 0, K.KCSL from KC_KCDTB K, BM_YP Y where K.YPBM=Y.BM") +
-                  stockMedicines.sql + stockWithin + QStringLiteral("), H as (select YPBM") + storeSums +
+                  stockMedicines.sql + stockWithin + QStringLiteral(") U group by YPBM, BMBM), H as (select YPBM") + storeSums +
                   QStringLiteral(" from A group by YPBM) select Y.BM, Y.TM, Y.MC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, L.MC as LBMC, "
                                  "Y.JLDW, Y.YXFL, Y.PFJ, Y.LSJ, Y.HYJ, Y.JJ as JHJ, ") +
                   (kc.isEmpty() ? QStringLiteral("0") : kc.join(u'+')) + QStringLiteral(" as KCHJ, ") +
