@@ -261,28 +261,45 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
         salesWithin = sales.isEmpty() ? QStringLiteral(" and 1=0") : QStringLiteral(" and (") + sales.join(QStringLiteral(" or ")) + u')';
         stockWithin = stock.isEmpty() ? QStringLiteral(" and 1=0") : QStringLiteral(" and (") + stock.join(QStringLiteral(" or ")) + u')';
     }
-    QString storeSums, storeColumns;
-    QStringList kc, xs;
+    // Stores whose codes have one length are never below one another: a department is then in
+    // one store at most, found by one join on its code's first characters. Otherwise each store
+    // tests every department.
+    bool oneLength = true;
+    for (const Store& st : stores)
+        oneLength = oneLength && st.code.size() == stores.first().code.size() && !st.code.isEmpty();
+    QString storeSums, storeColumns, storeJoin;
+    QStringList kc, xs, storeRows;
     for (int i = 0; i < stores.size(); ++i) {
-        // The department's code begins with the store's: its first characters equal to the code
-        // (a cheap test, made 40 times a row for 20 stores). The length is a number from here.
-        const QString test = QStringLiteral("substr(BMBM,1,%1)=:%2").arg(stores[i].code.size());
-        params.append({QStringLiteral("hzkc%1").arg(i), stores[i].code});
-        params.append({QStringLiteral("hzxs%1").arg(i), stores[i].code});
-        storeSums += QStringLiteral(", sum(case when %1 then KC else 0 end) as KC_%2").arg(test.arg(QStringLiteral("hzkc%1").arg(i))).arg(i);
-        storeSums += QStringLiteral(", sum(case when %1 then XS else 0 end) as XS_%2").arg(test.arg(QStringLiteral("hzxs%1").arg(i))).arg(i);
+        if (oneLength) {
+            storeRows << QStringLiteral("select :hzst%1 as CODE, %1 as I").arg(i);
+            params.append({QStringLiteral("hzst%1").arg(i), stores[i].code});
+            storeSums += QStringLiteral(", sum(case when S.I=%1 then A.KC else 0 end) as KC_%1").arg(i);
+            storeSums += QStringLiteral(", sum(case when S.I=%1 then A.XS else 0 end) as XS_%1").arg(i);
+        } else {
+            // The department's code begins with the store's: its first characters equal to the
+            // code. The length is a number from here.
+            const QString test = QStringLiteral("substr(A.BMBM,1,%1)=:%2").arg(stores[i].code.size());
+            params.append({QStringLiteral("hzkc%1").arg(i), stores[i].code});
+            params.append({QStringLiteral("hzxs%1").arg(i), stores[i].code});
+            storeSums += QStringLiteral(", sum(case when %1 then A.KC else 0 end) as KC_%2").arg(test.arg(QStringLiteral("hzkc%1").arg(i))).arg(i);
+            storeSums += QStringLiteral(", sum(case when %1 then A.XS else 0 end) as XS_%2").arg(test.arg(QStringLiteral("hzxs%1").arg(i))).arg(i);
+        }
         storeColumns += QStringLiteral(", H.KC_%1, H.XS_%1").arg(i);
         kc << QStringLiteral("H.KC_%1").arg(i);
         xs << QStringLiteral("H.XS_%1").arg(i);
     }
+    if (oneLength && !stores.isEmpty())
+        storeJoin = QStringLiteral(" left join (") + storeRows.join(QStringLiteral(" union all ")) +
+                    QStringLiteral(") S on substr(A.BMBM,1,%1)=S.CODE").arg(stores.first().code.size());
     // Summed per medicine and department first, so the stores' tests run once a department.
     QString sql = QStringLiteral("with A as (select YPBM, BMBM, sum(XS) as XS, sum(KC) as KC from ("
                                  "select M.YPBM as YPBM, Z.BMBM as BMBM, M.SL as XS, 0 as KC from XSD_ZB Z, XSD_MX M, BM_YP Y "
                                  "where Z.ID=M.ID and M.YPBM=Y.BM and Z.SH='T' and Z.RQ between ") +
                   period.sql + salesMedicines.sql + salesWithin +
                   QStringLiteral(" union all select K.YPBM, K.BMBM, 0, K.KCSL from KC_KCDTB K, BM_YP Y where K.YPBM=Y.BM") +
-                  stockMedicines.sql + stockWithin + QStringLiteral(") U group by YPBM, BMBM), H as (select YPBM") + storeSums +
-                  QStringLiteral(" from A group by YPBM) select Y.BM, Y.TM, Y.MC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, L.MC as LBMC, "
+                  stockMedicines.sql + stockWithin + QStringLiteral(") U group by YPBM, BMBM), H as (select A.YPBM as YPBM") +
+                  storeSums + QStringLiteral(" from A") + storeJoin +
+                  QStringLiteral(" group by A.YPBM) select Y.BM, Y.TM, Y.MC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, L.MC as LBMC, "
                                  "Y.JLDW, Y.YXFL, Y.PFJ, Y.LSJ, Y.HYJ, Y.JJ as JHJ, ") +
                   (kc.isEmpty() ? QStringLiteral("0") : kc.join(u'+')) + QStringLiteral(" as KCHJ, ") +
                   (xs.isEmpty() ? QStringLiteral("0") : xs.join(u'+')) + QStringLiteral(" as XSHJ") + storeColumns +

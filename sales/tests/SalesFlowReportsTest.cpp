@@ -606,6 +606,21 @@ TEST_P(SalesFlowReportsTest, StoreSummaryCountsTheDepartmentsBelowAStore)
                                             QStringLiteral("Y7|西药||6||||6|")}));
     EXPECT_FALSE(StoreSummarySorts(stores, "KC03"));
     EXPECT_TRUE(StoreSummarySorts(stores, "KC02"));
+    // A store whose code begins with another's: a department below both counts in both.
+    db::exec(conn(), "insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('010', '三店', '*', 0, '自营', 'T', ''), "
+                     "('0105', '五店', '010', 1, '自营', 'T', '')");
+    doc("XSD", "S7", QDateTime(QDate(2026, 5, 6), QTime(9, 0)), "0105", "W2", "E2", "T", {{"Y3", "P3", 1, 10, 6, 4}}, {});
+    const QList<Store> nested = SummaryStores(*dm);
+    ASSERT_EQ(nested.size(), 3);
+    {
+        ResultTable t(conn());
+        t.AddColumns(StoreSummaryColumns(nested));
+        ReadStoreSummary(*dm, nested, f, t);
+        EXPECT_EQ(rows(t, {"BM", "XSHJ", "XS01", "XS010", "XS02", "KC01", "KC010"}),
+                  (QStringList{"Y1|39|22|17||3|3", "Y2|1|1||||", "Y3|4|1|1|2|3|3", "Y4|||||5|5", "Y6|||||-1|-1", "Y7||||||",
+                               "Y8|9|4.5|4.5||2|2", "Y9|10|5|5||2|2"}))
+            << "0101 and 0105 begin with both 01 and 010";
+    }
     limitTo("'02'");
     const QList<Store> one = SummaryStores(*dm);
     ASSERT_EQ(one.size(), 1);
