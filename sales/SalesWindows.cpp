@@ -18,6 +18,12 @@
 #include "XS107Form.h"
 #include "XS108Form.h"
 #include "XS111Form.h"
+#include "XS105Form.h"
+#include "XS106Form.h"
+#include "XS109Form.h"
+#include "XS110Form.h"
+#include "XS112Form.h"
+#include "XS114Form.h"
 
 #include "session/DMForm.h"
 #include "ui/WindowRegistry.h"
@@ -71,6 +77,18 @@ void RegisterSalesWindows()
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS108(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormXS111"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS111(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS105"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS105(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS106"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS106(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS109"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS109(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS110"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS110(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS112"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS112(owner, *FormDM); });
+    WindowRegistry::Register(QStringLiteral("TFormXS114"),
+                             [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS114(owner, *FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormXS002"),
                              [](QWidget* owner, const QStringList&) -> QWidget* { return new TFormXS002(owner, *FormDM); });
     WindowRegistry::RegisterReviewWindow(QStringLiteral("TFormXS_XSD"), [](QWidget* owner, const QString& id) {

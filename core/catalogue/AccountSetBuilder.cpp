@@ -224,6 +224,9 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
         list << QStringLiteral("Create index INDEX_%1_LXRQ on %1(LX, RQ, ID)").arg(QLatin1String(header));
     for (const char* lines : {"XSD_JS", "XTD_JS"})
         list << QStringLiteral("Create index INDEX_%1_IDBM on %1(ID, BM)").arg(QLatin1String(lines));
+    // The collections per method read the top-ups' and receipts' settlement lines by document too.
+    for (const char* lines : {"CZD_JS", "SKD_JS"})
+        list << QStringLiteral("Create index INDEX_%1_IDBM on %1(ID, BM)").arg(QLatin1String(lines));
     // The supplier sales analysis reads one supplier's medicines.
     list << QStringLiteral("Create index INDEX_BM_YP_GHSBM on BM_YP(GHSBM)");
     if (kind != db::Kind::PostgreSQL) {

@@ -10,6 +10,12 @@
 #include "XS107Form.h"
 #include "XS108Form.h"
 #include "XS111Form.h"
+#include "XS105Form.h"
+#include "XS106Form.h"
+#include "XS109Form.h"
+#include "XS110Form.h"
+#include "XS112Form.h"
+#include "XS114Form.h"
 
 #include "NewSet.h"
 #include "app/MainForm.h"
@@ -31,6 +37,8 @@ protected:
     {
         for (const char* c : {"TFormXS101", "TFormXS102", "TFormXS002", "TFormXS103", "TFormXS104", "TFormXS107", "TFormXS108", "TFormXS111"})
             WindowRegistry::Unregister(c);
+        for (const char* c : {"TFormXS105", "TFormXS106", "TFormXS109", "TFormXS110", "TFormXS112", "TFormXS114"})
+            WindowRegistry::Unregister(c);
         WalkTest::TearDown();
     }
     template <class W>
@@ -48,6 +56,20 @@ protected:
         ASSERT_EQ(w->table().count(), 1) << command;
         EXPECT_TRUE(w->table().isTotalsRow(0));
         EXPECT_EQ(w->table().value(0, labelField).toString(), label) << command;
+        EXPECT_EQ(newset::OpenFromMenu<W>(*dm, main, command), w);
+    }
+    // A report that shows its rows without a totals row: none on a new set.
+    template <class W>
+    void runEmptyFromMenu(TFormMain& main, const char* command, const QString& title)
+    {
+        prompter.clear();
+        auto* w = newset::OpenFromMenu<W>(*dm, main, command);
+        ASSERT_NE(w, nullptr) << command << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(w->windowTitle(), title);
+        w->DateTimePicker1->setFocus();
+        QTest::keyClick(w->DateTimePicker1, Qt::Key_H, Qt::AltModifier);
+        EXPECT_TRUE(prompter.texts().isEmpty()) << command << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(w->table().count(), 0) << command;
         EXPECT_EQ(newset::OpenFromMenu<W>(*dm, main, command), w);
     }
 };
@@ -69,6 +91,12 @@ TEST_P(FirstSalesReportsTest, EachReportRunsFromTheMenuOnANewSet)
     runFromMenu<TFormXS107>(main, "XS_TC", "MC", QStringLiteral("合  计"), QStringLiteral("员工提成明细表"));
     runFromMenu<TFormXS108>(main, "XS_KD_RBB", "YYSD", QStringLiteral("合计"), QStringLiteral("销售开单日报表"));
     runFromMenu<TFormXS111>(main, "XS_BH_MXB", "YPMC", QStringLiteral("合  计"), QStringLiteral("销售补货明细表"));
+    runFromMenu<TFormXS109>(main, "XS_SK_MXB", "MC", QStringLiteral("合计"), QStringLiteral("销售收款明细表"));
+    runFromMenu<TFormXS110>(main, "XS_KLFXB", "XM", QStringLiteral("合计"), QStringLiteral("销售客流分析表"));
+    runEmptyFromMenu<TFormXS105>(main, "XS_ZX", QStringLiteral("滞销药品明细表"));
+    runEmptyFromMenu<TFormXS106>(main, "XS_LXB", QStringLiteral("药品销售流向表"));
+    runEmptyFromMenu<TFormXS112>(main, "XS_KD_DP_FXB", QStringLiteral("单品销售分析表"));
+    runEmptyFromMenu<TFormXS114>(main, "XS_KD_DP_HZB", QStringLiteral("单品销售汇总表"));
     // A new set has no supplier yet: the supplier analysis says so at its run.
     prompter.clear();
     auto* w = newset::OpenFromMenu<TFormXS104>(*dm, main, "XS_GHSXSFX");

@@ -28,6 +28,7 @@
 #include "XS_XSD_POSForm.h"
 #include "SalesWindows.h"
 #include "XS101Form.h"
+#include "XS109Form.h"
 
 #include "CX_GHSForm.h"
 #include "InventoryWindows.h"
@@ -1554,4 +1555,47 @@ TEST_P(FirstStockInTest, ThenItsTraceCodesAreOwedAndUploadedFromTheGspMenu)
     EXPECT_EQ(upload.run(), QStringList{QStringLiteral("采购入库单 ") + stockIn});
     const QString day = dm->SessionDate.toString("yyyy-MM-dd");
     EXPECT_EQ(upload.fake.script.arguments.value("UploadTraceCodeBills"), QStringList{"%|all|" + day + "|" + day});
+}
+
+// Then the collections per settlement method from the back office's menu after the till's cash
+// sale, run by Alt+H: the handler's row holds the sale's cash in the 现金 column and as its HJ.
+TEST_P(FirstStockInTest, ThenTheCollectionsShowTheTillsCash)
+{
+    QString medicine;
+    tillSaleInto(medicine);
+    ASSERT_FALSE(HasFailure());
+    RegisterSalesWindows();
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    ASSERT_TRUE(main.Item("XS_SK_MXB")->isEnabled());
+    prompter.clear();
+    auto* w = newset::OpenFromMenu<sales::TFormXS109>(*dm, main, "XS_SK_MXB");
+    ASSERT_NE(w, nullptr) << prompter.texts().join("|").toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("销售收款明细表"));
+    EXPECT_EQ(w->table().count(), 0) << "nothing before the first run";
+    const ResultColumn* cash = w->table().column("J1");
+    ASSERT_NE(cash, nullptr);
+    EXPECT_EQ(cash->title, QStringLiteral("现金"));
+    const QDateTime rq = db::scalar(conn(), "SELECT RQ FROM XSD_ZB WHERE SH='T'").toDateTime();
+    ASSERT_TRUE(rq.isValid());
+    w->DateTimePicker1->setDate(rq.date());
+    w->DateTimePicker2->setDate(rq.date());
+    w->DateTimePicker1->setFocus();
+    QTest::keyClick(w->DateTimePicker1, Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    ASSERT_EQ(w->table().count(), 2);
+    const double paid = db::scalar(conn(), "SELECT SUM(JSJE) FROM XSD_JS WHERE BM='1'").toDouble();
+    EXPECT_GT(paid, 0);
+    EXPECT_EQ(w->table().value(0, "MC").toString(), db::scalar(conn(), "SELECT JBRMC FROM XSD_ZB").toString());
+    EXPECT_NEAR(w->table().value(0, "J1").toDouble(), paid, 1e-9);
+    EXPECT_NEAR(w->table().value(0, "HJ").toDouble(), paid, 1e-9);
+    EXPECT_TRUE(w->table().isTotalsRow(1));
+    EXPECT_EQ(w->table().value(1, "MC").toString(), QStringLiteral("合计"));
+    EXPECT_NEAR(w->table().value(1, "HJ").toDouble(), paid, 1e-9);
+    w->close();
+    dm->MainForm = nullptr;
+    for (const char* c : {"TFormXS101", "TFormXS102", "TFormXS002", "TFormXS103", "TFormXS104", "TFormXS105", "TFormXS106",
+                          "TFormXS107", "TFormXS108", "TFormXS109", "TFormXS110", "TFormXS111", "TFormXS112", "TFormXS114"})
+        WindowRegistry::Unregister(c);
 }
