@@ -191,6 +191,9 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         QStringLiteral("Create index INDEX_BM_YP_YBBM on BM_YP(YBBM)"),
         QStringLiteral("Create index INDEX_YB_YPXX_PZWH on YB_YPXX(YbApproval, YbPackage)"),
         QStringLiteral("Create index INDEX_YB_YPXX_CODE on YB_YPXX(YbCode)"),
+        // A doctor's medicine list by category, and their templates of a diagnosis.
+        QStringLiteral("Create index INDEX_CF_YPXX_YSCF on CF_YPXX(YSBM, CFLB)"),
+        QStringLiteral("Create index INDEX_CF_MBZB_JBYS on CF_MBZB(JBBM, YSBM)"),
     };
     return list;
 }
