@@ -62,9 +62,20 @@ QString MedicineOfInsuranceCode(db::Connection& c, const QString& code)
     QString found = firstMedicine(c, QStringLiteral("YBBM=:code"), {{QStringLiteral("code"), code}});
     if (!found.isEmpty())
         return found;
-    const db::TextCondition prefix =
-        db::MatchCodePrefix(c.dialect(), db::Name("YBBM"), QStringLiteral("prefix"), InsuranceCodePrefix(code));
-    return firstMedicine(c, prefix.sql, {{prefix.param, prefix.value}});
+    // The codes that begin with the prefix are one range in code-point order (up to the prefix with
+    // its last character raised by one), which an index in that order serves; a code's own "%" and
+    // "_" are plain characters in it.
+    const QString low = InsuranceCodePrefix(code);
+    QString high = low;
+    const char16_t last = high.back().unicode();
+    if (last == 0xFFFF)
+        high.append(QChar(0xFFFF));
+    else
+        high.back() = QChar(char16_t(last + 1));
+    const QString column = c.dialect().kind() == db::Kind::PostgreSQL ? QStringLiteral("YBBM COLLATE ucs_basic")
+                                                                      : QStringLiteral("YBBM");
+    return firstMedicine(c, column + QStringLiteral(" >= :low and ") + column + QStringLiteral(" < :high"),
+                         {{QStringLiteral("low"), low}, {QStringLiteral("high"), high}});
 }
 
 QString SexOfPlatformCode(const QString& gend)
