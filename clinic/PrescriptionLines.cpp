@@ -24,51 +24,6 @@ const QString kTraceCodes = QStringLiteral("trace_codes");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
-// The items of a comma text: a comma or a blank ends an item, double quotes group one (a doubled
-// quote inside stands for one), blanks around a separator are skipped, a comma at the end adds an
-// empty item.
-QStringList commaTextItems(const QString& s)
-{
-    QStringList items;
-    const qsizetype n = s.size();
-    auto blank = [&](qsizetype i) { return i < n && s[i].unicode() >= 1 && s[i].unicode() <= 0x20; };
-    qsizetype i = 0;
-    while (blank(i))
-        ++i;
-    while (i < n) {
-        QString item;
-        if (s[i] == u'"') {
-            ++i;
-            while (i < n) {
-                if (s[i] == u'"') {
-                    if (i + 1 < n && s[i + 1] == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += s[i++];
-            }
-        } else {
-            while (i < n && s[i].unicode() > 0x20 && s[i] != u',')
-                item += s[i++];
-        }
-        items << item;
-        while (blank(i))
-            ++i;
-        if (i < n && s[i] == u',') {
-            if (i + 1 == n)
-                items << QString();
-            do
-                ++i;
-            while (blank(i));
-        }
-    }
-    return items;
-}
-
 // A number of the line: empty and unreadable texts give none.
 std::optional<double> number(const QVariant& v)
 {
@@ -100,6 +55,49 @@ QString joinedTraceCodes(const QString& before, const QString& code)
 }
 
 }  // namespace
+
+QStringList CommaTextItems(const QString& s, QChar delimiter)
+{
+    QStringList items;
+    const qsizetype n = s.size();
+    auto blank = [&](qsizetype i) { return i < n && s[i].unicode() >= 1 && s[i].unicode() <= 0x20; };
+    qsizetype i = 0;
+    while (blank(i))
+        ++i;
+    while (i < n) {
+        QString item;
+        if (s[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (s[i] == u'"') {
+                    if (i + 1 < n && s[i + 1] == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += s[i++];
+            }
+        } else {
+            while (i < n && s[i].unicode() > 0x20 && s[i] != delimiter)
+                item += s[i++];
+        }
+        items << item;
+        while (blank(i))
+            ++i;
+        if (i < n && s[i] == delimiter) {
+            if (i + 1 == n)
+                items << QString();
+            do
+                ++i;
+            while (blank(i));
+        }
+    }
+    return items;
+}
+
 
 bool PrescriptionLines::isLine(int row) const { return row >= 0 && row < ctx_.doc.lines().count(); }
 
@@ -173,7 +171,7 @@ void PrescriptionLines::fill(int row, const RowSet& drugs, int drug)
         return;
     }
     // The default usage and dose, as far as given; an item its column cannot hold is left out.
-    const QStringList items = commaTextItems(drugs.value(drug, QStringLiteral("YFYL")).toString());
+    const QStringList items = CommaTextItems(drugs.value(drug, QStringLiteral("YFYL")).toString());
     static const char* const fields[] = {"YF", "PL", "YL", "DW"};
     bool doseChanged = false;
     for (int i = 0; i < 4 && i < items.size(); ++i) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -20,6 +21,11 @@ class RowSet;
 class TFormDM;
 
 namespace clinic {
+
+// The items of a comma text: the delimiter or a blank ends an item, double quotes group one (a
+// doubled quote inside stands for one), blanks around a separator are skipped, a delimiter at the
+// end adds an empty item.
+QStringList CommaTextItems(const QString& s, QChar delimiter = u',');
 
 // How FillLineFromDrug finds the medicine, by who asks.
 enum LineLookup : int {

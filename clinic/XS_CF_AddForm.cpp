@@ -314,6 +314,8 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
     btExit = button(this, "btExit", QStringLiteral("退出[&E]"));
     for (QPushButton* b : {btSave1, btSubmit, btDefault, btCancel, btFormat, btPrint, btAgain, btExit})
         buttons->addWidget(b);
+    buildAids(top, buttons);
+    buildMedicineList(top);
     if (veterinary())
         veterinaryLayout(head);
 
@@ -569,6 +571,8 @@ TFormXS_CF_Add::~TFormXS_CF_Add()
     Edit_ID->disconnect(this);
     delete DBGridEh1;
     delete model_;
+    delete DBGridEh2;
+    delete listModel_;
 }
 
 int TFormXS_CF_Add::currentLine()
@@ -673,6 +677,7 @@ void TFormXS_CF_Add::showHeader()
     for (QLineEdit* e : {Edit_SR, Edit_SFZH, Edit_JBBM})
         e->setModified(false);
     showing_ = false;
+    refreshTemplateList();
 }
 
 void TFormXS_CF_Add::showLines()
@@ -717,6 +722,7 @@ void TFormXS_CF_Add::UpdateViewState()
     btSubmit->setText(review.caption);
     btSubmit->setVisible(open && review.visible);
     Pictures->RefreshPictureButtons();
+    updateAids(open, locked);
 }
 
 void TFormXS_CF_Add::reviewRefused(const ReviewOutcome& r)
@@ -1079,12 +1085,16 @@ void TFormXS_CF_Add::keyPressEvent(QKeyEvent* event)
         Edit_Codebar->setFocus();
         return;
     }
+    if (event->key() == Qt::Key_F1 && Edit_CFXX->isVisible()) {
+        Edit_CFXX->setFocus();
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         reject();
         return;
     }
     QWidget* active = focusWidget();
-    if (active == Edit_Codebar && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+    if ((active == Edit_Codebar || active == Edit_CFXX) && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
         return;  // the box's own Enter
     if (EnterToNextControl(this, active, event->key(), dm_.HotKeyCommand))
         return;

@@ -9,6 +9,7 @@
 #include "PrescriptionReview.h"
 
 #include <QDialog>
+#include <QVariantMap>
 #include <memory>
 
 class DataGrid;
@@ -19,7 +20,10 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QVBoxLayout;
+class QHBoxLayout;
 class QPushButton;
+class QTreeWidget;
 class RowSet;
 class RowSetModel;
 class TFormDM;
@@ -123,6 +127,48 @@ public:
     DataGrid* DBGridEh1;
     PrescriptionPictures* Pictures;  // the five picture slots
 
+    // The doctor's templates of the prescription's diagnosis (hidden while locked).
+    void DBLookupComboboxEh_MBKeyValueChanged();
+    void btSaveTemplateClick();
+    void btSaveTemplateAsClick();
+    void btDeleteTemplateClick();
+    QLabel* Label_MB = nullptr;
+    QComboBox* DBLookupComboboxEh_MB = nullptr;
+    QPushButton* btSaveTemplate = nullptr;
+    QPushButton* btSaveTemplateAs = nullptr;
+    QPushButton* btDeleteTemplate = nullptr;
+    // The platform of [YB] RxPlatform, and the platform prescription's QR text.
+    void btSubmitPrescriptionClick();
+    void Edit_CFXXEnter();
+    QPushButton* btSubmitPrescription = nullptr;
+    QLabel* Label_CFXX = nullptr;
+    QLineEdit* Edit_CFXX = nullptr;
+    // The doctor's medicine lists by prescription category.
+    void tv_lbChange();
+    void btSave2Click();
+    void btCopyClick();
+    void btPaseClick();
+    void BitBtn3Click();
+    void btNoneClick();
+    void btChoiceClick();
+    void DBGridEh2DblClick();
+    void Edit_FilterContentChange();
+    RowSet& medicineList() { return *SQL_YPXX; }
+    // The list's current row.
+    void setListRow(int row);
+    QString CurrentCategory = QStringLiteral("*");
+    QTreeWidget* tv_lb = nullptr;
+    DataGrid* DBGridEh2 = nullptr;
+    QPushButton* navList[6] = {};  // first, prior, next, last, insert, delete
+    QPushButton* btSave2 = nullptr;
+    QPushButton* btCopy = nullptr;
+    QPushButton* btPase = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* btNone = nullptr;
+    QPushButton* btChoice = nullptr;
+    QComboBox* ComboBox_FilterItems = nullptr;
+    QLineEdit* Edit_FilterContent = nullptr;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -157,6 +203,28 @@ private:
     bool closeQuestion();
     void focusField(const QString& column);
     void afterResult(const DocResult& r);
+    // The templates' row and the QR box, above the lines; the platform button beside the others.
+    void buildAids(QVBoxLayout* top, QHBoxLayout* buttons);
+    void updateAids(bool open, bool locked);
+    // The template list of the prescription shown, read again when the prescription or its
+    // diagnosis changes (the choice cleared).
+    void LoadTemplateList();
+    void refreshTemplateList();
+    QString listedFor_;
+    void buildMedicineList(QVBoxLayout* top);
+    void showMedicineList();
+    bool listOpen() const;
+    int listRow() const;
+    void listInsertClick();
+    void listCodeTyped(int row, const QString& typed);
+    void listPickMedicines(int row);
+    void listTotal(int row);
+    void SetAllChosen(int mark);
+    void AddListRowToPrescription(int row);
+    std::unique_ptr<RowSet> SQL_YPXX;
+    RowSetModel* listModel_ = nullptr;
+    QVariantMap RowBuffer;
+    bool listFilling_ = false;
 
     TFormDM& dm_;
     const int mode_;

@@ -75,7 +75,8 @@ TFormXS_CF_Choice* TFormXS_CF_Choice::CreateFor(QWidget* owner, TFormDM& dm, con
 TFormXS_CF_Choice::TFormXS_CF_Choice(QWidget* owner, TFormDM& dm, const RowSet* incompatible,
                                      const QString& customerCode)
     : QDialog(owner), dm_(dm), incompatible_(incompatible), customerCode_(customerCode), rows_(dm.MainConnection),
-      depts_(dm.MainConnection)
+      depts_(dm.MainConnection), CdsAuth(dm.MainConnection), SQL_CFD_ZB(dm.MainConnection),
+      SQL_CFD_MX(dm.MainConnection)
 {
     setObjectName(QStringLiteral("FormXS_CF_Choice"));
     setWindowTitle(QStringLiteral("处方选择"));
@@ -93,8 +94,9 @@ TFormXS_CF_Choice::TFormXS_CF_Choice(QWidget* owner, TFormDM& dm, const RowSet* 
     PageControl1->addTab(page, QStringLiteral("普通处方"));
     auto* eRx = new QWidget(PageControl1);
     PageControl1->addTab(eRx, QStringLiteral("电子处方"));
-    // The platform's prescriptions come with the platform link.
-    PageControl1->setTabEnabled(1, false);
+    buildElectronicPage(eRx);
+    InsuranceModule* running = dm_.Insurance();
+    PageControl1->setTabEnabled(1, running && running->OffersElectronicPrescriptions());
 
     auto* v = new QVBoxLayout(page);
     auto* row1 = new QHBoxLayout;
@@ -139,6 +141,12 @@ TFormXS_CF_Choice::TFormXS_CF_Choice(QWidget* owner, TFormDM& dm, const RowSet* 
     btModify = button(QStringLiteral("编辑[&M]"), this);
     btDelete = button(QStringLiteral("删除[&D]"), this);
     btExit = button(QStringLiteral("退出[&E]"), this);
+    btLoadLyt = button(QStringLiteral("提取苓语堂处方"), this);
+    btShowImg = button(QStringLiteral("扫码开方[&B]"), this);
+    btLoadLyt->setEnabled(!dm_.Settings.AppId.isEmpty());
+    btShowImg->setEnabled(false);
+    row3->insertWidget(0, btLoadLyt);
+    row3->insertWidget(1, btShowImg);
     for (QPushButton* b : {btChoice, btAdd, btModify, btDelete, btExit})
         row3->addWidget(b);
     outer->addLayout(row3);
@@ -151,6 +159,8 @@ TFormXS_CF_Choice::TFormXS_CF_Choice(QWidget* owner, TFormDM& dm, const RowSet* 
     connect(btModify, &QPushButton::clicked, this, &TFormXS_CF_Choice::btModifyClick);
     connect(btDelete, &QPushButton::clicked, this, &TFormXS_CF_Choice::btDeleteClick);
     connect(btExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btLoadLyt, &QPushButton::clicked, this, &TFormXS_CF_Choice::btLoadLytClick);
+    connect(btShowImg, &QPushButton::clicked, this, &TFormXS_CF_Choice::btShowImgClick);
     connect(DBGridEh1->view(), &QTableView::doubleClicked, this, [this] {
         if (btChoice->isEnabled())
             btChoiceClick();
@@ -172,7 +182,7 @@ TFormXS_CF_Choice::TFormXS_CF_Choice(QWidget* owner, TFormDM& dm, const RowSet* 
     PageControl1->setCurrentIndex(0);
 }
 
-TFormXS_CF_Choice::~TFormXS_CF_Choice() = default;
+TFormXS_CF_Choice::~TFormXS_CF_Choice() { removeRenderedPictures(); }
 
 int TFormXS_CF_Choice::currentRow() const
 {
@@ -261,12 +271,14 @@ void TFormXS_CF_Choice::ComboBox_sdChange()
 
 void TFormXS_CF_Choice::setButtons()
 {
-    for (QPushButton* b : {btChoice, btModify, btDelete})
+    for (QPushButton* b : {btChoice, btModify, btDelete, btShowImg})
         b->setEnabled(false);
     const int row = currentRow();
     if (row < 0)
         return;
-    switch (state(rows_, row)) {
+    const int s = state(rows_, row);
+    btShowImg->setEnabled((s == 1 || s == 5) && text(rows_.value(row, QStringLiteral("CFLY"))).contains(QStringLiteral("杏联")));
+    switch (s) {
     case 1:
     case 5:
         btModify->setText(QStringLiteral("编辑[&M]"));
@@ -291,27 +303,35 @@ void TFormXS_CF_Choice::btChoiceClick()
     const int row = currentRow();
     if (row < 0 || !btChoice->isEnabled())
         return;
-    if (text(rows_.value(row, QStringLiteral("YY"))) == QLatin1String("T")) {
+    ChoosePrescription(rows_, row);
+}
+
+bool TFormXS_CF_Choice::ChoosePrescription(RowSet& list, int row)
+{
+    if (text(list.value(row, QStringLiteral("YY"))) == QLatin1String("T")) {
         if (dm_.Settings.GspCheck) {
             MsgBox(this, QStringLiteral("该处方已被引用过，不能重复引用！"), kNotice, mb::Ok | mb::IconWarning);
-            return;
+            return false;
         }
         if (MsgBox(this, QStringLiteral("该处方已被引用过，您确信要继续引用吗?"), kNotice,
                    mb::YesNo | mb::IconQuestion | mb::DefaultButton2) != mb::IdYes)
-            return;
+            return false;
     }
-    ChosenID = text(rows_.value(row, QStringLiteral("ID")));
-    ChosenMemberCode = text(rows_.value(row, QStringLiteral("BM")));
-    ChosenName = text(rows_.value(row, QStringLiteral("XM")));
-    ChosenAddress = text(rows_.value(row, QStringLiteral("DZ")));
-    ChosenPhone = text(rows_.value(row, QStringLiteral("DH")));
-    ChosenIdNumber = text(rows_.value(row, QStringLiteral("SFZH")));
-    ChosenBL = rows_.value(row, QStringLiteral("BL")).toDouble();
-    ChosenDoctor = text(rows_.value(row, QStringLiteral("CFYS")));
-    ChosenPharmacist = text(rows_.value(row, QStringLiteral("SFYS")));
-    ChosenDiseaseCode = text(rows_.value(row, QStringLiteral("JBBM")));
-    ChosenDiagnosis = text(rows_.value(row, QStringLiteral("ZDJG")));
+    if (!fetchPlatformPictures(list, row))
+        return false;
+    ChosenID = text(list.value(row, QStringLiteral("ID")));
+    ChosenMemberCode = text(list.value(row, QStringLiteral("BM")));
+    ChosenName = text(list.value(row, QStringLiteral("XM")));
+    ChosenAddress = text(list.value(row, QStringLiteral("DZ")));
+    ChosenPhone = text(list.value(row, QStringLiteral("DH")));
+    ChosenIdNumber = text(list.value(row, QStringLiteral("SFZH")));
+    ChosenBL = list.value(row, QStringLiteral("BL")).toDouble();
+    ChosenDoctor = text(list.value(row, QStringLiteral("CFYS")));
+    ChosenPharmacist = text(list.value(row, QStringLiteral("SFYS")));
+    ChosenDiseaseCode = text(list.value(row, QStringLiteral("JBBM")));
+    ChosenDiagnosis = text(list.value(row, QStringLiteral("ZDJG")));
     accept();
+    return true;
 }
 
 void TFormXS_CF_Choice::openPrescription(const QString& customer, const QString& id)

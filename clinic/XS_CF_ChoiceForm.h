@@ -1,15 +1,22 @@
 // The prescription picker "处方选择" of a sale: the prescriptions of a date range (permanent ones
 // always), by department and review state, filtered as typed; a sale may take only an approved one.
-// New, edit and delete go through the prescription window.
+// New, edit and delete go through the prescription window. The page "电子处方" takes a national
+// e-prescription: query the authorisations, download, verify, review (or submit), choose; the
+// online sources import a 苓语堂 prescription, fetch 鹤汀云诊 pictures at choosing and show 杏联's
+// prescribing code.
 #pragma once
 
 #include "db/RowSet.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 
 class DataGrid;
+class InsuranceModule;
 class QComboBox;
+class QLabel;
+class QPlainTextEdit;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -64,7 +71,35 @@ public:
     QPushButton* btModify;
     QPushButton* btDelete;
     QPushButton* btExit;
+    QPushButton* btLoadLyt;
+    QPushButton* btShowImg;
     DataGrid* DBGridEh1;
+
+    // Online sources.
+    void btLoadLytClick();
+    void btShowImgClick();
+
+    // The page "电子处方": its values (tokens are never shown), lists and handlers.
+    QString EpcToken, RxFile, RxTraceCode, RxSignVerifySn;
+    QStringList RxImageFiles;
+    RowSet& authorisations() { return CdsAuth; }
+    RowSet& downloadedHeader() { return SQL_CFD_ZB; }
+    RowSet& downloadedLines() { return SQL_CFD_MX; }
+    void btnQueryDzcfClick();
+    void btnDownloadDzcfClick();
+    void btnDownloadVerifyDzcfClick();
+    void btnAuthDzcfClick();
+    void btnSelectDzcfClick();
+    QPushButton* btnQueryDzcf;
+    QPushButton* btnDownloadDzcf;
+    QPushButton* btnDownloadVerifyDzcf;
+    QPushButton* btnAuthDzcf;
+    QPushButton* btnSelectDzcf;
+    DataGrid* DBGridEh3;
+    DataGrid* DBGridEh2;
+    QLabel* WebBrowser1;
+    QPlainTextEdit* Memo1;
+    QPlainTextEdit* Memo2;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -76,6 +111,22 @@ private:
     // The prescription window on a number (empty: a new one), then the list again on that row.
     void openPrescription(const QString& customer, const QString& id);
     void standOn(const QString& id);
+    // The choice of a prescription row for the sale (both pages): the used-flag check, the
+    // 鹤汀云诊 pictures fetched once, the results; true when chosen (the window then accepted).
+    bool ChoosePrescription(RowSet& rows, int row);
+    bool fetchPlatformPictures(RowSet& rows, int row);
+
+    void buildElectronicPage(QWidget* page);
+    void SetupAuthListFields();
+    InsuranceModule* electronicModule();
+    bool QueryRxAuthByPerson(InsuranceModule& m, QString& token, QString& regSn);
+    bool QueryRxAuthByEcQrcode(InsuranceModule& m, QString& token);
+    bool DownloadElectronicPrescription();
+    bool SaveDownloadedPrescription();
+    void SubmitForRemoteReview();
+    void ReviewAndUploadCheck();
+    void showDownloadedPicture();
+    void removeRenderedPictures();
 
     TFormDM& dm_;
     const RowSet* incompatible_;
@@ -84,6 +135,13 @@ private:
     RowSet depts_;
     class Model;
     Model* model_ = nullptr;
+    RowSet CdsAuth;
+    RowSet SQL_CFD_ZB;
+    RowSet SQL_CFD_MX;
+    RowSetModel* authModel_ = nullptr;
+    RowSetModel* linesModel_ = nullptr;
+    // The platform accepted the review (RxCheckBizSn) but the local save has not succeeded yet.
+    bool reviewAwaitingSave_ = false;
 };
 
 // Registers the window in the picker registry under "TFormXS_CF_Choice": arg "CustomerCode", the

@@ -191,6 +191,9 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         QStringLiteral("Create index INDEX_BM_YP_YBBM on BM_YP(YBBM)"),
         QStringLiteral("Create index INDEX_YB_YPXX_PZWH on YB_YPXX(YbApproval, YbPackage)"),
         QStringLiteral("Create index INDEX_YB_YPXX_CODE on YB_YPXX(YbCode)"),
+        // A doctor's medicine list by category, and their templates of a diagnosis.
+        QStringLiteral("Create index INDEX_CF_YPXX_YSCF on CF_YPXX(YSBM, CFLB)"),
+        QStringLiteral("Create index INDEX_CF_MBZB_JBYS on CF_MBZB(JBBM, YSBM)"),
     };
     return list;
 }
@@ -256,6 +259,8 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
     // A category and the ones below it are a range of codes in byte order (db::MatchCodePrefix);
     // the server's own collation would not keep them together.
     list << QStringLiteral("Create index INDEX_BM_YP_LB on BM_YP(LB COLLATE ucs_basic)");
+    // An e-prescription line's medicine by its insurance code's prefix, a range in that order.
+    list << QStringLiteral("Create index INDEX_BM_YP_YBBM_C on BM_YP(YBBM COLLATE ucs_basic)");
     // The list counts its enabled, visible medicines from this small index alone (equal keys share
     // one entry) instead of reading every row. Not on SQLite: there INDEX_BM_YP_LIST serves that
     // count already, and its planner would take this one for a category's count too, then visit

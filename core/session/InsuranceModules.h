@@ -291,6 +291,13 @@ public:
     virtual void CloseSettlementForm() {}
     // The insured-person dialog of the national platform; true when confirmed.
     virtual bool ShowPersonInfo(QWidget* /*owner*/) { return false; }
+    // The e-voucher token and registration serial the person dialog left (both empty when it read
+    // none). Never shown or logged.
+    virtual void LastEcVoucher(QString& ecToken, QString& regSn) const
+    {
+        ecToken.clear();
+        regSn.clear();
+    }
     // 易联众: a stock-taking sent before its approval's save; true when accepted.
     virtual bool SyncStocktake(QWidget* /*owner*/, const RowSet& /*header*/, const RowSet& /*lines*/) { return false; }
 

@@ -1,5 +1,6 @@
 #include "YB_Nation.h"
 
+#include "NationHttp.h"
 #include "YB_ChangePassForm.h"
 #include "YB_CheckLedgerForm.h"
 #include "YB_DyjcForm.h"
@@ -7,11 +8,14 @@
 #include "YB_NationSettlementForm.h"
 #include "YB_PersonInfoForm.h"
 #include "YB_ShowWarnsForm.h"
+#include "YB_MedInsureApi.h"
+#include "YB_NationApi.h"
 #include "YB_YPXXForm.h"
 
 #include "db/RowSet.h"
 #include "devices/Ferrox.h"
 #include "session/DMForm.h"
+#include "session/PrescriptionAssistant.h"
 #include "ui/WindowRegistry.h"
 
 #include <QDialog>
@@ -128,9 +132,61 @@ void TYB_Nation::UploadTraceCodeBills(QWidget* owner, const QString& deptId, con
 
 TYB_Nation* NationInsurance(TFormDM& dm) { return dynamic_cast<TYB_Nation*>(dm.Insurance()); }
 
+void TYB_Nation::LastEcVoucher(QString& ecToken, QString& regSn) const
+{
+    ecToken = service_ ? service_->EcToken : QString();
+    regSn = service_ ? service_->RegSn : QString();
+}
+
+namespace {
+
+// The assistant's actions over Ferrox's dispatcher, whatever vendor runs: the running facade's
+// transport when the platform is the vendor, else one of its own.
+class NationAssistant : public PrescriptionAssistant {
+public:
+    explicit NationAssistant(TFormDM& dm) : dm_(dm) {}
+    bool MiTrxSubmit(const QString& prescriptionNumber, AssistantAnswer& answer) override
+    {
+        return answered(::MiTrxSubmit(api(), prescriptionNumber), answer);
+    }
+    bool MiTrxCreateQrcode(const QString& prescriptionNumber, const QString& deptCode, AssistantAnswer& answer) override
+    {
+        return answered(::MiTrxCreateQrcode(api(), prescriptionNumber, deptCode), answer);
+    }
+    bool MiTrxDownloadImage(const QString& hiRxno, AssistantAnswer& answer) override
+    {
+        return answered(::MiTrxDownloadImage(api(), hiRxno), answer);
+    }
+
+private:
+    TYB_NationApi& api()
+    {
+        if (TYB_Nation* nation = NationInsurance(dm_))
+            return *nation->Service().Api;
+        if (!own_)
+            own_ = std::make_unique<TYB_NationApi>(dm_);
+        return *own_;
+    }
+    // The dispatcher's answer ("1" success, its output the action's data) in the assistant's
+    // shape ("0" success). A transport failure is a refusal with its message, never a success.
+    static bool answered(const QJsonObject& out, AssistantAnswer& answer)
+    {
+        const bool ok = nation::TextOf(out.value(QStringLiteral("code"))) == QLatin1String("1");
+        answer.code = ok ? QStringLiteral("0") : QStringLiteral("-1");
+        answer.message = nation::TextOf(out.value(QStringLiteral("message")));
+        answer.data = ok ? out.value(QStringLiteral("output")).toVariant() : QVariant();
+        return true;
+    }
+    TFormDM& dm_;
+    std::unique_ptr<TYB_NationApi> own_;
+};
+
+}  // namespace
+
 void RegisterNationalInsurance()
 {
     InsuranceModules::Register(insurance::kNational, [] { return std::make_unique<TYB_Nation>(*FormDM); });
+    PrescriptionAssistants::Register([] { return std::make_unique<NationAssistant>(*FormDM); });
     WindowRegistry::Register(QStringLiteral("TFormYB_ChangePass"),
                              [](QWidget* owner, const QStringList&) { return new TFormYB_ChangePass(owner); });
     WindowRegistry::Register(QStringLiteral("TFormYB_ShowWarns"),

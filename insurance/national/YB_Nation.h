@@ -50,6 +50,7 @@ public:
     // document keeps the caller's values. True when the dialog was confirmed.
     bool ReadCard(QWidget* owner, QString& memberCard, QString& cardNumber, int mode) override;
     bool ShowPersonInfo(QWidget* owner) override;
+    void LastEcVoucher(QString& ecToken, QString& regSn) const override;
     void SetDataSets(const RowSet& header, const RowSet& lines) override;
     bool OffersEcQrcode() const override { return true; }
     bool ReadEcQrcode(QWidget* owner, QString& token) override;

@@ -1,5 +1,8 @@
 #include "NationFixture.h"
 #include "YB_MedInsureApi.h"
+#include "YB_Nation.h"
+
+#include "session/PrescriptionAssistant.h"
 
 #include "LogFolder.h"
 #include "FakeWebPeer.h"
@@ -332,3 +335,41 @@ TEST_F(NationDispatcher, OffTheGuiThreadTheInitialisationIsQuiet)
 }
 
 }  // namespace
+
+// The prescription assistant the platform registers answers in its own shape through the
+// dispatcher, whatever vendor runs: the dispatcher's success as "0" with its data, any failure
+// as a refusal with the reason (never as a success).
+TEST_F(NationDispatcher, ThePrescriptionAssistantAnswersInItsOwnShape)
+{
+    api->SignNo = QStringLiteral("SN5");
+    settings().YB_RxPlatform = QStringLiteral("鹤汀云诊");
+    settings().InsuranceVendor = QStringLiteral("无");
+    RegisterNationalInsurance();
+    std::unique_ptr<PrescriptionAssistant> assistant = PrescriptionAssistants::Create();
+    ASSERT_NE(assistant, nullptr);
+    AssistantAnswer answer;
+
+    peer.answer("MiAssistant/TrxSubmit", NationReply::text("\"R55\""));
+    ASSERT_TRUE(assistant->MiTrxSubmit("CF1", answer));
+    EXPECT_EQ(answer.code, "0");
+    EXPECT_EQ(answer.data.toString(), "R55");
+    EXPECT_EQ(peer.last().message, (QJsonObject{{"id", "CF1"}, {"platform", QStringLiteral("鹤汀云诊")}}));
+
+    peer.answer("MiAssistant/TrxCreateQrcode", NationReply::output(QJsonObject{{"url", "https://qr.example/1.png"}}));
+    ASSERT_TRUE(assistant->MiTrxCreateQrcode("CF1", "01", answer));
+    EXPECT_EQ(answer.code, "0");
+    EXPECT_EQ(answer.data.toMap().value("url").toString(), "https://qr.example/1.png");
+
+    peer.answer("MiAssistant/TrxDownloadImage", NationReply::refused(QStringLiteral("无图片")));
+    ASSERT_TRUE(assistant->MiTrxDownloadImage("HT1", answer));
+    EXPECT_NE(answer.code, "0");
+    EXPECT_EQ(answer.message, QStringLiteral("无图片"));
+    EXPECT_FALSE(answer.data.isValid());
+
+    // The service not there: a refusal too.
+    settings().YB_ServiceAddress = QStringLiteral("http://127.0.0.1:1");
+    ASSERT_TRUE(assistant->MiTrxDownloadImage("HT1", answer));
+    EXPECT_NE(answer.code, "0");
+    EXPECT_FALSE(answer.message.isEmpty());
+    PrescriptionAssistants::Unregister();
+}
