@@ -31,6 +31,9 @@ bool failed(const QJsonObject& out) { return !out.contains(kCode) || TextOf(out.
 const std::pair<const char*, db::Name> kFlaggedTables[] = {
     {"QCKCD", db::Name("QCKCD_MX")}, {"DBD", db::Name("DBD_MX")}, {"BSD", db::Name("BSD_MX")},
     {"BYD", db::Name("BYD_MX")},     {"PDD", db::Name("PDD_MX")},
+    // The documents the local service uploads; the invoicing window corrects their marks.
+    {"RKD", db::Name("RKD_MX")},     {"THD", db::Name("THD_MX")},
+    {"XSD", db::Name("XSD_MX")},     {"XTD", db::Name("XTD_MX")},
 };
 
 const db::Name* flaggedTable(const QString& kindOrTable)

@@ -1,11 +1,15 @@
 #include "YB_Nation.h"
 
 #include "YB_ChangePassForm.h"
+#include "YB_CatalogueForms.h"
 #include "YB_CheckLedgerForm.h"
 #include "YB_DyjcForm.h"
+#include "YB_JxcUploadForm.h"
 #include "YB_MBBA_ListForm.h"
 #include "YB_NationSettlementForm.h"
 #include "YB_PersonInfoForm.h"
+#include "YB_QueryForms.h"
+#include "YB_SettlementReportForms.h"
 #include "YB_ShowWarnsForm.h"
 #include "YB_YPXXForm.h"
 
@@ -145,6 +149,10 @@ void RegisterNationalInsurance()
     });
     RegisterChronicFilingWindows();
     RegisterCheckLedgerWindow();
+    RegisterPlatformQueryWindows();
+    RegisterSettlementReportWindows();
+    RegisterCatalogueWindows();
+    RegisterJxcUploadWindow();
     // The menu's sign-in and sign-out: with another vendor configured they do nothing.
     WindowRegistry::RegisterCommand(QStringLiteral("YB_SignIn"), [](QWidget* owner) {
         if (TYB_Nation* nation = NationInsurance(*FormDM))
