@@ -342,7 +342,7 @@ void TFormYB_CatalogueBase::addResultGrid(const char* name)
     grid_->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     right_->addWidget(grid_, 1);
-    result_ = std::make_unique<nation::ReportResult>(grid_);
+    result_ = std::make_unique<nation::ReportResult>(grid_, dm_.MainConnection);
 }
 
 QString TFormYB_CatalogueBase::SelectedCode() const
@@ -454,19 +454,17 @@ TFormYB_Mlcx::TFormYB_Mlcx(QWidget* owner, TFormDM& dm)
     ListBox1Click();
 }
 
-TFormYB_Mlcx::~TFormYB_Mlcx()
-{
-    DBGridEh1->setModel(nullptr);
-}
+TFormYB_Mlcx::~TFormYB_Mlcx() = default;
 
 void TFormYB_Mlcx::ListBox1Click()
 {
     Edit_page_num->setText(QStringLiteral("1"));
-    DBGridEh1->setModel(nullptr);
-    paramModel_.reset();
-    params_ = TReportParamService(dm_.MainConnection, QStringLiteral("nation")).GetParamDataSet(SelectedCode());
-    paramModel_ = std::make_unique<RowSetModel>(*params_);
-    DBGridEh1->setModel(paramModel_.get());
+    std::unique_ptr<RowSet> params =
+        TReportParamService(dm_.MainConnection, QStringLiteral("nation")).GetParamDataSet(SelectedCode());
+    auto model = std::make_unique<RowSetModel>(*params);
+    DBGridEh1->setModel(model.get());
+    std::swap(paramModel_, model);
+    std::swap(params_, params);
     for (int i = 0; i < DBGridEh1->columns().size() && i < params_->columns().size(); ++i) {
         GridColumn& g = DBGridEh1->columns()[i];
         const RowSet::Column::Display& d = params_->columns()[i].display;

@@ -318,11 +318,7 @@ TFormYB_JxcUpload::TFormYB_JxcUpload(QWidget* owner, TFormDM& dm)
     RadioGroup2Click();
 }
 
-TFormYB_JxcUpload::~TFormYB_JxcUpload()
-{
-    DBGridEh1->setModel(nullptr);
-    DBGridEh2->setModel(nullptr);
-}
+TFormYB_JxcUpload::~TFormYB_JxcUpload() = default;
 
 TYB_NationService* TFormYB_JxcUpload::service() { return nation::RunningService(dm_, this, service_); }
 

@@ -39,10 +39,15 @@ void FillReportRows(const QJsonValue& answer, RowSet& rows)
     rows.MergeChangeLog();
 }
 
-ReportResult::~ReportResult()
+ReportResult::~ReportResult() = default;
+
+void ReportResult::show(std::unique_ptr<RowSet> rows)
 {
-    if (grid_)
-        grid_->setModel(nullptr);
+    // The grid takes the new model before the old one goes, so it never holds a freed one.
+    auto model = std::make_unique<RowSetModel>(*rows);
+    grid_->setModel(model.get());
+    std::swap(model_, model);
+    std::swap(rows_, rows);
 }
 
 bool ReportResult::Open(TFormDM& dm, const QString& reportCode, QWidget* owner)
@@ -52,9 +57,8 @@ bool ReportResult::Open(TFormDM& dm, const QString& reportCode, QWidget* owner)
         TReportColumnService(dm.MainConnection, QStringLiteral("nation")).GetColumnDataSet(reportCode, owner);
     if (!rows || rows->columns().isEmpty())
         return false;
-    rows_ = std::move(rows);
-    model_ = std::make_unique<RowSetModel>(*rows_);
-    grid_->setModel(model_.get());
+    show(std::move(rows));
+    open_ = true;
     for (int i = 0; i < grid_->columns().size() && i < rows_->columns().size(); ++i) {
         GridColumn& g = grid_->columns()[i];
         const RowSet::Column::Display& d = rows_->columns()[i].display;
@@ -69,9 +73,10 @@ bool ReportResult::Open(TFormDM& dm, const QString& reportCode, QWidget* owner)
 
 void ReportResult::Close()
 {
-    grid_->setModel(nullptr);
-    model_.reset();
-    rows_.reset();
+    if (!open_ && model_)
+        return;
+    open_ = false;
+    show(std::make_unique<RowSet>(connection_));
 }
 
 void ReportResult::Refresh()
@@ -132,7 +137,7 @@ TFormYB_PlatformQuery::TFormYB_PlatformQuery(QWidget* owner, TFormDM& dm, const 
     DBGridEh1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(DBGridEh1, 1);
-    result_ = std::make_unique<nation::ReportResult>(DBGridEh1);
+    result_ = std::make_unique<nation::ReportResult>(DBGridEh1, dm_.MainConnection);
     connect(BtnQuery, &QPushButton::clicked, this, &TFormYB_PlatformQuery::BtnQueryClick);
     // The definitions are read once; without them the window stays without columns.
     result_->Open(dm_, reportCode_, this);

@@ -32,13 +32,14 @@ void FillReportRows(const QJsonValue& answer, RowSet& rows);
 // missing-definitions box.
 class ReportResult {
 public:
-    explicit ReportResult(DataGrid* grid) : grid_(grid) {}
+    ReportResult(DataGrid* grid, db::Connection& connection) : grid_(grid), connection_(connection) { Close(); }
     ~ReportResult();
     // True when the report has columns (the set is then open and empty).
     bool Open(TFormDM& dm, const QString& reportCode, QWidget* owner);
     void Close();
-    bool isOpen() const { return rows_ != nullptr; }
-    RowSet* rows() const { return rows_.get(); }
+    bool isOpen() const { return open_; }
+    // The result set; null while closed.
+    RowSet* rows() const { return open_ ? rows_.get() : nullptr; }
     RowSetModel* model() const { return model_.get(); }
     // The grid again after the rows changed.
     void Refresh();
@@ -47,7 +48,11 @@ public:
     void setCurrentRow(int row);
 
 private:
+    void show(std::unique_ptr<RowSet> rows);
     DataGrid* grid_;
+    db::Connection& connection_;
+    bool open_ = false;
+    // While closed: a set without columns, so the grid always has a model.
     std::unique_ptr<RowSet> rows_;
     std::unique_ptr<RowSetModel> model_;
 };

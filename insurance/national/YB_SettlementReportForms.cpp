@@ -152,10 +152,7 @@ TFormYB_SettlementReport::TFormYB_SettlementReport(QWidget* owner, TFormDM& dm, 
     connect(tbExit, &QAction::triggered, this, &QDialog::reject);
 }
 
-TFormYB_SettlementReport::~TFormYB_SettlementReport()
-{
-    DBGridEh1->setModel(nullptr);
-}
+TFormYB_SettlementReport::~TFormYB_SettlementReport() = default;
 
 void TFormYB_SettlementReport::tbHZClick()
 {
