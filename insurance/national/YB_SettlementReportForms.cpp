@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableView>
@@ -71,16 +72,19 @@ TFormYB_SettlementReport::TFormYB_SettlementReport(QWidget* owner, TFormDM& dm, 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto action = [this](const QString& caption, const char* name) {
+    const auto action = [this](const QString& caption, const char* name, Qt::Key key) {
         QAction* a = ToolBar1->addAction(caption);
         a->setObjectName(QLatin1String(name));
+        // The caption's Alt key, whether or not the toolbar's button shows the mnemonic.
+        a->setShortcut(QKeySequence(Qt::ALT | key));
+        a->setShortcutContext(Qt::WindowShortcut);
         return a;
     };
-    tbHZ = action(QStringLiteral("汇总[&H]"), "tbHZ");
-    tbDC = action(QStringLiteral("导出[&O]"), "tbDC");
-    tbPrint = action(QStringLiteral("打印[&P]"), "tbPrint");
-    tbPrintFormat = action(QStringLiteral("格式[&G]"), "tbPrintFormat");
-    tbExit = action(QStringLiteral("退出[&E]"), "tbExit");
+    tbHZ = action(QStringLiteral("汇总[&H]"), "tbHZ", Qt::Key_H);
+    tbDC = action(QStringLiteral("导出[&O]"), "tbDC", Qt::Key_O);
+    tbPrint = action(QStringLiteral("打印[&P]"), "tbPrint", Qt::Key_P);
+    tbPrintFormat = action(QStringLiteral("格式[&G]"), "tbPrintFormat", Qt::Key_G);
+    tbExit = action(QStringLiteral("退出[&E]"), "tbExit", Qt::Key_E);
     layout->addWidget(ToolBar1);
 
     auto* grid = new QGridLayout;
