@@ -339,5 +339,17 @@ TEST_F(QueryWindows, TheSettlementCancelGoesThroughTheFacadeAndIsLoggedAroundThe
     EXPECT_TRUE(logged[0].contains("SET9") && logged[0].contains("P9") && logged[0].contains("MD9"));
     EXPECT_TRUE(logged[0].contains(QStringLiteral("开始")));
     EXPECT_TRUE(logged[1].contains(QStringLiteral("成功")) && logged[1].contains("SET9-C")) << logged[1].toStdString();
+
+    // A clinic's settlement goes back by 2208, then the visit's registration (2202); a refused
+    // cancel says its failure and no success, and is logged as failed.
+    dm->Settings.YB_UserType = QStringLiteral("1");
+    peer.answer("2208", NationReply::refused(QStringLiteral("结算已撤销")));
+    prompter.clear();
+    w->BtnFallback->click();
+    EXPECT_EQ(peer.requestsFor("2208").size(), 1);
+    EXPECT_TRUE(peer.requestsFor("2202").isEmpty());
+    EXPECT_FALSE(prompter.texts().contains(QStringLiteral("撤销结算成功！"))) << prompter.texts().join("|").toStdString();
+    ASSERT_EQ(log().size(), 4);
+    EXPECT_TRUE(log()[3].contains(QStringLiteral("失败"))) << log()[3].toStdString();
     InsuranceModules::Unregister(insurance::kNational);
 }

@@ -10,10 +10,18 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "docs/AmountInWords.h"
+#include "print/PreviewForm.h"
+#include "print/ReportEngine.h"
+#include "print/TablePrint.h"
+#include "ui/DataGrid.h"
+#include "Modal.h"
+#include "PdfText.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
+#include <QTableView>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -227,6 +235,37 @@ TEST_P(SettlementReports, AnEmptyPeriodGivesTheTotalsRowAloneAndTheVariablesCarr
     EXPECT_FALSE(w->PrintValue("其他").has_value());
     EXPECT_EQ(w->printKey(), "YB102");
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+}
+
+TEST_P(SettlementReports, WithoutAFormatTheSummaryPrintsAsThePlainTableOnA4)
+{
+    auto w = window<TFormYB_Jsxxhz>();
+    choose(w->DBLookupComboboxEh_BM, "%");
+    w->tbHZ->trigger();
+    bool previewed = false;
+    testkit::onNextModal([&](QWidget* d) {
+        previewed = qobject_cast<report::TFormReportPreview*>(d) != nullptr;
+        qobject_cast<QDialog*>(d)->reject();
+    });
+    w->tbPrint->trigger();
+    EXPECT_TRUE(previewed);
+
+    QTemporaryDir dir;
+    const QList<TablePrintColumn> columns = TablePrintColumns(*w->DBGridEh1);
+    report::ReportEngine engine(TablePrintTemplate(w->printOptions(), columns));
+    engine.SetDataset("DATA", TablePrintDataset(*w->DBGridEh1->view()->model(), columns));
+    const QString pdf = dir.filePath("summary.pdf");
+    engine.SavePdf(pdf);
+    const QString text = testkit::PdfPageTexts(pdf).join("\n");
+    EXPECT_TRUE(text.contains(QStringLiteral("医疗费用结算汇总表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("日期范围:2026-03-01至2026-03-31"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("制表日期：2026-03-31"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("【合计】"))) << text.toStdString();
+    testkit::RunTool("pdftoppm", {"-r", "50", "-png", "-singlefile", pdf, dir.filePath("page")});
+    const QImage page(dir.filePath("page.png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(std::min(page.width(), page.height()), 210 / 25.4 * 50, 2);
+    EXPECT_NEAR(std::max(page.width(), page.height()), 297 / 25.4 * 50, 2);
 }
 
 INSTANTIATE_BOTH_KINDS(SettlementReports);
