@@ -32,14 +32,29 @@ const std::pair<const char*, db::Name> kFlaggedTables[] = {
     {"QCKCD", db::Name("QCKCD_MX")}, {"DBD", db::Name("DBD_MX")}, {"BSD", db::Name("BSD_MX")},
     {"BYD", db::Name("BYD_MX")},     {"PDD", db::Name("PDD_MX")},
 };
+// The documents the local service uploads: never sent from here, only their marks corrected by
+// the invoicing window.
+const std::pair<const char*, db::Name> kCorrectedTables[] = {
+    {"RKD", db::Name("RKD_MX")}, {"THD", db::Name("THD_MX")},
+    {"XSD", db::Name("XSD_MX")}, {"XTD", db::Name("XTD_MX")},
+};
 
-const db::Name* flaggedTable(const QString& kindOrTable)
+template <std::size_t N>
+const db::Name* tableIn(const std::pair<const char*, db::Name> (&tables)[N], const QString& kindOrTable)
 {
-    for (const auto& [kind, table] : kFlaggedTables)
+    for (const auto& [kind, table] : tables)
         if (kindOrTable.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0 ||
             kindOrTable.compare(table.text(), Qt::CaseInsensitive) == 0)
             return &table;
     return nullptr;
+}
+
+const db::Name* flaggedTable(const QString& kindOrTable) { return tableIn(kFlaggedTables, kindOrTable); }
+
+const db::Name* flaggedOrCorrectedTable(const QString& kindOrTable)
+{
+    const db::Name* table = flaggedTable(kindOrTable);
+    return table ? table : tableIn(kCorrectedTables, kindOrTable);
 }
 
 QString dateText(const QDate& date) { return DateHelpers::FormatDateDash(date.isValid() ? date.startOfDay() : QDateTime()); }
@@ -83,7 +98,7 @@ QString TYB_NationApi::GetTraceCodeText(const QString& docKind, const QString& d
 
 bool TYB_NationApi::FlagLineUploaded(const QString& table, const QString& id, int xh, int flag, QString* error)
 {
-    const db::Name* name = flaggedTable(table);
+    const db::Name* name = flaggedOrCorrectedTable(table);
     if (!name) {
         if (error)
             *error = QStringLiteral("不能标记[") + table + QStringLiteral("]的上传状态");

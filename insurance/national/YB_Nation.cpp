@@ -2,11 +2,15 @@
 
 #include "NationHttp.h"
 #include "YB_ChangePassForm.h"
+#include "YB_CatalogueForms.h"
 #include "YB_CheckLedgerForm.h"
 #include "YB_DyjcForm.h"
+#include "YB_JxcUploadForm.h"
 #include "YB_MBBA_ListForm.h"
 #include "YB_NationSettlementForm.h"
 #include "YB_PersonInfoForm.h"
+#include "YB_QueryForms.h"
+#include "YB_SettlementReportForms.h"
 #include "YB_ShowWarnsForm.h"
 #include "YB_MedInsureApi.h"
 #include "YB_NationApi.h"
@@ -201,6 +205,10 @@ void RegisterNationalInsurance()
     });
     RegisterChronicFilingWindows();
     RegisterCheckLedgerWindow();
+    RegisterPlatformQueryWindows();
+    RegisterSettlementReportWindows();
+    RegisterCatalogueWindows();
+    RegisterJxcUploadWindow();
     // The menu's sign-in and sign-out: with another vendor configured they do nothing.
     WindowRegistry::RegisterCommand(QStringLiteral("YB_SignIn"), [](QWidget* owner) {
         if (TYB_Nation* nation = NationInsurance(*FormDM))

@@ -375,7 +375,8 @@ public:
     QJsonArray GetTraceCodes(const QString& docKind, const QString& docId, const QString& lineUid);
     QString GetTraceCodeText(const QString& docKind, const QString& docId, const QString& lineUid);
     // Sets yb_upload of one line. table is a document kind of the uploads or its line table
-    // ("QCKCD" or "QCKCD_MX"; DBD, BSD, BYD, PDD); nothing else is written. A transfer line keeps
+    // ("QCKCD" or "QCKCD_MX"; DBD, BSD, BYD, PDD; RKD, THD, XSD, XTD only for the invoicing window's
+    // correction, since the local service uploads those); nothing else is written. A transfer line keeps
     // one mark per direction (1 out, 2 in, 3 both): its flag is added to the mark it has. False
     // with the database's (or the refusal's) text in error.
     bool FlagLineUploaded(const QString& table, const QString& id, int xh, int flag, QString* error = nullptr);
