@@ -108,6 +108,13 @@ bool CheckoutInsurance::Pay()
             }
         }
         const bool done = module->SettleAtCheckout(owner_, header, lines, traceCodes_, person, result);
+        if (!done && result.answerLost && journal) {
+            // The insurer may have settled: the row stays pending and a second F4 is refused.
+            settled_ = true;
+            journal_ = std::move(journal);
+            settledRecord_.clear();
+            return false;
+        }
         if (!done || result.uploadOnly) {
             if (journal) {
                 try {

@@ -79,6 +79,9 @@ struct CheckoutSettlement {
     bool settledAtVendor = false;
     // The call only uploaded or synchronised the sale: the lines and the record stay as they are.
     bool uploadOnly = false;
+    // Set with a false answer: the request went out and no usable answer came back, so the insurer
+    // may hold the settlement; the journal's pending row stays for reconciliation.
+    bool answerLost = false;
 };
 
 // What a final settlement, its cancellation or a refund gives back for the record.

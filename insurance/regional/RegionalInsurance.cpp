@@ -4,6 +4,9 @@
 #include "YB_YinhaiForm.h"
 #include "YB_InSoftForm.h"
 #include "YB_ChinaSoftForm.h"
+#include "YB_NeuSoftForm.h"
+#include "YB_YLZForm.h"
+#include "YB_QrcodeForm.h"
 
 #include "session/DMForm.h"
 #include "session/InsuranceModules.h"
@@ -14,4 +17,11 @@ void RegisterRegionalInsurance()
     InsuranceModules::Register(QStringLiteral("哈工大"), [] { return std::make_unique<TFormYB_Hgd>(*FormDM); });
     InsuranceModules::Register(QStringLiteral("浙大网新"), [] { return std::make_unique<TFormYB_InSoft>(*FormDM); });
     InsuranceModules::Register(QStringLiteral("中软"), [] { return std::make_unique<TFormYB_ChinaSoft>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("东软(重庆)"), [] { return std::make_unique<TFormYB_NeuSoft>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("易联众"), [] {
+        auto module = std::make_unique<TFormYB_YLZ>(*FormDM);
+        module->Init();
+        return module;
+    });
+    RegisterQrcodeWindow();
 }
