@@ -8,6 +8,9 @@
 #include "YB_YinhaiForm.h"
 #include "YB_InSoftForm.h"
 #include "YB_ChinaSoftForm.h"
+#include "YB_NeuSoftForm.h"
+#include "YB_YLZForm.h"
+#include "YB_QrcodeForm.h"
 
 #include "session/DMForm.h"
 #include "session/InsuranceModules.h"
@@ -22,4 +25,11 @@ void RegisterRegionalInsurance()
     InsuranceModules::Register(QStringLiteral("东软(赤峰)"), [] { return std::make_unique<TFormYB_Neimenggu>(*FormDM); });
     InsuranceModules::Register(QStringLiteral("华倍"), [] { return std::make_unique<TFormYB_HuaBei>(*FormDM); });
     InsuranceModules::Register(QStringLiteral("万达"), [] { return std::make_unique<TFormYB_Wonders>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("东软(重庆)"), [] { return std::make_unique<TFormYB_NeuSoft>(*FormDM); });
+    InsuranceModules::Register(QStringLiteral("易联众"), [] {
+        auto module = std::make_unique<TFormYB_YLZ>(*FormDM);
+        module->Init();
+        return module;
+    });
+    RegisterQrcodeWindow();
 }

@@ -50,7 +50,7 @@ TEST_P(RegionalRegistry, OnlyTheExactNameStartsAModuleAndTheCardKeyNamesAMissing
         {QStringLiteral("银海"), true, {}},
         {QStringLiteral(" 银海"), false, QStringLiteral("医保接口[ 银海]没有启动！")},
         {QStringLiteral("银海 "), false, QStringLiteral("医保接口[银海 ]没有启动！")},
-        {QStringLiteral("东软(重庆)"), false, QStringLiteral("医保接口[东软(重庆)]没有启动！")},
+        {QStringLiteral("东软(重庆) "), false, QStringLiteral("医保接口[东软(重庆) ]没有启动！")},
         {QStringLiteral("无"), false, {}},
     };
     for (const Case& c : cases) {
