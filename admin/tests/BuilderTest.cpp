@@ -366,7 +366,8 @@ TEST(FixedIndexBuilt, MovementKindsIndexesOnEachKind)
     const Catalogue& c = Catalogue::builtIn();
     for (const db::Kind kind : {db::Kind::SQLite, db::Kind::PostgreSQL}) {
         const bool pg = kind == db::Kind::PostgreSQL;
-        const QStringList declared = report::MovementIndexes(report::LedgerKinds(), pg);
+        const QStringList declared =
+            report::MovementIndexes(report::LedgerKinds(), pg, AccountSetBuilder::MovementIndexExtras());
         EXPECT_EQ(declared.size(), pg ? 26 : 14);
         for (const QString& sql : declared) {
             EXPECT_TRUE(AccountSetBuilder::FixedIndexBuilt(c, sql)) << sql.toStdString();
@@ -379,4 +380,8 @@ TEST(FixedIndexBuilt, MovementKindsIndexesOnEachKind)
     EXPECT_TRUE(report::MovementIndexes(report::LedgerKinds(), true)
                     .contains("Create index INDEX_DBD_ZB_MOVES on DBD_ZB(ID) include (SH, RQ, ZY, DRBMBM, DRCKBM, YS, "
                               "DCBMMC, JBRMC, DCBMBM, DCCKBM, DRBMMC)"));
+    // The stock-in lines' index also carries what the price history reads.
+    EXPECT_TRUE(AccountSetBuilder::FixedIndexes(db::Kind::PostgreSQL)
+                    .contains("Create index INDEX_RKD_MX_YPBM on RKD_MX(YPBM, ID) include (SCPH, RKPH, NB, SL, DJ, JE, "
+                              "CKBM, YXQZ)"));
 }

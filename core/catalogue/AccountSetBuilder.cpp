@@ -204,7 +204,7 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
     // The stock ledger and the record windows read one medicine's movements of every kind, then
     // their headers by number; on the server those indexes also carry what the ledger reads
     // (INCLUDE, which SQLite lacks).
-    list << report::MovementIndexes(report::LedgerKinds(), kind == db::Kind::PostgreSQL);
+    list << report::MovementIndexes(report::LedgerKinds(), kind == db::Kind::PostgreSQL, MovementIndexExtras());
     // The stock analysis sums the movements of a date range per medicine: the headers of the range
     // first, then their lines by number.
     QStringList dated;
@@ -267,6 +267,14 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
     // the rows one by one.
     list << QStringLiteral("Create index INDEX_BM_YP_FLAGS on BM_YP(QY_FLAG, BJ)");
     return list;
+}
+
+const QMap<QString, QStringList>& AccountSetBuilder::MovementIndexExtras()
+{
+    // A medicine's purchase price history reads its stock-in lines' expiry too: carried, the lines
+    // come from the index alone (a busy medicine's thousands of lines sit on as many pages).
+    static const QMap<QString, QStringList> extras{{QStringLiteral("RKD_MX"), {QStringLiteral("YXQZ")}}};
+    return extras;
 }
 
 const QStringList& AccountSetBuilder::ExtraColumnTables()

@@ -7,6 +7,7 @@
 #include "db/Db.h"
 #include "db/SearchIndex.h"
 
+#include <QMap>
 #include <functional>
 
 class AccountSetBuilder {
@@ -50,6 +51,8 @@ public:
     static const QStringList& FixedIndexes();
     // The indexes built on a set of this kind: the shared ones, then the kind's own.
     static QStringList FixedIndexes(db::Kind kind);
+    // What the movement indexes carry on the server beside the ledger's columns (table → columns).
+    static const QMap<QString, QStringList>& MovementIndexExtras();
     // True when the catalogue builds the index's table and every one of its columns.
     static bool FixedIndexBuilt(const Catalogue& catalogue, const QString& indexSql, QString* table = nullptr);
     // A fixed index's statement taken apart: its name, table, key items ("COL", "COL COLLATE x",

@@ -8,6 +8,8 @@
 #include "docs/DocumentHelpers.h"
 #include "session/DMForm.h"
 
+#include <QHash>
+
 namespace report {
 
 namespace {
@@ -145,15 +147,19 @@ void fillStock(TFormDM& dm, const ReportScope& scope, const QString& field, Resu
     db::Query q(c, sql);
     f.bindTo(q);
     q.exec();
-    QMap<QString, double> stock;
+    QHash<QString, double> stock;
     while (q.next())
         stock.insert(q.value(0).toString(), RoundToScale(4, q.value(1).toDouble()));
+    const int code = out.rows().columnIndex(QStringLiteral("YPBM"));
+    const int to = out.rows().columnIndex(field);
+    if (code < 0 || to < 0)
+        return;
     for (int r = 0; r < out.count(); ++r) {
         if (out.isTotalsRow(r))
             continue;
-        const auto it = stock.constFind(out.value(r, QStringLiteral("YPBM")).toString());
+        const auto it = stock.constFind(out.rows().value(r, code).toString());
         if (it != stock.constEnd() && *it != 0)
-            out.rows().setValue(r, field, *it);
+            out.rows().setValue(r, to, *it);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "session/DMForm.h"
 #include "session/Rights.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -167,17 +168,16 @@ QList<QVariantMap> ReadLineSums(TFormDM& dm, const LineSumsRequest& request)
 }
 
 struct GroupedResult::Row {
+    QString key;
     QVariantList texts;  // in texts_' order
     std::vector<FixedSum> sums;
 };
 
 GroupedResult::GroupedResult(const QList<LineSum>& numericFields) : numeric_(numericFields) {}
 
-GroupedResult::~GroupedResult()
-{
-    for (auto& [key, row] : rows_)
-        delete row;
-}
+GroupedResult::~GroupedResult() = default;
+
+int GroupedResult::count() const { return int(rows_.size()); }
 
 QList<QPair<QString, size_t>> GroupedResult::targetsOf(const QMap<QString, QString>& sums) const
 {
@@ -192,17 +192,19 @@ QList<QPair<QString, size_t>> GroupedResult::targetsOf(const QMap<QString, QStri
 template <class Texts>
 GroupedResult::Row& GroupedResult::rowOf(const QString& key, const QString& keyField, const Texts& texts)
 {
-    Row*& row = rows_[key];
-    if (!row) {
-        row = new Row;
-        row->sums.reserve(size_t(numeric_.size()));
-        row->texts.reserve(texts_.size());
-        for (const LineSum& s : numeric_)
-            row->sums.emplace_back(s.scale);
-        for (int i = 0; i < texts_.size(); ++i)
-            row->texts << (texts_[i] == keyField ? QVariant(key) : QVariant(texts(i)));
-    }
-    return *row;
+    const auto found = places_.constFind(key);
+    if (found != places_.constEnd())
+        return rows_[*found];
+    places_.insert(key, rows_.size());
+    Row& row = rows_.emplace_back();
+    row.key = key;
+    row.sums.reserve(size_t(numeric_.size()));
+    row.texts.reserve(texts_.size());
+    for (const LineSum& s : numeric_)
+        row.sums.emplace_back(s.scale);
+    for (int i = 0; i < texts_.size(); ++i)
+        row.texts << (texts_[i] == keyField ? QVariant(key) : QVariant(texts(i)));
+    return row;
 }
 
 void GroupedResult::merge(const QList<QVariantMap>& rows, const QString& keyField, const QStringList& textFields,
@@ -255,11 +257,11 @@ void GroupedResult::derive(const QString& target, const QList<QPair<QString, int
         for (int i = 0; i < numeric_.size(); ++i)
             if (numeric_[i].field == field)
                 indexed.append({size_t(i), sign});
-    for (auto& [key, row] : rows_) {
+    for (Row& row : rows_) {
         FixedSum v(numeric_[t].scale);
         for (const auto& [i, sign] : indexed)
-            v.add(sign * row->sums[i].value());
-        row->sums[size_t(t)] = v;
+            v.add(sign * row.sums[i].value());
+        row.sums[size_t(t)] = v;
     }
 }
 
@@ -283,9 +285,9 @@ void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QSt
     std::vector<FixedSum> totals;
     for (const LineSum& s : numeric_)
         totals.emplace_back(s.scale);
-    for (const auto& [key, row] : rows_)
+    for (const Row& row : rows_)
         for (int i = 0; i < numeric_.size(); ++i)
-            totals[size_t(i)].add(row->sums[size_t(i)].value());
+            totals[size_t(i)].add(row.sums[size_t(i)].value());
     QVariantMap total{{labelField, label}};
     for (int i = 0; i < numeric_.size(); ++i)
         if (totals[size_t(i)].value() != 0)
@@ -304,23 +306,39 @@ void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QSt
         fields << s.field;
     for (const Rate& r : rates_)
         fields << r.target;
-    QList<QVariantList> before, after;
+    // Key order, sorted once (an empty key first).
+    std::vector<const Row*> order;
+    order.reserve(rows_.size());
+    for (const Row& row : rows_)
+        order.push_back(&row);
+    std::sort(order.begin(), order.end(), [](const Row* a, const Row* b) { return a->key < b->key; });
     // The totals row sits where its code sorts, after the rows of the same code (an empty code:
     // first; "合计" in the code column: after the dates).
     const QString totalsKey = labelField == keyField ? label : QString();
-    for (const auto& [key, row] : rows_) {
-        QVariantList values = row->texts;
-        for (size_t i = 0; i < size_t(numeric_.size()); ++i) {
-            const double v = row->sums[i].value();
-            values << (v != 0 ? QVariant(v) : QVariant());
-        }
-        for (const Rate& r : rates_)
-            values << rateOf(row->sums, r);
-        (!totalsLast && totalsKey < key ? after : before) << values;
-    }
-    out.AppendRows(fields, before);
+    const auto split = totalsLast ? order.end()
+                                  : std::upper_bound(order.begin(), order.end(), totalsKey,
+                                                     [](const QString& k, const Row* row) { return k < row->key; });
+    // Each row written straight into the table, never held as a list of values.
+    const auto writer = [&](auto at, auto end) {
+        return [&, at, end](QVariantList& values) mutable {
+            if (at == end)
+                return false;
+            const Row& row = **at++;
+            int c = 0;
+            for (const QVariant& t : row.texts)
+                values[c++] = t;
+            for (size_t i = 0; i < size_t(numeric_.size()); ++i) {
+                const double v = row.sums[i].value();
+                values[c++] = v != 0 ? QVariant(v) : QVariant();
+            }
+            for (const Rate& r : rates_)
+                values[c++] = rateOf(row.sums, r);
+            return true;
+        };
+    };
+    out.AppendRows(fields, std::function<bool(QVariantList&)>(writer(order.begin(), split)));
     out.AppendTotalsRow(total);
-    out.AppendRows(fields, after);
+    out.AppendRows(fields, std::function<bool(QVariantList&)>(writer(split, order.end())));
 }
 
 }  // namespace report

@@ -15,7 +15,9 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include <map>
+#include <QHash>
+
+#include <vector>
 
 class TFormDM;
 class FixedSum;
@@ -132,7 +134,7 @@ public:
     // row.
     void writeTo(ResultTable& out, const QString& keyField, const QString& labelField, const QString& label,
                  bool totalsLast = false) const;
-    int count() const { return int(rows_.size()); }
+    int count() const;
 
 private:
     struct Row;
@@ -148,7 +150,9 @@ private:
     };
     QList<Rate> rates_;
     QStringList texts_;  // the text fields of the first merge
-    std::map<QString, Row*> rows_;
+    // The rows as they came (sorted by key once, when written) and each key's place among them.
+    std::vector<Row> rows_;
+    QHash<QString, size_t> places_;
 };
 
 }  // namespace report

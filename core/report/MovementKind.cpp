@@ -88,7 +88,7 @@ QString alias(const db::Name& n) { return n.text().section(u'.', 0, 0); }
 QString bare(const db::Name& n) { return n.text().section(u'.', -1); }
 }  // namespace
 
-QStringList MovementIndexes(const QList<MovementKind>& kinds, bool covering)
+QStringList MovementIndexes(const QList<MovementKind>& kinds, bool covering, const QMap<QString, QStringList>& alsoCarried)
 {
     QStringList itemOrder, headerOrder;
     QMap<QString, IndexColumns> items, headers;
@@ -123,6 +123,12 @@ QStringList MovementIndexes(const QList<MovementKind>& kinds, bool covering)
             if (!n.isEmpty())
                 (alias(n) == QLatin1String("M") ? item : *header).add(bare(n));
         }
+    }
+    for (auto it = alsoCarried.cbegin(); it != alsoCarried.cend(); ++it) {
+        IndexColumns* c = items.contains(it.key()) ? &items[it.key()] : headers.contains(it.key()) ? &headers[it.key()] : nullptr;
+        if (c)
+            for (const QString& column : it.value())
+                c->add(column);
     }
     QStringList out;
     const auto declare = [&](const QString& table, const QString& suffix, const IndexColumns& c) {

@@ -7,6 +7,7 @@
 #include "db/SqlText.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +69,8 @@ const MovementKind* LedgerKind(int sort);
 // also carries every other column the kinds read from that table, and the header of a kind with
 // lines gets one on ID carrying the header's columns they read: a medicine's movements and their
 // sums then come from the indexes alone, without a visit to each line's and header's row.
-QStringList MovementIndexes(const QList<MovementKind>& kinds, bool covering);
+// alsoCarried names further columns a table's index carries on PostgreSQL (table → columns).
+QStringList MovementIndexes(const QList<MovementKind>& kinds, bool covering,
+                            const QMap<QString, QStringList>& alsoCarried = {});
 
 }  // namespace report

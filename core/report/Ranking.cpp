@@ -20,14 +20,18 @@ struct Held {
 // Every row taken out of the table, in its current order.
 std::vector<Held> takeRows(ResultTable& t, QStringList& fields)
 {
-    for (const ResultColumn& c : t.columns())
+    QList<int> at;
+    for (const ResultColumn& c : t.columns()) {
         fields << c.field;
+        at << t.rows().columnIndex(c.field);
+    }
     std::vector<Held> rows;
     rows.reserve(size_t(t.count()));
     for (int r = 0; r < t.count(); ++r) {
         Held h{{}, t.isTotalsRow(r)};
-        for (const QString& f : fields)
-            h.values << t.value(r, f);
+        h.values.reserve(at.size());
+        for (const int c : at)
+            h.values << t.rows().value(r, c);
         rows.push_back(std::move(h));
     }
     return rows;
@@ -36,15 +40,23 @@ std::vector<Held> takeRows(ResultTable& t, QStringList& fields)
 void putBack(ResultTable& t, const QStringList& fields, const std::vector<Held>& rows)
 {
     t.Clear();
-    for (const Held& h : rows) {
-        if (h.totals) {
+    // The plain rows between two totals rows go in at once: a detail holds tens of thousands.
+    auto at = rows.begin();
+    while (at != rows.end()) {
+        if (at->totals) {
             QVariantMap m;
             for (int i = 0; i < fields.size(); ++i)
-                m.insert(fields[i], h.values[i]);
+                m.insert(fields[i], at->values[i]);
             t.AppendTotalsRow(m);
-        } else {
-            t.AppendRows(fields, {h.values});
+            ++at;
+            continue;
         }
+        t.AppendRows(fields, [&](QVariantList& values) {
+            if (at == rows.end() || at->totals)
+                return false;
+            values = (at++)->values;
+            return true;
+        });
     }
 }
 
@@ -74,8 +86,9 @@ void MarkSortColumn(ResultTable& table)
 {
     if (!table.column(QStringLiteral("Sort")))
         return;
+    const int sort = table.rows().columnIndex(QStringLiteral("Sort"));
     for (int r = 0; r < table.count(); ++r)
-        table.rows().setValue(r, QStringLiteral("Sort"), table.isTotalsRow(r) ? 0 : 1);
+        table.rows().setValue(r, sort, table.isTotalsRow(r) ? 0 : 1);
 }
 
 void RankBy(ResultTable& table, const QString& field, const std::function<bool(const ResultTable&, int row)>& counted)
@@ -125,11 +138,15 @@ void OrderBy(ResultTable& table, const QString& keyField)
     const int k = int(fields.indexOf(keyField));
     if (k < 0)
         return;
-    std::stable_sort(rows.begin(), rows.end(), [k](const Held& a, const Held& b) {
+    const auto before = [k](const Held& a, const Held& b) {
         if (a.totals != b.totals)
             return a.totals;
         return lessText(a.values[k], b.values[k]);
-    });
+    };
+    // A result already in that order (a report's own run) stays as it is.
+    if (std::is_sorted(rows.begin(), rows.end(), before))
+        return;
+    std::stable_sort(rows.begin(), rows.end(), before);
     putBack(table, fields, rows);
 }
 

@@ -113,6 +113,22 @@ void ResultTable::AppendRows(const QStringList& fields, const QList<QVariantList
     }
 }
 
+void ResultTable::AppendRows(const QStringList& fields, const std::function<bool(QVariantList&)>& next)
+{
+    QList<Target> targets;
+    for (int i = 0; i < fields.size(); ++i)
+        if (const ResultColumn* c = column(fields[i]))
+            targets.append({i, c, rows_.columnIndex(c->field)});
+    QVariantList values(fields.size());
+    QVector<QVariant> row(rows_.columns().size());
+    while (next(values)) {
+        row.fill(QVariant());
+        for (const Target& t : targets)
+            row[t.to] = cell(*t.column, values[t.from]);
+        rows_.AppendValues(row);
+    }
+}
+
 int ResultTable::AppendRows(db::Query& query)
 {
     const db::Record record = query.record();

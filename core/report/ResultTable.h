@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
 class DataGrid;
 class TFormDM;
 namespace db {
@@ -67,6 +69,10 @@ public:
     int AppendRow(const QVariantMap& values);
     // Appends rows given as values in the order of 'fields' (query columns, say).
     void AppendRows(const QStringList& fields, const QList<QVariantList>& values);
+    // Appends rows given as values in the order of 'fields' one at a time, without a list of them:
+    // next(values) puts the next row's values into values (sized to fields) and returns false
+    // when no row is left.
+    void AppendRows(const QStringList& fields, const std::function<bool(QVariantList&)>& next);
     // Appends every remaining row of the executed query, columns matched by name; the count appended.
     int AppendRows(db::Query& query);
     // A totals row ("合计" and the sums): kept in memory and marked, so that a report can skip it.
