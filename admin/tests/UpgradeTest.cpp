@@ -691,6 +691,37 @@ TEST_P(Upgrade, AnOlderSetGetsTheTraceCodeBookingIndex)
     EXPECT_TRUE(definition().toUpper().contains("(CODE, BMBM, SH, SJ)")) << definition().toStdString();
 }
 
+// A set made before the label and tag formats gets their rows; one whose label row the shop
+// edited keeps it as it was edited, once, through any number of upgrades.
+TEST_P(Upgrade, AnOlderSetGetsTheLabelAndTagFormatsAndKeepsItsEdits)
+{
+    buildFirstWaveSet();
+    const auto formats = [this] {
+        QStringList out;
+        db::Query q(conn(), "SELECT ID, ShortName, FullName, FileName, Preview, IsPrint FROM GG_PZ "
+                            "WHERE ShortName IN ('YPTM', 'YPJQ') ORDER BY ShortName");
+        q.exec();
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < 6; ++i)
+                row << q.value(i).toString();
+            out << row.join(u'|');
+        }
+        return out;
+    };
+    ASSERT_EQ(formats(), QStringList());
+    ASSERT_TRUE(run(BuiltInScripts()).ok);
+    const QStringList shipped{QStringLiteral("76|YPJQ|药品价签|药品价签打印格式1.frf|T|T"),
+                              QStringLiteral("75|YPTM|药品条码|药品条码打印格式1.frf|T|T")};
+    EXPECT_EQ(formats(), shipped);
+
+    db::exec(conn(), "UPDATE GG_PZ SET FullName='本店条码', FileName='条码.frf', Preview='F' WHERE ShortName='YPTM'");
+    db::exec(conn(), "DELETE FROM GG_PZ WHERE ShortName='YPJQ'");
+    DatabaseUpgrade::ApplyCatalogue(conn(), Catalogue::builtIn());
+    DatabaseUpgrade::ApplyCatalogue(conn(), Catalogue::builtIn());
+    EXPECT_EQ(formats(), (QStringList{shipped[0], QStringLiteral("75|YPTM|本店条码|条码.frf|F|T")}));
+}
+
 INSTANTIATE_BOTH_KINDS(Upgrade);
 INSTANTIATE_BOTH_KINDS(UpgradeGates);
 

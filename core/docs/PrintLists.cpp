@@ -47,11 +47,18 @@ void SaveList(RowSet& rows, const QString& operatorCode)
     rows.ApplyUpdates();
 }
 
-void DeleteAll(RowSet& rows)
+void DeleteAll(RowSet& rows, const db::Name& table, const QString& operatorCode)
 {
+    // The stored rows go through a set of their own, so that a failure leaves the shown list, with
+    // its unsaved edits, as it was.
+    RowSet stored(rows.connection());
+    OpenList(stored, table, operatorCode);
+    for (int r = stored.count() - 1; r >= 0; --r)
+        stored.Remove(r);
+    stored.ApplyUpdates();
     for (int r = rows.count() - 1; r >= 0; --r)
         rows.Remove(r);
-    rows.ApplyUpdates();
+    rows.MergeChangeLog();
 }
 
 Prices DepartmentPrices(db::Connection& c, const QString& department, const QString& medicine, const Prices& own)
@@ -70,18 +77,47 @@ double AvailableStock(db::Connection& c, const QString& department, const QStrin
         .toDouble();
 }
 
+namespace {
+
+// The look-up of a typed or picked text, shared by the row's fill and the match list it offers.
+QPair<QString, QList<QPair<QString, QVariant>>> medicineQuery(const db::Dialect& d, const QString& text, bool byCode)
+{
+    QList<QPair<QString, QVariant>> params{{QStringLiteral("t"), text}};
+    QString where = QStringLiteral("BM = :t");
+    if (!byCode) {
+        const db::TextCondition jp = db::MatchText(d, "JP", QStringLiteral("jp"), text);
+        const db::TextCondition pz = db::MatchText(d, "PZWH", QStringLiteral("pz"), text);
+        where = QStringLiteral("(TM = :t or BM = :t or ") + jp.sql + QStringLiteral(" or ") + pz.sql + u')';
+        params.append({jp.param, jp.value});
+        params.append({pz.param, pz.value});
+    }
+    return {QStringLiteral("select * from BM_YP where ") + where + QStringLiteral(" and QY_FLAG = 'T' order by LB, BM"), params};
+}
+
+}  // namespace
+
 QList<QVariantMap> FindMedicines(db::Connection& c, const QString& text, bool byCode)
 {
-    const db::TextCondition jp = db::MatchText(c.dialect(), "JP", QStringLiteral("jp"), text);
-    const db::TextCondition pz = db::MatchText(c.dialect(), "PZWH", QStringLiteral("pz"), text);
-    const QString where = byCode ? QStringLiteral("BM = :t")
-                                 : QStringLiteral("(TM = :t or BM = :t or ") + jp.sql + QStringLiteral(" or ") + pz.sql + u')';
-    db::Query q(c, QStringLiteral("select * from BM_YP where ") + where + QStringLiteral(" and QY_FLAG = 'T' order by LB, BM"));
-    q.bind(QStringLiteral("t"), text);
-    if (!byCode)
-        q.bind(jp.param, jp.value).bind(pz.param, pz.value);
+    const auto [sql, params] = medicineQuery(c.dialect(), text, byCode);
+    db::Query q(c, sql);
+    for (const auto& [name, value] : params)
+        q.bind(name, value);
     q.exec();
     return rowsOf(q);
+}
+
+void OpenMedicines(RowSet& rows, const QString& text, bool byCode)
+{
+    const auto [sql, params] = medicineQuery(rows.connection().dialect(), text, byCode);
+    rows.Open(sql, params);
+}
+
+QVariantMap RowOf(const RowSet& rows, int row)
+{
+    QVariantMap out;
+    for (const RowSet::Column& c : rows.columns())
+        out.insert(c.name.toUpper(), rows.value(row, c.name));
+    return out;
 }
 
 QList<QVariantMap> LabelStockRows(db::Connection& c, const QString& department, const QString& category, bool limited)

@@ -21,8 +21,9 @@ void OpenList(RowSet& rows, const db::Name& table, const QString& operatorCode);
 // XH renumbered 1, 2, … and ID set to the operator, then every change written in one
 // transaction (joining the caller's). Throws db::DbError; the rows then keep their changes.
 void SaveList(RowSet& rows, const QString& operatorCode);
-// Every row of the list removed and the removals written in one transaction.
-void DeleteAll(RowSet& rows);
+// Every stored row of the operator's list removed in one transaction, then the shown rows. Throws
+// db::DbError; the shown rows then stay as they were, unsaved edits too.
+void DeleteAll(RowSet& rows, const db::Name& table, const QString& operatorCode);
 
 struct Prices {
     QVariant PFJ, LSJ, HYJ;
@@ -35,6 +36,10 @@ double AvailableStock(db::Connection& c, const QString& department, const QStrin
 // Enabled medicines by code (byCode), else by barcode, code, pinyin initials or approval number
 // (the last two contained), ordered by category and code. Each map holds BM_YP's columns.
 QList<QVariantMap> FindMedicines(db::Connection& c, const QString& text, bool byCode);
+// The same medicines as rows (what the match list offers).
+void OpenMedicines(RowSet& rows, const QString& text, bool byCode);
+// One row of a row set by upper-case column name.
+QVariantMap RowOf(const RowSet& rows, int row);
 // The labels' extract from stock: medicines with stock rows in the department, SL their summed
 // available stock; limited: only those without a barcode or with one starting "20"; category a
 // code prefix ("%" or empty: all).

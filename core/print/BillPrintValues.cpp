@@ -40,6 +40,19 @@ bool isSecret(const QString& table, const QString& column)
            (table == QLatin1String("GG_XTBL") && c == QLatin1String("ADMINPASSWORD"));
 }
 
+// The values read from the header (the name in upper case): without one they print empty rather
+// than as a zero total or a lookup of nothing.
+bool needsHeader(const QString& name)
+{
+    static const QStringList fixed = {"PJLX",   "ZQHJ",   "YJHJ", "LSJHJ", "ZK_ADD_TJ", "QZ_ALL", "QZ_PRIOR",
+                                      "CZ_ALL", "CZ_PRIOR", "HYKH", "DWLB",  "HYJB",      "KCSL"};
+    static const QStringList tables = {"SQL_ZB", "BM_WLDW", "BM_BM", "BM_DCBM", "BM_DRBM", "BM_YG", "CFD_ZB", "YP_PRICE"};
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot < 0)
+        return fixed.contains(name.trimmed());
+    return tables.contains(name.left(dot).trimmed());
+}
+
 bool isPlainColumn(const QString& s)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
@@ -119,6 +132,8 @@ QString BillPrintValues::GetBillPrintValue(const QString& varName, int detailRow
 std::optional<QString> BillPrintValues::Value(const QString& varName, int detailRow) const
 {
     const QString name = varName.toUpper();
+    if (headerRow_ < 0 && needsHeader(name))
+        return QString();
     if (detail_ && (detailRow < 0 || detailRow >= detail_->count()))
         detailRow = detail_->count() > 0 ? 0 : -1;
     return name.contains(u'.') ? tableReference(name, detailRow) : fixedVariable(name.trimmed(), detailRow);

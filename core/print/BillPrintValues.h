@@ -63,7 +63,8 @@ QString StockQuantity(db::Connection* c, const QVariant& dept, const QVariant& w
 class BillPrintValues {
 public:
     // detail may be null (documents without lines). Title names the document ("充值单"), total is
-    // the amount written in capitals.
+    // the amount written in capitals. headerRow -1: a print without a header (labels, price tags),
+    // whose values that need one (totals, the partner's, the header's tables) print empty.
     BillPrintValues(BillPrintContext context, const RowSet& header, int headerRow, const RowSet* detail,
                     QString title, double total);
 

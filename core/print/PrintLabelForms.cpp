@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "docs/PrintLists.h"
 #include "lists/Pickers.h"
+#include "print/BillPrintValues.h"
 #include "print/PreviewForm.h"
 #include "print/PrintFormatForms.h"
 #include "print/ReportEngine.h"
@@ -90,26 +91,36 @@ TPrintListForm::TPrintListForm(QWidget* owner, TFormDM& dm, bool tags)
     // The labels keep the box's state; the tags' box starts ticked every time.
     CheckBox1->setChecked(tags_ || !dm_.IniDefault || dm_.IniDefault->ReadBool(QStringLiteral("YPTM"), QStringLiteral("Limit"), true));
     filter->addWidget(CheckBox1);
-    filter->addStretch();
-    layout->addLayout(filter);
-
-    auto* actions = new QHBoxLayout;
     btGenerate = new QPushButton(tags_ ? QStringLiteral("根据条件从库存中提取药品[&K]") : QStringLiteral("根据条件从库存中提取药品[&T]"), this);
     btGenerate->setObjectName(QStringLiteral("btGenerate"));
     btReference = new QPushButton(tags_ ? QStringLiteral("从[采购入库单]中提取药品[&T]") : QStringLiteral("从[采购入库单]中提取药品[&K]"), this);
     btReference->setObjectName(QStringLiteral("btReference"));
-    actions->addWidget(btGenerate);
-    actions->addWidget(btReference);
+    // The tags keep the extract beside their filter and the navigator on the tool bar; the labels
+    // have a row of their own for both.
+    QHBoxLayout* actions = tags_ ? nullptr : new QHBoxLayout;
+    if (tags_) {
+        filter->addWidget(btGenerate);
+    } else {
+        actions->addWidget(btGenerate);
+        actions->addWidget(btReference);
+    }
+    filter->addStretch();
+    layout->addLayout(filter);
     for (const char* hint : {"首行", "上行", "下行", "尾行", "插入", "删除"}) {
         auto* b = new QPushButton(QString::fromUtf8(hint), this);
         b->setObjectName(QStringLiteral("DBNavigator1_") + QString::fromUtf8(hint));
         b->setToolTip(QString::fromUtf8(hint));
         b->setFocusPolicy(Qt::NoFocus);
-        actions->addWidget(b);
+        if (actions)
+            actions->addWidget(b);
+        else
+            ToolBar1->addWidget(b);
         DBNavigator1 << b;
     }
-    actions->addStretch();
-    layout->addLayout(actions);
+    if (actions) {
+        actions->addStretch();
+        layout->addLayout(actions);
+    }
 
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
@@ -128,7 +139,6 @@ TPrintListForm::TPrintListForm(QWidget* owner, TFormDM& dm, bool tags)
         DBEdit_YPMC->setObjectName(QStringLiteral("DBEdit_YPMC"));
         DBEdit_YPMC->setReadOnly(true);
         bottom->addWidget(DBEdit_YPMC, 1);
-        actions->removeWidget(btReference);
         bottom->addWidget(btReference);
         layout->addLayout(bottom);
         connect(Edit_TM, &QLineEdit::returnPressed, this, &TPrintListForm::Edit_TMReturn);
@@ -170,18 +180,24 @@ TPrintListForm::TPrintListForm(QWidget* owner, TFormDM& dm, bool tags)
         }
     }
     DBGridEh1->applyColumns();
+    // The operator's layout of the list; the prices keep the list's two places.
+    SetupGridColumns(dm_, *DBGridEh1, format_, QString());
+    for (const char* price : {"PFJ", "LSJ", "HYJ"})
+        if (const int i = DBGridEh1->columnOf(QString::fromLatin1(price)); i >= 0)
+            DBGridEh1->columns()[i].decimals = 2;
+    DBGridEh1->applyColumns();
     DBGridEh1->setFooterVisible(true);
-    const int codeColumn = SQL_TMDY.columnIndex(QStringLiteral("YPBM"));
-    const int barcodeColumn = SQL_TMDY.columnIndex(QStringLiteral("YPTM"));
-    model_->beforeEdit = [this, codeColumn, barcodeColumn](int row, int column, const QVariant& value) {
+    const int codeField = SQL_TMDY.columnIndex(QStringLiteral("YPBM"));
+    const int barcodeField = SQL_TMDY.columnIndex(QStringLiteral("YPTM"));
+    model_->beforeEdit = [this, codeField, barcodeField](int row, int column, const QVariant& value) {
         // The code fills the row itself; the barcode goes to the medicine first.
-        if (column == codeColumn) {
+        if (column == codeField) {
             const QString text = value.toString().trimmed();
             if (!text.isEmpty())
                 FillRow(row, text, false);
             return false;
         }
-        if (column == barcodeColumn)
+        if (column == barcodeField)
             return TakeBarcode(row, value.toString().trimmed());
         return true;
     };
@@ -198,7 +214,7 @@ TPrintListForm::TPrintListForm(QWidget* owner, TFormDM& dm, bool tags)
     connect(tbHotKey, &QAction::triggered, this, [this] { EditHotKeys(format_); });
     auto go = [this](int row) {
         if (row >= 0 && row < SQL_TMDY.count())
-            DBGridEh1->view()->setCurrentIndex(model_->index(row, std::max(0, DBGridEh1->columnOf(QStringLiteral("YPBM")))));
+            DBGridEh1->view()->setCurrentIndex(model_->index(row, codeColumn()));
     };
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         bof_ = false;
@@ -247,6 +263,7 @@ TPrintListForm::TPrintListForm(QWidget* owner, TFormDM& dm, bool tags)
     shown();
     go(0);
     bof_ = true;
+    DBGridEh1->view()->setFocus();
 }
 
 bool TPrintListForm::eventFilter(QObject* watched, QEvent* event)
@@ -265,6 +282,8 @@ void TPrintListForm::HotKey(int command)
     const int row = currentRow();
     if (command == 402) {
         DBGridEh1->view()->setFocus();
+        if (row >= 0)
+            DBGridEh1->view()->setCurrentIndex(model_->index(row, codeColumn()));
         PickMedicines();
     } else if (command == 404) {
         if (row >= 0)
@@ -278,13 +297,15 @@ void TPrintListForm::HotKey(int command)
         shown();
         if (SQL_TMDY.count() > 0)
             DBGridEh1->view()->setCurrentIndex(model_->index(std::min(row, SQL_TMDY.count() - 1),
-                                                             std::max(0, DBGridEh1->columnOf(QStringLiteral("YPBM")))));
+                                                             codeColumn()));
     }
 }
 
 void TPrintListForm::PickMedicines()
 {
     DBGridEh1->commitEdit();
+    if (!Pickers::Require(QStringLiteral("TFormChoiceYP"), QStringLiteral("药品选择"), this))
+        return;
     QStringList codes{QString(), QStringLiteral("1")};
     if (!PickDrug(codes))
         return;
@@ -303,6 +324,8 @@ void TPrintListForm::shown()
 {
     model_->refresh();
     DBGridEh1->refreshFooter();
+    if (DBEdit_YPMC)
+        DBEdit_YPMC->setText(currentRow() < 0 ? QString() : SQL_TMDY.value(currentRow(), QStringLiteral("YPMC")).toString());
 }
 
 int TPrintListForm::currentRow() const
@@ -348,29 +371,47 @@ bool TPrintListForm::FillRow(int row, const QString& text, bool byCode)
 {
     if (text.isEmpty() || row < 0)
         return false;
-    const QList<QVariantMap> found = printlists::FindMedicines(dm_.MainConnection, text, byCode);
-    if (found.isEmpty()) {
+    // The match list offers exactly what the look-up found.
+    RowSet found(dm_.MainConnection);
+    printlists::OpenMedicines(found, text, byCode);
+    if (found.count() == 0) {
         MsgBox(this, QStringLiteral("无符合条件的药品！"), kHint, mb::IconWarning);
+        if (!byCode)
+            backToCodeCell(row);
         return false;
     }
     int chosen = 0;
-    if (found.size() > 1) {
-        RowSet matches(dm_.MainConnection);
-        FindCodeBoxDrugs(dm_.MainConnection, matches, text, !byCode);
-        if (PickFromDrugMatches(dm_, matches, QStringLiteral("LSJ"), chosen) || chosen < 0)
-            return false;
-        const QString code = matches.value(chosen, QStringLiteral("BM")).toString();
-        chosen = 0;
-        for (int i = 0; i < found.size(); ++i)
-            if (found[i].value(QStringLiteral("BM")).toString() == code)
-                chosen = i;
+    if (found.count() > 1 && (!Pickers::Require(QStringLiteral("TFormShowYP"), QStringLiteral("药品选择"), this) ||
+                              PickFromDrugMatches(dm_, found, QStringLiteral("LSJ"), chosen) || chosen < 0)) {
+        if (!byCode)
+            backToCodeCell(row);
+        return false;
     }
-    const QVariantMap& m = found[chosen];
+    const QVariantMap m = printlists::RowOf(found, chosen);
     // A tag is one per row; a label row prints the department's available stock.
     const double stock = tags_ ? 0 : printlists::AvailableStock(dm_.MainConnection, Department(), m.value(QStringLiteral("BM")).toString());
     fill(row, m, stock > 0 ? int(std::floor(stock)) : 1);
     DBGridEh1->refreshFooter();
+    if (DBEdit_YPMC && row == currentRow())
+        DBEdit_YPMC->setText(SQL_TMDY.value(row, QStringLiteral("YPMC")).toString());
     return true;
+}
+
+void TPrintListForm::backToCodeCell(int row)
+{
+    // The cell's editor moves on as it closes (Enter, Tab); the code cell is taken once it has.
+    QMetaObject::invokeMethod(
+        this,
+        [this, row] {
+            if (row >= 0 && row < SQL_TMDY.count())
+                DBGridEh1->view()->setCurrentIndex(model_->index(row, codeColumn()));
+        },
+        Qt::QueuedConnection);
+}
+
+int TPrintListForm::codeColumn() const
+{
+    return std::max(0, DBGridEh1->columnOf(QStringLiteral("YPBM")));
 }
 
 bool TPrintListForm::TakeBarcode(int row, const QString& barcode)
@@ -417,13 +458,11 @@ void TPrintListForm::tbDeleteClick()
         return;
     QString failure;
     try {
-        printlists::DeleteAll(SQL_TMDY);
+        printlists::DeleteAll(SQL_TMDY, tags_ ? db::Name("YP_JQDY") : db::Name("YP_TMDY"), dm_.OperatorCode);
     } catch (const db::DbError& e) {
         failure = e.message();
     }
     if (!failure.isEmpty()) {
-        // The rows come back as they were read.
-        SQL_TMDY.CancelUpdates();
         shown();
         MsgBoxWithReason(this, QStringLiteral("删除失败！"), failure, kHint, mb::IconWarning);
         return;
@@ -443,14 +482,19 @@ bool TPrintListForm::tbPrintClick()
                                                   tags_ ? PrintFormats::DefaultTagTemplate() : PrintFormats::DefaultLabelTemplate());
     if (!keepEncodable(chosen.report, buffer))
         return false;
-    // HWBH is the tag's medicine's shelf place in the department.
-    report::VariableCallback variables;
-    if (tags_)
-        variables = [this, &buffer](const report::VariableRequest& r) -> std::optional<QVariant> {
-            if (r.name != QLatin1String("HWBH") || r.masterRow < 0 || r.masterRow >= buffer.count())
-                return std::nullopt;
+    // The shared document values over the buffer, with no header; a tag's HWBH is its medicine's
+    // shelf place in the department.
+    RowSet noHeader(dm_.MainConnection);
+    const BillPrintValues values(BillPrintContextOf(dm_), noHeader, -1, &buffer, QString(), 0);
+    const report::VariableCallback shared = values.Callback();
+    const report::VariableCallback variables = [this, &buffer, shared](const report::VariableRequest& r) -> std::optional<QVariant> {
+        if (tags_ && r.name == QLatin1String("HWBH")) {
+            if (r.masterRow < 0 || r.masterRow >= buffer.count())
+                return QString();
             return printlists::ShelfPlace(dm_.MainConnection, Department(), buffer.value(r.masterRow, QStringLiteral("YPBM")).toString());
-        };
+        }
+        return shared(r);
+    };
     bool printed = false;
     report::ShowReport(this, chosen.report, {{QStringLiteral("SQL_MX"), report::Dataset::FromRowSet(buffer)}}, variables,
                        chosen.lookup.preview, chosen.copies(), chosen.rowsPerPage(), &printed);
@@ -539,7 +583,7 @@ void TPrintListForm::btGenerateClick()
         append(m, tags_ ? 1 : int(std::floor(m.value(QStringLiteral("SL")).toDouble())));
     shown();
     if (SQL_TMDY.count() > 0)
-        DBGridEh1->view()->setCurrentIndex(model_->index(0, std::max(0, DBGridEh1->columnOf(QStringLiteral("YPBM")))));
+        DBGridEh1->view()->setCurrentIndex(model_->index(0, codeColumn()));
 }
 
 void TPrintListForm::btReferenceClick()
@@ -575,7 +619,7 @@ bool TPrintListForm::AddDrug(const QString& text, int mode)
         SQL_TMDY.Remove(row);  // nothing found: the list stays as it was
     shown();
     if (row < SQL_TMDY.count())
-        DBGridEh1->view()->setCurrentIndex(model_->index(row, std::max(0, DBGridEh1->columnOf(QStringLiteral("YPBM")))));
+        DBGridEh1->view()->setCurrentIndex(model_->index(row, codeColumn()));
     return filled;
 }
 

@@ -82,6 +82,9 @@ private:
     void append(const QVariantMap& medicine, const QVariant& quantity);
     void fill(int row, const QVariantMap& medicine, const QVariant& quantity);
     void shown();
+    // After a typed text found nothing (or its match list was cancelled): back to its code cell.
+    void backToCodeCell(int row);
+    int codeColumn() const;
 
     const bool tags_;
     const QString format_;

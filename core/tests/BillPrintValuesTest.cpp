@@ -66,6 +66,29 @@ protected:
 
 }  // namespace
 
+// A print without a header (labels, tags): what reads the header prints empty, not as a zero total
+// or a lookup of nothing; what reads the lines, the set or nothing prints as on a document; names
+// the routine does not supply stay "empty".
+TEST_P(BillPrintValuesTest, WithoutAHeader)
+{
+    RowSet none(conn());
+    const BillPrintValues values(context(), none, -1, &lines(), QString(), 0);
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"PJLX", ""},          {"ZQHJ", ""},           {"LSJHJ", ""},     {"ZK_ADD_TJ", ""},       {"QZ_ALL", ""},
+        {"QZ_PRIOR", ""},      {"CZ_PRIOR", ""},       {"HYKH", ""},      {"DWLB", ""},            {"HYJB", ""},
+        {"KCSL", ""},          {"SQL_ZB.\"ID\"", ""},  {"BM_WLDW.\"MC\"", ""}, {"BM_BM.\"MC\"", ""}, {"YP_PRICE.\"LSJ\"", ""},
+        {"BM_YG.\"MC\"", ""},  {"CFD_ZB.\"ID\"", ""},
+        {"TITLE", "康宁"},     {"CZYBM", "01"},        {"RECORDCOUNT", "3"}, {"PMGG", "阿莫西林0.25g"},
+        {"BZSL_DW", "2件5盒"}, {"BM_YP.\"MC\"", "阿莫西林"}, {"GG_XTBL.\"DWJC\"", "康宁"},
+        {"SQL_MX.\"YPMC\"", "empty"}, {"NOSUCH", "empty"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(values.GetBillPrintValue(QString::fromUtf8(c.name), 0), QString::fromUtf8(c.expected)) << c.name;
+}
+
 TEST_P(BillPrintValuesTest, FixedVariablesAndLookups)
 {
     const BillPrintValues values(context(), header(), 0, &lines(), QStringLiteral("销售出库单"), 1234.5);

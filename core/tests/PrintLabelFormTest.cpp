@@ -2,17 +2,23 @@
 
 #include "ChildTabs.h"
 #include "DataModuleTest.h"
+#include "FakePickers.h"
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "ui/DataGrid.h"
 #include "print/CurrentPrinter.h"
+#include "print/ReportEngine.h"
+#include "print/ShippedFormats.h"
+#include "print/TemplateStore.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QComboBox>
 #include <QPointer>
 #include <QTableView>
@@ -304,6 +310,144 @@ TEST_P(PrintLabelFormTest, PriceTagsTakeScansAndPrintShelfPlaces)
     EXPECT_EQ(printed.count(QStringLiteral("A-01")), 2);
     EXPECT_EQ(printed.count(QStringLiteral("2.50")), 3) << "the department's retail price";
     EXPECT_EQ(db::scalar(conn(), "select count(*) from YP_JQDY where ID = '0001'").toInt(), 5);
+}
+
+// Typed into the code cell by keys: a text that finds nothing is told and the cursor goes back to
+// the code cell; several matches offer the match list, whose cancel goes back there too; a found
+// one fills the row and Enter moves on to the next cell. On the tags the same.
+TEST_P(PrintLabelFormTest, TypedCodesByKeys)
+{
+    db::exec(conn(), "insert into BM_YP (BM, MC, JP, QY_FLAG, LSJ) values ('125', '停用药', 'AXX', 'F', 9)");
+    testkit::PickerScript matches("TFormShowYP");
+    QStringList offered;
+    matches.act = [&offered](Pickers::Request& r) {
+        offered.clear();
+        for (int i = 0; i < r.rows->count(); ++i)
+            offered << r.rows->value(i, "BM").toString();
+    };
+    for (const bool tags : {false, true}) {
+        SCOPED_TRACE(tags ? "tags" : "labels");
+        std::unique_ptr<TPrintListForm> w;
+        if (tags)
+            w = std::make_unique<TFormPrintJQ>(nullptr, *dm);
+        else
+            w = std::make_unique<TFormPrintTM>(nullptr, *dm);
+        // The tab's area stands for the main window: shown and active, so the focus can move.
+        tabs->area.show();
+        tabs->area.setCurrentWidget(w.get());
+        w->show();
+        QApplication::setActiveWindow(&tabs->area);
+        w->DBNavigator1[4]->click();  // 插入
+        QTableView* grid = w->DBGridEh1->view();
+        const int code = w->DBGridEh1->columnOf("YPBM");
+        const auto typeIntoCode = [&](const QString& text) {
+            grid->setFocus();
+            grid->setCurrentIndex(w->DBGridEh1->model()->index(0, code));
+            // The first key opens the cell's editor, which takes the rest.
+            QTest::keyClicks(grid, text.left(1));
+            QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+
+        prompter.clear();
+        typeIntoCode("NOSUCH");
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("无符合条件的药品！")});
+        EXPECT_EQ(grid->currentIndex().column(), code) << "back to the code cell";
+        EXPECT_TRUE(w->SQL_TMDY.value(0, "YPBM").toString().isEmpty());
+
+        // "A" is in both enabled medicines' initials (and a disabled one's): the list offers the two.
+        matches.ok = false;
+        typeIntoCode("A");
+        EXPECT_EQ(offered, (QStringList{"123", "124"}));
+        EXPECT_EQ(grid->currentIndex().column(), code) << "cancelled: back to the code cell";
+        EXPECT_TRUE(w->SQL_TMDY.value(0, "YPBM").toString().isEmpty());
+
+        matches.ok = true;
+        matches.result = {{"Row", 1}};
+        typeIntoCode("A");
+        EXPECT_EQ(w->SQL_TMDY.value(0, "YPBM").toString(), "124") << "the chosen one";
+        EXPECT_EQ(w->SQL_TMDY.value(0, "SL").toInt(), tags ? 1 : 3);
+        if (tags) {
+            EXPECT_EQ(w->DBEdit_YPMC->text(), QStringLiteral("阿莫西林"));
+        }
+        EXPECT_EQ(grid->currentIndex().column(), w->DBGridEh1->columnOf(tags ? "YPMC" : "YPTM"))
+            << "Enter moves on to the next cell";
+
+        // Outside the grid Enter moves to the next control.
+        w->DBLookupComboboxEh_BM->setFocus();
+        QTest::keyClick(w->DBLookupComboboxEh_BM, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), w->DBLookupComboboxEh_LB);
+        w->close();
+    }
+}
+
+// The print's values beyond the buffer's columns are the shared document values with no header:
+// what needs a header prints empty, the rest as on a document; a tag's [HWBH] its shelf place.
+TEST_P(PrintLabelFormTest, PrintValuesWithoutAHeader)
+{
+    db::exec(conn(), "update BM_YP set HWBH = 'A-01'");
+    db::exec(conn(), "insert into YP_HWBH (BMBM, CKBM, YPBM, HWBH) values ('01', '01', '123', 'B-07')");
+    report::ReportTemplate t = PrintFormats::DefaultTagTemplate();
+    t.bands[0].objects.clear();
+    report::ReportObject o;
+    o.kind = report::ObjectKind::Text;
+    o.rect = QRectF(2, 2, 190, 10);
+    o.text = QStringLiteral("<[SQL_MX.\"YPMC\"]|[HWBH]|[CZYBM]|[ZQHJ]|[QZ_ALL]|[BM_YP.\"GG\"]|[BM_BM.\"MC\"]|[SQL_ZB.\"ID\"]>");
+    t.bands[0].objects << o;
+    t.bands[0].columns = 1;
+    for (const char* format : {"YPTM", "YPJQ"})
+        db::exec(conn(), "update GG_PZ set FileData = :d, AddDate = :t, Preview = 'F' where ShortName = :s",
+                 {{"d", report::TemplateStore::Pack(t)}, {"t", QDateTime::currentDateTime()}, {"s", format}});
+    QTemporaryDir dir;
+    const report::PrinterChoice before = report::CurrentPrinter();
+    const struct {
+        bool tags;
+        QString want;
+    } cases[] = {
+        {false, QStringLiteral("<阿司匹林||0001|||0.1g||>")},  // HWBH is the tags' alone
+        {true, QStringLiteral("<阿司匹林|B-07|0001|||0.1g||>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tags ? "tags" : "labels");
+        std::unique_ptr<TPrintListForm> w;
+        if (c.tags)
+            w = std::make_unique<TFormPrintJQ>(nullptr, *dm);
+        else
+            w = std::make_unique<TFormPrintTM>(nullptr, *dm);
+        w->show();
+        w->btGenerateClick();
+        ASSERT_GE(w->SQL_TMDY.count(), 1);
+        for (int r = 0; r < w->SQL_TMDY.count(); ++r)
+            w->SQL_TMDY.setValue(r, "SL", w->SQL_TMDY.value(r, "YPBM").toString() == "123" ? 1 : 0);
+        const QString pdf = QDir(dir.path()).filePath(c.tags ? "tags.pdf" : "labels.pdf");
+        report::CurrentPrinter().outputFile = pdf;
+        prompter.clear();
+        EXPECT_TRUE(w->tbPrintClick());
+        report::CurrentPrinter() = before;
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        EXPECT_TRUE(printed.contains(c.want)) << printed.toStdString();
+        w->close();
+    }
+}
+
+// Hot key 402 takes the grid, with the code column current, before the picker opens.
+TEST_P(PrintLabelFormTest, HotKey402PicksIntoTheCodeColumn)
+{
+    db::exec(conn(), "insert into YP_TMDY (ID, XH, YPBM, SL) values ('0001', 1, '123', 1)");
+    testkit::PickerScript picker("TFormChoiceYP");
+    auto w = open();
+    const QModelIndex sl = w->DBGridEh1->model()->index(0, w->DBGridEh1->columnOf("SL"));
+    w->DBGridEh1->view()->setCurrentIndex(sl);
+    int columnAtPick = -1;
+    picker.ok = false;
+    picker.act = [&](Pickers::Request&) { columnAtPick = w->DBGridEh1->view()->currentIndex().column(); };
+    w->HotKey(402);
+    EXPECT_EQ(picker.runs, 1);
+    EXPECT_EQ(columnAtPick, w->DBGridEh1->columnOf("YPBM"));
 }
 
 INSTANTIATE_BOTH_KINDS(PrintLabelFormTest);

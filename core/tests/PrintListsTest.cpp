@@ -61,10 +61,36 @@ TEST_P(PrintListsTest, SaveRenumbersTheOperatorsRowsAndDeleteAllKeepsTheOthers)
         order << q.value(0).toString() + u':' + q.value(1).toString();
     EXPECT_EQ(order, (QStringList{"1:123", "2:8", "3:A123"}));
 
-    printlists::DeleteAll(rows);
+    printlists::DeleteAll(rows, "YP_TMDY", "0001");
     EXPECT_EQ(rows.count(), 0);
+    EXPECT_FALSE(rows.HasPendingUpdates());
     EXPECT_EQ(db::scalar(conn(), "select count(*) from YP_TMDY where ID = '0001'").toInt(), 0);
     EXPECT_EQ(db::scalar(conn(), "select count(*) from YP_TMDY where ID = '0002'").toInt(), 1);
+}
+
+// A delete-all the database refuses leaves the shown list as it was, unsaved edits too.
+TEST_P(PrintListsTest, AFailedDeleteAllKeepsTheListAsItWas)
+{
+    db::exec(conn(), "insert into YP_TMDY (ID, XH, YPBM, SL) values ('0001', 1, '123', 1), ('0001', 2, '8', 2)");
+    if (conn().kind() == db::Kind::PostgreSQL) {
+        db::exec(conn(), "create function refuse_tmdy() returns trigger language plpgsql as $$ begin "
+                         "raise exception 'refused'; end $$");
+        db::exec(conn(), "create trigger refuse_tmdy before delete on YP_TMDY for each row when (old.XH = 2) "
+                         "execute function refuse_tmdy()");
+    } else {
+        db::exec(conn(), "create trigger refuse_tmdy before delete on YP_TMDY when old.XH = 2 "
+                         "begin select raise(abort, 'refused'); end");
+    }
+    RowSet rows(conn());
+    printlists::OpenList(rows, "YP_TMDY", "0001");
+    rows.setValue(0, "SL", 5);
+    add(rows, "A123");
+    EXPECT_THROW(printlists::DeleteAll(rows, "YP_TMDY", "0001"), db::DbError);
+    ASSERT_EQ(rows.count(), 3);
+    EXPECT_EQ(rows.value(0, "SL").toInt(), 5);
+    EXPECT_EQ(rows.value(2, "YPBM").toString(), "A123");
+    EXPECT_TRUE(rows.HasPendingUpdates());
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from YP_TMDY").toInt(), 2) << "rolled back";
 }
 
 TEST_P(PrintListsTest, GeneratedBarcodesSkipCodesAnotherMedicineCarries)
