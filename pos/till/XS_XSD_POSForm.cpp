@@ -578,11 +578,8 @@ void TTillSaleFrame::undoAbandonedCheckout()
         return;
     }
     InsuranceModule* module = dm_.Insurance();
-    if (!module) {
-        MsgBox(this, QStringLiteral("医保接口[%1]没有启动！").arg(dm_.Settings.InsuranceVendor), QStringLiteral("提示："),
-               mb::IconWarning);
+    if (!insurance::RequireRunning(this, dm_.Settings.InsuranceVendor, module))
         return;
-    }
     if (!module->CancelCheckout(this, record))
         return;  // the module told why; the row stays pending
     documents::InsuranceJournal journal(stored, documents::insurance_document::Sale, id);
