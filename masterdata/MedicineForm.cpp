@@ -411,7 +411,10 @@ void TFormZL_YP::RunSideTool(int index)
     if (*t.right && CheckOtherRight(dm(), this, QLatin1String(t.right)))
         return;
     if (index == 6) {
-        if (InsuranceModule* insurance = dm().Insurance(); insurance && insurance->OffersDrugCatalogue())
+        // The module may have been started again (another vendor, none) since the window opened.
+        InsuranceModule* insurance = dm().Insurance();
+        if (insurance::RequireRunning(this, dm().Settings.InsuranceVendor, insurance,
+                                      insurance && insurance->OffersDrugCatalogue(), QStringLiteral("医保备案")))
             insurance->DrugCatalogue(this, table().rows());
         return;
     }

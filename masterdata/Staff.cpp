@@ -190,7 +190,9 @@ TFormZL_YG::TFormZL_YG(QWidget* owner, TFormDM& dm)
     });
     connect(tbFingerprint, &QPushButton::clicked, this, [this] { enrolFingerprint(); });
     connect(btYBBA, &QPushButton::clicked, this, [this] {
-        if (InsuranceModule* module = this->dm().Insurance(); module && module->OffersPharmacistFiling())
+        InsuranceModule* module = this->dm().Insurance();
+        if (insurance::RequireRunning(this, this->dm().Settings.InsuranceVendor, module,
+                                      module && module->OffersPharmacistFiling(), QStringLiteral("医保备案")))
             module->FilePharmacists(this);
     });
     start();

@@ -179,6 +179,13 @@ TEST_P(StaffTest, PostsFilterAndTheDrawerAmount)
     FakeWondersModule::filings = 0;
     w.btYBBA->click();
     EXPECT_EQ(FakeWondersModule::filings, 1);
+    // The module gone since the window opened (its library missing, say): told by name.
+    InsuranceModules::Unregister(QStringLiteral("万达"));
+    dm->StartInsuranceModule();
+    prompter.clear();
+    w.btYBBA->click();
+    EXPECT_EQ(FakeWondersModule::filings, 1);
+    EXPECT_EQ(prompter.texts(), QStringList{"医保接口[万达]没有启动！"});
     w.close();
     dm->Settings.InsuranceVendor = QStringLiteral("无");
     dm->StartInsuranceModule();

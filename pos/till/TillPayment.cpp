@@ -94,6 +94,8 @@ bool TTillSaleFrame::TakePayment()
                     {QStringLiteral("OnTotals"), QVariant::fromValue(onTotals)}};
     request.args.insert(QStringLiteral("VoucherServices"), QVariant::fromValue(VoucherServices()));
     const bool paid = Pickers::Run(QStringLiteral("TFormAssignJE2"), request);
+    // Settled at the insurer or undone by the dialog: what leaving the sale must give back.
+    keepCheckoutSettlement();
     showAmounts();
     if (!paid)
         return false;

@@ -4,7 +4,7 @@
 #include "TillTitleBitmaps.h"
 #include "session/OperatorPasswords.h"
 
-#include "TillInsuranceStart.h"
+#include "InsuranceJournal.h"
 #include "TillKind.h"
 #include "TillScanBox.h"
 
@@ -536,6 +536,66 @@ void TTillSaleFrame::documentLoaded(GoodsDocument::LoadResult result)
     ApplyApprovalState();
     // Taken once the controls show the new sale (the next refresh).
     takeUntouchedState_ = result == GoodsDocument::LoadResult::Created;
+    keepCheckoutSettlement();
+}
+
+void TTillSaleFrame::keepCheckoutSettlement()
+{
+    checkoutRecord_.clear();
+    checkoutSale_.clear();
+    const InsuranceModule* module = dm_.Insurance();
+    if (!doc_->isOpen() || doc_->approved() || !module || !module->SettlesAtCheckout())
+        return;
+    // The journal committed the row before the sale is saved: a stored pending row is money that
+    // may stand at the insurer.
+    const RowSet& record = doc_->side(1);
+    if (record.count() == 0 || record.state(0) == RowSet::State::Inserted ||
+        text(record.originalValue(0, QStringLiteral("Status"))) != documents::insurance_status::Pending)
+        return;
+    checkoutRecord_ = insurance::RecordOf(record, 0);
+    checkoutSale_ = doc_->currentId();
+}
+
+void TTillSaleFrame::undoAbandonedCheckout()
+{
+    if (checkoutSale_.isEmpty())
+        return;
+    const QVariantMap record = std::exchange(checkoutRecord_, {});
+    const QString id = std::exchange(checkoutSale_, {});
+    RowSet stored(dm_.MainConnection);
+    try {
+        // The checkout's own dialog may have undone it already, or the sale been approved since.
+        stored.Open(QStringLiteral("select * from YB_JSXX where DJLX=:k and DJID=:id"),
+                    {{QStringLiteral("k"), documents::insurance_document::Sale}, {QStringLiteral("id"), id}});
+        if (stored.count() == 0 ||
+            text(stored.value(0, QStringLiteral("Status"))) != documents::insurance_status::Pending)
+            return;
+        if (text(db::scalar(dm_.MainConnection, QStringLiteral("select SH from XSD_ZB where ID=:id"),
+                            {{QStringLiteral("id"), id}})) == QLatin1String("T"))
+            return;
+    } catch (const db::DbError& e) {
+        MsgBox(this, e.message(), QStringLiteral("提示："), mb::IconWarning);
+        return;
+    }
+    InsuranceModule* module = dm_.Insurance();
+    if (!insurance::RequireRunning(this, dm_.Settings.InsuranceVendor, module))
+        return;
+    if (!module->CancelCheckout(this, record))
+        return;  // the module told why; the row stays pending
+    documents::InsuranceJournal journal(stored, documents::insurance_document::Sale, id);
+    try {
+        journal.Reversed();
+    } catch (const db::DbError& e) {
+        MsgBox(this, e.message(), QStringLiteral("提示："), mb::IconWarning);
+    }
+}
+
+void TTillSaleFrame::documentLeft()
+{
+    // A failed or finished posting reads the same sale again: that is no leaving.
+    if (!reloading())
+        undoAbandonedCheckout();
+    TSalesDocumentForm::documentLeft();
 }
 
 void TTillSaleFrame::followStoreWide()
@@ -959,6 +1019,7 @@ void TTillSaleFrame::closeEvent(QCloseEvent* event)
     }
     TSalesDocumentForm::closeEvent(event);
     if (event->isAccepted()) {
+        undoAbandonedCheckout();
         CloseDisplay();
         dm_.WriteSystemLog(QStringLiteral("退出[前台销售]"));
     }
@@ -1012,7 +1073,6 @@ void TFormXS_XSD_POS::showEvent(QShowEvent* event)
         sale_->scaledToScreen();
     if (sale_->Edit_ID->text().trimmed().isEmpty())
         sale_->StartNewSale();
-    till::TellUnreconciledSettlements(this, dm_);
 }
 
 void TFormXS_XSD_POS::resizeEvent(QResizeEvent* event)

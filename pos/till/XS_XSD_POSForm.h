@@ -191,6 +191,7 @@ protected:
     void totalChanged() override;
     void customerEntered(const sales::SalesCustomer::Result& result) override;
     void closeEvent(QCloseEvent* event) override;
+    void documentLeft() override;
 
     // ---- Lines and medicine entry (TillLines.cpp, TillEntry.cpp) ----
 public:
@@ -229,6 +230,14 @@ protected:
     void removeGiftLines(const QVariantMap& removedLine) override;
 
 private:
+    // The sale settled at the insurer by its checkout and not yet approved: its record as the
+    // module answered, and its number (both empty when there is none).
+    void keepCheckoutSettlement();
+    // Leaving that sale unsaved undoes the settlement at the insurer once (CancelCheckout,
+    // journal reversed); refused, the row stays pending for the till's start list.
+    void undoAbandonedCheckout();
+    QVariantMap checkoutRecord_;
+    QString checkoutSale_;
     void setUpLines();
     // The promotions' view of the window (TillPromotions.h), and the grid after they wrote.
     PromotionContext promotionContext();

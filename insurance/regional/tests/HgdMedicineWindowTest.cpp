@@ -71,6 +71,15 @@ TEST_P(HgdMedicineWindow, TheButtonAndTheDoubleClickFileTheThreeItemCatalogue)
     EXPECT_EQ(script.codes(), (QStringList{"0505", "0503"}));
     EXPECT_EQ(script.calls[0].second, "<parm>1</parm><parm>01003</parm><parm>" + day + "</parm>" + hgd::kInsuranceKind);
     EXPECT_EQ(prompter.texts(), (QStringList{"您确信要新增三项目录吗?", "您确信要新增三项目录吗?", "三项目录新增完毕!"}));
+
+    // The module gone since the window opened: the button tells so by name and sends nothing.
+    InsuranceModules::Unregister(QStringLiteral("哈工大"));
+    dm->StartInsuranceModule();
+    script.calls.clear();
+    prompter.clear();
+    button->click();
+    EXPECT_TRUE(script.calls.isEmpty());
+    EXPECT_EQ(prompter.texts(), QStringList{"医保接口[哈工大]没有启动！"});
 }
 
 INSTANTIATE_BOTH_KINDS(HgdMedicineWindow);

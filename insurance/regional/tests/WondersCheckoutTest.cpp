@@ -5,7 +5,7 @@
 #include "AssignJE2Form.h"
 #include "CheckoutInsurance.h"
 #include "CheckoutMethods.h"
-#include "TillInsuranceStart.h"
+#include "PendingInsurance.h"
 #include "TillReturnRefund.h"
 #include "WondersDriverStandIn.h"
 #include "WondersPeers.h"
@@ -176,9 +176,12 @@ TEST_P(WondersCheckout, ALostSettlementAnswerStaysPendingAndIsNeverSettledTwice)
     InsuranceModules::Register(QStringLiteral("万达"), [this] { return std::make_unique<TFormYB_Wonders>(*dm); });
     dm->StartInsuranceModule();
     prompter.clear();
-    till::TellUnreconciledSettlements(&owner, *dm);
+    prompter.answerNo();  // kept: only reconciliation can tell what happened
+    EXPECT_TRUE(TellPendingInsurance(&owner, *dm));
     ASSERT_EQ(prompter.count(), 1);
-    EXPECT_TRUE(prompter.last().text.endsWith("\r销售单S1 李四")) << prompter.last().text.toStdString();
+    EXPECT_TRUE(prompter.last().text.contains("销售单[S1]") && prompter.last().text.contains("参保人[李四]"))
+        << prompter.last().text.toStdString();
+    EXPECT_TRUE(peers.of("JY002").isEmpty());
     InsuranceModules::Unregister(QStringLiteral("万达"));
 
     // The checkout opened again over the stored row refuses as well.
