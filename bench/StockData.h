@@ -55,6 +55,41 @@ struct StockData : BenchDatabase {
         ok = true;
     }
 
+    // Borrowing documents over the same departments and medicines, left out of the stock rows (the
+    // borrowing reports read the documents only): n lines in all, borrowed in (ORD, LX 0) and lent
+    // out (OCD, LX 0) three tenths each, their returns (OCD, ORD, LX 1) two tenths each, spread over
+    // the year. Made once: a set that has them is left as it is.
+    void fillBorrowing(qint64 n)
+    {
+        if (db::scalar(conn, QStringLiteral("SELECT count(*) FROM ORD_MX")).toLongLong() > 0)
+            return;
+        struct Part {
+            const char* table;
+            const char* lx;
+            const char* prefix;
+            int tenths;
+        };
+        for (const Part& p : {Part{"ORD", "0", "ORI", 3}, Part{"OCD", "0", "OCO", 3}, Part{"OCD", "1", "OCR", 2},
+                              Part{"ORD", "1", "ORR", 2}}) {
+            const qint64 part = qMax<qint64>(LinesPerDocument, n * p.tenths / 10);
+            const qint64 docs = part / LinesPerDocument;
+            const QString prefix = QLatin1String(p.prefix);
+            const QString id = QStringLiteral("'%1' || %2").arg(prefix, pad(QStringLiteral("s.x"), 10));
+            const QString docOfLine = QStringLiteral("((s.x - 1) / %1 + 1)").arg(LinesPerDocument);
+            const QString d = dept(QStringLiteral("s.x"));
+            run(QStringLiteral("INSERT INTO %1_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, CKBM, JBRMC, LX, ZY, SH) "
+                               "SELECT %2, %3, 'W01', '往来单位', %4, '门店' || %4, %4 || '1', '经办人', '%5', '摘要', 'T' FROM %6")
+                    .arg(QLatin1String(p.table), id, day(QStringLiteral("1 + (s.x * 363) / %1").arg(docs)), d,
+                         QLatin1String(p.lx), series(docs)));
+            run(QStringLiteral("INSERT INTO %1_MX (ID, NB, YPBM, SCPH, RKPH, SL, DJ, JE) "
+                               "SELECT '%2' || %3, ((s.x - 1) % %4 + 1), %5, 'B' || ((s.x * 7919) % 3), "
+                               "'R' || ((s.x * 7919) % 3), (1 + s.x % 5), 10, (1 + s.x % 5) * 10 FROM %6")
+                    .arg(QLatin1String(p.table), prefix, pad(docOfLine, 10)).arg(LinesPerDocument)
+                    .arg(medicine(), series(part)));
+        }
+        conn.execute(pg() ? QStringLiteral("VACUUM ANALYZE ORD_ZB, ORD_MX, OCD_ZB, OCD_MX") : QStringLiteral("ANALYZE"));
+    }
+
 private:
     bool pg() const { return conn.dialect().kind() == db::Kind::PostgreSQL; }
 
