@@ -384,7 +384,7 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
             setCurrentLine(at, veterinary() ? QStringLiteral("ZL") : QStringLiteral("YL"));
             showStock();
         } else {
-            stepBack(row);
+            stepBack(*DBGridEh1, row);
         }
         return false;
     };
@@ -407,7 +407,7 @@ TFormXS_CF_Add::TFormXS_CF_Add(QWidget* owner, TFormDM& dm, const RowSet* incomp
             setCurrentLine(at, veterinary() ? QStringLiteral("ZL") : QStringLiteral("YL"));
         }
         if (failed && veterinary())
-            stepBack(at);
+            stepBack(*DBGridEh1, at);
     });
     connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showStock(); });
 
@@ -805,16 +805,18 @@ void TFormXS_CF_Add::btSubmitClick()
     QDialog::accept();
 }
 
-void TFormXS_CF_Add::stepBack(int row)
+void TFormXS_CF_Add::stepBack(DataGrid& grid, int row)
 {
     // Nothing found for a typed code: one field back, as Shift+Tab would.
-    QHeaderView* header = DBGridEh1->view()->horizontalHeader();
-    const int code = DBGridEh1->columnOf(QStringLiteral("YPBM"));
+    QTableView* view = grid.view();
+    QHeaderView* header = view->horizontalHeader();
+    const int code = grid.columnOf(QStringLiteral("YPBM"));
     for (int visual = header->visualIndex(code) - 1; visual >= 0; --visual) {
         const int logical = header->logicalIndex(visual);
-        if (!DBGridEh1->view()->isColumnHidden(logical)) {
-            QMetaObject::invokeMethod(this, [this, row, logical] {
-                DBGridEh1->view()->setCurrentIndex(model_->index(row, logical));
+        if (!view->isColumnHidden(logical)) {
+            QMetaObject::invokeMethod(this, [view, row, logical] {
+                if (view->model() && row < view->model()->rowCount())
+                    view->setCurrentIndex(view->model()->index(row, logical));
             }, Qt::QueuedConnection);
             return;
         }

@@ -198,7 +198,7 @@ private:
     // A review write that wrote nothing: told; a lost claim shows the stored state and lock.
     void reviewRefused(const ReviewOutcome& r);
     void showStock();
-    void stepBack(int row);
+    void stepBack(DataGrid& grid, int row);
     void lineEdited(int row, const QString& field);
     bool closeQuestion();
     void focusField(const QString& column);

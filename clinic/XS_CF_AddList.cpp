@@ -244,11 +244,14 @@ void TFormXS_CF_Add::listCodeTyped(int row, const QString& typed)
     FindListMedicines(dm_.MainConnection, found, typed, lines_->context().stockDept);
     if (found.count() == 0) {
         MsgBox(this, QStringLiteral("无符合条件的药品！"), kNotice, mb::Ok);
+        stepBack(*DBGridEh2, row);
         return;
     }
     int chosen = 0;
-    if (PickFromDrugMatches(dm_, found, QStringLiteral("LSJ"), chosen) || chosen < 0)
+    if (PickFromDrugMatches(dm_, found, QStringLiteral("LSJ"), chosen) || chosen < 0) {
+        stepBack(*DBGridEh2, row);
         return;
+    }
     listFilling_ = true;
     FillListRowFromMedicine(*SQL_YPXX, row, found, chosen);
     listFilling_ = false;

@@ -389,4 +389,47 @@ TEST_P(PrescriptionAidsTest, TheDoctorsMedicineLists)
     EXPECT_EQ(db::scalar(conn(), "select count(*) from CF_YPXX where YPBM is null").toInt(), 0);
 }
 
+// A code typed into the list by keys that finds nothing is told, and the focus goes one field
+// back from the code; a code that finds its medicine fills the row.
+TEST_P(PrescriptionAidsTest, AListCodeThatFindsNothingStepsBack)
+{
+    sql("insert into BM_CFLB (BM, MC, FL) values ('01', '西药', '*')");
+    sql("insert into BM_YP (BM, MC, JP, GG, JXMC, JLDW, LB, QY_FLAG) values ('Y1', '阿莫西林', 'AMXL', '0.25g', '胶囊', '盒', "
+        "'01', 'T')");
+    store("C1", "J1", 1);
+    auto w = open("C1");
+    QTreeWidgetItem* category = nullptr;
+    for (QTreeWidgetItemIterator it(w->tv_lb); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == "01")
+            category = *it;
+    ASSERT_NE(category, nullptr);
+    w->tv_lb->setCurrentItem(category);
+    w->navList[4]->click();
+    ASSERT_EQ(w->medicineList().count(), 1);
+    QTableView* view = w->DBGridEh2->view();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const auto focused = [&]() -> QWidget* { return QApplication::focusWidget() ? QApplication::focusWidget() : view; };
+    // The first key opens the cell's editor, which takes the rest; Enter gives the code.
+    const auto typeCode = [&](const char* keys) {
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, w->DBGridEh2->columnOf("YPBM")));
+        for (const QChar c : QString::fromLatin1(keys))
+            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTest::qWait(50);
+    };
+    prompter.clear();
+    typeCode("zzz");
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("无符合条件的药品！")});
+    EXPECT_TRUE(w->medicineList().value(0, "YPBM").toString().isEmpty());
+    EXPECT_EQ(view->currentIndex().column(), w->DBGridEh2->columnOf("XZ")) << "one field back from the code";
+
+    prompter.clear();
+    typeCode("amxl");
+    EXPECT_EQ(prompter.count(), 0);
+    EXPECT_EQ(w->medicineList().value(0, "YPBM").toString(), "Y1");
+    EXPECT_EQ(w->medicineList().value(0, "ZL").toDouble(), 1);
+}
+
 INSTANTIATE_BOTH_KINDS(PrescriptionAidsTest);

@@ -194,6 +194,9 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         // A doctor's medicine list by category, and their templates of a diagnosis.
         QStringLiteral("Create index INDEX_CF_YPXX_YSCF on CF_YPXX(YSBM, CFLB)"),
         QStringLiteral("Create index INDEX_CF_MBZB_JBYS on CF_MBZB(JBBM, YSBM)"),
+        // The clinic's template pickers list a mode's templates of a category in their order.
+        QStringLiteral("Create index INDEX_CF_MBXX_MCS on CF_MBXX(mode, category_id, sn)"),
+        QStringLiteral("Create index INDEX_BL_MBXX_MCS on BL_MBXX(mode, category_id, sn)"),
     };
     return list;
 }
