@@ -36,7 +36,10 @@ QVariant dateOf(const QVariant& v)
 
 TFormKC_BSD::TFormKC_BSD(QWidget* owner, TFormDM& dm, bool asTab)
     : TInventoryDocumentForm(owner, dm, QStringLiteral("FormKC_BSD"), LossKind(), LossPosting(),
-                             [](InsuranceModule& m, QWidget* w, const RowSet& h, const RowSet& l) { return m.SyncLoss(w, h, l); },
+                             [](InsuranceModule& m, QWidget* w, const RowSet& h, const RowSet& l) {
+                                 return insurance::Require(w, kRegionalVendor, m.OffersLossSync(), QStringLiteral("同步报损单")) &&
+                                        m.SyncLoss(w, h, l);
+                             },
                              asTab)
 {
     doc_->kind().lineDefaults = [this](GoodsDocument& d, int row) {

@@ -20,7 +20,9 @@ using namespace helpers;
 TFormKC_BYD::TFormKC_BYD(QWidget* owner, TFormDM& dm, bool asTab)
     : TInventoryDocumentForm(owner, dm, QStringLiteral("FormKC_BYD"), OverflowKind(), OverflowPosting(),
                              [](InsuranceModule& m, QWidget* w, const RowSet& h, const RowSet& l) {
-                                 return m.SyncOverflow(w, h, l);
+                                 return insurance::Require(w, kRegionalVendor, m.OffersOverflowSync(),
+                                                           QStringLiteral("同步报溢单")) &&
+                                        m.SyncOverflow(w, h, l);
                              },
                              asTab)
 {

@@ -314,7 +314,8 @@ void UseStockTakingRules(DocKind& kind, StockTakingRules rules)
             MsgBox(owner, QStringLiteral("同步盘点单失败,原因：医保接口没有启动"), kHint, mb::IconWarning);
             return false;
         }
-        return regional->SyncStocktake(owner, doc.header(), doc.lines());
+        return insurance::Require(owner, kRegionalVendor, regional->OffersStocktakeSync(), QStringLiteral("同步盘点单")) &&
+               regional->SyncStocktake(owner, doc.header(), doc.lines());
     };
     kind.posting = [shared](GoodsDocument& doc, bool approve) {
         PostStockTaking(doc.context().connection, *shared, doc.currentId(), approve,

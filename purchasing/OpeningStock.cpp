@@ -97,7 +97,8 @@ void UseOpeningStockRules(DocKind& kind, OpeningStockRules rules)
             return true;
         // Without the vendor's module nothing is saved unsent.
         InsuranceModule* regional = regionalModule(*shared);
-        return insurance::RequireRunning(owner, kRegionalVendor, regional) &&
+        return insurance::RequireRunning(owner, kRegionalVendor, regional, regional && regional->OffersOpeningStockSync(),
+                                         QStringLiteral("同步期初库存")) &&
                regional->SyncOpeningStock(owner, doc.header(), doc.lines());
     };
     kind.posting = [shared](GoodsDocument& doc, bool approve) {

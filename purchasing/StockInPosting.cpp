@@ -162,7 +162,8 @@ void UseStockInRules(DocKind& kind, StockInRules rules)
             return true;
         // The vendor's upload comes first: without its module nothing is saved unsent.
         InsuranceModule* regional = moduleOf(*shared, kRegionalVendor);
-        return insurance::RequireRunning(owner, kRegionalVendor, regional) &&
+        return insurance::RequireRunning(owner, kRegionalVendor, regional, regional && regional->OffersPurchaseReceiptSync(),
+                                         QStringLiteral("同步入库单")) &&
                regional->SyncPurchaseReceipt(owner, doc.header(), doc.lines());
     };
     kind.posting = [shared](GoodsDocument& doc, bool approve) {

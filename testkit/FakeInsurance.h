@@ -29,6 +29,7 @@ struct FakeInsuranceScript {
     SettlementOutcome outcome;       // what Settle, CancelSettlement and Refund give back
     bool offersEcQrcode = true;      // OffersEcQrcode
     bool offersTraceCodeUpload = true;  // OffersTraceCodeUpload
+    bool offersStockUploads = true;  // the five Offers…Sync of the stock uploads
     QString ecToken;                 // what an answered ReadEcQrcode reads
     QVariantMap cumulative;          // what an answered GetCumulativeInfo gives back
     // The arguments of the till's national calls, joined by "|", by call name.
@@ -184,6 +185,11 @@ public:
     }
     // The trace-code upload: department, kind and the two days ("yyyy-MM-dd"), joined by "|".
     bool OffersTraceCodeUpload() const override { return s_.offersTraceCodeUpload; }
+    bool OffersPurchaseReceiptSync() const override { return s_.offersStockUploads; }
+    bool OffersOpeningStockSync() const override { return s_.offersStockUploads; }
+    bool OffersLossSync() const override { return s_.offersStockUploads; }
+    bool OffersOverflowSync() const override { return s_.offersStockUploads; }
+    bool OffersStocktakeSync() const override { return s_.offersStockUploads; }
     void UploadTraceCodeBills(QWidget*, const QString& deptId, const QString& kind, const QDate& from,
                               const QDate& to) override
     {

@@ -6,6 +6,7 @@
 #include "MZ_JZForm.h"
 #include "MZ_KFForm.h"
 
+#include "FakeInsurance.h"
 #include "FakePickers.h"
 #include "Modal.h"
 #include "PosWindows.h"
@@ -134,6 +135,43 @@ TEST_P(ClinicWindowsTest, TheRegistrationsHotKeys)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
     EXPECT_EQ(QApplication::focusWidget(), w->Edit_ID);
     w->hide();
+}
+
+// The registration's and the prescription desk's insurance-card buttons read the card in mode 1
+// (the module names the holder) and take the card's member as the patient; a card not read
+// leaves the patient as it was.
+TEST_P(ClinicWindowsTest, TheCardButtonsReadInModeOneAndTakeTheMember)
+{
+    testkit::FakeInsurance fake(QStringLiteral("测试医保"));
+    fake.script.person.PersonCode = QStringLiteral("K1");
+    fake.script.person.PersonName = QStringLiteral("李四");
+    dm->Settings.InsuranceVendor = QStringLiteral("测试医保");
+    dm->StartInsuranceModule();
+    ASSERT_NE(dm->Insurance(), nullptr);
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "read" : "refused");
+        fake.script.answers["ReadCard:1"] = read;
+        {
+            SCOPED_TRACE("registration");
+            fake.script.calls.clear();
+            std::unique_ptr<TFormMZ_GH> w(TFormMZ_GH::Create(nullptr, *dm));
+            ASSERT_TRUE(w->registration().isOpen());
+            w->btReadYBK->click();
+            EXPECT_EQ(fake.script.calls, QStringList{"ReadCard:1"});
+            EXPECT_EQ(w->registration().document().headerValue("BM").toString().trimmed(), read ? "K1" : "");
+        }
+        {
+            SCOPED_TRACE("prescription desk");
+            fake.script.calls.clear();
+            std::unique_ptr<TFormMZ_KF> w(TFormMZ_KF::Create(nullptr, *dm));
+            ASSERT_TRUE(w->prescription().isOpen());
+            w->btReadYBK->click();
+            EXPECT_EQ(fake.script.calls, QStringList{"ReadCard:1"});
+            EXPECT_EQ(w->prescription().document().headerValue("BM").toString().trimmed(), read ? "K1" : "");
+        }
+    }
+    dm->Settings.InsuranceVendor.clear();
+    dm->StartInsuranceModule();
 }
 
 // A missing till is named, never a silent nothing; an unapproved prescription is not sent.

@@ -180,6 +180,13 @@ public:
     virtual void AddCatalogueItem(QWidget* /*owner*/, const QString& /*when*/, RowSet& /*medicines*/, int /*row*/) {}
     // 易联众: the stock-in sent before its approval's save ("YPJHXX"), never inside a transaction;
     // true when the interface accepted it, false after the module told the user why not.
+    // What of the five stock uploads below the module makes; a caller sends only what is offered and
+    // tells the configured vendor's missing one by name.
+    virtual bool OffersPurchaseReceiptSync() const { return false; }
+    virtual bool OffersOpeningStockSync() const { return false; }
+    virtual bool OffersLossSync() const { return false; }
+    virtual bool OffersOverflowSync() const { return false; }
+    virtual bool OffersStocktakeSync() const { return false; }
     virtual bool SyncPurchaseReceipt(QWidget* /*owner*/, const RowSet& /*header*/, const RowSet& /*lines*/)
     {
         return false;

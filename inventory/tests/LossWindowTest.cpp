@@ -296,6 +296,33 @@ TEST_P(LossWindowTest, NoRegionalModuleRefusesTheSilentSave)
     }
 }
 
+// The platform's module running without the kind's upload: the silent save is refused naming the
+// upload, nothing is sent and nothing written.
+TEST_P(LossWindowTest, ARegionalModuleWithoutTheUploadRefusesTheSilentSave)
+{
+    testkit::FakeInsurance fake("易联众");
+    fake.script.offersStockUploads = false;
+    dm->Settings.InsuranceVendor = "易联众";
+    dm->StartInsuranceModule();
+    for (const bool loss : {true, false}) {
+        SCOPED_TRACE(loss ? "loss" : "overflow");
+        std::unique_ptr<TInventoryDocumentForm> w;
+        if (loss)
+            w = std::make_unique<TFormKC_BSD>(nullptr, *dm, false);
+        else
+            w = std::make_unique<TFormKC_BYD>(nullptr, *dm, false);
+        const QString table = loss ? "BSD_ZB" : "BYD_ZB";
+        open(*w, "N2");
+        type(*w, 0, "YPBM", "Y2");
+        prompter.clear();
+        fake.script.calls.clear();
+        w->btOK->click();
+        EXPECT_EQ(prompter.texts(), QStringList{QString("医保接口[易联众]不支持[") + (loss ? "同步报损单" : "同步报溢单") + "]！"});
+        EXPECT_TRUE(fake.script.calls.filter("Sync").isEmpty()) << fake.script.calls.join(',').toStdString();
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from " + table).toInt(), 0);
+    }
+}
+
 TEST_P(LossWindowTest, TheRegionalUploadComesBeforeEachSilentSave)
 {
     QTemporaryDir dir;

@@ -425,6 +425,7 @@ namespace {
 // An insurance module that records the opening-stock upload and whether a transaction was open.
 struct FakeRegional : InsuranceModule {
     bool ReadCard(QWidget*, QString&, QString&, int) override { return false; }
+    bool OffersOpeningStockSync() const override { return true; }
     bool SyncOpeningStock(QWidget*, const RowSet& header, const RowSet& lines) override
     {
         calls << QString("%1 %2 lines, open %3").arg(header.value(0, "ID").toString()).arg(lines.count()).arg(db::OpenTransactions());

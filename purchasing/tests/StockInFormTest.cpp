@@ -765,6 +765,7 @@ namespace {
 // The regional module: records the upload before the approval's save.
 struct RecordingRegionalModule : InsuranceModule {
     bool ReadCard(QWidget*, QString&, QString&, int) override { return false; }
+    bool OffersPurchaseReceiptSync() const override { return true; }
     bool SyncPurchaseReceipt(QWidget*, const RowSet& header, const RowSet&) override
     {
         uploads << header.value(0, "ID").toString();

@@ -485,6 +485,7 @@ namespace {
 // An insurance module that records the two stock-in calls and whether a transaction was open.
 struct FakeInsurance : InsuranceModule {
     bool ReadCard(QWidget*, QString&, QString&, int) override { return false; }
+    bool OffersPurchaseReceiptSync() const override { return offersReceipt; }
     bool SyncPurchaseReceipt(QWidget*, const RowSet& header, const RowSet& lines) override
     {
         calls << QString("receipt %1 %2 lines, open %3")
@@ -505,6 +506,7 @@ struct FakeInsurance : InsuranceModule {
         return true;
     }
     bool accept = true;
+    bool offersReceipt = true;
     bool throwAfter = false;
     QStringList calls;
 };
@@ -568,6 +570,26 @@ TEST_P(StockInPostingTest, AMissingRegionalModuleRefusesTheApprovalByName)
     prompter.clear();
     EXPECT_FALSE(d->Approve(nullptr).ok);
     EXPECT_EQ(prompter.texts(), QStringList{"医保接口[易联众]没有启动！"});
+    EXPECT_EQ(sh("I1"), "F");
+    EXPECT_EQ(effects(), before) << "nothing is written";
+}
+
+// 易联众's module running without the upload: the approval is refused with the upload's name, and
+// nothing is sent or written.
+TEST_P(StockInPostingTest, ARegionalModuleWithoutTheUploadRefusesTheApprovalByName)
+{
+    FakeInsurance module;
+    module.offersReceipt = false;
+    rules.insurance = [&module] { return &module; };
+    rules.insuranceVendor = kRegionalVendor;
+    store("I1", {{"Y2", "M", "", 5, 50}}, 0);
+    const QString before = effects();
+    auto d = document();
+    d->Load("I1");
+    prompter.clear();
+    EXPECT_FALSE(d->Approve(nullptr).ok);
+    EXPECT_EQ(prompter.texts(), QStringList{"医保接口[易联众]不支持[同步入库单]！"});
+    EXPECT_TRUE(module.calls.isEmpty());
     EXPECT_EQ(sh("I1"), "F");
     EXPECT_EQ(effects(), before) << "nothing is written";
 }

@@ -1,16 +1,26 @@
-// The 银海 module at the till against the stand-in server, on both kinds: a sale settled at the
+// The 银海 module at the till against the stand-in server, on both kinds: the cashier's walk by keys
+// (the card key, F4 in the payment dialog, the save) on a new set; a sale settled at the
 // insurer by its checkout and left unsaved (a new sale, the window closed) has its business
 // revoked once and its record reversed; a refused revocation leaves the record pending; a sale
 // approved, or undone already by the checkout, is left alone.
 #include "YinhaiStandIn.h"
 #include "XS_XSD_POSForm.h"
 
+#include "AssignJE2Form.h"
 #include "CheckoutMethods.h"
 #include "DataModuleTest.h"
+#include "InsuranceJournal.h"
 #include "Modal.h"
 #include "db/Db.h"
+#include "lists/Pickers.h"
+#include "print/CurrentPrinter.h"
+#include "ui/DataGrid.h"
 
 #include <QDateTime>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +45,7 @@ protected:
         dm->Settings.JSFS = "01";
         dm->Settings.DEFAULT_KH = "K1";
         dm->DeptRights = "'S1'";
-        dm->BillRights = "'XSD1','XSD2','XSD5'";
+        dm->BillRights = "'XSD1','XSD2','XSD5','XSD6'";
         dm->OtherRights = "'HY_SG','CanUsePFJ','POS_DeleteYP','SJTZ','JETJ','HY_SEE','SEE_ALL_DJ'";
         sql("insert into BM_BM (BM, MC, FL, CC, LX, QY_FLAG, JYFW) values ('S1', '一店', '*', 0, '自营', 'T', '')");
         sql("insert into BM_YG (BM, MC, QY_FLAG, BMBM, GW) values ('E0', '张三', 'T', 'S1', '销售岗')");
@@ -85,6 +95,99 @@ protected:
     InPlace inPlace{script};
 };
 
+// The cashier's walk on a new set: a medicine scanned by its short name, the card key (F12) reads
+// the card and names the holder, F9 opens the payment dialog, F4 there settles "48" at the insurer
+// and pays the insured share, F1 confirms and the sale is saved. The sale's record keeps the
+// insurer's numbers and shares, nothing is revoked, no outside leg is left for the posting to
+// reconcile and the start of the next day lists nothing unfinished.
+TEST_P(YinhaiTill, TheCashierReadsTheCardPaysByF4AndSaves)
+{
+    sql("insert into YB_YPXX (ID, YbCode, YbName) values ('1', 'YB1', '阿莫西林胶囊')");
+    sql("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, KCJE, CBJJ) values "
+        "('S1', 'S101', '一号库', 'Y1', 'B1', 'R1', 5, 5, 0, 20, 4)");
+    const QString decl = QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\" standalone=\"yes\" ?>");
+    script.answers["03"] = decl + QStringLiteral("<output><aac001>P001</aac001><aac003>李四</aac003><yac005>C-77</yac005>"
+                                                 "<akc087>100</akc087><yab139>4201</yab139></output>");
+    script.answers["48"] = decl + QStringLiteral("<output><akc190>VIS1</akc190><yka103>JS1</yka103><yka248>6</yka248>"
+                                                 "<yka065>5</yka065><yka056>4</yka056><akc087>95</akc087></output>");
+    script.sequence = QStringLiteral("SEQ-48");
+    script.validate = QStringLiteral("VAL-48");
+    settlement::RegisterCheckoutPayment();  // the real payment dialog
+    const auto unregister = qScopeGuard([] { Pickers::Unregister(QStringLiteral("TFormAssignJE2")); });
+    const QString receipt = folder.path() + "/receipt.pdf";
+    report::CurrentPrinter().outputFile = receipt;
+
+    auto w = std::make_unique<TFormXS_XSD_POS>(nullptr, *dm);
+    till::TTillSaleFrame& f = w->sale();
+    f.NewSaleNumber();
+    const QString id = f.document().currentId();
+    ASSERT_FALSE(id.isEmpty());
+    f.Edit_Codebar->setFocus();
+    f.Edit_Codebar->setText("AMXL");
+    QTest::keyClick(f.Edit_Codebar, Qt::Key_Return);
+    ASSERT_EQ(f.document().lines().value(0, "YPBM").toString().trimmed(), "Y1") << prompter.texts().join('|').toStdString();
+
+    prompter.clear();
+    f.grid().view()->setFocus();
+    QTest::keyClick(f.grid().view(), Qt::Key_F12);
+    EXPECT_EQ(prompter.texts(), QStringList{"持卡人姓名：李四\r账户余额：100"});
+    EXPECT_EQ(dm->InsuredPerson.PersonCode, "P001");
+    EXPECT_EQ(f.stGRZHYE->text(), "100.00");
+
+    prompter.clear();
+    QString paid;
+    bool shown = false;
+    testkit::onNextModal([&](QWidget* d) {
+        auto* pay = qobject_cast<TFormAssignJE2*>(d);
+        if (!pay) {
+            ADD_FAILURE() << "not the payment dialog: " << d->windowTitle().toStdString();
+            return;
+        }
+        shown = true;
+        QTableView* grid = pay->DBGridEh1->view();
+        QTest::keyClick(grid, Qt::Key_F4);
+        QStringList lines;
+        RowSet& methods = f.document().side(0);  // the payment lines the dialog fills
+        for (int r = 0; r < methods.count(); ++r)
+            if (!methods.value(r, "SK").isNull() && methods.value(r, "SK").toDouble() != 0)
+                lines << methods.value(r, "BM").toString().trimmed() + "=" + QString::number(methods.value(r, "SK").toDouble());
+        paid = lines.join(", ");
+        QTest::keyClick(grid, Qt::Key_F1);
+        if (d->isVisible())
+            QTest::keyClick(grid, Qt::Key_Escape);
+    });
+    QTest::keyClick(f.grid().view(), Qt::Key_F9);
+    report::CurrentPrinter() = report::PrinterChoice();
+    ASSERT_TRUE(shown) << prompter.texts().join('|').toStdString() << " / " << script.calls.join(',').toStdString();
+    EXPECT_EQ(paid, "01=4, 04=11");
+    EXPECT_EQ(value("select SH from XSD_ZB where ID='" + id + "'"), "T") << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(script.calls.filter("call:"), (QStringList{"call:03", "call:48"}));
+    EXPECT_EQ(script.calls.filter("cancel:"), QStringList{}) << "the saved sale's business stands";
+    EXPECT_TRUE(script.inputOf("48").contains("<aac001>P001</aac001>"));
+    EXPECT_TRUE(script.inputOf("48").contains("<yka002>YB1</yka002><yka003>阿莫西林胶囊</yka003>"));
+
+    const auto stored = [&](const char* column) {
+        return db::scalar(conn(), QString("select %1 from YB_JSXX where DJLX='XSD' and DJID=:id").arg(column), {{"id", id}});
+    };
+    EXPECT_EQ(stored("SettlementNumber").toString().trimmed(), "JS1");
+    EXPECT_EQ(stored("VisitNumber").toString().trimmed(), "VIS1");
+    EXPECT_EQ(stored("BusinessSequence").toString().trimmed(), "SEQ-48");
+    EXPECT_EQ(stored("BusinessValidate").toString().trimmed(), "VAL-48");
+    EXPECT_EQ(stored("PersonCode").toString().trimmed(), "P001");
+    EXPECT_DOUBLE_EQ(stored("TCZF").toDouble(), 6);
+    EXPECT_DOUBLE_EQ(stored("GRZF").toDouble(), 5);
+    EXPECT_DOUBLE_EQ(stored("ZFZF").toDouble(), 4);
+    EXPECT_DOUBLE_EQ(stored("GRZHYE").toDouble(), 95);
+    EXPECT_NE(stored("Status").toString().trimmed(), "2");
+    EXPECT_EQ(db::scalar(conn(), "select count(*) from XSD_WBJL where DJID=:id", {{"id", id}}).toInt(), 0)
+        << "settled by the checkout: no outside leg for the posting";
+    EXPECT_TRUE(documents::InsuranceJournal::Unreconciled(conn()).isEmpty());
+
+    // Leaving the saved sale gives nothing back.
+    w->reject();
+    EXPECT_EQ(script.calls.filter("cancel:"), QStringList{});
+}
+
 TEST_P(YinhaiTill, ASettledSaleLeftUnsavedIsRevokedOnce)
 {
     struct Case {
@@ -125,7 +228,8 @@ TEST_P(YinhaiTill, ASettledSaleLeftUnsavedIsRevokedOnce)
             w->reject();  // after a new sale, a second leaving gives back nothing more
             EXPECT_EQ(w->result(), QDialog::Rejected);
         }
-        EXPECT_EQ(revocations(), c.revoked);
+        EXPECT_EQ(revocations(), c.revoked) << prompter.texts().join('|').toStdString() << " / "
+                                            << script.calls.join(',').toStdString();
         if (c.revoked) {
             EXPECT_EQ(script.calls.filter("cancel:").value(0), "cancel:SEQ-1");
         }

@@ -70,6 +70,11 @@ public:
     bool CancelCheckout(QWidget* owner, const QVariantMap& record) override;
 
     // Not offered yet: each tells so and refuses, so the document is never saved unsent.
+    bool OffersPurchaseReceiptSync() const override { return true; }
+    bool OffersOpeningStockSync() const override { return true; }
+    bool OffersLossSync() const override { return true; }
+    bool OffersOverflowSync() const override { return true; }
+    bool OffersStocktakeSync() const override { return true; }
     bool SyncPurchaseReceipt(QWidget* owner, const RowSet& header, const RowSet& lines) override;
     bool SyncOpeningStock(QWidget* owner, const RowSet& header, const RowSet& lines) override;
     bool SyncLoss(QWidget* owner, const RowSet& header, const RowSet& lines) override;
