@@ -372,13 +372,22 @@ TEST_P(YlzModule, TheCheckoutAndALostAnswer)
             prompter.clear();
             const int sent = int(client->requests().size());
             EXPECT_FALSE(insurance.Pay());
-            EXPECT_EQ(prompter.texts(), QStringList{"医保结算结果未知，请核对后再结算！"});
-            EXPECT_EQ(client->requests().size(), sent);
-            // Abandoned: nothing is undone blindly; the pending row is left for reconciliation.
-            prompter.clear();
-            insurance.Abandon();
-            EXPECT_TRUE(prompter.texts().isEmpty());
-            EXPECT_EQ(client->requests().size(), sent);
+            if (c.paid) {
+                EXPECT_EQ(prompter.texts(), QStringList{"已在医保结算，不能重复结算！"});
+                EXPECT_EQ(client->requests().size(), sent);
+                // Abandoned: the vendor cannot undo it, so it is told and the row stays.
+                prompter.clear();
+                insurance.Abandon();
+                EXPECT_EQ(prompter.texts(), QStringList{"医保接口[易联众]不支持[撤销医保结算]！"});
+            } else {
+                EXPECT_EQ(prompter.texts(), QStringList{"医保结算结果未知，请核对后再结算！"});
+                EXPECT_EQ(client->requests().size(), sent);
+                // Abandoned: nothing is undone blindly; the pending row is left for reconciliation.
+                prompter.clear();
+                insurance.Abandon();
+                EXPECT_TRUE(prompter.texts().isEmpty());
+                EXPECT_EQ(client->requests().size(), sent);
+            }
             EXPECT_EQ(db::scalar(conn(), "select Status from YB_JSXX where DJID='S1'").toString().trimmed(), "0");
         }
         QFile::remove(module->requestFile());
