@@ -6,9 +6,11 @@
 #include "YB_NeimengguForm.h"
 #include "YB_WondersForm.h"
 #include "YB_YinhaiForm.h"
+#include "YB_YinhaiReportForms.h"
 #include "YB_InSoftForm.h"
 #include "YB_ChinaSoftForm.h"
 #include "YB_NeuSoftForm.h"
+#include "YB_NeuSoftReportForms.h"
 #include "YB_YLZForm.h"
 #include "YB_QrcodeForm.h"
 
@@ -32,4 +34,6 @@ void RegisterRegionalInsurance()
         return module;
     });
     RegisterQrcodeWindow();
+    RegisterYinhaiReportWindows();
+    RegisterNeuSoftReportWindows();
 }
