@@ -6,6 +6,10 @@
 #include "session/DMForm.h"
 #include "session/Rights.h"
 
+#include <QHash>
+
+#include <vector>
+
 namespace sales {
 
 namespace {
@@ -80,7 +84,7 @@ PagedQuery SingleItemQuery(TFormDM& dm, const SingleItemFilters& f, int priceDec
     columns.department = db::Name("Z.BMBM");
     const SqlFilter where = scope.condition(dm, d, columns, QStringLiteral("dp"));
     PagedQuery q;
-    QString c = QStringLiteral("Z.ID=M.ID and Z.BMBM=B.BM and M.YPBM=Y.BM and Z.SH='T'");
+    QString c = QStringLiteral("Z.ID=M.ID and M.YPBM=Y.BM and Z.SH='T'");
     if (!where.isEmpty())
         c += QStringLiteral(" and ") + where.sql;
     q.params += where.params;
@@ -121,25 +125,49 @@ PagedQuery SingleItemQuery(TFormDM& dm, const SingleItemFilters& f, int priceDec
         if (!parts.isEmpty())
             outer = QStringLiteral(" where (") + parts.join(QStringLiteral(" or ")) + u')';
     }
+    // The lines are summed per department and medicine code alone, the names joined to the sums:
+    // grouping by every descriptive column made the server hash wide keys for each line.
     q.select = QStringLiteral(
-                   "select X.*, (select sum(K.KYSL) from KC_KCDTB K where K.BMBM=X.BMBM and K.YPBM=X.YPBM) as KCSL from "
-                   "(select B.BM as BMBM, B.MC as BMMC, Y.BM as YPBM, Y.TM as YPTM, Y.MC as YPMC, Y.JP as YPJP, Y.GG as YPGG, "
-                   "Y.JXMC as JXMC, Y.CDMC as CDMC, Y.SCCJ as SCCJ, Y.JLDW as JLDW, sum(M.SL) as XSSL, sum(M.JE) as XSJE, "
-                   "sum(M.XSCB) as XSCB, sum(M.XSML) as XSML from XSD_ZB Z, XSD_MX M, BM_BM B, BM_YP Y where %1 "
-                   "group by B.BM, B.MC, Y.BM, Y.TM, Y.MC, Y.JP, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, Y.JLDW) X%2")
+                   "select X.* from (select B.BM as BMBM, B.MC as BMMC, Y.BM as YPBM, Y.TM as YPTM, Y.MC as YPMC, "
+                   "Y.JP as YPJP, Y.GG as YPGG, Y.JXMC as JXMC, Y.CDMC as CDMC, Y.SCCJ as SCCJ, Y.JLDW as JLDW, S.XSSL, "
+                   "S.XSJE, S.XSCB, S.XSML from (select Z.BMBM as BMBM, M.YPBM as YPBM, sum(M.SL) as XSSL, "
+                   "sum(M.JE) as XSJE, sum(M.XSCB) as XSCB, sum(M.XSML) as XSML from XSD_ZB Z, XSD_MX M, BM_YP Y "
+                   "where %1 group by Z.BMBM, M.YPBM) S, BM_BM B, BM_YP Y where S.BMBM=B.BM and S.YPBM=Y.BM) X%2")
                    .arg(c, outer);
     q.keys = {db::Name("BMBM"), db::Name("YPBM")};
-    q.completePage = [priceDecimals](ResultPage& page) {
+    // The count comes with the first page (one pass over the period's lines), and the stock of
+    // the shown rows alone is read per page: a lookup for every row would run before the count.
+    q.countWithFirstPage = true;
+    db::Connection* connection = &dm.MainConnection;
+    q.completePage = [priceDecimals, connection](ResultPage& page) {
         auto at = [&page](const char* field) {
             for (int i = 0; i < page.fields.size(); ++i)
                 if (page.fields[i].compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
                     return i;
             return -1;
         };
-        const int sl = at("XSSL"), je = at("XSJE");
-        page.fields << QStringLiteral("XSDJ");
+        const int sl = at("XSSL"), je = at("XSJE"), bm = at("BMBM"), yp = at("YPBM");
+        QHash<QPair<QString, QString>, QVariant> stock;
+        if (!page.rows.isEmpty() && bm >= 0 && yp >= 0) {
+            QStringList pairs;
+            QList<QPair<QString, QVariant>> params;
+            for (int r = 0; r < page.rows.size(); ++r) {
+                pairs << QStringLiteral("(K.BMBM=:kb%1 and K.YPBM=:ky%1)").arg(r);
+                params.append({QStringLiteral("kb%1").arg(r), page.rows[r].value(bm)});
+                params.append({QStringLiteral("ky%1").arg(r), page.rows[r].value(yp)});
+            }
+            db::Query k(*connection, QStringLiteral("select K.BMBM, K.YPBM, sum(K.KYSL) from KC_KCDTB K where ") +
+                                         pairs.join(QStringLiteral(" or ")) + QStringLiteral(" group by K.BMBM, K.YPBM"));
+            for (const auto& [name, value] : params)
+                k.bind(name, value);
+            k.exec();
+            while (k.next())
+                stock.insert({k.value(0).toString(), k.value(1).toString()}, k.value(2));
+        }
+        page.fields << QStringLiteral("KCSL") << QStringLiteral("XSDJ");
         for (QVariantList& row : page.rows) {
             const double quantity = sl >= 0 ? row.value(sl).toDouble() : 0;
+            row << stock.value({row.value(bm).toString(), row.value(yp).toString()});
             row << (quantity > 0 ? QVariant(RoundShown(row.value(je).toDouble() / quantity, priceDecimals)) : QVariant());
         }
     };
@@ -314,21 +342,28 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     for (const auto& [name, value] : params)
         q.bind(name, value);
     q.exec();
+    // Every medicine with a stock row anywhere is a row, most of their store cells empty: the
+    // columns' kinds are looked up once, and each number converted once.
     QStringList fields;
-    for (const ResultColumn& col : out.columns())
+    std::vector<bool> numeric;
+    for (const ResultColumn& col : out.columns()) {
         fields << col.field;
+        numeric.push_back(col.type == QStringLiteral("numeric"));
+    }
     QList<QVariantList> rows;
     while (q.next()) {
         QVariantList row;
         row.reserve(fields.size());
         for (int i = 0; i < fields.size(); ++i) {
-            const ResultColumn& col = out.columns()[i];
             QVariant v = q.value(i);
-            if (col.type == QStringLiteral("numeric"))
-                v = v.isNull() || v.toDouble() == 0 ? QVariant() : QVariant(v.toDouble());
-            row << v;
+            if (numeric[size_t(i)]) {
+                const double n = v.isNull() ? 0 : v.toDouble();
+                row << (n == 0 ? QVariant() : QVariant(n));
+            } else {
+                row << std::move(v);
+            }
         }
-        rows << row;
+        rows << std::move(row);
     }
     out.AppendRows(fields, rows);
 }
