@@ -295,43 +295,59 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     bool oneLength = true;
     for (const Store& st : stores)
         oneLength = oneLength && st.code.size() == stores.first().code.size() && !st.code.isEmpty();
-    QString storeSums, storeColumns, storeJoin;
-    QStringList kc, xs, storeRows;
-    for (int i = 0; i < stores.size(); ++i) {
-        if (oneLength) {
-            storeRows << QStringLiteral("select :hzst%1 as CODE, %1 as I").arg(i);
-            params.append({QStringLiteral("hzst%1").arg(i), stores[i].code});
-            storeSums += QStringLiteral(", sum(case when S.I=%1 then A.KC else 0 end) as KC_%1").arg(i);
-            storeSums += QStringLiteral(", sum(case when S.I=%1 then A.XS else 0 end) as XS_%1").arg(i);
-        } else {
-            // The department's code begins with the store's: its first characters equal to the
-            // code. The length is a number from here.
-            const QString test = QStringLiteral("substr(A.BMBM,1,%1)=:%2").arg(stores[i].code.size());
-            params.append({QStringLiteral("hzkc%1").arg(i), stores[i].code});
-            params.append({QStringLiteral("hzxs%1").arg(i), stores[i].code});
-            storeSums += QStringLiteral(", sum(case when %1 then A.KC else 0 end) as KC_%2").arg(test.arg(QStringLiteral("hzkc%1").arg(i))).arg(i);
-            storeSums += QStringLiteral(", sum(case when %1 then A.XS else 0 end) as XS_%2").arg(test.arg(QStringLiteral("hzxs%1").arg(i))).arg(i);
+    // The store sums of one part (sales "XS" or stock "KC") over its rows A summed per medicine
+    // and department; its placeholders under its own prefix.
+    const auto pivot = [&](const QString& kind, const QString& prefix) {
+        QString sums, join;
+        QStringList storeRows;
+        for (int i = 0; i < stores.size(); ++i) {
+            const QString name = prefix + QString::number(i);
+            params.append({name, stores[i].code});
+            if (oneLength) {
+                storeRows << QStringLiteral("select :%1 as CODE, %2 as I").arg(name).arg(i);
+                sums += QStringLiteral(", sum(case when S.I=%1 then A.%2 else 0 end) as %2_%1").arg(i).arg(kind);
+            } else {
+                // The department's code begins with the store's: its first characters equal to
+                // the code. The length is a number from here.
+                sums += QStringLiteral(", sum(case when substr(A.BMBM,1,%1)=:%2 then A.%3 else 0 end) as %3_%4")
+                            .arg(stores[i].code.size())
+                            .arg(name, kind)
+                            .arg(i);
+            }
         }
-        storeColumns += QStringLiteral(", H.KC_%1, H.XS_%1").arg(i);
-        kc << QStringLiteral("H.KC_%1").arg(i);
-        xs << QStringLiteral("H.XS_%1").arg(i);
+        if (oneLength && !stores.isEmpty())
+            join = QStringLiteral(" left join (") + storeRows.join(QStringLiteral(" union all ")) +
+                   QStringLiteral(") S on substr(A.BMBM,1,%1)=S.CODE").arg(stores.first().code.size());
+        return std::pair{sums, join};
+    };
+    const auto [salesSums, salesJoin] = pivot(QStringLiteral("XS"), QStringLiteral("hzsx"));
+    const auto [stockSums, stockJoin] = pivot(QStringLiteral("KC"), QStringLiteral("hzsk"));
+    QString storeColumns;
+    QStringList kc, xs;
+    for (int i = 0; i < stores.size(); ++i) {
+        kc << QStringLiteral("coalesce(K.KC_%1,0)").arg(i);
+        xs << QStringLiteral("coalesce(X.XS_%1,0)").arg(i);
+        storeColumns += QStringLiteral(", %1 as KC_%3, %2 as XS_%3").arg(kc.last(), xs.last()).arg(i);
     }
-    if (oneLength && !stores.isEmpty())
-        storeJoin = QStringLiteral(" left join (") + storeRows.join(QStringLiteral(" union all ")) +
-                    QStringLiteral(") S on substr(A.BMBM,1,%1)=S.CODE").arg(stores.first().code.size());
-    // Summed per medicine and department first, so the stores' tests run once a department.
-    QString sql = QStringLiteral("with A as (select YPBM, BMBM, sum(XS) as XS, sum(KC) as KC from ("
-                                 "select M.YPBM as YPBM, Z.BMBM as BMBM, M.SL as XS, 0 as KC from XSD_ZB Z, XSD_MX M, BM_YP Y "
-                                 "where Z.ID=M.ID and M.YPBM=Y.BM and Z.SH='T' and Z.RQ between ") +
-                  period.sql + salesMedicines.sql + salesWithin +
-                  QStringLiteral(" union all select K.YPBM, K.BMBM, 0, K.KCSL from KC_KCDTB K, BM_YP Y where K.YPBM=Y.BM") +
-                  stockMedicines.sql + stockWithin + QStringLiteral(") U group by YPBM, BMBM), H as (select A.YPBM as YPBM") +
-                  storeSums + QStringLiteral(" from A") + storeJoin +
+    // Each part summed per medicine and department, then pivoted per medicine on its own, and the
+    // two joined: one aggregate over the union of both would be planned for a few hundred
+    // medicines and spill. The medicines are joined in the parts only for their filters.
+    const bool filtered = !salesMedicines.sql.isEmpty();
+    QString sql = QStringLiteral("with X as (select A.YPBM as YPBM") + salesSums +
+                  QStringLiteral(" from (select M.YPBM as YPBM, Z.BMBM as BMBM, sum(M.SL) as XS from XSD_ZB Z, XSD_MX M") +
+                  (filtered ? QStringLiteral(", BM_YP Y") : QString()) + QStringLiteral(" where Z.ID=M.ID") +
+                  (filtered ? QStringLiteral(" and M.YPBM=Y.BM") : QString()) + QStringLiteral(" and Z.SH='T' and Z.RQ between ") +
+                  period.sql + salesMedicines.sql + salesWithin + QStringLiteral(" group by M.YPBM, Z.BMBM) A") + salesJoin +
+                  QStringLiteral(" group by A.YPBM), K as (select A.YPBM as YPBM") + stockSums +
+                  QStringLiteral(" from (select K.YPBM as YPBM, K.BMBM as BMBM, sum(K.KCSL) as KC from KC_KCDTB K") +
+                  (filtered ? QStringLiteral(", BM_YP Y where K.YPBM=Y.BM") : QStringLiteral(" where 1=1")) +
+                  stockMedicines.sql + stockWithin + QStringLiteral(" group by K.YPBM, K.BMBM) A") + stockJoin +
                   QStringLiteral(" group by A.YPBM) select Y.BM, Y.TM, Y.MC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, L.MC as LBMC, "
                                  "Y.JLDW, Y.YXFL, Y.PFJ, Y.LSJ, Y.HYJ, Y.JJ as JHJ, ") +
                   (kc.isEmpty() ? QStringLiteral("0") : kc.join(u'+')) + QStringLiteral(" as KCHJ, ") +
                   (xs.isEmpty() ? QStringLiteral("0") : xs.join(u'+')) + QStringLiteral(" as XSHJ") + storeColumns +
-                  QStringLiteral(" from H, BM_YP Y, BM_YPLB L where H.YPBM=Y.BM and Y.LB=L.BM");
+                  QStringLiteral(" from X full join K on X.YPBM=K.YPBM, BM_YP Y, BM_YPLB L "
+                                 "where coalesce(X.YPBM,K.YPBM)=Y.BM and Y.LB=L.BM");
     const QString order = orderColumn(stores, f.sortField);
     if (!order.isEmpty()) {
         sql += QStringLiteral(" order by ") + order + (f.descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
