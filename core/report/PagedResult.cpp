@@ -15,9 +15,14 @@ PagedResult::PagedResult(db::Connection& connection, PagedQuery query) : c_(conn
 void PagedResult::Open()
 {
     totals_.clear();
+    opened_.reset();
     if (query_.knownCount >= 0) {
         count_ = query_.knownCount;
         Restart();
+        return;
+    }
+    if (query_.countWithFirstPage) {
+        openWithFirstPage();
         return;
     }
     const db::Dialect& d = c_.dialect();
@@ -70,7 +75,32 @@ QString PagedResult::after(bool before, QList<QPair<QString, QVariant>>& params,
            values.join(u',') + u')';
 }
 
-ResultPage PagedResult::read(const QString& sql, const QList<QPair<QString, QVariant>>& params, bool reversed)
+void PagedResult::openWithFirstPage()
+{
+    const db::Dialect& d = c_.dialect();
+    QString sql = QStringLiteral("SELECT pr.*, COUNT(*) OVER () AS pr_count");
+    for (int i = 0; i < query_.totals.size(); ++i)
+        sql += QStringLiteral(", SUM(%1) OVER () AS pr_t_%2").arg(query_.totals[i].sql(d)).arg(i);
+    sql += QStringLiteral(" FROM (") + query_.select + QStringLiteral(") pr") + orderBy(false) +
+           d.limit(std::max(query_.pageSize, query_.readWholeUpTo + 1));
+    ResultPage page = fetch(sql, query_.params);
+    // The window columns come last: the count and totals, then off the rows.
+    const int extra = 1 + int(query_.totals.size());
+    const int first = int(page.fields.size()) - extra;
+    count_ = 0;
+    if (!page.rows.isEmpty()) {
+        count_ = page.rows.first().value(first).toInt();
+        for (int i = 0; i < query_.totals.size(); ++i)
+            totals_.insert(query_.totals[i].text().toUpper(), page.rows.first().value(first + 1 + i));
+    }
+    page.fields = page.fields.mid(0, first);
+    for (QVariantList& row : page.rows)
+        row = row.mid(0, first);
+    Restart();
+    opened_ = std::move(page);
+}
+
+ResultPage PagedResult::fetch(const QString& sql, const QList<QPair<QString, QVariant>>& params) const
 {
     db::Query q(c_, sql);
     for (const auto& [name, value] : params)
@@ -87,6 +117,16 @@ ResultPage PagedResult::read(const QString& sql, const QList<QPair<QString, QVar
             row << q.value(i);
         page.rows << row;
     }
+    return page;
+}
+
+ResultPage PagedResult::read(const QString& sql, const QList<QPair<QString, QVariant>>& params, bool reversed)
+{
+    return finish(fetch(sql, params), reversed);
+}
+
+ResultPage PagedResult::finish(ResultPage page, bool reversed)
+{
     if (reversed)
         std::reverse(page.rows.begin(), page.rows.end());
     if (!page.rows.isEmpty()) {
@@ -111,6 +151,16 @@ ResultPage PagedResult::ReadNext()
 {
     if (atEnd_)
         return {};
+    if (!started_ && opened_) {
+        // The first page, read by Open: all of it when the result is small.
+        ResultPage page = std::move(*opened_);
+        opened_.reset();
+        if (readsWhole() || page.rows.size() <= query_.pageSize)
+            atEnd_ = readsWhole() || page.rows.size() < query_.pageSize;
+        else
+            page.rows = page.rows.mid(0, query_.pageSize);
+        return finish(std::move(page), false);
+    }
     const QString from = QStringLiteral("SELECT * FROM (") + query_.select + QStringLiteral(") pr");
     if (readsWhole()) {
         atEnd_ = true;

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class ResultTable;
 namespace db {
@@ -36,6 +37,10 @@ struct PagedQuery {
     // >= 0: the count, which the caller already knows (from its own pass over the rows); Open then
     // runs no aggregate and the totals stay empty.
     int knownCount = -1;
+    // Open reads the first page with the count and totals beside it (window aggregates over the
+    // same rows): one pass over an expensive statement instead of two. The rows read up to
+    // readWholeUpTo + 1, so a small result is still read whole.
+    bool countWithFirstPage = false;
     // Values computed outside SQL: called on every page read, it may add fields to the page.
     std::function<void(ResultPage&)> completePage;
 };
@@ -65,6 +70,9 @@ public:
 
 private:
     ResultPage read(const QString& sql, const QList<QPair<QString, QVariant>>& params, bool reversed);
+    ResultPage fetch(const QString& sql, const QList<QPair<QString, QVariant>>& params) const;
+    ResultPage finish(ResultPage page, bool reversed);
+    void openWithFirstPage();
     QString orderBy(bool descending) const;
     // "(k1, k2) > (:ks_0, :ks_1)" with the values of the last row read.
     QString after(bool before, QList<QPair<QString, QVariant>>& params, const QVariantList& key) const;
@@ -76,6 +84,8 @@ private:
     QVariantList lastKey_;
     bool atEnd_ = false;
     bool started_ = false;
+    // The rows Open read with the count (countWithFirstPage), until the first ReadNext takes them.
+    std::optional<ResultPage> opened_;
 };
 
 // The page's rows onto the end of the table, its totals rows marked as such.

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -217,6 +218,57 @@ TEST_P(ReportFrameTest, PagesReadToTheEndEqualTheWholeReadWithTiesBrokenByTheLas
     QStringList all;
     odd.ForEachPage([&](const ResultPage& page) { all += codesOf(page); });
     EXPECT_EQ(all, whole);
+}
+
+// The count and totals read beside the first page give what the separate aggregate gives, and
+// the pages after it go on from its last row, for a large, a small, an exactly paged and an empty
+// result.
+TEST_P(ReportFrameTest, TheCountReadWithTheFirstPageEqualsTheSeparateCount)
+{
+    fillStock();
+    struct Case {
+        const char* name;
+        QString top;  // the medicines below this code
+        int pageSize;
+        int readWholeUpTo;
+    };
+    const Case cases[] = {{"paged", "Y9999", 50, 50},
+                          {"small, read whole", "Y0040", 50, 100},
+                          {"a count the page divides", "Y0100", 50, 50},
+                          {"empty", "Y", 50, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagedQuery query = stockQuery(c.pageSize);
+        query.readWholeUpTo = c.readWholeUpTo;
+        query.select += " AND YPBM<:top";
+        query.params.append({QStringLiteral("top"), c.top});
+        PagedResult separate(conn(), query);
+        separate.Open();
+        query.countWithFirstPage = true;
+        PagedResult together(conn(), query);
+        together.Open();
+        EXPECT_EQ(together.count(), separate.count());
+        EXPECT_NEAR(together.total("KYSL").toDouble(), separate.total("KYSL").toDouble(), 1e-6);
+        EXPECT_NEAR(together.total("KCJE").toDouble(), separate.total("KCJE").toDouble(), 1e-6);
+        EXPECT_EQ(together.readsWhole(), separate.readsWhole());
+        QStringList a, b;
+        std::vector<QStringList> fieldsA, fieldsB;
+        while (!separate.atEnd()) {
+            const ResultPage page = separate.ReadNext();
+            a += codesOf(page);
+            fieldsA.push_back(page.fields);
+        }
+        while (!together.atEnd()) {
+            const ResultPage page = together.ReadNext();
+            b += codesOf(page);
+            fieldsB.push_back(page.fields);
+        }
+        EXPECT_EQ(b, a) << "the same rows in the same pages' order";
+        EXPECT_EQ(fieldsB, fieldsA) << "no count column left on a page";
+        // Back to the start, the first page is the same again.
+        together.Restart();
+        EXPECT_EQ(codesOf(together.ReadNext()), a.mid(0, c.pageSize));
+    }
 }
 
 TEST_P(ReportFrameTest, ASmallResultIsReadWhole)

@@ -6,6 +6,10 @@
 #include "session/DMForm.h"
 #include "session/Rights.h"
 
+#include <QHash>
+
+#include <vector>
+
 namespace sales {
 
 namespace {
@@ -80,7 +84,7 @@ PagedQuery SingleItemQuery(TFormDM& dm, const SingleItemFilters& f, int priceDec
     columns.department = db::Name("Z.BMBM");
     const SqlFilter where = scope.condition(dm, d, columns, QStringLiteral("dp"));
     PagedQuery q;
-    QString c = QStringLiteral("Z.ID=M.ID and Z.BMBM=B.BM and M.YPBM=Y.BM and Z.SH='T'");
+    QString c = QStringLiteral("Z.ID=M.ID and M.YPBM=Y.BM and Z.SH='T'");
     if (!where.isEmpty())
         c += QStringLiteral(" and ") + where.sql;
     q.params += where.params;
@@ -121,25 +125,49 @@ PagedQuery SingleItemQuery(TFormDM& dm, const SingleItemFilters& f, int priceDec
         if (!parts.isEmpty())
             outer = QStringLiteral(" where (") + parts.join(QStringLiteral(" or ")) + u')';
     }
+    // The lines are summed per department and medicine code alone, the names joined to the sums:
+    // grouping by every descriptive column made the server hash wide keys for each line.
     q.select = QStringLiteral(
-                   "select X.*, (select sum(K.KYSL) from KC_KCDTB K where K.BMBM=X.BMBM and K.YPBM=X.YPBM) as KCSL from "
-                   "(select B.BM as BMBM, B.MC as BMMC, Y.BM as YPBM, Y.TM as YPTM, Y.MC as YPMC, Y.JP as YPJP, Y.GG as YPGG, "
-                   "Y.JXMC as JXMC, Y.CDMC as CDMC, Y.SCCJ as SCCJ, Y.JLDW as JLDW, sum(M.SL) as XSSL, sum(M.JE) as XSJE, "
-                   "sum(M.XSCB) as XSCB, sum(M.XSML) as XSML from XSD_ZB Z, XSD_MX M, BM_BM B, BM_YP Y where %1 "
-                   "group by B.BM, B.MC, Y.BM, Y.TM, Y.MC, Y.JP, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, Y.JLDW) X%2")
+                   "select X.* from (select B.BM as BMBM, B.MC as BMMC, Y.BM as YPBM, Y.TM as YPTM, Y.MC as YPMC, "
+                   "Y.JP as YPJP, Y.GG as YPGG, Y.JXMC as JXMC, Y.CDMC as CDMC, Y.SCCJ as SCCJ, Y.JLDW as JLDW, S.XSSL, "
+                   "S.XSJE, S.XSCB, S.XSML from (select Z.BMBM as BMBM, M.YPBM as YPBM, sum(M.SL) as XSSL, "
+                   "sum(M.JE) as XSJE, sum(M.XSCB) as XSCB, sum(M.XSML) as XSML from XSD_ZB Z, XSD_MX M, BM_YP Y "
+                   "where %1 group by Z.BMBM, M.YPBM) S, BM_BM B, BM_YP Y where S.BMBM=B.BM and S.YPBM=Y.BM) X%2")
                    .arg(c, outer);
     q.keys = {db::Name("BMBM"), db::Name("YPBM")};
-    q.completePage = [priceDecimals](ResultPage& page) {
+    // The count comes with the first page (one pass over the period's lines), and the stock of
+    // the shown rows alone is read per page: a lookup for every row would run before the count.
+    q.countWithFirstPage = true;
+    db::Connection* connection = &dm.MainConnection;
+    q.completePage = [priceDecimals, connection](ResultPage& page) {
         auto at = [&page](const char* field) {
             for (int i = 0; i < page.fields.size(); ++i)
                 if (page.fields[i].compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
                     return i;
             return -1;
         };
-        const int sl = at("XSSL"), je = at("XSJE");
-        page.fields << QStringLiteral("XSDJ");
+        const int sl = at("XSSL"), je = at("XSJE"), bm = at("BMBM"), yp = at("YPBM");
+        QHash<QPair<QString, QString>, QVariant> stock;
+        if (!page.rows.isEmpty() && bm >= 0 && yp >= 0) {
+            QStringList pairs;
+            QList<QPair<QString, QVariant>> params;
+            for (int r = 0; r < page.rows.size(); ++r) {
+                pairs << QStringLiteral("(K.BMBM=:kb%1 and K.YPBM=:ky%1)").arg(r);
+                params.append({QStringLiteral("kb%1").arg(r), page.rows[r].value(bm)});
+                params.append({QStringLiteral("ky%1").arg(r), page.rows[r].value(yp)});
+            }
+            db::Query k(*connection, QStringLiteral("select K.BMBM, K.YPBM, sum(K.KYSL) from KC_KCDTB K where ") +
+                                         pairs.join(QStringLiteral(" or ")) + QStringLiteral(" group by K.BMBM, K.YPBM"));
+            for (const auto& [name, value] : params)
+                k.bind(name, value);
+            k.exec();
+            while (k.next())
+                stock.insert({k.value(0).toString(), k.value(1).toString()}, k.value(2));
+        }
+        page.fields << QStringLiteral("KCSL") << QStringLiteral("XSDJ");
         for (QVariantList& row : page.rows) {
             const double quantity = sl >= 0 ? row.value(sl).toDouble() : 0;
+            row << stock.value({row.value(bm).toString(), row.value(yp).toString()});
             row << (quantity > 0 ? QVariant(RoundShown(row.value(je).toDouble() / quantity, priceDecimals)) : QVariant());
         }
     };
@@ -267,43 +295,59 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     bool oneLength = true;
     for (const Store& st : stores)
         oneLength = oneLength && st.code.size() == stores.first().code.size() && !st.code.isEmpty();
-    QString storeSums, storeColumns, storeJoin;
-    QStringList kc, xs, storeRows;
-    for (int i = 0; i < stores.size(); ++i) {
-        if (oneLength) {
-            storeRows << QStringLiteral("select :hzst%1 as CODE, %1 as I").arg(i);
-            params.append({QStringLiteral("hzst%1").arg(i), stores[i].code});
-            storeSums += QStringLiteral(", sum(case when S.I=%1 then A.KC else 0 end) as KC_%1").arg(i);
-            storeSums += QStringLiteral(", sum(case when S.I=%1 then A.XS else 0 end) as XS_%1").arg(i);
-        } else {
-            // The department's code begins with the store's: its first characters equal to the
-            // code. The length is a number from here.
-            const QString test = QStringLiteral("substr(A.BMBM,1,%1)=:%2").arg(stores[i].code.size());
-            params.append({QStringLiteral("hzkc%1").arg(i), stores[i].code});
-            params.append({QStringLiteral("hzxs%1").arg(i), stores[i].code});
-            storeSums += QStringLiteral(", sum(case when %1 then A.KC else 0 end) as KC_%2").arg(test.arg(QStringLiteral("hzkc%1").arg(i))).arg(i);
-            storeSums += QStringLiteral(", sum(case when %1 then A.XS else 0 end) as XS_%2").arg(test.arg(QStringLiteral("hzxs%1").arg(i))).arg(i);
+    // The store sums of one part (sales "XS" or stock "KC") over its rows A summed per medicine
+    // and department; its placeholders under its own prefix.
+    const auto pivot = [&](const QString& kind, const QString& prefix) {
+        QString sums, join;
+        QStringList storeRows;
+        for (int i = 0; i < stores.size(); ++i) {
+            const QString name = prefix + QString::number(i);
+            params.append({name, stores[i].code});
+            if (oneLength) {
+                storeRows << QStringLiteral("select :%1 as CODE, %2 as I").arg(name).arg(i);
+                sums += QStringLiteral(", sum(case when S.I=%1 then A.%2 else 0 end) as %2_%1").arg(i).arg(kind);
+            } else {
+                // The department's code begins with the store's: its first characters equal to
+                // the code. The length is a number from here.
+                sums += QStringLiteral(", sum(case when substr(A.BMBM,1,%1)=:%2 then A.%3 else 0 end) as %3_%4")
+                            .arg(stores[i].code.size())
+                            .arg(name, kind)
+                            .arg(i);
+            }
         }
-        storeColumns += QStringLiteral(", H.KC_%1, H.XS_%1").arg(i);
-        kc << QStringLiteral("H.KC_%1").arg(i);
-        xs << QStringLiteral("H.XS_%1").arg(i);
+        if (oneLength && !stores.isEmpty())
+            join = QStringLiteral(" left join (") + storeRows.join(QStringLiteral(" union all ")) +
+                   QStringLiteral(") S on substr(A.BMBM,1,%1)=S.CODE").arg(stores.first().code.size());
+        return std::pair{sums, join};
+    };
+    const auto [salesSums, salesJoin] = pivot(QStringLiteral("XS"), QStringLiteral("hzsx"));
+    const auto [stockSums, stockJoin] = pivot(QStringLiteral("KC"), QStringLiteral("hzsk"));
+    QString storeColumns;
+    QStringList kc, xs;
+    for (int i = 0; i < stores.size(); ++i) {
+        kc << QStringLiteral("coalesce(K.KC_%1,0)").arg(i);
+        xs << QStringLiteral("coalesce(X.XS_%1,0)").arg(i);
+        storeColumns += QStringLiteral(", %1 as KC_%3, %2 as XS_%3").arg(kc.last(), xs.last()).arg(i);
     }
-    if (oneLength && !stores.isEmpty())
-        storeJoin = QStringLiteral(" left join (") + storeRows.join(QStringLiteral(" union all ")) +
-                    QStringLiteral(") S on substr(A.BMBM,1,%1)=S.CODE").arg(stores.first().code.size());
-    // Summed per medicine and department first, so the stores' tests run once a department.
-    QString sql = QStringLiteral("with A as (select YPBM, BMBM, sum(XS) as XS, sum(KC) as KC from ("
-                                 "select M.YPBM as YPBM, Z.BMBM as BMBM, M.SL as XS, 0 as KC from XSD_ZB Z, XSD_MX M, BM_YP Y "
-                                 "where Z.ID=M.ID and M.YPBM=Y.BM and Z.SH='T' and Z.RQ between ") +
-                  period.sql + salesMedicines.sql + salesWithin +
-                  QStringLiteral(" union all select K.YPBM, K.BMBM, 0, K.KCSL from KC_KCDTB K, BM_YP Y where K.YPBM=Y.BM") +
-                  stockMedicines.sql + stockWithin + QStringLiteral(") U group by YPBM, BMBM), H as (select A.YPBM as YPBM") +
-                  storeSums + QStringLiteral(" from A") + storeJoin +
+    // Each part summed per medicine and department, then pivoted per medicine on its own, and the
+    // two joined: one aggregate over the union of both would be planned for a few hundred
+    // medicines and spill. The medicines are joined in the parts only for their filters.
+    const bool filtered = !salesMedicines.sql.isEmpty();
+    QString sql = QStringLiteral("with X as (select A.YPBM as YPBM") + salesSums +
+                  QStringLiteral(" from (select M.YPBM as YPBM, Z.BMBM as BMBM, sum(M.SL) as XS from XSD_ZB Z, XSD_MX M") +
+                  (filtered ? QStringLiteral(", BM_YP Y") : QString()) + QStringLiteral(" where Z.ID=M.ID") +
+                  (filtered ? QStringLiteral(" and M.YPBM=Y.BM") : QString()) + QStringLiteral(" and Z.SH='T' and Z.RQ between ") +
+                  period.sql + salesMedicines.sql + salesWithin + QStringLiteral(" group by M.YPBM, Z.BMBM) A") + salesJoin +
+                  QStringLiteral(" group by A.YPBM), K as (select A.YPBM as YPBM") + stockSums +
+                  QStringLiteral(" from (select K.YPBM as YPBM, K.BMBM as BMBM, sum(K.KCSL) as KC from KC_KCDTB K") +
+                  (filtered ? QStringLiteral(", BM_YP Y where K.YPBM=Y.BM") : QStringLiteral(" where 1=1")) +
+                  stockMedicines.sql + stockWithin + QStringLiteral(" group by K.YPBM, K.BMBM) A") + stockJoin +
                   QStringLiteral(" group by A.YPBM) select Y.BM, Y.TM, Y.MC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, L.MC as LBMC, "
                                  "Y.JLDW, Y.YXFL, Y.PFJ, Y.LSJ, Y.HYJ, Y.JJ as JHJ, ") +
                   (kc.isEmpty() ? QStringLiteral("0") : kc.join(u'+')) + QStringLiteral(" as KCHJ, ") +
                   (xs.isEmpty() ? QStringLiteral("0") : xs.join(u'+')) + QStringLiteral(" as XSHJ") + storeColumns +
-                  QStringLiteral(" from H, BM_YP Y, BM_YPLB L where H.YPBM=Y.BM and Y.LB=L.BM");
+                  QStringLiteral(" from X full join K on X.YPBM=K.YPBM, BM_YP Y, BM_YPLB L "
+                                 "where coalesce(X.YPBM,K.YPBM)=Y.BM and Y.LB=L.BM");
     const QString order = orderColumn(stores, f.sortField);
     if (!order.isEmpty()) {
         sql += QStringLiteral(" order by ") + order + (f.descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
@@ -314,21 +358,28 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     for (const auto& [name, value] : params)
         q.bind(name, value);
     q.exec();
+    // Every medicine with a stock row anywhere is a row, most of their store cells empty: the
+    // columns' kinds are looked up once, and each number converted once.
     QStringList fields;
-    for (const ResultColumn& col : out.columns())
+    std::vector<bool> numeric;
+    for (const ResultColumn& col : out.columns()) {
         fields << col.field;
+        numeric.push_back(col.type == QStringLiteral("numeric"));
+    }
     QList<QVariantList> rows;
     while (q.next()) {
         QVariantList row;
         row.reserve(fields.size());
         for (int i = 0; i < fields.size(); ++i) {
-            const ResultColumn& col = out.columns()[i];
             QVariant v = q.value(i);
-            if (col.type == QStringLiteral("numeric"))
-                v = v.isNull() || v.toDouble() == 0 ? QVariant() : QVariant(v.toDouble());
-            row << v;
+            if (numeric[size_t(i)]) {
+                const double n = v.isNull() ? 0 : v.toDouble();
+                row << (n == 0 ? QVariant() : QVariant(n));
+            } else {
+                row << std::move(v);
+            }
         }
-        rows << row;
+        rows << std::move(row);
     }
     out.AppendRows(fields, rows);
 }

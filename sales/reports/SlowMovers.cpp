@@ -73,6 +73,8 @@ PagedQuery SlowMoversQuery(TFormDM& dm, const SlowMoverFilters& f)
     q.params += salesWhere.params;
     q.params.append({QStringLiteral("zx_t"), f.threshold});
     q.keys = {db::Name("LB"), db::Name("BM")};
+    // The count comes with the first page: one pass over the stock and the period's lines.
+    q.countWithFirstPage = true;
     return q;
 }
 
