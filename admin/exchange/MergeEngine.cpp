@@ -104,20 +104,18 @@ void planEachStatement(db::Connection& c)
 }
 
 // The element types of the table's columns by upper-case name ("numeric", "character varying" …),
-// from the server's own catalogue; a type of another spelling is left out.
+// as the connection keeps its shape (read from the server's catalogue once, not per batch); a type
+// of another spelling is left out.
 QHash<QString, QString> arrayTypes(db::Connection& c, const db::Name& table)
 {
     static const QRegularExpression plain(QStringLiteral("^[a-z][a-z ]*$"));
-    QHash<QString, QString> types;
-    db::Query q(c, QStringLiteral("select attname, format_type(atttypid, NULL) from pg_attribute where attrelid=cast(:t as regclass) "
-                                  "and attnum>0 and not attisdropped"));
-    q.bind(QStringLiteral("t"), table.text()).exec();
-    while (q.next()) {
-        const QString type = q.value(1).toString();
-        if (plain.match(type).hasMatch())
-            types.insert(q.value(0).toString().toUpper(), type);
-    }
-    return types;
+    const QStringList names = c.columnsOf(table.text());
+    const QStringList types = c.columnTypesOf(table.text());
+    QHash<QString, QString> out;
+    for (qsizetype i = 0; i < names.size() && i < types.size(); ++i)
+        if (plain.match(types[i]).hasMatch())
+            out.insert(names[i].toUpper(), types[i]);
+    return out;
 }
 
 // The value as an element of an array literal: the text its own parameter would carry.
@@ -264,19 +262,18 @@ MergeRows rowsOfBatch(const MergeSource& source, const db::Name& table, const QS
 }
 
 // Inserts rows by column name: the columns the target's table has, several rows a statement (on
-// PostgreSQL all of them, over arrays).
+// PostgreSQL with COPY, as a bulk load would).
 void insertRows(db::Connection& target, const db::Name& table, const MergeRows& rows, const QList<int>& which)
 {
     if (which.isEmpty())
         return;
-    QStringList names, plainNames;
+    QStringList names;
     QList<int> from;
     const QStringList targetColumns = target.columnsOf(table.text());
     for (int i = 0; i < rows.columns.size(); ++i)
         for (const QString& t : targetColumns)
             if (t.compare(rows.columns[i], Qt::CaseInsensitive) == 0 && db::Name::IsPlain(t)) {
                 names << target.dialect().identifier(t);
-                plainNames << t;
                 from << i;
                 break;
             }
@@ -285,25 +282,25 @@ void insertRows(db::Connection& target, const db::Name& table, const MergeRows& 
     const QString head = QStringLiteral("insert into ") + table.sql(target.dialect()) + QStringLiteral(" (") + names.join(u',') +
                          QStringLiteral(") ");
     if (overArrays(target)) {
-        const QHash<QString, QString> types = arrayTypes(target, table);
-        QStringList arrays;
-        for (int c = 0; c < plainNames.size(); ++c) {
-            const QString type = types.value(plainNames[c].toUpper());
-            if (type.isEmpty())
-                break;
-            arrays << QStringLiteral("CAST(:a") + QString::number(c) + QStringLiteral(" AS ") + type + QStringLiteral("[])");
-        }
-        if (arrays.size() == plainNames.size()) {
-            const QString sql = head + QStringLiteral("select * from unnest(") + arrays.join(u',') + u')';
-            for (qsizetype at = 0; at < which.size(); at += kArrayRows) {
-                const qsizetype n = std::min(kArrayRows, which.size() - at);
-                db::Query ins(target, sql);
-                bindArrays(ins, QStringLiteral("a"), int(names.size()), at, n,
-                           [&](qsizetype r, int c) -> const QVariant& { return rows.rows[which[r]][from[c]]; });
-                ins.exec();
+        // COPY reads each field as its column's type reads text, so no type needs naming here.
+        const QString sql = QStringLiteral("COPY ") + table.sql(target.dialect()) + QStringLiteral(" (") + names.join(u',') +
+                            QStringLiteral(") FROM STDIN");
+        QByteArray data;
+        for (qsizetype at = 0; at < which.size(); at += kArrayRows) {
+            const qsizetype n = std::min(kArrayRows, which.size() - at);
+            data.clear();
+            for (qsizetype r = at; r < at + n; ++r) {
+                const QVariantList& row = rows.rows[which[r]];
+                for (int c = 0; c < from.size(); ++c) {
+                    if (c)
+                        data += '\t';
+                    db::driver::AppendCopyField(data, row[from[c]]);
+                }
+                data += '\n';
             }
-            return;
+            target.copyIn(sql, data);
         }
+        return;
     }
     const int perStatement = qMax(1, 900 / int(names.size()));
     QStringList valueNames;  // the values' names, row by row, made once

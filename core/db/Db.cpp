@@ -406,6 +406,18 @@ void Connection::execute(const QString& sql)
     noteShapeChange(changesSchema(sql), writesCatalogue(sql));
 }
 
+void Connection::copyIn(const QString& sql, const QByteArray& data)
+{
+    ensureOpen();
+    try {
+        session_->copyIn(sql, data);
+    } catch (const DbError& e) {
+        reportError(e);
+        raiseLost(e);
+        throw;
+    }
+}
+
 bool Connection::executeQuietly(const QString& sql)
 {
     if (!isOpen())

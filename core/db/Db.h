@@ -2,6 +2,7 @@
 // queries with named bound parameters, an RAII transaction guard and the dialect helper.
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -152,6 +153,9 @@ public:
 
     // Runs a statement without parameters or results (DDL, PRAGMA, SET).
     void execute(const QString& sql);
+    // PostgreSQL: runs 'sql' (COPY table (columns) FROM STDIN, text format) with 'data' as its rows,
+    // each field made by db::driver::AppendCopyField. Throws on SQLite.
+    void copyIn(const QString& sql, const QByteArray& data);
 
     // The set's tables, and the columns of one (named in any case; none when it does not exist),
     // as the database names them.

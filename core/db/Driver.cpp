@@ -926,6 +926,38 @@ public:
             throw DbError(QStringLiteral("the transaction was rolled back by a failed step"));
     }
 
+    void copyIn(const QString& sql, const QByteArray& data) override
+    {
+        if (!state_->conn)
+            throw notOpen();
+        settle(*state_);
+        dropUnused(*state_);
+        PGconn* c = state_->conn;
+        PGresult* r = PQexec(c, sql.toUtf8().constData());
+        if (!r || PQresultStatus(r) != PGRES_COPY_IN) {
+            const DbError e = pgError(c, r);
+            PQclear(r);
+            throw e;
+        }
+        PQclear(r);
+        constexpr qsizetype kChunk = 1 << 20;
+        bool sent = true;
+        for (qsizetype at = 0; sent && at < data.size(); at += kChunk)
+            sent = PQputCopyData(c, data.constData() + at, int(std::min(kChunk, data.size() - at))) == 1;
+        // A send that failed ends the COPY with an error, so the server keeps none of its rows.
+        const bool ended = PQputCopyEnd(c, sent ? nullptr : "the rows could not be sent") == 1;
+        std::unique_ptr<DbError> failure;
+        while (PGresult* result = PQgetResult(c)) {
+            if (!failure && PQresultStatus(result) != PGRES_COMMAND_OK)
+                failure = std::make_unique<DbError>(pgError(c, result));
+            PQclear(result);
+        }
+        if (failure)
+            throw *failure;
+        if (!sent || !ended)
+            throw pgError(c, nullptr);
+    }
+
 private:
     std::shared_ptr<PgState> state_;
 };
@@ -1315,6 +1347,55 @@ private:
 };
 
 }  // namespace
+
+void Session::copyIn(const QString&, const QByteArray&)
+{
+    throw DbError(QStringLiteral("COPY is a PostgreSQL statement"));
+}
+
+namespace {
+void appendCopyText(QByteArray& out, const char* s, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        const char ch = s[i];
+        switch (ch) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\0': throw DbError(QStringLiteral("a text holding a NUL character cannot be sent to the database"));
+        default: out += ch;
+        }
+    }
+}
+}  // namespace
+
+void AppendCopyField(QByteArray& out, const QVariant& v)
+{
+    if (boundNull(v)) {
+        out += "\\N";
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QByteArray utf8 = static_cast<const QString*>(v.constData())->toUtf8();
+        appendCopyText(out, utf8.constData(), utf8.size());
+        return;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong: out += QByteArray::number(v.toLongLong()); return;
+    case QMetaType::QDateTime: out += v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1(); return;
+    case QMetaType::QDate: out += v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1(); return;
+    case QMetaType::QByteArray:
+        // bytea's hex input, its backslash escaped for the text format.
+        out += "\\\\x";
+        out += v.toByteArray().toHex();
+        return;
+    default: break;
+    }
+    const ParameterText t = PgParameterText(v);
+    appendCopyText(out, t.text.constData(), t.text.size());
+}
 
 ParameterText PgParameterText(const QVariant& v)
 {

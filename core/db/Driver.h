@@ -58,6 +58,9 @@ public:
     virtual std::unique_ptr<Statement> prepare(const QString& sql) = 0;
     // Runs text without parameters as it stands (DDL, function bodies, SET, several statements).
     virtual void execute(const QString& sql) = 0;
+    // Runs a COPY ... FROM STDIN (text format) and sends it 'data', whole lines of fields. PostgreSQL
+    // only: SQLite has no COPY and refuses.
+    virtual void copyIn(const QString& sql, const QByteArray& data);
     virtual sqlite3* sqliteHandle() { return nullptr; }
 };
 
@@ -73,6 +76,11 @@ struct ParameterText {
     bool binary = false;
 };
 ParameterText PgParameterText(const QVariant& value);
+
+// Appends the value as one field of COPY's text format: NULL as \N; backslash, tab, newline and
+// carriage return escaped; date-times as local wall-clock text in whole seconds, as a bound value
+// travels; bytes in bytea's hex form. A text holding a NUL is refused (DbError).
+void AppendCopyField(QByteArray& out, const QVariant& value);
 
 // How many sessions of the program are open.
 int OpenSessions();

@@ -948,6 +948,119 @@ TEST_P(DbTest, ACommitTheServerAnswersWithARollbackIsAnError)
     EXPECT_EQ(count(), 0);
 }
 
+// COPY's text format: every awkward value lands exactly as the same value bound to an INSERT
+// would, whichever cell it stands in; SQLite has no COPY and says so.
+TEST_P(DbTest, CopiedRowsLandAsBoundValuesWould)
+{
+    const bool pg = GetParam() == db::Kind::PostgreSQL;
+    if (!pg) {
+        EXPECT_THROW(conn().copyIn("COPY KC_T (ID) FROM STDIN", "a\n"), db::DbError);
+        return;
+    }
+    conn().execute("CREATE TABLE CP_T (ID INT NOT NULL PRIMARY KEY, MC VARCHAR(200), SM TEXT, JE NUMERIC(30,4), "
+                   "N BIGINT, F DOUBLE PRECISION, RQ DATE, SJ TIMESTAMP(0), B BOOLEAN, BT BYTEA)");
+    conn().execute("CREATE TABLE CP_REF (LIKE CP_T)");
+    const QDateTime noon(QDate(2024, 2, 29), QTime(12, 30, 45));
+    const QList<QVariantList> rows = {
+        {1, "a\tb", "line one\nline two\r\n", 1.5, 0LL, 0.1, QDate(2024, 2, 29), noon, true, QByteArray("\x00\x01\\", 3)},
+        {2, "back\\slash\\", "\\N", QString("12345678901234567890.1234"), 9223372036854775807LL, -1e300, QDate(1900, 1, 1),
+         QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59, 700)), false, QByteArray()},
+        {3, "", QString(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {4, QStringLiteral("中文药品\t（盒）"), QStringLiteral("𠀀 emoji 💊 \\."), -0.0001, -9223372036854775807LL, 1.0 / 3,
+         QString("2024-01-02"), QString("2024-01-02 03:04:05"), 1, QByteArray("\xe4\xb8\xad", 3)},
+        {5, "\\.", ".", QString("0"), QString("42"), QString("2.5"), QVariant(QMetaType::fromType<QDate>()),
+         QVariant(QMetaType::fromType<QDateTime>()), QString("t"), QByteArray("x")},
+    };
+    const QStringList columns = {"ID", "MC", "SM", "JE", "N", "F", "RQ", "SJ", "B", "BT"};
+    QByteArray data;
+    for (const QVariantList& row : rows) {
+        for (int c = 0; c < row.size(); ++c) {
+            if (c)
+                data += '\t';
+            db::driver::AppendCopyField(data, row[c]);
+        }
+        data += '\n';
+        QStringList marks;
+        QList<QPair<QString, QVariant>> params;
+        for (int c = 0; c < row.size(); ++c) {
+            marks << ":" + columns[c];
+            params.append({columns[c], row[c]});
+        }
+        db::exec(conn(), "INSERT INTO CP_REF (" + columns.join(',') + ") VALUES (" + marks.join(',') + ")", params);
+    }
+    conn().copyIn("COPY CP_T (" + columns.join(',') + ") FROM STDIN", data);
+    const auto all = [this](const QString& table) {
+        QStringList out;
+        Query q(conn(), "SELECT ID, MC, SM, JE::text, N::text, F::text, RQ::text, SJ::text, B::text, encode(BT, 'hex') FROM " + table +
+                            " ORDER BY ID");
+        q.exec();
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < 10; ++i)
+                cells << (q.value(i).isNull() ? "<null>" : "[" + q.value(i).toString() + "]");
+            out << cells.join(' ');
+        }
+        return out;
+    };
+    const QStringList copied = all("CP_T");
+    EXPECT_EQ(copied, all("CP_REF"));
+    ASSERT_EQ(copied.size(), rows.size());
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM CP_T WHERE ID=1").toString(), "a\tb");
+    EXPECT_EQ(db::scalar(conn(), "SELECT SM FROM CP_T WHERE ID=1").toString(), "line one\nline two\r\n");
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM CP_T WHERE ID=2").toString(), "back\\slash\\");
+    EXPECT_EQ(db::scalar(conn(), "SELECT SM FROM CP_T WHERE ID=2").toString(), "\\N") << "the text, not a null";
+    EXPECT_EQ(db::scalar(conn(), "SELECT JE::text FROM CP_T WHERE ID=2").toString(), "12345678901234567890.1234");
+    EXPECT_EQ(db::scalar(conn(), "SELECT N FROM CP_T WHERE ID=2").toLongLong(), 9223372036854775807LL);
+    EXPECT_EQ(db::scalar(conn(), "SELECT SJ::text FROM CP_T WHERE ID=2").toString(), "2099-12-31 23:59:59");
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM CP_T WHERE ID=3 AND MC=''").toInt(), 1) << "empty stays empty";
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM CP_T WHERE ID=3 AND SM IS NULL AND JE IS NULL AND BT IS NULL").toInt(), 1);
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM CP_T WHERE ID=4").toString(), QStringLiteral("中文药品\t（盒）"));
+    EXPECT_EQ(db::scalar(conn(), "SELECT encode(BT, 'hex') FROM CP_T WHERE ID=1").toString(), "00015c");
+    EXPECT_THROW(
+        {
+            QByteArray cut;
+            db::driver::AppendCopyField(cut, QString("a") + QChar(0) + "b");
+        },
+        db::DbError);
+}
+
+// A failing COPY (a key taken) spoils its transaction and keeps none of its rows, and the session
+// serves the next statement; rows beyond one send of the driver arrive whole.
+TEST_P(DbTest, AFailedCopyKeepsNothingAndALongOneArrivesWhole)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "COPY is PostgreSQL's";
+    insert(conn(), "taken");
+    {
+        Transaction t(conn());
+        insert(conn(), "before");
+        EXPECT_THROW(conn().copyIn("COPY KC_T (ID, MC) FROM STDIN", "new\tx\ntaken\ty\n"), db::DbError);
+        EXPECT_THROW(t.commit(), db::DbError);
+    }
+    EXPECT_EQ(count(), 1);
+    EXPECT_THROW(conn().copyIn("COPY KC_T (NOPE) FROM STDIN", "a\n"), db::DbError);
+    EXPECT_EQ(count(), 1);
+    QByteArray data;
+    const QString name = QStringLiteral("名称\t\\ ").repeated(20);
+    for (int i = 0; i < 12000; ++i) {
+        db::driver::AppendCopyField(data, QStringLiteral("K%1").arg(i, 6, 10, QChar('0')));
+        data += '\t';
+        db::driver::AppendCopyField(data, name);
+        data += '\t';
+        db::driver::AppendCopyField(data, i * 0.5);
+        data += '\n';
+    }
+    ASSERT_GT(data.size(), 2 << 20);
+    {
+        Transaction t(conn());
+        conn().copyIn("COPY KC_T (ID, MC, KCSL) FROM STDIN", data);
+        t.commit();
+    }
+    EXPECT_EQ(count(), 12001);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM KC_T WHERE MC=:mc", {{"mc", name}}).toInt(), 12000);
+    EXPECT_DOUBLE_EQ(db::scalar(conn(), "SELECT SUM(KCSL) FROM KC_T").toDouble(), 0.5 * 11999 * 12000 / 2);
+}
+
 INSTANTIATE_BOTH_KINDS(DbTest);
 
 // A committed posting must survive a power loss: every connection to a file set syncs the WAL on
