@@ -1,5 +1,6 @@
 #include "YB_WondersForm.h"
 
+#include "RegionalCardholder.h"
 #include "RegionalText.h"
 
 #include "base/IniFile.h"
@@ -233,15 +234,7 @@ bool TFormYB_Wonders::ReadCard(QWidget* owner, QString& memberCard, QString& car
     p.PersonBirthDate = wonders::MemberText(answer, QStringLiteral("aac006"));
     p.AccountBalance = wonders::MemberNumber(answer, QStringLiteral("aae240"));
 
-    const QVariant member = db::scalar(dm_.MainConnection, QStringLiteral("select KHBM from HY_CARD where CARD=:card"),
-                                       {{QStringLiteral("card"), p.PersonNumber}});
-    if (member.isValid() && !member.isNull()) {
-        memberCard = text(member);
-        cardNumber = p.PersonNumber;
-    } else {
-        memberCard = dm_.Settings.DEFAULT_KH;
-        cardNumber.clear();
-    }
+    regional::FindMemberCard(dm_, p.PersonNumber, memberCard, cardNumber);
     if (mode == 1)
         MsgBox(owner,
                QStringLiteral("持卡人姓名：") + p.PersonName + u'\r' + QStringLiteral("账户余额：") +
