@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <utility>
+
 using wonders::JsonArray;
 using wonders::JsonObject;
 
@@ -70,6 +72,17 @@ QByteArray post(const QString& url, const QString& body)
     r.body = body.toUtf8();
     r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray()));  // empty: the transport adds none
     return net::Send(r).body;
+}
+
+// The medicine's insurance code and standard code as BM_YP keeps them; empty for one it lacks.
+std::pair<QString, QString> insuranceCodes(db::Connection& c, const QString& code)
+{
+    db::Query q(c, QStringLiteral("select YBBM, YJBM from BM_YP where BM=:bm"));
+    q.bind(QStringLiteral("bm"), code);
+    q.exec();
+    if (!q.next())
+        return {};
+    return {text(q.value(0)), text(q.value(1))};
 }
 
 }  // namespace
@@ -310,14 +323,7 @@ bool TFormYB_Wonders::SmartAudit(QWidget* owner, const RowSet& header, const Row
     JsonArray details;
     for (int i = 0; i < lines.count(); ++i) {
         const QString code = text(lines.value(i, QStringLiteral("YPBM")));
-        QString ybbm, yjbm;
-        db::Query q(c, QStringLiteral("select YBBM, YJBM from BM_YP where BM=:bm"));
-        q.bind(QStringLiteral("bm"), code);
-        q.exec();
-        if (q.next()) {
-            ybbm = text(q.value(0));
-            yjbm = text(q.value(1));
-        }
+        const auto [ybbm, yjbm] = insuranceCodes(c, code);
         JsonObject d;
         d.set(QStringLiteral("project_code"), ybbm)
             .set(QStringLiteral("standard_code"), yjbm)
@@ -420,14 +426,7 @@ std::optional<JsonObject> TFormYB_Wonders::BuildSettlementBody(QWidget* owner, c
     JsonArray items;
     for (int i = 0; i < lines.count(); ++i) {
         const QString code = text(lines.value(i, QStringLiteral("YPBM")));
-        QString ybbm, yjbm;
-        db::Query q(c, QStringLiteral("select YBBM, YJBM from BM_YP where BM=:bm"));
-        q.bind(QStringLiteral("bm"), code);
-        q.exec();
-        if (q.next()) {
-            ybbm = text(q.value(0));
-            yjbm = text(q.value(1));
-        }
+        const auto [ybbm, yjbm] = insuranceCodes(c, code);
         JsonObject o;
         o.set(QStringLiteral("aae072"), id)
             .set(QStringLiteral("bkc369"), QStringLiteral("1"))
