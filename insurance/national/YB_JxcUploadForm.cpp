@@ -37,6 +37,14 @@
 
 namespace {
 
+// What an upload returns, got while the busy cursor shows.
+template <class Upload>
+int underBusyCursor(Upload upload)
+{
+    WaitCursor busy;
+    return upload();
+}
+
 const QString kAll = QStringLiteral("%");
 const QString kSection = QStringLiteral("JxcUpload");
 const QString kAutoUpload = QStringLiteral("AutoUpload");
@@ -397,11 +405,9 @@ void TFormYB_JxcUpload::BtnBeginStockUploadClick()
     if (!PrepareInterface())
         return;
     QString error;
-    int count = 0;
-    {
-        WaitCursor busy;
-        count = s->UploadOpeningStock(departmentCode(), error, DateTimePicker1->date(), DateTimePicker2->date());
-    }
+    const int count = underBusyCursor([&] {
+        return s->UploadOpeningStock(departmentCode(), error, DateTimePicker1->date(), DateTimePicker2->date());
+    });
     ShowUploadResult(count, error);
 }
 
@@ -482,11 +488,7 @@ void TFormYB_JxcUpload::BtnCurrentStockUploadClick()
         return;
     }
     QString error;
-    int count = 0;
-    {
-        WaitCursor busy;
-        count = service()->UploadStock(departmentCode(), error);
-    }
+    const int count = underBusyCursor([&] { return service()->UploadStock(departmentCode(), error); });
     ShowUploadResult(count, error);
 }
 
@@ -495,11 +497,7 @@ void TFormYB_JxcUpload::BtnSupplierUploadClick()
     if (!PrepareInterface())
         return;
     QString error;
-    int count = 0;
-    {
-        WaitCursor busy;
-        count = service()->UploadSuppliers(departmentCode(), error);
-    }
+    const int count = underBusyCursor([&] { return service()->UploadSuppliers(departmentCode(), error); });
     ShowUploadResult(count, error);
 }
 
@@ -508,11 +506,9 @@ void TFormYB_JxcUpload::BtnFundUploadClick()
     if (!PrepareInterface())
         return;
     QString error;
-    int count = 0;
-    {
-        WaitCursor busy;
-        count = service()->UploadSettlementLists(this, error, DateTimePicker1->date(), DateTimePicker2->date());
-    }
+    const int count = underBusyCursor([&] {
+        return service()->UploadSettlementLists(this, error, DateTimePicker1->date(), DateTimePicker2->date());
+    });
     ShowUploadResult(count, error);
 }
 
@@ -521,11 +517,9 @@ void TFormYB_JxcUpload::BtnCashPayUploadClick()
     if (!PrepareInterface())
         return;
     QString error;
-    int count = 0;
-    {
-        WaitCursor busy;
-        count = service()->UploadCashFeeDetails(this, error, DateTimePicker1->date(), DateTimePicker2->date());
-    }
+    const int count = underBusyCursor([&] {
+        return service()->UploadCashFeeDetails(this, error, DateTimePicker1->date(), DateTimePicker2->date());
+    });
     ShowUploadResult(count, error);
 }
 

@@ -1,5 +1,6 @@
 #include "YB_ChinaSoftForm.h"
 
+#include "RegionalCardholder.h"
 #include "RegionalText.h"
 
 #include "base/IniFile.h"
@@ -147,20 +148,9 @@ bool TFormYB_ChinaSoft::ReadCard(QWidget* owner, QString& memberCard, QString& c
     medicalCategory_ = QStringLiteral("14");
     cardDiseaseCode_ = f[18];
     cardDiseaseName_ = f[19];
-    const QVariant member = db::scalar(dm_.MainConnection, QStringLiteral("select KHBM from HY_CARD where CARD=:card"),
-                                       {{QStringLiteral("card"), p.PersonNumber}});
-    if (member.isValid() && !member.isNull()) {
-        memberCard = text(member);
-        cardNumber = p.PersonNumber;
-    } else {
-        memberCard = dm_.Settings.DEFAULT_KH;
-        cardNumber.clear();
-    }
+    regional::FindMemberCard(dm_, p.PersonNumber, memberCard, cardNumber);
     if (mode == 1)
-        MsgBox(owner,
-               QStringLiteral("持卡人姓名：") + p.PersonName + QLatin1Char('\r') + QStringLiteral("账户余额：") +
-                   ShortNumber(p.AccountBalance),
-               kHint, mb::IconWarning);
+        regional::ShowCardholder(owner, p, kHint);
     return true;
 }
 

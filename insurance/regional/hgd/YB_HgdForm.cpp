@@ -1,5 +1,6 @@
 #include "YB_HgdForm.h"
 
+#include "RegionalCardholder.h"
 #include "RegionalText.h"
 
 #include "base/IniFile.h"
@@ -421,15 +422,7 @@ bool TFormYB_Hgd::ReadCard(QWidget* owner, QString& memberCard, QString& cardNum
     const QString number = dm_.InsuredPerson.PersonNumber;
     if (number.isEmpty())
         return false;
-    const QVariant member = db::scalar(dm_.MainConnection, QStringLiteral("select KHBM from HY_CARD where CARD=:card"),
-                                       {{QStringLiteral("card"), number}});
-    if (member.isValid() && !member.isNull()) {
-        memberCard = text(member);
-        cardNumber = number;
-    } else {
-        memberCard = dm_.Settings.DEFAULT_KH;
-        cardNumber.clear();
-    }
+    regional::FindMemberCard(dm_, number, memberCard, cardNumber);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "InSoftInterface.h"
 
-#include "devices/VendorLibrary.h"
+#include "RegionalLibrary.h"
 
 #include <QStringList>
 
@@ -59,17 +59,10 @@ QByteArray FreshBuffer()
 
 std::unique_ptr<Interface> LoadLibraryInterface(const QString& programFolder, QString& reason)
 {
-    const QString file = cardreaders::LibraryFile(kFile);
-    std::unique_ptr<cardreaders::VendorLibrary> lib = cardreaders::LoadVendorLibrary(programFolder, kFile, kEntries);
-    if (!lib) {
-        reason = QStringLiteral("没有找到") + file;
+    std::unique_ptr<cardreaders::VendorLibrary> lib =
+        regional::LoadCompleteLibrary(programFolder, kFile, kEntries, reason);
+    if (!lib)
         return nullptr;
-    }
-    for (const QString& name : kEntries)
-        if (!lib->entry(name.toLatin1().constData())) {
-            reason = file + QStringLiteral("缺少") + name;
-            return nullptr;
-        }
     return std::make_unique<LibraryInterface>(std::move(lib));
 }
 

@@ -1,5 +1,6 @@
 #include "YB_InSoftForm.h"
 
+#include "RegionalCardholder.h"
 #include "RegionalText.h"
 #include "YB_InputDeseaseForm.h"
 
@@ -180,20 +181,9 @@ bool TFormYB_InSoft::ReadCard(QWidget* owner, QString& memberCard, QString& card
         return false;
     }
     p.AccountBalance = *balance;
-    const QVariant member = db::scalar(dm_.MainConnection, QStringLiteral("select KHBM from HY_CARD where CARD=:card"),
-                                       {{QStringLiteral("card"), p.PersonNumber}});
-    if (member.isValid() && !member.isNull()) {
-        memberCard = text(member);
-        cardNumber = p.PersonNumber;
-    } else {
-        memberCard = dm_.Settings.DEFAULT_KH;
-        cardNumber.clear();
-    }
+    regional::FindMemberCard(dm_, p.PersonNumber, memberCard, cardNumber);
     if (mode == 1)
-        MsgBox(owner,
-               QStringLiteral("持卡人姓名：") + p.PersonName + QLatin1Char('\r') + QStringLiteral("账户余额：") +
-                   regional::ShortNumber(p.AccountBalance),
-               kHint, mb::IconWarning);
+        regional::ShowCardholder(owner, p, kHint);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "WondersCardDriver.h"
 
-#include "devices/VendorLibrary.h"
+#include "RegionalLibrary.h"
 
 #include <QStringList>
 
@@ -43,17 +43,10 @@ private:
 
 std::unique_ptr<CardDriver> LoadCardDriverLibrary(const QString& programFolder, QString& reason)
 {
-    const QString file = cardreaders::LibraryFile(kVendorFile);
-    std::unique_ptr<cardreaders::VendorLibrary> lib = cardreaders::LoadVendorLibrary(programFolder, kVendorFile, kEntries);
-    if (!lib) {
-        reason = QStringLiteral("没有找到") + file;
+    std::unique_ptr<cardreaders::VendorLibrary> lib =
+        regional::LoadCompleteLibrary(programFolder, kVendorFile, kEntries, reason);
+    if (!lib)
         return nullptr;
-    }
-    for (const QString& name : kEntries)
-        if (!lib->entry(name.toLatin1().constData())) {
-            reason = file + QStringLiteral("缺少") + name;
-            return nullptr;
-        }
     return std::make_unique<LibraryDriver>(std::move(lib));
 }
 

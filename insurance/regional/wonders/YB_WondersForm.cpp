@@ -1,5 +1,6 @@
 #include "YB_WondersForm.h"
 
+#include "RegionalCardholder.h"
 #include "RegionalText.h"
 
 #include "base/IniFile.h"
@@ -16,6 +17,8 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QUuid>
+
+#include <utility>
 
 using wonders::JsonArray;
 using wonders::JsonObject;
@@ -69,6 +72,17 @@ QByteArray post(const QString& url, const QString& body)
     r.body = body.toUtf8();
     r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray()));  // empty: the transport adds none
     return net::Send(r).body;
+}
+
+// The medicine's insurance code and standard code as BM_YP keeps them; empty for one it lacks.
+std::pair<QString, QString> insuranceCodes(db::Connection& c, const QString& code)
+{
+    db::Query q(c, QStringLiteral("select YBBM, YJBM from BM_YP where BM=:bm"));
+    q.bind(QStringLiteral("bm"), code);
+    q.exec();
+    if (!q.next())
+        return {};
+    return {text(q.value(0)), text(q.value(1))};
 }
 
 }  // namespace
@@ -233,15 +247,7 @@ bool TFormYB_Wonders::ReadCard(QWidget* owner, QString& memberCard, QString& car
     p.PersonBirthDate = wonders::MemberText(answer, QStringLiteral("aac006"));
     p.AccountBalance = wonders::MemberNumber(answer, QStringLiteral("aae240"));
 
-    const QVariant member = db::scalar(dm_.MainConnection, QStringLiteral("select KHBM from HY_CARD where CARD=:card"),
-                                       {{QStringLiteral("card"), p.PersonNumber}});
-    if (member.isValid() && !member.isNull()) {
-        memberCard = text(member);
-        cardNumber = p.PersonNumber;
-    } else {
-        memberCard = dm_.Settings.DEFAULT_KH;
-        cardNumber.clear();
-    }
+    regional::FindMemberCard(dm_, p.PersonNumber, memberCard, cardNumber);
     if (mode == 1)
         MsgBox(owner,
                QStringLiteral("持卡人姓名：") + p.PersonName + u'\r' + QStringLiteral("账户余额：") +
@@ -317,14 +323,7 @@ bool TFormYB_Wonders::SmartAudit(QWidget* owner, const RowSet& header, const Row
     JsonArray details;
     for (int i = 0; i < lines.count(); ++i) {
         const QString code = text(lines.value(i, QStringLiteral("YPBM")));
-        QString ybbm, yjbm;
-        db::Query q(c, QStringLiteral("select YBBM, YJBM from BM_YP where BM=:bm"));
-        q.bind(QStringLiteral("bm"), code);
-        q.exec();
-        if (q.next()) {
-            ybbm = text(q.value(0));
-            yjbm = text(q.value(1));
-        }
+        const auto [ybbm, yjbm] = insuranceCodes(c, code);
         JsonObject d;
         d.set(QStringLiteral("project_code"), ybbm)
             .set(QStringLiteral("standard_code"), yjbm)
@@ -427,14 +426,7 @@ std::optional<JsonObject> TFormYB_Wonders::BuildSettlementBody(QWidget* owner, c
     JsonArray items;
     for (int i = 0; i < lines.count(); ++i) {
         const QString code = text(lines.value(i, QStringLiteral("YPBM")));
-        QString ybbm, yjbm;
-        db::Query q(c, QStringLiteral("select YBBM, YJBM from BM_YP where BM=:bm"));
-        q.bind(QStringLiteral("bm"), code);
-        q.exec();
-        if (q.next()) {
-            ybbm = text(q.value(0));
-            yjbm = text(q.value(1));
-        }
+        const auto [ybbm, yjbm] = insuranceCodes(c, code);
         JsonObject o;
         o.set(QStringLiteral("aae072"), id)
             .set(QStringLiteral("bkc369"), QStringLiteral("1"))

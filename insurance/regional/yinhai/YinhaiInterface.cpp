@@ -1,6 +1,6 @@
 #include "YinhaiInterface.h"
 
-#include "devices/VendorLibrary.h"
+#include "RegionalLibrary.h"
 
 #include <QStringList>
 
@@ -82,18 +82,10 @@ private:
 
 std::unique_ptr<Interface> LoadLibraryInterface(const QString& programFolder, QString& reason)
 {
-    const QString file = cardreaders::LibraryFile(QStringLiteral("yinhai.hb.interface.dll"));
     std::unique_ptr<cardreaders::VendorLibrary> lib =
-        cardreaders::LoadVendorLibrary(programFolder, QStringLiteral("yinhai.hb.interface.dll"), kEntries);
-    if (!lib) {
-        reason = QStringLiteral("没有找到") + file;
+        regional::LoadCompleteLibrary(programFolder, QStringLiteral("yinhai.hb.interface.dll"), kEntries, reason);
+    if (!lib)
         return nullptr;
-    }
-    for (const QString& name : kEntries)
-        if (!lib->entry(name.toLatin1().constData())) {
-            reason = file + QStringLiteral("缺少") + name;
-            return nullptr;
-        }
     return std::make_unique<LibraryInterface>(std::move(lib));
 }
 

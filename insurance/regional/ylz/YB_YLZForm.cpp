@@ -1,5 +1,6 @@
 #include "YB_YLZForm.h"
 
+#include "RegionalCardholder.h"
 #include "RegionalText.h"
 
 #include "base/Prompter.h"
@@ -226,20 +227,9 @@ bool TFormYB_YLZ::ReadCard(QWidget* owner, QString& memberCard, QString& cardNum
     p.AreaCode.clear();
     p.InsuranceType.clear();
     p.AccountBalance = *balance;
-    const QVariant member = db::scalar(dm_.MainConnection, QStringLiteral("select KHBM from HY_CARD where CARD=:card"),
-                                       {{QStringLiteral("card"), p.PersonNumber}});
-    if (member.isValid() && !member.isNull()) {
-        memberCard = text(member);
-        cardNumber = p.PersonNumber;
-    } else {
-        memberCard = dm_.Settings.DEFAULT_KH;
-        cardNumber.clear();
-    }
+    regional::FindMemberCard(dm_, p.PersonNumber, memberCard, cardNumber);
     if (mode == 1)
-        MsgBox(owner,
-               QStringLiteral("持卡人姓名：") + p.PersonName + QLatin1Char('\r') + QStringLiteral("账户余额：") +
-                   ShortNumber(p.AccountBalance),
-               QStringLiteral("提示"), mb::IconWarning);
+        regional::ShowCardholder(owner, p, QStringLiteral("提示"));
     return true;
 }
 
