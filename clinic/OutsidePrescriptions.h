@@ -55,7 +55,7 @@ QString SaveHeaderAndLines(RowSet& header, RowSet& lines);
 QString OnlineNumber(const QString& typed);
 // Stores the service's prescription (its "data" object) under the local number: the header
 // appended to the opened header set, its lines read from drugs (NB and XH from 0; the master data
-// of a known medicine code, else the service's name, spec, maker and unit), both written in one
+// of a known medicine code, else the service's name, strength, maker and unit), both written in one
 // transaction. The database's message on failure (nothing stored), empty on success.
 QString SaveOnlinePrescription(db::Connection& c, const QString& number, const QJsonObject& data, RowSet& header,
                                const LocalMaker& maker);
