@@ -209,13 +209,15 @@ void RegisterNationalInsurance()
     RegisterSettlementReportWindows();
     RegisterCatalogueWindows();
     RegisterJxcUploadWindow();
-    // The menu's sign-in and sign-out: with another vendor configured they do nothing.
+    // The menu's sign-in and sign-out: without the national module running the user is told so.
     WindowRegistry::RegisterCommand(QStringLiteral("YB_SignIn"), [](QWidget* owner) {
-        if (TYB_Nation* nation = NationInsurance(*FormDM))
+        TYB_Nation* nation = NationInsurance(*FormDM);
+        if (insurance::RequireRunning(owner, insurance::kNational, nation))
             nation->SignIn(owner);
     });
     WindowRegistry::RegisterCommand(QStringLiteral("YB_SignOut"), [](QWidget* owner) {
-        if (TYB_Nation* nation = NationInsurance(*FormDM))
+        TYB_Nation* nation = NationInsurance(*FormDM);
+        if (insurance::RequireRunning(owner, insurance::kNational, nation))
             nation->SignOut(owner);
     });
 }

@@ -248,4 +248,20 @@ TEST_P(FirstInsuranceMenuWalkTest, TheInvoicingUploadSendsTheDaysSalesAndKeepsTh
     EXPECT_TRUE(dm->IniDefault->ReadBool("JxcUpload", "AutoUpload", false));
 }
 
+// Without the national module running, the menu's sign-in and sign-out say so and send nothing.
+TEST_P(FirstInsuranceMenuWalkTest, SignInAndOutWithoutTheModuleAreTold)
+{
+    dm->Settings.InsuranceVendor.clear();
+    dm->StartInsuranceModule();
+    ASSERT_EQ(dm->Insurance(), nullptr);
+    for (const char* item : {"YB_SignIn", "YB_SignOut"}) {
+        SCOPED_TRACE(item);
+        prompter.clear();
+        main->RunCommand(item);
+        EXPECT_EQ(prompter.texts(), QStringList{"医保接口[中国医疗保障信息平台]没有启动！"});
+    }
+    EXPECT_TRUE(peer.requestsFor("9001").isEmpty());
+    EXPECT_TRUE(peer.requestsFor("9002").isEmpty());
+}
+
 INSTANTIATE_BOTH_KINDS(FirstInsuranceMenuWalkTest);
