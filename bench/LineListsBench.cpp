@@ -1,7 +1,8 @@
 // The journals, the transfer reports and the borrowing reports on a chain-sized set
 // (bench/StockData.h), as their windows run them for the administrator over every department:
 // a journal's first page and its footers for a month, each transfer report for a month, each
-// borrowing report (over a tenth as many borrowing lines again, added to the set the first time).
+// borrowing report (over a tenth as many borrowing lines again, added to the set the first time,
+// with every transfer marked received).
 // Goals: each < 1 s on PostgreSQL. Run by hand: build/bin/bench_line_lists
 // (PostgreSQL through PHARMA_TEST_PG*).
 #include "Alternating.h"
@@ -51,6 +52,8 @@ bench::StockData* data(benchmark::State& state, db::Kind kind)
     categories(d.conn);
     // A tenth of the lines again as borrowing documents: a million on the chain-sized set.
     d.fillBorrowing(d.lines / 10);
+    // Transfers in count only the received ones.
+    d.markTransfersReceived();
     return &d;
 }
 

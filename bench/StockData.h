@@ -90,6 +90,16 @@ struct StockData : BenchDatabase {
         conn.execute(pg() ? QStringLiteral("VACUUM ANALYZE ORD_ZB, ORD_MX, OCD_ZB, OCD_MX") : QStringLiteral("ANALYZE"));
     }
 
+    // The transfers confirmed by their receiving department (QR 'T'), as the transfers-in reports
+    // count them; the stock rows already take every approved transfer in. Made once.
+    void markTransfersReceived()
+    {
+        if (db::scalar(conn, QStringLiteral("SELECT count(*) FROM DBD_ZB WHERE QR='T'")).toLongLong() > 0)
+            return;
+        run(QStringLiteral("UPDATE DBD_ZB SET QR='T'"));
+        conn.execute(pg() ? QStringLiteral("VACUUM ANALYZE DBD_ZB") : QStringLiteral("ANALYZE"));
+    }
+
 private:
     bool pg() const { return conn.dialect().kind() == db::Kind::PostgreSQL; }
 

@@ -545,15 +545,19 @@ int RowSet::AppendValues(const QVector<QVariant>& values)
 {
     if (values.size() != columns_.size())
         throw db::DbError(QStringLiteral("a row of %1 values for %2 columns").arg(values.size()).arg(columns_.size()));
-    QVector<QVariant> typedValues(values.size());
+    // The typed values go through a buffer kept from row to row, and every appended row shares
+    // one all-null row as read (copied on a change): a row costs one storage, not three.
+    appended_.resize(values.size());
     for (int c = 0; c < values.size(); ++c)
-        typedValues[c] = typed(c, values[c]);
+        appended_[c] = typed(c, values[c]);
+    if (!blank_.isValid() || blank_.size() != columns_.size())
+        blank_ = Cells(&nulls_, int(columns_.size()));
     Row r;
-    r.original = Cells(&nulls_, int(columns_.size()));
-    r.current = Cells(&nulls_, typedValues);
+    r.original = blank_;
+    r.current = Cells(&nulls_, appended_);
     r.serial = ++nextSerial_;
     r.state = State::Inserted;
-    rows_ << r;
+    rows_.append(std::move(r));
     visible_ << int(rows_.size()) - 1;
     return int(visible_.size()) - 1;
 }

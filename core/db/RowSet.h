@@ -190,6 +190,7 @@ public:
         void swap(Cells& other) noexcept { std::swap(d_, other.d_); }
 
         int size() const { return d_ ? d_->size : 0; }
+        bool isValid() const { return d_ != nullptr; }
         const QVariant& operator[](int column) const;
         QVariant value(int column) const { return column >= 0 && column < size() ? (*this)[column] : QVariant(); }
         void set(int column, const QVariant& value);
@@ -329,6 +330,9 @@ private:
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
     quint64 epoch_ = 0;
     bool saving_ = false;
+    // AppendValues' typed values, and the all-null row its rows share as read.
+    QVector<QVariant> appended_;
+    Cells blank_;
 };
 
 // A row is its two cell pointers and two numbers: the list of rows grows by moving bytes.

@@ -91,6 +91,10 @@ PagedQuery LineListQuery(TFormDM& dm, const LineListRequest& request)
         parts << sql;
     }
     out.select = parts.join(QStringLiteral(" union all "));
+    // A page of each member through its own date index; the footers through the lines' index by
+    // document.
+    out.parts = parts;
+    out.indexedAggregate = true;
     out.keys = request.keys;
     out.totals = request.totals;
     return out;

@@ -174,7 +174,35 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
     for (const GroupColumn& g : group)
         texts << g.field;
     GroupedResult result(decl.numeric);
-    for (const LineReportRead& read : decl.reads) {
+    // A period read and a cumulative read of the same family and sign (the borrowing reports)
+    // become one statement over the lines up to the last day, which sums the period's apart.
+    QList<LineReportRead> reads = decl.reads;
+    QList<QMap<QString, QString>> periodSums;  // per read kept: line column → period field
+    for (int i = 0; i < reads.size(); ++i)
+        periodSums << QMap<QString, QString>();
+    if (scope.from.isValid() && scope.to.isValid())
+        for (int i = 0; i < reads.size(); ++i) {
+            if (!reads[i].cumulative || !reads[i].less.isEmpty() || !periodSums[i].isEmpty())
+                continue;
+            for (int j = 0; j < reads.size(); ++j) {
+                const LineReportRead& p = reads[j];
+                if (j == i || p.cumulative || p.kind != reads[i].kind || p.sign != reads[i].sign || !p.less.isEmpty())
+                    continue;
+                bool apart = true;
+                for (const QString& field : p.sums)
+                    apart = apart && !reads[i].sums.values().contains(field);
+                if (!apart)
+                    continue;
+                periodSums[i] = p.sums;
+                reads.removeAt(j);
+                periodSums.removeAt(j);
+                if (j < i)
+                    --i;
+                break;
+            }
+        }
+    for (int at = 0; at < reads.size(); ++at) {
+        const LineReportRead& read = reads[at];
         LineSumsRequest r;
         r.kind = read.kind;
         r.group = group;
@@ -189,6 +217,11 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
         QMap<QString, QString> plus, minus;
         for (auto it = read.sums.cbegin(); it != read.sums.cend(); ++it) {
             r.sums << LineSum{it.value(), it.key(), scaleOf(it.value())};
+            plus[it.value()] = it.value();
+        }
+        for (auto it = periodSums[at].cbegin(); it != periodSums[at].cend(); ++it) {
+            r.sums << LineSum{it.value(), it.key(), scaleOf(it.value())};
+            r.periodFields << it.value();
             plus[it.value()] = it.value();
         }
         for (auto it = read.less.cbegin(); it != read.less.cend(); ++it) {

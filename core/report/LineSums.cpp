@@ -67,8 +67,14 @@ LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
         select << g.expression + QStringLiteral(" as ") + g.field;
         group << g.expression;
     }
-    for (const LineSum& s : request.sums)
-        select << QStringLiteral("round(sum(M.%1),%2) as %3").arg(s.column).arg(s.scale).arg(s.field);
+    // The period's own sums test the first day in the statement (bound below).
+    const bool period = request.cumulative && !request.periodFields.isEmpty() && request.scope.from.isValid();
+    for (const LineSum& s : request.sums) {
+        const QString value = period && request.periodFields.contains(s.field)
+                                  ? QStringLiteral("case when Z.RQ>=:ls_since then M.%1 end").arg(s.column)
+                                  : QStringLiteral("M.") + s.column;
+        select << QStringLiteral("round(sum(%1),%2) as %3").arg(value).arg(s.scale).arg(s.field);
+    }
     QString sql = QStringLiteral("select ") + select.join(u',') + QStringLiteral(" from ") + family.header +
                   QStringLiteral(" Z join ") + family.lines + QStringLiteral(" M on Z.ID=M.ID join BM_YP Y on M.YPBM=Y.BM");
     // The customer joins (inner) for a report that reads it or groups by its codes.
@@ -91,6 +97,8 @@ LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
     columns.warehouse = request.warehouse;
     ReportScope scope = request.scope;
     QList<QPair<QString, QVariant>> params;
+    if (period)
+        params.append({QStringLiteral("ls_since"), request.scope.from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")});
     if (request.cumulative) {
         scope.from = QDate();
         if (scope.to.isValid()) {

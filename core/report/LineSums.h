@@ -85,6 +85,9 @@ struct LineSumsRequest {
     QList<QPair<db::Name, QVariant>> equals;
     // Up to the scope's last day with no first day (the cumulative figures).
     bool cumulative = false;
+    // A cumulative read's sums (by field) taken only from the scope's first day on: the period's
+    // figures beside the cumulative ones in one pass over the lines.
+    QStringList periodFields = {};
     // The columns the scope's department and warehouse test (a transfer's sending side).
     db::Name department = db::Name("Z.BMBM");
     db::Name warehouse;

@@ -5,6 +5,36 @@
 
 #include <algorithm>
 
+namespace {
+
+// While it lives, the session's statements on PostgreSQL take a page reached through an index to
+// cost little more than one read in order (the pages of a report's tables are mostly in memory):
+// otherwise the server hashes a whole lines table to join a month of documents.
+class IndexedReads {
+public:
+    IndexedReads(db::Connection& c, bool on) : c_(on && c.dialect().kind() == db::Kind::PostgreSQL ? &c : nullptr)
+    {
+        if (c_)
+            c_->execute(QStringLiteral("set random_page_cost = 1.1"));
+    }
+    ~IndexedReads()
+    {
+        if (!c_)
+            return;
+        try {
+            c_->execute(QStringLiteral("reset random_page_cost"));
+        } catch (const db::DbError&) {  // a lost session has no setting left to put back
+        }
+    }
+    IndexedReads(const IndexedReads&) = delete;
+    IndexedReads& operator=(const IndexedReads&) = delete;
+
+private:
+    db::Connection* c_;
+};
+
+}  // namespace
+
 PagedResult::PagedResult(db::Connection& connection, PagedQuery query) : c_(connection), query_(std::move(query))
 {
     if (query_.keys.isEmpty())
@@ -27,9 +57,25 @@ void PagedResult::Open()
     }
     const db::Dialect& d = c_.dialect();
     QString sql = QStringLiteral("SELECT COUNT(*)");
-    for (int i = 0; i < query_.totals.size(); ++i)
-        sql += QStringLiteral(", SUM(%1) AS t_%2").arg(query_.totals[i].sql(d)).arg(i);
-    sql += QStringLiteral(" FROM (") + query_.select + QStringLiteral(") pr");
+    if (query_.parts.isEmpty()) {
+        for (int i = 0; i < query_.totals.size(); ++i)
+            sql += QStringLiteral(", SUM(%1) AS t_%2").arg(query_.totals[i].sql(d)).arg(i);
+        sql += QStringLiteral(" FROM (") + query_.select + QStringLiteral(") pr");
+    } else {
+        // Each part counted and summed on its own, then the parts' figures added up.
+        QStringList pieces;
+        for (const QString& part : query_.parts) {
+            QString piece = QStringLiteral("SELECT COUNT(*) AS pr_c");
+            for (int i = 0; i < query_.totals.size(); ++i)
+                piece += QStringLiteral(", SUM(%1) AS t_%2").arg(query_.totals[i].sql(d)).arg(i);
+            pieces << piece + QStringLiteral(" FROM (") + part + QStringLiteral(") p");
+        }
+        sql = QStringLiteral("SELECT SUM(pr_c)");
+        for (int i = 0; i < query_.totals.size(); ++i)
+            sql += QStringLiteral(", SUM(t_%1)").arg(i);
+        sql += QStringLiteral(" FROM (") + pieces.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") pr");
+    }
+    IndexedReads indexed(c_, query_.indexedAggregate);
     db::Query q(c_, sql);
     for (const auto& [name, value] : query_.params)
         q.bind(name, value);
@@ -60,19 +106,48 @@ QString PagedResult::orderBy(bool descending) const
     return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }
 
-QString PagedResult::after(bool before, QList<QPair<QString, QVariant>>& params, const QVariantList& key) const
+QString PagedResult::after(bool before, QList<QPair<QString, QVariant>>& params, const QVariantList& key,
+                           const QString& tag) const
 {
     const db::Dialect& d = c_.dialect();
     QStringList columns, values;
     for (int i = 0; i < query_.keys.size(); ++i) {
         columns << query_.keys[i].sql(d);
-        const QString name = QStringLiteral("ks_%1").arg(i);
+        const QString name = QStringLiteral("%1_%2").arg(tag).arg(i);
         values << u':' + name;
         params.append({name, key.value(i)});
     }
     // A row value compares column by column, as the ORDER BY sorts (both kinds know it).
-    return QStringLiteral(" WHERE (") + columns.join(u',') + (before ? QStringLiteral(") < (") : QStringLiteral(") > (")) +
+    QString sql = QStringLiteral(" WHERE ");
+    if (!query_.parts.isEmpty()) {
+        // The first key bounded on its own too, so that a part's index starts at the key.
+        const QString bound = tag + QStringLiteral("_b");
+        sql += columns.first() + (before ? QStringLiteral("<=:") : QStringLiteral(">=:")) + bound + QStringLiteral(" AND ");
+        params.append({bound, key.value(0)});
+    }
+    return sql + u'(' + columns.join(u',') + (before ? QStringLiteral(") < (") : QStringLiteral(") > (")) +
            values.join(u',') + u')';
+}
+
+QString PagedResult::pageSql(bool descending, const QVariantList* key, int limit,
+                             QList<QPair<QString, QVariant>>& params) const
+{
+    const QString order = orderBy(descending) + c_.dialect().limit(limit);
+    if (query_.parts.isEmpty()) {
+        QString sql = QStringLiteral("SELECT * FROM (") + query_.select + QStringLiteral(") pr");
+        if (key)
+            sql += after(descending, params, *key);
+        return sql + order;
+    }
+    // Each part's own page, then the page of those.
+    QStringList pieces;
+    for (int i = 0; i < query_.parts.size(); ++i) {
+        QString piece = QStringLiteral("SELECT * FROM (SELECT * FROM (") + query_.parts[i] + QStringLiteral(") p");
+        if (key)
+            piece += after(descending, params, *key, QStringLiteral("ks%1").arg(i));
+        pieces << piece + order + QStringLiteral(") q") + QString::number(i);
+    }
+    return QStringLiteral("SELECT * FROM (") + pieces.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") pr") + order;
 }
 
 void PagedResult::openWithFirstPage()
@@ -167,10 +242,7 @@ ResultPage PagedResult::ReadNext()
         return read(from + orderBy(false), query_.params, false);
     }
     QList<QPair<QString, QVariant>> params = query_.params;
-    QString sql = from;
-    if (started_)
-        sql += after(false, params, lastKey_);
-    sql += orderBy(false) + c_.dialect().limit(query_.pageSize);
+    const QString sql = pageSql(false, started_ ? &lastKey_ : nullptr, query_.pageSize, params);
     ResultPage page = read(sql, params, false);
     if (page.rows.size() < query_.pageSize)
         atEnd_ = true;
@@ -184,9 +256,9 @@ ResultPage PagedResult::ReadLast()
         return ReadNext();
     const int rest = count_ % query_.pageSize;
     const int rows = rest == 0 ? query_.pageSize : rest;
-    const QString sql = QStringLiteral("SELECT * FROM (") + query_.select + QStringLiteral(") pr") + orderBy(true) +
-                        c_.dialect().limit(rows);
-    ResultPage page = read(sql, query_.params, true);
+    QList<QPair<QString, QVariant>> params = query_.params;
+    const QString sql = pageSql(true, nullptr, rows, params);
+    ResultPage page = read(sql, params, true);
     atEnd_ = true;
     return page;
 }

@@ -43,6 +43,14 @@ struct PagedQuery {
     bool countWithFirstPage = false;
     // Values computed outside SQL: called on every page read, it may add fields to the page.
     std::function<void(ResultPage&)> completePage;
+    // When select is the UNION ALL of these statements (the same output columns, each part's
+    // placeholders its own): a page is read from each part ordered and limited on its own first,
+    // so an index that orders a part serves the page instead of a sort of the whole result, and
+    // the aggregate sums each part's count and totals. Empty: select is read as one statement.
+    QStringList parts;
+    // Reads the aggregate with the planner told that rows are cheap to reach through an index
+    // (PostgreSQL): a month's lines by their documents instead of the whole lines table hashed.
+    bool indexedAggregate = false;
 };
 
 class PagedResult : public PageSource {
@@ -75,7 +83,11 @@ private:
     void openWithFirstPage();
     QString orderBy(bool descending) const;
     // "(k1, k2) > (:ks_0, :ks_1)" with the values of the last row read.
-    QString after(bool before, QList<QPair<QString, QVariant>>& params, const QVariantList& key) const;
+    QString after(bool before, QList<QPair<QString, QVariant>>& params, const QVariantList& key,
+                  const QString& tag = QStringLiteral("ks")) const;
+    // The rows in key order (descending: reversed) after the key (none: from the first), at most
+    // limit of them; by parts when the query has them.
+    QString pageSql(bool descending, const QVariantList* key, int limit, QList<QPair<QString, QVariant>>& params) const;
 
     db::Connection& c_;
     PagedQuery query_;

@@ -271,6 +271,49 @@ TEST_P(ReportFrameTest, TheCountReadWithTheFirstPageEqualsTheSeparateCount)
     }
 }
 
+// A statement given as the union of its parts, whose rows interleave in key order: every page,
+// the last one, the count and the totals are those of the one statement, for page sizes that
+// split runs of equal first keys.
+TEST_P(ReportFrameTest, AQueryByPartsPagesCountsAndEndsAsTheOneStatement)
+{
+    fillStock();
+    const QStringList whole = wholeOrder();
+    const bool pg = conn().dialect().kind() == db::Kind::PostgreSQL;
+    const QString setting = pg ? db::scalar(conn(), "show random_page_cost").toString() : QString();
+    for (const int pageSize : {7, 50, 300}) {
+        SCOPED_TRACE(pageSize);
+        const PagedQuery one = stockQuery(pageSize);
+        PagedQuery parts = one;
+        parts.parts = {"SELECT BMBM, YPBM, KYSL, KCJE, CBJJ FROM KC_KCDTB WHERE CKBM=:ck0 AND KCJE<600",
+                       "SELECT BMBM, YPBM, KYSL, KCJE, CBJJ FROM KC_KCDTB WHERE CKBM=:ck1 AND KCJE>=600"};
+        parts.select = parts.parts.join(" UNION ALL ");
+        parts.params = {{"ck0", "01"}, {"ck1", "01"}};
+        parts.indexedAggregate = true;
+        PagedResult a(conn(), one), b(conn(), parts);
+        a.Open();
+        b.Open();
+        EXPECT_EQ(b.count(), 1000);
+        EXPECT_NEAR(b.total("KYSL").toDouble(), a.total("KYSL").toDouble(), 1e-6);
+        EXPECT_NEAR(b.total("KCJE").toDouble(), a.total("KCJE").toDouble(), 1e-6);
+        QList<QStringList> pagesA, pagesB;
+        while (!a.atEnd())
+            pagesA << codesOf(a.ReadNext());
+        while (!b.atEnd())
+            pagesB << codesOf(b.ReadNext());
+        EXPECT_EQ(pagesB, pagesA);
+        QStringList all;
+        for (const QStringList& page : pagesB)
+            all += page;
+        EXPECT_EQ(all, whole);
+        EXPECT_EQ(codesOf(b.ReadLast()), codesOf(a.ReadLast()));
+        EXPECT_TRUE(b.ReadNext().rows.isEmpty());
+    }
+    // The planner's setting is the session's own again after the count.
+    if (pg) {
+        EXPECT_EQ(db::scalar(conn(), "show random_page_cost").toString(), setting);
+    }
+}
+
 TEST_P(ReportFrameTest, ASmallResultIsReadWhole)
 {
     fillStock();
