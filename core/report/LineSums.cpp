@@ -244,6 +244,11 @@ void GroupedResult::merge(const LineSumRows& rows, const QString& keyField, cons
     for (const auto& [field, i] : targetsOf(sums))
         if (const int at = int(rows.fields.indexOf(field)); at >= 0)
             targets.append({at, i});
+    // Room for every read row as a new one: a month's detail merges a hundred thousand.
+    if (rows_.size() + size_t(rows.count()) > rows_.capacity()) {
+        rows_.reserve(rows_.size() + size_t(rows.count()));
+        places_.reserve(qsizetype(rows_.capacity()));
+    }
     for (int r = 0; r < rows.count(); ++r) {
         Row& row = rowOf(key >= 0 ? rows.at(r, key).toString() : QString(), keyField,
                          [&](int i) { return texts[i] >= 0 ? rows.at(r, texts[i]).toString() : QString(); });

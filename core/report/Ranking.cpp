@@ -133,19 +133,27 @@ void MoveTotalsLast(ResultTable& table)
 
 void OrderBy(ResultTable& table, const QString& keyField)
 {
+    if (std::none_of(table.columns().cbegin(), table.columns().cend(),
+                     [&keyField](const ResultColumn& c) { return c.field == keyField; }))
+        return;
+    // A result already in that order (a report's own run) stays as it is: seen in the table,
+    // without taking its rows out.
+    const int key = table.rows().columnIndex(keyField);
+    bool sorted = true;
+    for (int r = 1; r < table.count() && sorted; ++r) {
+        const bool a = table.isTotalsRow(r), b = table.isTotalsRow(r - 1);
+        sorted = a != b ? !a : !lessText(table.rows().value(r, key), table.rows().value(r - 1, key));
+    }
+    if (sorted)
+        return;
     QStringList fields;
     std::vector<Held> rows = takeRows(table, fields);
     const int k = int(fields.indexOf(keyField));
-    if (k < 0)
-        return;
     const auto before = [k](const Held& a, const Held& b) {
         if (a.totals != b.totals)
             return a.totals;
         return lessText(a.values[k], b.values[k]);
     };
-    // A result already in that order (a report's own run) stays as it is.
-    if (std::is_sorted(rows.begin(), rows.end(), before))
-        return;
     std::stable_sort(rows.begin(), rows.end(), before);
     putBack(table, fields, rows);
 }
