@@ -794,18 +794,23 @@ bool TFormYB_Wonders::UploadPurchaseLine(QWidget* owner, const RowSet& lines, in
     return Post(owner, QStringLiteral("JX002"), body, QStringLiteral("药品进药明细记录上传失败,"), answer);
 }
 
+void TFormYB_Wonders::OpenSalesGroups(RowSet& groups, const QDate& firstDay, const QDate& lastDay)
+{
+    groups.Open(QStringLiteral("select Z.RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW,sum(M.SL) as quantify,sum(M.JE) as amount "
+                               "from XSD_ZB Z,XSD_MX M "
+                               "where Z.ID=M.ID and Z.RQ between :rq1 and :rq2 and Z.SH=:approved "
+                               "group by Z.RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW "
+                               "order by Z.RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW"),
+                {{QStringLiteral("rq1"), QDateTime(firstDay, QTime(0, 0, 0))},
+                 {QStringLiteral("rq2"), QDateTime(lastDay, QTime(23, 59, 59))},
+                 {QStringLiteral("approved"), QStringLiteral("T")}});
+}
+
 void TFormYB_Wonders::UploadSales(QWidget* owner, const QDate& firstDay, const QDate& lastDay)
 {
     RowSet groups(dm_.MainConnection);
     try {
-        groups.Open(QStringLiteral("select Z.RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW,sum(M.SL) as quantify,sum(M.JE) as amount "
-                                   "from XSD_ZB Z,XSD_MX M "
-                                   "where Z.ID=M.ID and Z.RQ between :rq1 and :rq2 and Z.SH=:approved "
-                                   "group by Z.RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW "
-                                   "order by Z.RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW"),
-                    {{QStringLiteral("rq1"), QDateTime(firstDay, QTime(0, 0, 0))},
-                     {QStringLiteral("rq2"), QDateTime(lastDay, QTime(23, 59, 59))},
-                     {QStringLiteral("approved"), QStringLiteral("T")}});
+        OpenSalesGroups(groups, firstDay, lastDay);
     } catch (const db::DbError& e) {
         ShowErrorBox(owner, e.message());
         return;

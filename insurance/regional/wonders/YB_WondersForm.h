@@ -62,6 +62,8 @@ public:
     void ReconcileDay(QWidget* owner, const QDate& day);                                // "DZ001"
     // One "JX002" for the stock-in line; false after its message.
     bool UploadPurchaseLine(QWidget* owner, const RowSet& lines, int row);
+    // The approved sales of the days by sale time and medicine (quantify, amount), in that order.
+    static void OpenSalesGroups(RowSet& groups, const QDate& firstDay, const QDate& lastDay);
     // One "JX003" for up to 50 groups from 'first'; false after its message.
     bool UploadSalesPage(QWidget* owner, const RowSet& groups, int first);
     static wonders::JsonObject NewFundItem(const QString& fundCode, double amount);
