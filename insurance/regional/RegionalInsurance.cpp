@@ -5,6 +5,7 @@
 #include "YB_HuaBeiForm.h"
 #include "YB_NeimengguForm.h"
 #include "YB_WondersForm.h"
+#include "YB_Wonders_JxcForm.h"
 #include "YB_YinhaiForm.h"
 #include "YB_YinhaiReportForms.h"
 #include "YB_InSoftForm.h"
@@ -36,4 +37,5 @@ void RegisterRegionalInsurance()
     RegisterQrcodeWindow();
     RegisterYinhaiReportWindows();
     RegisterNeuSoftReportWindows();
+    RegisterWondersJxcWindow();
 }

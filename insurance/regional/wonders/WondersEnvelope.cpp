@@ -2,6 +2,7 @@
 
 #include <QAtomicInteger>
 #include <algorithm>
+#include <cmath>
 #include <variant>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +13,7 @@ namespace wonders {
 
 struct JsonObject::Member {
     QString name;
-    std::variant<QString, JsonObject, JsonArray> value;
+    std::variant<QString, JsonObject, JsonArray, double> value;
 };
 
 namespace {
@@ -91,6 +92,12 @@ JsonObject& JsonObject::set(const QString& name, const QString& value)
     return *this;
 }
 
+JsonObject& JsonObject::setNumber(const QString& name, double value)
+{
+    members_.append(std::make_shared<Member>(Member{name, std::isfinite(value) ? value : 0.0}));
+    return *this;
+}
+
 JsonObject& JsonObject::set(const QString& name, const JsonObject& value)
 {
     members_.append(std::make_shared<Member>(Member{name, value}));
@@ -133,6 +140,8 @@ void JsonObject::write(QString& out, int depth) const
         out += QLatin1String(": ");
         if (const QString* s = std::get_if<QString>(&m.value)) {
             quoted(out, *s);
+        } else if (const double* n = std::get_if<double>(&m.value)) {
+            out += numberText(*n == 0 ? 0.0 : *n);  // no "-0"
         } else if (const JsonObject* o = std::get_if<JsonObject>(&m.value)) {
             o->write(out, depth + 1);
         } else {

@@ -17,10 +17,12 @@ namespace wonders {
 class JsonObject;
 using JsonArray = QList<JsonObject>;
 
-// One object: texts, nested objects and arrays of objects, in the order set.
+// One object: texts, numbers, nested objects and arrays of objects, in the order set.
 class JsonObject {
 public:
     JsonObject& set(const QString& name, const QString& value);
+    // A JSON number, in shortest form (15 significant digits); a value that is no finite number as 0.
+    JsonObject& setNumber(const QString& name, double value);
     JsonObject& set(const QString& name, const JsonObject& value);
     JsonObject& set(const QString& name, const JsonArray& value);
     // Indented text, non-ASCII characters unescaped, members in their order.

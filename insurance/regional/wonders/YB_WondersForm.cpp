@@ -8,6 +8,8 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
+#include "docs/Rounding.h"
+#include "lists/ListPaging.h"
 #include "net/Http.h"
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QStringList>
 #include <QUuid>
 
@@ -38,6 +41,48 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 
 // A line's amount as the services read it: shortest form, no thousands separator.
 QString number(const QVariant& v) { return v.isNull() ? QStringLiteral("0") : regional::ShortNumber(v.toDouble()); }
+
+// A stored time as "yyyymmddhhnnss"; empty when none.
+QString stampText(const QVariant& v)
+{
+    const QDateTime t = db::toDateTime(v);
+    return t.isValid() ? t.toString(QStringLiteral("yyyyMMddHHmmss")) : QString();
+}
+
+double amount(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+// The pages of every filing and upload.
+constexpr int kPageSize = 50;
+
+// The pharmacist filing's members and their BM_YG columns, in the order the service reads them.
+const char* const kPharmacistMembers[][2] = {
+    {"aac003", "MC"},
+    {"bka633", "医护人员类别"},
+    {"aac004", "性别"},
+    {"aac058", "证件类型"},
+    {"aac147", "证件号码"},
+    {"aae005", "DH"},
+    {"bkc322", "现从事专业名称"},
+    {"aac005", "民族"},
+    {"aac011", "学历"},
+    {"aac183", "所学的专业名称"},
+    {"bkc323", "医药师执业证书编码"},
+    {"bke955", "医药师资格证编码"},
+    {"akc055", "医师执业范围代码"},
+    {"bcc950", "医生执业资格证中的医师级别"},
+    {"bcc955", "医生执业资格证中的执业类别"},
+    {"bkc324", "多点执业标志"},
+    {"bkc332", "药师类别"},
+    {"bkc333", "药师执业类别"},
+    {"bkc334", "药师执业范围"},
+    {"bkc335", "执业药师注册证编号"},
+    {"akf001", "所属科室编码"},
+    {"acc501", "BM"},
+    {"bkc321", "在职与否"},
+    {"ckc302", "处方资格标识"},
+    {"bkc325", "门诊大病医师标识"},
+    {"aae030", "开始日期"},
+};
 
 QString dayText(const QVariant& v)
 {
@@ -492,6 +537,8 @@ bool TFormYB_Wonders::SettleAtCheckout(QWidget* owner, const RowSet& header, con
     s.TCZF = s.JBTC + s.DETC;
     result.shares = s;
     result.settledAtVendor = true;
+    // The day's reconciliation finds the settlement by this time.
+    result.SettlementDate = QDateTime::currentDateTime();
     person.AccountBalance = s.GRZHYE;
     return true;
 }
@@ -546,4 +593,315 @@ bool TFormYB_Wonders::Refund(QWidget* owner, const QVariantMap& returnRecord, co
                              SettlementOutcome& /*out*/)
 {
     return JY002(owner, saleId, text(returnRecord.value(QStringLiteral("SettlementNumber"))));
+}
+
+bool TFormYB_Wonders::Post(QWidget* owner, const QString& transType, const JsonObject& body, const QString& failure,
+                           QJsonObject& answer)
+{
+    if (!EnsureReady(owner) || !RefreshVerifyCode(owner))
+        return false;
+    QString error;
+    if (!SendRequest(BuildRequest(transType, body), error, answer)) {
+        MsgBox(owner, failure + error, kHintColon, mb::IconWarning);
+        return false;
+    }
+    return true;
+}
+
+void TFormYB_Wonders::FileCatalogue(QWidget* owner)
+{
+    const SqlFilter where{QStringLiteral("QY_FLAG=:on and YBBM is not null and YBBM<>'' and YJBM is not null and YJBM<>''"),
+                          {{QStringLiteral("on"), QStringLiteral("T")}}};
+    RowSet page(dm_.MainConnection);
+    int pageCount = 1, recordCount = 0;
+    for (int n = 1; n <= pageCount; ++n) {
+        OpenPagedQuery(page, db::Name("BM_YP"), db::Name("BM"), QStringLiteral("*"), where, kPageSize, n, pageCount,
+                       recordCount);
+        if (page.count() == 0 || !FileCataloguePage(owner, page))
+            break;
+    }
+    MsgBox(owner, QStringLiteral("备案结束"), kHintColon, mb::Ok);
+}
+
+bool TFormYB_Wonders::FileCataloguePage(QWidget* owner, const RowSet& page)
+{
+    static const QStringList prescription{QStringLiteral("单轨制处方药"), QStringLiteral("双轨制处方药"),
+                                          QStringLiteral("处方药")};
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    JsonArray list;
+    for (int i = 0; i < page.count(); ++i) {
+        const auto v = [&](const char* column) { return text(page.value(i, QLatin1String(column))); };
+        JsonObject o;
+        o.set(QStringLiteral("ake001"), v("YBBM"))
+            .set(QStringLiteral("bkm017"), v("YJBM"))
+            .set(QStringLiteral("ake005"), v("BM"))
+            .set(QStringLiteral("ake006"), v("MC"))
+            .set(QStringLiteral("aka074"), v("GG"))
+            .set(QStringLiteral("aka070"), QStringLiteral("A001"))
+            .set(QStringLiteral("aka067"), v("YJBM"))
+            .set(QStringLiteral("bka053"), v("SCCJ"))
+            .set(QStringLiteral("aka064"), prescription.contains(v("YPLX")) ? QStringLiteral("1") : QStringLiteral("0"))
+            .set(QStringLiteral("bka505"), number(page.value(i, QStringLiteral("JJ"))))
+            .set(QStringLiteral("bka506"), number(page.value(i, QStringLiteral("LSJ"))))
+            .set(QStringLiteral("aae030"), today)
+            .set(QStringLiteral("aae013"), QString());
+        list.append(o);
+    }
+    JsonObject body;
+    body.set(QStringLiteral("listsize"), QString::number(page.count())).set(QStringLiteral("inputlist"), list);
+    QJsonObject answer;
+    return Post(owner, QStringLiteral("ML008"), body, QStringLiteral("协议机构药品目录备案失败,"), answer);
+}
+
+void TFormYB_Wonders::FilePharmacists(QWidget* owner)
+{
+    // The columns sent, not the whole row: a till's login may not read the stored password.
+    db::Connection& c = dm_.MainConnection;
+    QStringList columns;
+    try {
+        for (const auto& m : kPharmacistMembers)
+            columns << db::Name::column(c, db::Name("BM_YG"), QString::fromUtf8(m[1])).sql(c.dialect());
+    } catch (const db::DbError& e) {
+        ShowErrorBox(owner, e.message());
+        MsgBox(owner, QStringLiteral("备案结束"), kHintColon, mb::Ok);
+        return;
+    }
+    const SqlFilter where{QStringLiteral("GW like :post and QY_FLAG=:on"),
+                          {{QStringLiteral("post"), QStringLiteral("%处方审核岗%")}, {QStringLiteral("on"), QStringLiteral("T")}}};
+    RowSet page(c);
+    int pageCount = 1, recordCount = 0;
+    for (int n = 1; n <= pageCount; ++n) {
+        OpenPagedQuery(page, db::Name("BM_YG"), db::Name("BM"), columns.join(QStringLiteral(", ")), where, kPageSize, n, pageCount,
+                       recordCount);
+        if (page.count() == 0 || !FilePharmacistPage(owner, page))
+            break;
+    }
+    MsgBox(owner, QStringLiteral("备案结束"), kHintColon, mb::Ok);
+}
+
+bool TFormYB_Wonders::FilePharmacistPage(QWidget* owner, const RowSet& page)
+{
+    JsonArray list;
+    for (int i = 0; i < page.count(); ++i) {
+        JsonObject o;
+        for (const auto& m : kPharmacistMembers)
+            o.set(QLatin1String(m[0]), text(page.value(i, QString::fromUtf8(m[1]))));
+        list.append(o);
+    }
+    JsonObject body;
+    body.set(QStringLiteral("listsize"), QString::number(page.count())).set(QStringLiteral("inputlist"), list);
+    QJsonObject answer;
+    if (!Post(owner, QStringLiteral("YS001"), body, QStringLiteral("医药师信息登记失败,"), answer))
+        return false;
+    QString refused;
+    const QJsonArray output = answer.value(QStringLiteral("outputlist")).toArray();
+    for (const QJsonValue& item : output) {
+        const QJsonObject p = item.toObject();
+        if (wonders::MemberText(p, QStringLiteral("baz700")) == QLatin1String("0")) {
+            refused += wonders::MemberText(p, QStringLiteral("ake005")) + u':' +
+                       wonders::MemberText(p, QStringLiteral("bce574")) + u'\r';
+            continue;
+        }
+        // A code the till cannot find later fails every settlement of the pharmacist: told here.
+        const QString staff = wonders::MemberText(p, QStringLiteral("acc501"));
+        QString error;
+        if (!SaveStaffInsuranceCode(staff, wonders::MemberText(p, QStringLiteral("bkc320")), error))
+            refused += staff + QStringLiteral(":医护人员编码保存失败,") + error + u'\r';
+    }
+    if (refused.isEmpty())
+        return true;
+    ShowTextDialog(kHint, QStringLiteral("备案失败，原因如下："), refused);
+    return false;
+}
+
+bool TFormYB_Wonders::SaveStaffInsuranceCode(const QString& staffCode, const QString& insuranceCode, QString& error)
+{
+    db::Connection& c = dm_.MainConnection;
+    try {
+        const db::Name column = db::Name::column(c, db::Name("BM_YG"), QStringLiteral("医护人员编码"));
+        db::Query q(c, QStringLiteral("update BM_YG set ") + column.sql(c.dialect()) + QStringLiteral("=:code where BM=:bm"));
+        q.bind(QStringLiteral("code"), insuranceCode).bind(QStringLiteral("bm"), staffCode).exec();
+        if (q.rowsAffected() < 1) {
+            error = QStringLiteral("没有该员工");
+            return false;
+        }
+        return true;
+    } catch (const db::DbError& e) {
+        error = e.message();
+        return false;
+    }
+}
+
+void TFormYB_Wonders::UploadPurchases(QWidget* owner, const QDate& firstDay, const QDate& lastDay)
+{
+    RowSet lines(dm_.MainConnection);
+    try {
+        lines.Open(QStringLiteral("select Z.ID,Z.RQ,M.SCCJ,Z.DWBM,Z.DWMC,M.YPBM,M.YPMC,M.YPGG,Y.BZGG,M.JLDW,M.SL,M.DJ,"
+                                  "M.LSJ,M.JE,M.SCPH,M.YXQZ,M.PZWH from RKD_ZB Z,RKD_MX M,BM_YP Y "
+                                  "where Z.ID=M.ID and M.YPBM=Y.BM and Z.RQ between :rq1 and :rq2 and Z.SH=:approved "
+                                  "order by Z.ID,M.NB"),
+                   {{QStringLiteral("rq1"), QDateTime(firstDay, QTime(0, 0, 0))},
+                    {QStringLiteral("rq2"), QDateTime(lastDay, QTime(23, 59, 59))},
+                    {QStringLiteral("approved"), QStringLiteral("T")}});
+    } catch (const db::DbError& e) {
+        ShowErrorBox(owner, e.message());
+        return;
+    }
+    // One line a request, as the service takes them.
+    for (int r = 0; r < lines.count(); ++r)
+        if (!UploadPurchaseLine(owner, lines, r))
+            break;
+    MsgBox(owner, QStringLiteral("上传完成"), kHintColon, mb::Ok);
+}
+
+bool TFormYB_Wonders::UploadPurchaseLine(QWidget* owner, const RowSet& lines, int r)
+{
+    const auto v = [&](const char* column) { return text(lines.value(r, QLatin1String(column))); };
+    const auto n = [&](const char* column) { return amount(lines.value(r, QLatin1String(column))); };
+    const QString stamp = stampText(lines.value(r, QStringLiteral("RQ")));
+    JsonObject o;
+    o.setNumber(QStringLiteral("push_id"), 1)
+        .set(QStringLiteral("shelves_record_id"), v("ID"))
+        .set(QStringLiteral("manuf_code"), QString())
+        .set(QStringLiteral("manuf_name"), v("SCCJ"))
+        .set(QStringLiteral("supp_code"), v("DWBM"))
+        .set(QStringLiteral("supp_name"), v("DWMC"))
+        .set(QStringLiteral("standard_code"), QString())
+        .set(QStringLiteral("drug_code"), v("YPBM"))
+        .set(QStringLiteral("drug_name"), v("YPMC"))
+        .set(QStringLiteral("std"), v("YPGG"))
+        .set(QStringLiteral("unit"), v("JLDW"))
+        .set(QStringLiteral("base_unit"), v("JLDW"))
+        .setNumber(QStringLiteral("unit_factor"), 1)
+        .setNumber(QStringLiteral("numbers"), n("SL"))
+        .setNumber(QStringLiteral("bid"), n("DJ"))
+        .setNumber(QStringLiteral("retail_price"), n("LSJ"))
+        .setNumber(QStringLiteral("bid_amount"), n("JE"))
+        .setNumber(QStringLiteral("retail_amount"), RoundChecked(nullptr, 4, QString(), n("SL") * n("LSJ")))
+        .set(QStringLiteral("batch_num"), v("SCPH"))
+        .set(QStringLiteral("validtime"), stampText(lines.value(r, QStringLiteral("YXQZ"))).left(8))
+        .set(QStringLiteral("approval_number"), v("PZWH"))
+        .set(QStringLiteral("shelvestime"), stamp.left(8))
+        .set(QStringLiteral("acceptime"), stamp)
+        .set(QStringLiteral("proc_type"), QStringLiteral("2"));
+    for (const char* empty : {"proc_mode_cd", "proc_mode_cd_name", "proc_mode_code", "proc_mode_name",
+                              "proc_mode_code_standard", "imported", "deletetime"})
+        o.set(QLatin1String(empty), QString());
+    o.set(QStringLiteral("last_editedtime"), stamp).set(QStringLiteral("check_value"), QString());
+    JsonObject body;
+    body.set(QStringLiteral("listsize"), QStringLiteral("1")).set(QStringLiteral("inputlist"), JsonArray{o});
+    QJsonObject answer;
+    return Post(owner, QStringLiteral("JX002"), body, QStringLiteral("药品进药明细记录上传失败,"), answer);
+}
+
+void TFormYB_Wonders::OpenSalesGroups(RowSet& groups, const QDate& firstDay, const QDate& lastDay)
+{
+    groups.Open(QStringLiteral("select Z.RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW,sum(M.SL) as quantify,sum(M.JE) as amount "
+                               "from XSD_ZB Z,XSD_MX M "
+                               "where Z.ID=M.ID and Z.RQ between :rq1 and :rq2 and Z.SH=:approved "
+                               "group by Z.RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW "
+                               "order by Z.RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW"),
+                {{QStringLiteral("rq1"), QDateTime(firstDay, QTime(0, 0, 0))},
+                 {QStringLiteral("rq2"), QDateTime(lastDay, QTime(23, 59, 59))},
+                 {QStringLiteral("approved"), QStringLiteral("T")}});
+}
+
+void TFormYB_Wonders::UploadSales(QWidget* owner, const QDate& firstDay, const QDate& lastDay)
+{
+    RowSet groups(dm_.MainConnection);
+    try {
+        OpenSalesGroups(groups, firstDay, lastDay);
+    } catch (const db::DbError& e) {
+        ShowErrorBox(owner, e.message());
+        return;
+    }
+    for (int first = 0; first < groups.count(); first += kPageSize)
+        if (!UploadSalesPage(owner, groups, first))
+            break;
+    MsgBox(owner, QStringLiteral("上传完成"), kHintColon, mb::Ok);
+}
+
+bool TFormYB_Wonders::UploadSalesPage(QWidget* owner, const RowSet& groups, int first)
+{
+    JsonArray list;
+    for (int r = first; r < groups.count() && r < first + kPageSize; ++r) {
+        const auto v = [&](const char* column) { return text(groups.value(r, QLatin1String(column))); };
+        const QString stamp = stampText(groups.value(r, QStringLiteral("RQ")));
+        JsonObject o;
+        o.setNumber(QStringLiteral("push_id"), 1)
+            .set(QStringLiteral("business_type"), QStringLiteral("1"))
+            .set(QStringLiteral("pres_sno"), QString())
+            .setNumber(QStringLiteral("record_sno"), r + 1)
+            .set(QStringLiteral("bill_detail_sno"), QString())
+            .set(QStringLiteral("standard_code"), QString())
+            .set(QStringLiteral("drug_code"), v("YPBM"))
+            .set(QStringLiteral("drug_name"), v("YPMC"))
+            .set(QStringLiteral("drug_std"), v("YPGG"))
+            .set(QStringLiteral("unit"), v("JLDW"))
+            .set(QStringLiteral("base_unit"), v("JLDW"))
+            .setNumber(QStringLiteral("unit_factor"), 0)
+            .setNumber(QStringLiteral("numbers"), amount(groups.value(r, QStringLiteral("quantify"))))
+            .setNumber(QStringLiteral("amount"), amount(groups.value(r, QStringLiteral("amount"))))
+            .set(QStringLiteral("manuf_code"), QString())
+            .set(QStringLiteral("manuf_name"), v("SCCJ"))
+            .set(QStringLiteral("supp_code"), QString())
+            .set(QStringLiteral("supp_name"), QString())
+            .set(QStringLiteral("out_recordtime"), stamp.left(8))
+            .set(QStringLiteral("deletetime"), QString())
+            .set(QStringLiteral("last_editedtime"), stamp)
+            .set(QStringLiteral("check_value"), QString());
+        list.append(o);
+    }
+    JsonObject body;
+    body.set(QStringLiteral("listsize"), QString::number(list.size())).set(QStringLiteral("inputlist"), list);
+    QJsonObject answer;
+    return Post(owner, QStringLiteral("JX003"), body, QStringLiteral("药品发药明细记录上传失败,"), answer);
+}
+
+JsonObject TFormYB_Wonders::NewFundItem(const QString& fundCode, double value)
+{
+    JsonObject o;
+    o.set(QStringLiteral("aaa036"), fundCode).setNumber(QStringLiteral("aae019"), value);
+    return o;
+}
+
+void TFormYB_Wonders::ReconcileDay(QWidget* owner, const QDate& day)
+{
+    if (!EnsureReady(owner) || !RefreshVerifyCode(owner))
+        return;
+    RowSet records(dm_.MainConnection);
+    try {
+        records.Open(QStringLiteral("select DJLX, HJ, JBTC, GRZF from YB_JSXX where SettlementDate between :rq1 and :rq2"),
+                     {{QStringLiteral("rq1"), QDateTime(day, QTime(0, 0, 0))},
+                      {QStringLiteral("rq2"), QDateTime(day, QTime(23, 59, 59))}});
+    } catch (const db::DbError& e) {
+        ShowErrorBox(owner, e.message());
+        return;
+    }
+    double total = 0;
+    JsonArray funds;
+    for (int r = 0; r < records.count(); ++r) {
+        const double hj = amount(records.value(r, QStringLiteral("HJ")));
+        total += text(records.value(r, QStringLiteral("DJLX"))) == QLatin1String("XSD") ? hj : -hj;
+        const double pooled = amount(records.value(r, QStringLiteral("JBTC")));
+        const double account = amount(records.value(r, QStringLiteral("GRZF")));
+        funds << NewFundItem(QStringLiteral("310100"), pooled) << NewFundItem(QStringLiteral("310200"), account)
+              << NewFundItem(QStringLiteral("999999"), account);
+    }
+    JsonObject body;
+    // bad766 the reconciliation's date, aae011 the operator (the service leaves which is which to us).
+    body.set(QStringLiteral("bke107"), QStringLiteral("3"))
+        .set(QStringLiteral("cke555"), QString())
+        .set(QStringLiteral("bad766"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))
+        .set(QStringLiteral("aae011"), dm_.OperatorCode)
+        .setNumber(QStringLiteral("akc264"), RoundChecked(nullptr, 2, QString(), total))
+        .set(QStringLiteral("listsize"), QString::number(records.count()))
+        .set(QStringLiteral("inputlist"), funds);
+    QString error;
+    QJsonObject answer;
+    if (!SendRequest(BuildRequest(QStringLiteral("DZ001"), body), error, answer)) {
+        MsgBox(owner, QStringLiteral("日终对账失败,") + error, kHintColon, mb::IconWarning);
+        return;
+    }
+    MsgBox(owner, QStringLiteral("对账完成"), kHintColon, mb::Ok);
 }
