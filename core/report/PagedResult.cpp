@@ -1,9 +1,11 @@
 #include "report/PagedResult.h"
 
 #include "db/Db.h"
+#include "report/CustomPlans.h"
 #include "report/ResultTable.h"
 
 #include <algorithm>
+#include <optional>
 
 PagedResult::PagedResult(db::Connection& connection, PagedQuery query) : c_(connection), query_(std::move(query))
 {
@@ -21,7 +23,7 @@ void PagedResult::Open()
         Restart();
         return;
     }
-    if (query_.countWithFirstPage) {
+    if (query_.countWithFirstPage || !query_.countField.isEmpty()) {
         openWithFirstPage();
         return;
     }
@@ -30,6 +32,9 @@ void PagedResult::Open()
     for (int i = 0; i < query_.totals.size(); ++i)
         sql += QStringLiteral(", SUM(%1) AS t_%2").arg(query_.totals[i].sql(d)).arg(i);
     sql += QStringLiteral(" FROM (") + query_.select + QStringLiteral(") pr");
+    std::optional<report::InMemoryPlans> plans;
+    if (query_.inMemoryPlans)
+        plans.emplace(c_);
     db::Query q(c_, sql);
     for (const auto& [name, value] : query_.params)
         q.bind(name, value);
@@ -78,6 +83,15 @@ QString PagedResult::after(bool before, QList<QPair<QString, QVariant>>& params,
 void PagedResult::openWithFirstPage()
 {
     const db::Dialect& d = c_.dialect();
+    if (!query_.countField.isEmpty()) {
+        ResultPage page = fetch(QStringLiteral("SELECT pr.* FROM (") + query_.select + QStringLiteral(") pr") + orderBy(false) +
+                                    d.limit(std::max(query_.pageSize, query_.readWholeUpTo + 1)),
+                                query_.params);
+        count_ = std::max(0, takeOwnCount(page));
+        Restart();
+        opened_ = std::move(page);
+        return;
+    }
     QString sql = QStringLiteral("SELECT pr.*, COUNT(*) OVER () AS pr_count");
     for (int i = 0; i < query_.totals.size(); ++i)
         sql += QStringLiteral(", SUM(%1) OVER () AS pr_t_%2").arg(query_.totals[i].sql(d)).arg(i);
@@ -102,6 +116,9 @@ void PagedResult::openWithFirstPage()
 
 ResultPage PagedResult::fetch(const QString& sql, const QList<QPair<QString, QVariant>>& params) const
 {
+    std::optional<report::InMemoryPlans> plans;
+    if (query_.inMemoryPlans)
+        plans.emplace(c_);
     db::Query q(c_, sql);
     for (const auto& [name, value] : params)
         q.bind(name, value);
@@ -120,9 +137,28 @@ ResultPage PagedResult::fetch(const QString& sql, const QList<QPair<QString, QVa
     return page;
 }
 
+int PagedResult::takeOwnCount(ResultPage& page) const
+{
+    if (query_.countField.isEmpty())
+        return -1;
+    int at = -1;
+    for (int i = 0; i < page.fields.size() && at < 0; ++i)
+        if (page.fields[i].compare(query_.countField, Qt::CaseInsensitive) == 0)
+            at = i;
+    if (at < 0)
+        throw db::DbError(QStringLiteral("the paged statement does not give its count column %1").arg(query_.countField));
+    const int count = page.rows.isEmpty() ? 0 : page.rows.first().value(at).toInt();
+    page.fields.removeAt(at);
+    for (QVariantList& row : page.rows)
+        row.removeAt(at);
+    return count;
+}
+
 ResultPage PagedResult::read(const QString& sql, const QList<QPair<QString, QVariant>>& params, bool reversed)
 {
-    return finish(fetch(sql, params), reversed);
+    ResultPage page = fetch(sql, params);
+    takeOwnCount(page);
+    return finish(std::move(page), reversed);
 }
 
 ResultPage PagedResult::finish(ResultPage page, bool reversed)
