@@ -287,8 +287,9 @@ TEST_P(ReportFrameTest, TheCountReadWithTheFirstPageEqualsTheSeparateCount)
         }
         EXPECT_EQ(o, a);
         EXPECT_EQ(fieldsO, fieldsA);
-        if (separate.count() > 0)
+        if (separate.count() > 0) {
             EXPECT_EQ(codesOf(counted.ReadLast()), codesOf(separate.ReadLast()));
+        }
     }
 }
 
