@@ -367,6 +367,12 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
         default: return q.value(i).toDouble();
         }
     };
+    // A code as it came, without a QVariant on the way: a few hundred thousand are read.
+    const auto code = [](const db::Query& q, int i) {
+        const char* data = nullptr;
+        qsizetype size = 0;
+        return q.text(i, data, size) ? QString::fromUtf8(data, size) : q.value(i).toString();
+    };
     const auto readPart = [&](const QString& sql, const QList<QPair<QString, QVariant>>& params, int kind) {
         // Planned for the period (kept prepared, a part would be planned once for any dates from
         // its sixth run) and for a set in memory: a month's headers by INDEX_XSD_ZB_RQSUMS, then
@@ -377,13 +383,13 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
             q.bind(name, value);
         q.exec();
         while (q.next()) {
-            const QString medicine = q.value(0).toString();
+            const QString medicine = code(q, 0);
             auto at = medicineAt.find(medicine);
             if (at == medicineAt.end()) {
                 at = medicineAt.insert(medicine, int(cells.size()));
                 cells.emplace_back();
             }
-            const std::vector<int>& in = storesOfDepartment(q.value(1).toString());
+            const std::vector<int>& in = storesOfDepartment(code(q, 1));
             if (in.empty())
                 continue;
             const double v = number(q, 2);
@@ -432,7 +438,7 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     std::vector<Listed> listed;
     listed.reserve(cells.size());
     while (q.next()) {
-        const auto at = medicineAt.constFind(q.value(0).toString());
+        const auto at = medicineAt.constFind(code(q, 0));
         if (at == medicineAt.cend())
             continue;
         QVariantList row;
