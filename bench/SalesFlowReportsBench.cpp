@@ -331,10 +331,11 @@ void slowMovers(benchmark::State& state, db::Kind kind)
             sales::SlowMoverFilters f;
             f.from = day(6, 1);
             f.to = day(6, 30);
-            f.threshold = 5;
+            // Every stocked medicine of the set sells 5 or more in a month; below 10 lists a fifth.
+            f.threshold = 10;
             return sales::SlowMoversQuery(dm, f);
         },
-        [](Reference& r) { return r.slowMovers(text(day(6, 1), "00:00:00"), text(day(6, 30), "23:59:59"), 5); });
+        [](Reference& r) { return r.slowMovers(text(day(6, 1), "00:00:00"), text(day(6, 30), "23:59:59"), 10); });
 }
 
 void singleItems(benchmark::State& state, db::Kind kind)

@@ -1,39 +1,11 @@
 #include "report/PagedResult.h"
 
 #include "db/Db.h"
+#include "report/CustomPlans.h"
 #include "report/ResultTable.h"
 
 #include <algorithm>
-
-namespace {
-
-// While it lives, the session's statements on PostgreSQL take a page reached through an index to
-// cost little more than one read in order (the pages of a report's tables are mostly in memory):
-// otherwise the server hashes a whole lines table to join a month of documents.
-class IndexedReads {
-public:
-    IndexedReads(db::Connection& c, bool on) : c_(on && c.dialect().kind() == db::Kind::PostgreSQL ? &c : nullptr)
-    {
-        if (c_)
-            c_->execute(QStringLiteral("set random_page_cost = 1.1"));
-    }
-    ~IndexedReads()
-    {
-        if (!c_)
-            return;
-        try {
-            c_->execute(QStringLiteral("reset random_page_cost"));
-        } catch (const db::DbError&) {  // a lost session has no setting left to put back
-        }
-    }
-    IndexedReads(const IndexedReads&) = delete;
-    IndexedReads& operator=(const IndexedReads&) = delete;
-
-private:
-    db::Connection* c_;
-};
-
-}  // namespace
+#include <optional>
 
 PagedResult::PagedResult(db::Connection& connection, PagedQuery query) : c_(connection), query_(std::move(query))
 {
@@ -51,7 +23,7 @@ void PagedResult::Open()
         Restart();
         return;
     }
-    if (query_.countWithFirstPage) {
+    if (query_.countWithFirstPage || !query_.countField.isEmpty()) {
         openWithFirstPage();
         return;
     }
@@ -75,7 +47,10 @@ void PagedResult::Open()
             sql += QStringLiteral(", SUM(t_%1)").arg(i);
         sql += QStringLiteral(" FROM (") + pieces.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") pr");
     }
-    IndexedReads indexed(c_, query_.indexedAggregate);
+    // A month of lines reached by document through their index, not the whole lines table hashed.
+    std::optional<report::InMemoryPlans> plans;
+    if (query_.inMemoryPlans || query_.indexedAggregate)
+        plans.emplace(c_);
     db::Query q(c_, sql);
     for (const auto& [name, value] : query_.params)
         q.bind(name, value);
@@ -153,6 +128,15 @@ QString PagedResult::pageSql(bool descending, const QVariantList* key, int limit
 void PagedResult::openWithFirstPage()
 {
     const db::Dialect& d = c_.dialect();
+    if (!query_.countField.isEmpty()) {
+        ResultPage page = fetch(QStringLiteral("SELECT pr.* FROM (") + query_.select + QStringLiteral(") pr") + orderBy(false) +
+                                    d.limit(std::max(query_.pageSize, query_.readWholeUpTo + 1)),
+                                query_.params);
+        count_ = std::max(0, takeOwnCount(page));
+        Restart();
+        opened_ = std::move(page);
+        return;
+    }
     QString sql = QStringLiteral("SELECT pr.*, COUNT(*) OVER () AS pr_count");
     for (int i = 0; i < query_.totals.size(); ++i)
         sql += QStringLiteral(", SUM(%1) OVER () AS pr_t_%2").arg(query_.totals[i].sql(d)).arg(i);
@@ -177,6 +161,9 @@ void PagedResult::openWithFirstPage()
 
 ResultPage PagedResult::fetch(const QString& sql, const QList<QPair<QString, QVariant>>& params) const
 {
+    std::optional<report::InMemoryPlans> plans;
+    if (query_.inMemoryPlans)
+        plans.emplace(c_);
     db::Query q(c_, sql);
     for (const auto& [name, value] : params)
         q.bind(name, value);
@@ -195,9 +182,28 @@ ResultPage PagedResult::fetch(const QString& sql, const QList<QPair<QString, QVa
     return page;
 }
 
+int PagedResult::takeOwnCount(ResultPage& page) const
+{
+    if (query_.countField.isEmpty())
+        return -1;
+    int at = -1;
+    for (int i = 0; i < page.fields.size() && at < 0; ++i)
+        if (page.fields[i].compare(query_.countField, Qt::CaseInsensitive) == 0)
+            at = i;
+    if (at < 0)
+        throw db::DbError(QStringLiteral("the paged statement does not give its count column %1").arg(query_.countField));
+    const int count = page.rows.isEmpty() ? 0 : page.rows.first().value(at).toInt();
+    page.fields.removeAt(at);
+    for (QVariantList& row : page.rows)
+        row.removeAt(at);
+    return count;
+}
+
 ResultPage PagedResult::read(const QString& sql, const QList<QPair<QString, QVariant>>& params, bool reversed)
 {
-    return finish(fetch(sql, params), reversed);
+    ResultPage page = fetch(sql, params);
+    takeOwnCount(page);
+    return finish(std::move(page), reversed);
 }
 
 ResultPage PagedResult::finish(ResultPage page, bool reversed)

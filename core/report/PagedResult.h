@@ -41,6 +41,14 @@ struct PagedQuery {
     // same rows): one pass over an expensive statement instead of two. The rows read up to
     // readWholeUpTo + 1, so a small result is still read whole.
     bool countWithFirstPage = false;
+    // The statement gives the count of all its rows itself, in this output column of every row (a
+    // window count over its rows before their names are joined, so that a page joins the names of
+    // its own rows alone): Open reads the first page with it and runs no aggregate, the totals
+    // stay empty, and no page carries the column.
+    QString countField;
+    // Each page's statement runs under report::InMemoryPlans (PostgreSQL): planned for its values,
+    // costed for a set held in memory, not compiled. For sums over a period's documents.
+    bool inMemoryPlans = false;
     // Values computed outside SQL: called on every page read, it may add fields to the page.
     std::function<void(ResultPage&)> completePage;
     // When select is the UNION ALL of these statements (the same output columns, each part's
@@ -48,8 +56,8 @@ struct PagedQuery {
     // so an index that orders a part serves the page instead of a sort of the whole result, and
     // the aggregate sums each part's count and totals. Empty: select is read as one statement.
     QStringList parts;
-    // Reads the aggregate with the planner told that rows are cheap to reach through an index
-    // (PostgreSQL): a month's lines by their documents instead of the whole lines table hashed.
+    // Reads the aggregate under report::InMemoryPlans (PostgreSQL): a month's lines reached by
+    // their documents through an index instead of the whole lines table hashed.
     bool indexedAggregate = false;
 };
 
@@ -79,6 +87,8 @@ public:
 private:
     ResultPage read(const QString& sql, const QList<QPair<QString, QVariant>>& params, bool reversed);
     ResultPage fetch(const QString& sql, const QList<QPair<QString, QVariant>>& params) const;
+    // The statement's own count column (countField) off the page: its first row's value, -1 without one.
+    int takeOwnCount(ResultPage& page) const;
     ResultPage finish(ResultPage page, bool reversed);
     void openWithFirstPage();
     QString orderBy(bool descending) const;

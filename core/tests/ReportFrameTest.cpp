@@ -268,6 +268,28 @@ TEST_P(ReportFrameTest, TheCountReadWithTheFirstPageEqualsTheSeparateCount)
         // Back to the start, the first page is the same again.
         together.Restart();
         EXPECT_EQ(codesOf(together.ReadNext()), a.mid(0, c.pageSize));
+
+        // The statement counting its rows itself: the same count and pages, the column on none.
+        PagedQuery own = query;
+        own.countWithFirstPage = false;
+        own.select = "SELECT S.*, COUNT(*) OVER () AS OWN_N FROM (" + query.select + ") S";
+        own.countField = "OWN_N";
+        PagedResult counted(conn(), own);
+        counted.Open();
+        EXPECT_EQ(counted.count(), separate.count());
+        EXPECT_EQ(counted.readsWhole(), separate.readsWhole());
+        QStringList o;
+        std::vector<QStringList> fieldsO;
+        while (!counted.atEnd()) {
+            const ResultPage page = counted.ReadNext();
+            o += codesOf(page);
+            fieldsO.push_back(page.fields);
+        }
+        EXPECT_EQ(o, a);
+        EXPECT_EQ(fieldsO, fieldsA);
+        if (separate.count() > 0) {
+            EXPECT_EQ(codesOf(counted.ReadLast()), codesOf(separate.ReadLast()));
+        }
     }
 }
 

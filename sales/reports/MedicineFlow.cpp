@@ -1,6 +1,7 @@
 #include "MedicineFlow.h"
 
 #include "db/Db.h"
+#include "report/CustomPlans.h"
 #include "report/ReportScope.h"
 #include "session/DMForm.h"
 
@@ -69,6 +70,10 @@ void ReadMedicineFlow(TFormDM& dm, const QDate& from, const QDate& to, const QSt
     if (oneBatch)
         sql += QStringLiteral(" and M.SCPH=:lx_ph");
     sql += QStringLiteral(" order by Z.RQ desc, Z.ID desc");
+    // Kept prepared, the statement would be planned once for any dates from its sixth run, the
+    // year's headers guessed at a few thousand and hashed whole (1.5 s) instead of the medicine's
+    // few lines read by INDEX_XSD_MX_YPBM and their headers by number (25 ms).
+    report::CustomPlans custom(c);
     db::Query q(c, sql);
     where.bindTo(q);
     q.bind(QStringLiteral("lx_yp"), medicine);

@@ -3,11 +3,13 @@
 #include "db/Db.h"
 #include "db/SqlText.h"
 #include "docs/DocumentHelpers.h"  // SqlDateRange
+#include "report/CustomPlans.h"
 #include "session/DMForm.h"
 #include "session/Rights.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <vector>
 
 namespace sales {
@@ -127,17 +129,36 @@ PagedQuery SingleItemQuery(TFormDM& dm, const SingleItemFilters& f, int priceDec
     }
     // The lines are summed per department and medicine code alone, the names joined to the sums:
     // grouping by every descriptive column made the server hash wide keys for each line.
-    q.select = QStringLiteral(
-                   "select X.* from (select B.BM as BMBM, B.MC as BMMC, Y.BM as YPBM, Y.TM as YPTM, Y.MC as YPMC, "
-                   "Y.JP as YPJP, Y.GG as YPGG, Y.JXMC as JXMC, Y.CDMC as CDMC, Y.SCCJ as SCCJ, Y.JLDW as JLDW, S.XSSL, "
-                   "S.XSJE, S.XSCB, S.XSML from (select Z.BMBM as BMBM, M.YPBM as YPBM, sum(M.SL) as XSSL, "
-                   "sum(M.JE) as XSJE, sum(M.XSCB) as XSCB, sum(M.XSML) as XSML from XSD_ZB Z, XSD_MX M, BM_YP Y "
-                   "where %1 group by Z.BMBM, M.YPBM) S, BM_BM B, BM_YP Y where S.BMBM=B.BM and S.YPBM=Y.BM) X%2")
-                   .arg(c, outer);
+    const QString sums = QStringLiteral(
+                             "select Z.BMBM as BMBM, M.YPBM as YPBM, sum(M.SL) as XSSL, sum(M.JE) as XSJE, "
+                             "sum(M.XSCB) as XSCB, sum(M.XSML) as XSML from XSD_ZB Z, XSD_MX M, BM_YP Y where %1 "
+                             "group by Z.BMBM, M.YPBM")
+                             .arg(c);
+    if (outer.isEmpty()) {
+        // Counted over the sums in key order before the medicines' names are joined: the first
+        // page then looks up the names of its own rows alone, not of every row before the count.
+        // The sums come from rows joined with the medicines already, so the join keeps every one.
+        q.select = QStringLiteral(
+                       "select S.BMBM as BMBM, S.BMMC as BMMC, S.YPBM as YPBM, Y.TM as YPTM, Y.MC as YPMC, Y.JP as YPJP, "
+                       "Y.GG as YPGG, Y.JXMC as JXMC, Y.CDMC as CDMC, Y.SCCJ as SCCJ, Y.JLDW as JLDW, S.XSSL as XSSL, "
+                       "S.XSJE as XSJE, S.XSCB as XSCB, S.XSML as XSML, S.N as DP_N from (select G.BMBM as BMBM, "
+                       "B.MC as BMMC, G.YPBM as YPBM, G.XSSL as XSSL, G.XSJE as XSJE, G.XSCB as XSCB, G.XSML as XSML, "
+                       "count(*) over () as N from (%1) G, BM_BM B where G.BMBM=B.BM order by G.BMBM, G.YPBM) S, "
+                       "BM_YP Y where S.YPBM=Y.BM")
+                       .arg(sums);
+        q.countField = QStringLiteral("DP_N");
+    } else {
+        q.select = QStringLiteral(
+                       "select X.* from (select B.BM as BMBM, B.MC as BMMC, Y.BM as YPBM, Y.TM as YPTM, Y.MC as YPMC, "
+                       "Y.JP as YPJP, Y.GG as YPGG, Y.JXMC as JXMC, Y.CDMC as CDMC, Y.SCCJ as SCCJ, Y.JLDW as JLDW, "
+                       "S.XSSL, S.XSJE, S.XSCB, S.XSML from (%1) S, BM_BM B, BM_YP Y where S.BMBM=B.BM and S.YPBM=Y.BM) X%2")
+                       .arg(sums, outer);
+    }
     q.keys = {db::Name("BMBM"), db::Name("YPBM")};
     // The count comes with the first page (one pass over the period's lines), and the stock of
     // the shown rows alone is read per page: a lookup for every row would run before the count.
     q.countWithFirstPage = true;
+    q.inMemoryPlans = true;
     db::Connection* connection = &dm.MainConnection;
     q.completePage = [priceDecimals, connection](ResultPage& page) {
         auto at = [&page](const char* field) {
@@ -214,8 +235,8 @@ QList<ResultColumn> StoreSummaryColumns(const QList<Store>& stores)
 
 namespace {
 
-// The result's field to the statement's column it sorts by; empty: not sortable.
-QString orderColumn(const QList<Store>& stores, const QString& field)
+// The medicine columns a title click sorts by in the medicines' statement.
+QString medicineOrder(const QString& field)
 {
     static const QStringList medicine{QStringLiteral("BM"), QStringLiteral("TM"), QStringLiteral("MC"), QStringLiteral("GG"),
                                       QStringLiteral("JXMC"), QStringLiteral("CDMC"), QStringLiteral("SCCJ"),
@@ -227,15 +248,24 @@ QString orderColumn(const QList<Store>& stores, const QString& field)
         return QStringLiteral("Y.") + field;
     if (field == QStringLiteral("JHJ"))
         return QStringLiteral("Y.JJ");
-    if (field == QStringLiteral("KCHJ") || field == QStringLiteral("XSHJ"))
-        return field;
+    return {};
+}
+
+// The store cell a title click sorts by: 0 KCHJ, 1 XSHJ, then 2 + the cell (KC and XS of store i
+// at 2i and 2i+1); -1: none of them.
+int cellOrder(const QList<Store>& stores, const QString& field)
+{
+    if (field == QStringLiteral("KCHJ"))
+        return 0;
+    if (field == QStringLiteral("XSHJ"))
+        return 1;
     for (int i = 0; i < stores.size(); ++i) {
         if (field == QStringLiteral("KC") + stores[i].code)
-            return QStringLiteral("KC_%1").arg(i);
+            return 2 + 2 * i;
         if (field == QStringLiteral("XS") + stores[i].code)
-            return QStringLiteral("XS_%1").arg(i);
+            return 3 + 2 * i;
     }
-    return {};
+    return -1;
 }
 
 // The medicine filters over Y, their placeholders under prefix.
@@ -261,21 +291,22 @@ SqlFilter medicineFilter(TFormDM& dm, const StoreSummaryFilters& f, const QStrin
 
 }  // namespace
 
-bool StoreSummarySorts(const QList<Store>& stores, const QString& field) { return !orderColumn(stores, field).isEmpty(); }
+bool StoreSummarySorts(const QList<Store>& stores, const QString& field)
+{
+    return !medicineOrder(field).isEmpty() || cellOrder(stores, field) >= 0;
+}
 
 void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummaryFilters& f, ResultTable& out)
 {
     db::Connection& c = dm.MainConnection;
     const db::Dialect& d = c.dialect();
-    QList<QPair<QString, QVariant>> params;
     const SqlFilter salesMedicines = medicineFilter(dm, f, QStringLiteral("hzs"));
     const SqlFilter stockMedicines = medicineFilter(dm, f, QStringLiteral("hzk"));
+    const SqlFilter listedMedicines = medicineFilter(dm, f, QStringLiteral("hzy"));
     const SqlFilter period = SqlDateRange(f.from, f.to, QStringLiteral("hz_rq"));
-    params += period.params;
-    params += salesMedicines.params;
-    params += stockMedicines.params;
     // Only the rows of the stores shown, unless every store is (the administrator's).
     QString salesWithin, stockWithin;
+    QList<QPair<QString, QVariant>> salesParams = period.params + salesMedicines.params, stockParams = stockMedicines.params;
     if (!dm.IsAdmin()) {
         QStringList sales, stock;
         for (int i = 0; i < stores.size(); ++i) {
@@ -283,105 +314,172 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
             const db::TextCondition k = db::MatchCodePrefix(d, db::Name("K.BMBM"), QStringLiteral("hzwk%1").arg(i), stores[i].code);
             sales << s.sql;
             stock << k.sql;
-            params.append({s.param, s.value});
-            params.append({k.param, k.value});
+            salesParams.append({s.param, s.value});
+            stockParams.append({k.param, k.value});
         }
         salesWithin = sales.isEmpty() ? QStringLiteral(" and 1=0") : QStringLiteral(" and (") + sales.join(QStringLiteral(" or ")) + u')';
         stockWithin = stock.isEmpty() ? QStringLiteral(" and 1=0") : QStringLiteral(" and (") + stock.join(QStringLiteral(" or ")) + u')';
     }
-    // Stores whose codes have one length are never below one another: a department is then in
-    // one store at most, found by one join on its code's first characters. Otherwise each store
-    // tests every department.
-    bool oneLength = true;
-    for (const Store& st : stores)
-        oneLength = oneLength && st.code.size() == stores.first().code.size() && !st.code.isEmpty();
-    // The store sums of one part (sales "XS" or stock "KC") over its rows A summed per medicine
-    // and department; its placeholders under its own prefix.
-    const auto pivot = [&](const QString& kind, const QString& prefix) {
-        QString sums, join;
-        QStringList storeRows;
-        for (int i = 0; i < stores.size(); ++i) {
-            const QString name = prefix + QString::number(i);
-            params.append({name, stores[i].code});
-            if (oneLength) {
-                storeRows << QStringLiteral("select :%1 as CODE, %2 as I").arg(name).arg(i);
-                sums += QStringLiteral(", sum(case when S.I=%1 then A.%2 else 0 end) as %2_%1").arg(i).arg(kind);
-            } else {
-                // The department's code begins with the store's: its first characters equal to
-                // the code. The length is a number from here.
-                sums += QStringLiteral(", sum(case when substr(A.BMBM,1,%1)=:%2 then A.%3 else 0 end) as %3_%4")
-                            .arg(stores[i].code.size())
-                            .arg(name, kind)
-                            .arg(i);
+    // Each part is summed per medicine and department in SQL and put into its store cells here:
+    // pivoted in SQL, every one of the few hundred thousand sums went through an aggregate per
+    // store column (twenty stores: 0.4 s for the stock alone), and the medicines' rows were
+    // planned as a few hundred and looked up one by one. The medicines are joined in the parts
+    // only for their filters.
+    const bool filtered = !salesMedicines.sql.isEmpty();
+    const QString salesSql = QStringLiteral("select M.YPBM, Z.BMBM, sum(M.SL) from XSD_ZB Z, XSD_MX M") +
+                             (filtered ? QStringLiteral(", BM_YP Y") : QString()) + QStringLiteral(" where Z.ID=M.ID") +
+                             (filtered ? QStringLiteral(" and M.YPBM=Y.BM") : QString()) +
+                             QStringLiteral(" and Z.SH='T' and Z.RQ between ") + period.sql + salesMedicines.sql + salesWithin +
+                             QStringLiteral(" group by M.YPBM, Z.BMBM");
+    const QString stockSql = QStringLiteral("select K.YPBM, K.BMBM, sum(K.KCSL) from KC_KCDTB K") +
+                             (filtered ? QStringLiteral(", BM_YP Y where K.YPBM=Y.BM") : QStringLiteral(" where 1=1")) +
+                             stockMedicines.sql + stockWithin + QStringLiteral(" group by K.YPBM, K.BMBM");
+
+    // A medicine's cells: KC and XS of store i at 2i and 2i+1, only those with a row.
+    struct Cells {
+        std::vector<std::pair<int, double>> values;
+        double sums[2] = {0, 0};  // KCHJ, XSHJ
+    };
+    QHash<QString, int> medicineAt;
+    std::vector<Cells> cells;
+    // A department's stores: each store whose code its own begins with (a store counts itself
+    // and the departments below it, and one below two nested stores counts in both).
+    QHash<QString, std::vector<int>> storesOf;
+    const auto storesOfDepartment = [&](const QString& department) -> const std::vector<int>& {
+        auto at = storesOf.find(department);
+        if (at == storesOf.end()) {
+            std::vector<int> in;
+            for (int i = 0; i < stores.size(); ++i)
+                if (department.startsWith(stores[i].code))
+                    in.push_back(i);
+            at = storesOf.insert(department, in);
+        }
+        return *at;
+    };
+    const auto number = [](const db::Query& q, int i) {
+        db::Cell cell;
+        q.read(i, cell);
+        switch (cell.kind) {
+        case db::Cell::Null: return 0.0;
+        case db::Cell::Double: return cell.real;
+        case db::Cell::Int:
+        case db::Cell::LongLong: return double(cell.integer);
+        default: return q.value(i).toDouble();
+        }
+    };
+    // A code as it came, without a QVariant on the way: a few hundred thousand are read.
+    const auto code = [](const db::Query& q, int i) {
+        const char* data = nullptr;
+        qsizetype size = 0;
+        return q.text(i, data, size) ? QString::fromUtf8(data, size) : q.value(i).toString();
+    };
+    const auto readPart = [&](const QString& sql, const QList<QPair<QString, QVariant>>& params, int kind) {
+        // Planned for the period (kept prepared, a part would be planned once for any dates from
+        // its sixth run) and for a set in memory: a month's headers by INDEX_XSD_ZB_RQSUMS, then
+        // their lines by INDEX_XSD_MX_SUMS.
+        report::InMemoryPlans plans(c);
+        db::Query q(c, sql);
+        for (const auto& [name, value] : params)
+            q.bind(name, value);
+        q.exec();
+        while (q.next()) {
+            const QString medicine = code(q, 0);
+            auto at = medicineAt.find(medicine);
+            if (at == medicineAt.end()) {
+                at = medicineAt.insert(medicine, int(cells.size()));
+                cells.emplace_back();
+            }
+            const std::vector<int>& in = storesOfDepartment(code(q, 1));
+            if (in.empty())
+                continue;
+            const double v = number(q, 2);
+            Cells& m = cells[size_t(*at)];
+            for (const int s : in) {
+                const int slot = 2 * s + kind;
+                auto held = std::find_if(m.values.begin(), m.values.end(), [slot](const auto& p) { return p.first == slot; });
+                if (held == m.values.end())
+                    m.values.emplace_back(slot, v);
+                else
+                    held->second += v;
+                m.sums[kind] += v;
             }
         }
-        if (oneLength && !stores.isEmpty())
-            join = QStringLiteral(" left join (") + storeRows.join(QStringLiteral(" union all ")) +
-                   QStringLiteral(") S on substr(A.BMBM,1,%1)=S.CODE").arg(stores.first().code.size());
-        return std::pair{sums, join};
     };
-    const auto [salesSums, salesJoin] = pivot(QStringLiteral("XS"), QStringLiteral("hzsx"));
-    const auto [stockSums, stockJoin] = pivot(QStringLiteral("KC"), QStringLiteral("hzsk"));
-    QString storeColumns;
-    QStringList kc, xs;
-    for (int i = 0; i < stores.size(); ++i) {
-        kc << QStringLiteral("coalesce(K.KC_%1,0)").arg(i);
-        xs << QStringLiteral("coalesce(X.XS_%1,0)").arg(i);
-        storeColumns += QStringLiteral(", %1 as KC_%3, %2 as XS_%3").arg(kc.last(), xs.last()).arg(i);
-    }
-    // Each part summed per medicine and department, then pivoted per medicine on its own, and the
-    // two joined: one aggregate over the union of both would be planned for a few hundred
-    // medicines and spill. The medicines are joined in the parts only for their filters.
-    const bool filtered = !salesMedicines.sql.isEmpty();
-    QString sql = QStringLiteral("with X as (select A.YPBM as YPBM") + salesSums +
-                  QStringLiteral(" from (select M.YPBM as YPBM, Z.BMBM as BMBM, sum(M.SL) as XS from XSD_ZB Z, XSD_MX M") +
-                  (filtered ? QStringLiteral(", BM_YP Y") : QString()) + QStringLiteral(" where Z.ID=M.ID") +
-                  (filtered ? QStringLiteral(" and M.YPBM=Y.BM") : QString()) + QStringLiteral(" and Z.SH='T' and Z.RQ between ") +
-                  period.sql + salesMedicines.sql + salesWithin + QStringLiteral(" group by M.YPBM, Z.BMBM) A") + salesJoin +
-                  QStringLiteral(" group by A.YPBM), K as (select A.YPBM as YPBM") + stockSums +
-                  QStringLiteral(" from (select K.YPBM as YPBM, K.BMBM as BMBM, sum(K.KCSL) as KC from KC_KCDTB K") +
-                  (filtered ? QStringLiteral(", BM_YP Y where K.YPBM=Y.BM") : QStringLiteral(" where 1=1")) +
-                  stockMedicines.sql + stockWithin + QStringLiteral(" group by K.YPBM, K.BMBM) A") + stockJoin +
-                  QStringLiteral(" group by A.YPBM) select Y.BM, Y.TM, Y.MC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, L.MC as LBMC, "
-                                 "Y.JLDW, Y.YXFL, Y.PFJ, Y.LSJ, Y.HYJ, Y.JJ as JHJ, ") +
-                  (kc.isEmpty() ? QStringLiteral("0") : kc.join(u'+')) + QStringLiteral(" as KCHJ, ") +
-                  (xs.isEmpty() ? QStringLiteral("0") : xs.join(u'+')) + QStringLiteral(" as XSHJ") + storeColumns +
-                  QStringLiteral(" from X full join K on X.YPBM=K.YPBM, BM_YP Y, BM_YPLB L "
-                                 "where coalesce(X.YPBM,K.YPBM)=Y.BM and Y.LB=L.BM");
-    const QString order = orderColumn(stores, f.sortField);
-    if (!order.isEmpty()) {
-        sql += QStringLiteral(" order by ") + order + (f.descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
-        if (order != QStringLiteral("Y.BM"))
-            sql += QStringLiteral(", Y.BM");
-    }
-    db::Query q(c, sql);
-    for (const auto& [name, value] : params)
-        q.bind(name, value);
+    readPart(salesSql, salesParams, 1);
+    readPart(stockSql, stockParams, 0);
+
+    // The medicines of a listed category, in the order asked for or by code; a sort by a store
+    // cell or a total orders them here, ties by code.
+    const QString byMedicine = medicineOrder(f.sortField);
+    const int byCell = byMedicine.isEmpty() ? cellOrder(stores, f.sortField) : -1;
+    const QString direction = f.descending ? QStringLiteral(" desc") : QStringLiteral(" asc");
+    QString order = QStringLiteral(" order by Y.BM");
+    if (!byMedicine.isEmpty())
+        order = QStringLiteral(" order by ") + byMedicine + direction +
+                (byMedicine == QStringLiteral("Y.BM") ? QString() : QStringLiteral(", Y.BM"));
+    static constexpr int kMedicineColumns = 14;  // BM … JHJ
+    db::Query q(c, QStringLiteral("select Y.BM, Y.TM, Y.MC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, L.MC as LBMC, Y.JLDW, Y.YXFL, "
+                                  "Y.PFJ, Y.LSJ, Y.HYJ, Y.JJ as JHJ from BM_YP Y, BM_YPLB L where Y.LB=L.BM") +
+                       listedMedicines.sql + order);
+    listedMedicines.bindTo(q);
     q.exec();
-    // Every medicine with a stock row anywhere is a row, most of their store cells empty: the
-    // columns' kinds are looked up once, and each number converted once.
     QStringList fields;
     std::vector<bool> numeric;
     for (const ResultColumn& col : out.columns()) {
         fields << col.field;
         numeric.push_back(col.type == QStringLiteral("numeric"));
     }
-    QList<QVariantList> rows;
+    // Most store cells are empty: a 0 is shown as none.
+    const auto shown = [](double n) { return n == 0 ? QVariant() : QVariant(n); };
+    struct Listed {
+        QVariantList medicine;
+        int cells;
+    };
+    std::vector<Listed> listed;
+    listed.reserve(cells.size());
     while (q.next()) {
+        const auto at = medicineAt.constFind(code(q, 0));
+        if (at == medicineAt.cend())
+            continue;
         QVariantList row;
-        row.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i) {
-            QVariant v = q.value(i);
-            if (numeric[size_t(i)]) {
-                const double n = v.isNull() ? 0 : v.toDouble();
-                row << (n == 0 ? QVariant() : QVariant(n));
-            } else {
-                row << std::move(v);
-            }
+        row.reserve(kMedicineColumns);
+        for (int i = 0; i < kMedicineColumns; ++i) {
+            if (i < int(numeric.size()) && numeric[size_t(i)])
+                row << shown(number(q, i));
+            else
+                row << q.value(i);
         }
-        rows << std::move(row);
+        listed.push_back({std::move(row), *at});
     }
-    out.AppendRows(fields, rows);
+    if (byCell >= 0) {
+        const auto key = [&](const Listed& l) {
+            const Cells& m = cells[size_t(l.cells)];
+            if (byCell < 2)
+                return m.sums[byCell];
+            for (const auto& [slot, v] : m.values)
+                if (slot == byCell - 2)
+                    return v;
+            return 0.0;
+        };
+        std::stable_sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
+            return f.descending ? key(b) < key(a) : key(a) < key(b);
+        });
+    }
+    size_t next = 0;
+    out.AppendRows(fields, [&](QVariantList& row) {
+        if (next >= listed.size())
+            return false;
+        const Listed& l = listed[next++];
+        const Cells& m = cells[size_t(l.cells)];
+        for (int i = 0; i < row.size(); ++i)
+            row[i] = i < kMedicineColumns ? l.medicine.value(i) : QVariant();
+        row[kMedicineColumns] = shown(m.sums[0]);
+        row[kMedicineColumns + 1] = shown(m.sums[1]);
+        for (const auto& [slot, v] : m.values)
+            if (kMedicineColumns + 2 + slot < row.size())
+                row[kMedicineColumns + 2 + slot] = shown(v);
+        return true;
+    });
 }
 
 }  // namespace sales

@@ -75,6 +75,8 @@ PagedQuery SlowMoversQuery(TFormDM& dm, const SlowMoverFilters& f)
     q.keys = {db::Name("LB"), db::Name("BM")};
     // The count comes with the first page: one pass over the stock and the period's lines.
     q.countWithFirstPage = true;
+    // The period's headers by date, then their lines by number.
+    q.inMemoryPlans = true;
     return q;
 }
 
