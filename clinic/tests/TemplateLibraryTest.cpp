@@ -16,7 +16,10 @@
 #include "ui/DataGrid.h"
 
 #include <QPushButton>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -469,4 +472,44 @@ TEST_P(TemplateLibraryTest, ThePrescriptionsTemplateButtons)
     ASSERT_TRUE(w->prescription().approved()) << prompter.texts().join('|').toStdString();
     EXPECT_FALSE(w->btnChoiceBLMB->isEnabled());
     EXPECT_FALSE(w->btnChoiceCFMB->isEnabled());
+}
+
+// The keys that choose: in the filter box Down moves the list and Enter chooses once a text is
+// typed (without one it only moves on); "+" chooses wherever it is typed and is swallowed; a double
+// click chooses only while "双击选中" is ticked.
+TEST_P(TemplateLibraryTest, TheKeysThatChoose)
+{
+    db::exec(conn(), "insert into CF_MBXX (id, sn, name, mode, category_id, is_use) values "
+                     "('T1', 1, '感冒方', 1, 'C1', 1), ('T2', 2, '咳嗽方', 1, 'C1', 1), ('T3', 3, '咳嗽二方', 1, 'C1', 1)");
+    {
+        TFormMZ_ChoiceCFMB w(nullptr, *dm);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        w.Edit_FilterContent->setFocus();
+        QTest::keyClick(w.Edit_FilterContent, Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible()) << "no text: Enter does not choose";
+        for (const QChar c : QStringLiteral("咳嗽"))
+            QTest::sendKeyEvent(QTest::Click, w.Edit_FilterContent, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        ASSERT_EQ(w.templates().count(), 2);
+        QTest::keyClick(w.Edit_FilterContent, Qt::Key_Down);
+        EXPECT_EQ(w.currentTemplate(), 1);
+        QTest::keyClick(w.Edit_FilterContent, Qt::Key_Return);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(w.ChosenTemplateId, "T3");
+        EXPECT_EQ(w.Edit_FilterContent->text(), QStringLiteral("咳嗽"));
+    }
+    {
+        TFormMZ_ChoiceCFMB w(nullptr, *dm);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.setCurrentTemplate(1);
+        w.CheckBox1->setChecked(false);
+        Q_EMIT w.DBGridEh1->view()->doubleClicked(w.DBGridEh1->view()->currentIndex());
+        EXPECT_TRUE(w.isVisible()) << "not ticked";
+        w.tv_lb->setFocus();
+        QTest::keyClick(w.tv_lb, Qt::Key_Plus, Qt::NoModifier);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(w.ChosenTemplateId, "T2");
+    }
 }
