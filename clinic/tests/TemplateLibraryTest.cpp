@@ -405,6 +405,16 @@ TEST_P(TemplateLibraryTest, TheRecordPickerAndItsPhraseButtons)
     prompter.clear();
     w.columnButton(0, "past_history");
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[既往史]窗口尚未提供！")});
+    {
+        testkit::PickerScript disease("TFormChoiceJB");
+        disease.result = {{"BM", "J1"}, {"MC", QStringLiteral("急性上呼吸道感染")}};
+        w.columnButton(0, "diagnose");
+        EXPECT_EQ(disease.args.value("SearchText").toString(), QString()) << "no filter";
+        EXPECT_EQ(w.templates().value(0, "diagnose").toString(), QStringLiteral("急性上呼吸道感染")) << "the name";
+        disease.ok = false;
+        w.columnButton(0, "diagnose");
+        EXPECT_EQ(w.templates().value(0, "diagnose").toString(), QStringLiteral("急性上呼吸道感染"));
+    }
 
     prompter.answerYes();  // the close question: the changed complaint is not saved
     w.tbChoice->click();
@@ -413,7 +423,7 @@ TEST_P(TemplateLibraryTest, TheRecordPickerAndItsPhraseButtons)
     EXPECT_EQ(w.PresentIllness, QStringLiteral("三天"));
     EXPECT_EQ(w.PastHistory, QStringLiteral("无"));
     EXPECT_TRUE(w.PhysicalExamination.isEmpty());
-    EXPECT_EQ(w.Diagnose, QStringLiteral("上感"));
+    EXPECT_EQ(w.Diagnose, QStringLiteral("急性上呼吸道感染"));
 }
 
 // The prescription's buttons: 病历模板 writes all five texts (an empty one empties the field);
