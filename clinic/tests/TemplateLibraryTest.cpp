@@ -262,10 +262,23 @@ TEST_P(TemplateLibraryTest, APickerListsTheTemplatesOfTheMode)
     w.setCurrentTemplate(1);
     EXPECT_EQ(w.lines().count(), 0);
 
+    // A line's edit stays through a move to another template and back, and is saved with it.
+    w.setCurrentTemplate(0);
+    typeCell(*w.DBGridEh2, 0, "JL", 4);
+    w.setCurrentTemplate(1);
+    w.setCurrentTemplate(0);
+    ASSERT_EQ(w.lines().count(), 2);
+    EXPECT_DOUBLE_EQ(w.lines().value(0, "JL").toDouble(), 4);
+    prompter.clear();
+    ASSERT_TRUE(w.tbSaveClick()) << prompter.texts().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(stored("select JL from CF_MBMX where ID='L1'").toDouble(), 4);
+
     // The name filter, and the shared mode.
     w.Edit_FilterContent->setText(QStringLiteral("感冒"));
     EXPECT_EQ(ids(w.templates()), QStringList{"T1"});
+    dm->LoginName = "zs";
     w.RadioButton2->click();
+    EXPECT_FALSE(w.tbSave->isEnabled()) << "shared templates are chosen, not saved, by others than the administrator";
     EXPECT_TRUE(w.Edit_FilterContent->text().isEmpty());
     EXPECT_EQ(ids(w.templates()), QStringList{"T4"});
     EXPECT_EQ(w.lines().count(), 1);
