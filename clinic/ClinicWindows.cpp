@@ -4,6 +4,8 @@
 #include "MZ_JZForm.h"
 #include "MZ_KFForm.h"
 #include "Registration.h"
+#include "TemplateCategories.h"
+#include "TemplatePickers.h"
 #include "XS_CF_AddForm.h"
 #include "XS_CF_BDCFForm.h"
 #include "XS_CF_ChoiceForm.h"
@@ -37,4 +39,7 @@ void RegisterClinicWindows()
     WindowRegistry::Register(QStringLiteral("TFormMZ_JZ"), [](QWidget* owner, const QStringList&) {
         return new clinic::TFormMZ_JZ(owner, *FormDM);
     });
+    // The template libraries: their category windows and their pickers.
+    clinic::RegisterTemplateCategoryWindows();
+    clinic::RegisterTemplatePickers();
 }

@@ -108,6 +108,7 @@ TFormMZ_KF::TFormMZ_KF(QWidget* owner, TFormDM& dm, const QString& id, const QSt
     btReadYBK = Button(this, "btReadYBK", QStringLiteral("读医保卡"), 9);
     cards->addWidget(btReadHYK);
     cards->addWidget(btReadYBK);
+    buildTemplateButtons(cards);
     cards->addStretch(1);
 
     auto* grid = new QGridLayout;

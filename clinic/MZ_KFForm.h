@@ -10,6 +10,7 @@
 class DataGrid;
 class QComboBox;
 class QDateTimeEdit;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -48,6 +49,9 @@ public:
     void diseaseTyped();
     void navInsertClick();
     void navDeleteClick();
+    // The templates (MZ_KFTemplates.cpp): the record texts, and the lines replaced by a template's.
+    void btnChoiceBLMBClick();
+    void btnChoiceCFMBClick();
 
     QLineEdit* Edit_ID;
     QDateTimeEdit* DateTimePicker_RQ;
@@ -91,6 +95,8 @@ public:
     QLineEdit* DBEdit_YZ;
     QPushButton* btOK;
     QPushButton* btNotOK;
+    QPushButton* btnChoiceBLMB;
+    QPushButton* btnChoiceCFMB;
 
 public:
     void reject() override;
@@ -113,6 +119,7 @@ private:
     void fillPatient(const QString& code);
     void stepBack(int row);
     bool closeQuestion();
+    void buildTemplateButtons(QHBoxLayout* row);
 
     TFormDM& dm_;
     ClinicPrescription rx_;

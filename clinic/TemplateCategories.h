@@ -1,0 +1,156 @@
+// The clinic's two template libraries (medical-record templates and prescription templates), each
+// filed in a tree of categories, and the one category window both trees are kept in. A category is
+// personal (mode 1, one employee's, seen only by them) or shared (mode 2, changed only by the
+// administrator). The window lists the children of the chosen node, keeps its edits pending and
+// writes them all in one transaction; a sub-category's code begins with its parent's code.
+#pragma once
+
+#include "db/RowSet.h"
+#include "db/SqlText.h"
+#include "session/Rights.h"
+
+#include <QDialog>
+#include <QString>
+
+class DataGrid;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TFormDM;
+
+namespace clinic {
+
+// One library: its category window and table, its picker and template table, and the word the
+// picker's messages name a category with ("病历" / "处方").
+struct TemplateLibrary {
+    QString categoryClass;
+    QString categoryCaption;
+    db::Name categoryTable;
+    QString pickerClass;
+    QString pickerCaption;
+    db::Name templateTable;
+    QString word;
+};
+const TemplateLibrary& RecordTemplateLibrary();
+const TemplateLibrary& PrescriptionTemplateLibrary();
+
+inline constexpr int kPersonalMode = 1;
+inline constexpr int kSharedMode = 2;
+// The tree's root: no row, the parent of the top-level categories.
+inline const QString kCategoryRoot = QStringLiteral("0");
+
+// The categories a mode shows: a personal mode the operator's own, the shared mode every shared one.
+SqlFilter CategoryModeFilter(int mode, const QString& operatorCode);
+
+// The message a row's code fails with under a parent (the root, or the parent's code); empty
+// when the code passes.
+QString CategoryCodeMessage(const QString& parentId, const QString& parentCode, const QString& code);
+
+class CategoryTable {
+public:
+    CategoryTable(db::Connection& c, const TemplateLibrary& library);
+
+    RowSet& rows() { return rows_; }
+    const RowSet& rows() const { return rows_; }
+    void setMode(int mode, const QString& operatorCode);
+    int mode() const { return mode_; }
+    SqlFilter modeFilter() const { return CategoryModeFilter(mode_, operator_); }
+
+    // The children of the node (its id; its level, 0 for the root) in the mode, by sn and code.
+    // Pending changes are dropped (the window asks first).
+    void open(const QString& parentId, int level);
+    const QString& parentId() const { return parentId_; }
+
+    // A new row at the end: a time key, the node as parent, the mode, the owner (personal
+    // only), in use.
+    int addRow();
+    // Refused while any category has the row as its parent.
+    bool removeRow(int row, QString& refusal);
+
+    struct SaveResult {
+        bool saved = false;
+        int row = -1;  // the failing row of a check
+        QString message;
+        QString reason;  // a database error
+    };
+    // Every row checked from the first (the first failing one stops the save, nothing written),
+    // layer set to the node's level, then every pending change in one transaction.
+    SaveResult save();
+    bool hasPendingUpdates() const { return rows_.HasPendingUpdates(); }
+
+private:
+    db::Connection& c_;
+    const TemplateLibrary& library_;
+    RowSet rows_;
+    int mode_ = kPersonalMode;
+    QString operator_;
+    QString parentId_ = kCategoryRoot;
+    QString parentCode_;
+    int level_ = 0;
+};
+
+// The category window of a library ("病历模板类别" / "处方模板类别"), modal.
+class TTemplateCategoryForm : public QDialog {
+    Q_OBJECT
+public:
+    TTemplateCategoryForm(QWidget* owner, TFormDM& dm, const TemplateLibrary& library);
+
+    CategoryTable& table() { return table_; }
+    const QString& CurrentPid() const { return table_.parentId(); }
+
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void tv_lbChange(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void tv_lbClick(QTreeWidgetItem* item);
+    bool tbSaveClick();
+    void tbDCClick();
+    void tbPrintClick();
+    void SQL_ZBAfterInsert();
+    void SQL_ZBBeforeDelete();
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    QPushButton* nvFirst;
+    QPushButton* nvPrior;
+    QPushButton* nvNext;
+    QPushButton* nvLast;
+    QPushButton* nvInsert;
+    QPushButton* nvDelete;
+    QPushButton* tbSave;
+    QPushButton* tbDC;
+    QPushButton* tbPrint;
+    QPushButton* tbExit;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QTreeWidget* tv_lb;
+    DataGrid* DBGridEh1;
+
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void modeChosen(int mode);
+    void ReloadTree();
+    void listNode(QTreeWidgetItem* item);
+    void reloadChildren();
+    QTreeWidgetItem* findNode(const QString& id) const;
+
+    TFormDM& dm_;
+    const TemplateLibrary& library_;
+    CategoryTable table_;
+    RowSetModel* model_ = nullptr;
+    bool switching_ = false;
+};
+
+// Both category windows in the window registry ("TFormMZ_BLMBLB", "TFormMZ_CFMBLB").
+void RegisterTemplateCategoryWindows();
+
+// Small tree helpers the template windows share.
+QString NodeId(const QTreeWidgetItem* item);
+int NodeDepth(const QTreeWidgetItem* item);
+
+}  // namespace clinic
