@@ -8,6 +8,8 @@
 #include <QDialog>
 
 class DataGrid;
+class QGridLayout;
+class QHBoxLayout;
 class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
@@ -48,6 +50,14 @@ public:
     void diseaseTyped();
     void navInsertClick();
     void navDeleteClick();
+    // The re-visit, the record's phrase and advice pickers and the upload.
+    void btAgainClick();
+    void btnChoiceZSClick();
+    void btnChoiceJWSClick();
+    void btnChoiceTJClick();
+    void btnChoiceYZClick();
+    void adviceTyped();
+    void btUploadClick();
 
     QLineEdit* Edit_ID;
     QDateTimeEdit* DateTimePicker_RQ;
@@ -91,6 +101,12 @@ public:
     QLineEdit* DBEdit_YZ;
     QPushButton* btOK;
     QPushButton* btNotOK;
+    QPushButton* btAgain;
+    QPushButton* btUpload;
+    QPushButton* btnChoiceZS;
+    QPushButton* btnChoiceJWS;
+    QPushButton* btnChoiceTJ;
+    QPushButton* btnChoiceYZ;
 
 public:
     void reject() override;
@@ -113,6 +129,9 @@ private:
     void fillPatient(const QString& code);
     void stepBack(int row);
     bool closeQuestion();
+    void addRecordAids(QHBoxLayout* bar, QGridLayout* grid, QHBoxLayout* advice);
+    void choosePhrase(const QString& picker, const QString& label, const char* column, QPlainTextEdit* memo);
+    void takeAdvice(const QString& advice);
 
     TFormDM& dm_;
     ClinicPrescription rx_;
