@@ -497,9 +497,12 @@ TEST_P(ClinicRecordAidsTest, PrintingSavesFirst)
     report::TemplateStore::SaveFile(format, PrintFormats::DefaultDocumentTemplate(QStringLiteral("处方单")));
     dm->IniPrintFormat->WriteString("CFD", "FileName", format);
     dm->IniPrintFormat->WriteBool("CFD", "Preview", false);
+    // The operator's own format, printed without preview.
+    db::exec(conn(), "update BM_YG set PrintFormatDJ='1' where BM='H1'");
     report::CurrentPrinter().outputFile = pdf;
     std::unique_ptr<TFormMZ_KF> w(TFormMZ_KF::Create(nullptr, *dm));
     ASSERT_TRUE(w->prescription().isOpen());
+    dm->LoginName = "zs";
     prompter.clear();
     w->btPrintClick();
     EXPECT_FALSE(QFile::exists(pdf));

@@ -373,6 +373,7 @@ TEST_P(FirstClinicWalkTest, ANewSetsPrescriptionComposesItsComplaintAndFindsNoRe
     QStringList said;
     testkit::onNextModal([&](QWidget* m) {
         newset::LeaveModal leave{m, prompter};
+        ASSERT_TRUE(raised(m));
         auto* w = qobject_cast<clinic::TFormMZ_GH*>(m);
         ASSERT_NE(w, nullptr);
         registerPatient(w, member, said);
