@@ -1,5 +1,7 @@
 #include "ClinicWindows.h"
 
+#include "ClinicPhrases.h"
+
 #include "MZ_GHForm.h"
 #include "MZ_JZForm.h"
 #include "MZ_KFForm.h"
@@ -18,6 +20,7 @@ void RegisterClinicWindows()
 {
     clinic::RegisterPrescriptionWindow();
     clinic::RegisterPrescriptionChoice();
+    clinic::RegisterClinicPhrasePickers();
     WindowRegistry::Register(QStringLiteral("TFormXS_CF_Manager"), [](QWidget* owner, const QStringList&) {
         return new clinic::TFormXS_CF_Manager(owner, *FormDM);
     });

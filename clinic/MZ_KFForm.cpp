@@ -1,6 +1,8 @@
 #include "MZ_KFForm.h"
 
+#include "AdvicePicker.h"
 #include "ClinicForms.h"
+#include "ClinicRevisit.h"
 #include "PrescriptionHeader.h"
 
 #include "base/Prompter.h"
@@ -8,6 +10,7 @@
 #include "lists/Pickers.h"
 #include "print/PrintFormatForms.h"
 #include "session/DMForm.h"
+#include "session/InsuranceModules.h"
 #include "session/Rights.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
@@ -202,6 +205,8 @@ TFormMZ_KF::TFormMZ_KF(QWidget* owner, TFormDM& dm, const QString& id, const QSt
     advice->addWidget(btOK);
     advice->addWidget(btNotOK);
 
+    addRecordAids(bar, grid, advice);
+
     // Lists.
     FillLookup(DBLookupComboboxEh_BM, rx_.cascade().departments, QString());
     FillLookup(DBLookupComboboxEh_med_type, rx_.medicalTypes(), QString());
@@ -306,7 +311,6 @@ TFormMZ_KF::TFormMZ_KF(QWidget* owner, TFormDM& dm, const QString& id, const QSt
     connect(DBEdit_XM, &QLineEdit::textEdited, this, [this](const QString& t) { take("XM", t); });
     connect(DBEdit_DH, &QLineEdit::textEdited, this, [this](const QString& t) { take("DH", t); });
     connect(DBEdit_DZ, &QLineEdit::textEdited, this, [this](const QString& t) { take("DZ", t); });
-    connect(DBEdit_YZ, &QLineEdit::textEdited, this, [this](const QString& t) { take("YZ", t); });
     const std::pair<QPlainTextEdit*, const char*> memos[] = {
         {DBMemo_ZS, "ZS"}, {DBMemo_XBS, "XBS"}, {DBMemo_JWS, "JWS"}, {DBMemo_TJ, "TJ"}, {DBMemo_ZDJG, "ZDJG"}};
     for (const auto& [m, column] : memos) {
@@ -473,7 +477,7 @@ void TFormMZ_KF::showHeader()
     DBEdit_KSMC->setText(v("KSMC"));
     DBEdit_YSMC->setText(v("YSMC"));
     DBEdit_YZ->setText(v("YZ"));
-    for (QLineEdit* e : {DBEdit_BM, DBEdit_JBBM})
+    for (QLineEdit* e : {DBEdit_BM, DBEdit_JBBM, DBEdit_YZ})
         e->setModified(false);
     showing_ = was;
 }
@@ -510,6 +514,7 @@ void TFormMZ_KF::SetButtonStates()
     DBGridEh1->applyColumns();
     navInsert->setEnabled(open && !approved);
     navDelete->setEnabled(open && !approved);
+    btUpload->setEnabled(approved);
     if (!approved && dm_.Settings.DenyChangeBillDate)
         DateTimePicker_RQ->setEnabled(false);
 }
@@ -530,6 +535,8 @@ void TFormMZ_KF::gather()
         patientTyped();
     if (DBEdit_JBBM->isModified())
         diseaseTyped();
+    if (DBEdit_YZ->isModified())
+        adviceTyped();
     if (!rx_.document().locked() && DateTimePicker_RQ->isEnabled())
         rx_.document().setHeaderValue(QStringLiteral("RQ"), DateTimePicker_RQ->dateTime());
 }
@@ -736,6 +743,157 @@ void TFormMZ_KF::keyPressEvent(QKeyEvent* event)
     if (EnterToNextControl(this, focusWidget(), event->key(), dm_.HotKeyCommand))
         return;
     QDialog::keyPressEvent(event);
+}
+
+// ---- Re-visit, phrases, advice and upload -------------------------------------------------------
+
+void TFormMZ_KF::addRecordAids(QHBoxLayout* bar, QGridLayout* grid, QHBoxLayout* advice)
+{
+    btAgain = Button(this, "btAgain", QStringLiteral("复诊[&A]"));
+    btUpload = Button(this, "btUpload", QStringLiteral("上传处方(&U)"));
+    btUpload->setEnabled(false);
+    bar->insertWidget(bar->indexOf(btADD) + 1, btAgain);
+    bar->insertWidget(bar->indexOf(btFormat) + 1, btUpload);
+    btnChoiceZS = Button(this, "btnChoiceZS", QStringLiteral("…"), 9);
+    btnChoiceJWS = Button(this, "btnChoiceJWS", QStringLiteral("…"), 9);
+    btnChoiceTJ = Button(this, "btnChoiceTJ", QStringLiteral("…"), 9);
+    btnChoiceYZ = Button(this, "btnChoiceYZ", QStringLiteral("…"), 9);
+    const auto beside = [grid](QWidget* memo, QWidget* button) {
+        const int at = grid->indexOf(memo);
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(at, &row, &column, &rows, &columns);
+        grid->addWidget(button, row, column + 1);
+    };
+    beside(DBMemo_ZS, btnChoiceZS);
+    beside(DBMemo_JWS, btnChoiceJWS);
+    beside(DBMemo_TJ, btnChoiceTJ);
+    advice->insertWidget(advice->indexOf(DBEdit_YZ) + 1, btnChoiceYZ);
+    connect(btAgain, &QPushButton::clicked, this, [this] { btAgainClick(); });
+    connect(btUpload, &QPushButton::clicked, this, [this] { btUploadClick(); });
+    connect(btnChoiceZS, &QPushButton::clicked, this, [this] { btnChoiceZSClick(); });
+    connect(btnChoiceJWS, &QPushButton::clicked, this, [this] { btnChoiceJWSClick(); });
+    connect(btnChoiceTJ, &QPushButton::clicked, this, [this] { btnChoiceTJClick(); });
+    connect(btnChoiceYZ, &QPushButton::clicked, this, [this] { btnChoiceYZClick(); });
+    // A typed advice is looked up, never stored as typed.
+    connect(DBEdit_YZ, &QLineEdit::editingFinished, this, [this] {
+        if (DBEdit_YZ->isModified())
+            adviceTyped();
+    });
+}
+
+void TFormMZ_KF::btAgainClick()
+{
+    if (!rx_.isOpen())
+        return;
+    gather();
+    GoodsDocument& d = rx_.document();
+    if (d.isNew()) {
+        switch (RevisitIntoNew(d)) {
+        case RevisitStep::NeedsPatient:
+            WarnIfNotChosen(this, QString(), QStringLiteral("会员"));
+            DBEdit_BM->setFocus();
+            return;
+        case RevisitStep::NoHistory:
+            MsgBox(this, QStringLiteral("未找到该会员历史处方记录！"), QStringLiteral("提示："), mb::Ok | mb::IconInformation);
+            return;
+        case RevisitStep::Copied:
+            break;
+        }
+    } else {
+        // The stored one stays as it is; a new prescription under a new number takes its copy.
+        const QString source = d.currentId();
+        btADDClick();
+        if (!rx_.isOpen() || !rx_.document().isNew() || !RevisitFromStored(rx_.document(), source))
+            return;
+    }
+    showHeader();
+    showLines();
+    setCurrentLine(0);
+}
+
+void TFormMZ_KF::choosePhrase(const QString& picker, const QString& label, const char* column, QPlainTextEdit* memo)
+{
+    if (!rx_.isOpen() || rx_.document().locked() || !Pickers::Require(picker, label, this))
+        return;
+    Pickers::Request request;
+    request.args.insert(QStringLiteral("Text"), memo->toPlainText());
+    QVariantMap result;
+    if (!Pickers::Run(picker, request, &result))
+        return;
+    const QString composed = result.value(QStringLiteral("Text")).toString();
+    if (composed.isEmpty())
+        return;
+    rx_.document().setHeaderValue(QString::fromLatin1(column), composed);
+    showHeader();
+}
+
+void TFormMZ_KF::btnChoiceZSClick()
+{
+    choosePhrase(QStringLiteral("TFormMZ_ChoiceZS"), QStringLiteral("主述"), "ZS", DBMemo_ZS);
+}
+
+void TFormMZ_KF::btnChoiceJWSClick()
+{
+    choosePhrase(QStringLiteral("TFormMZ_ChoiceJWS"), QStringLiteral("既往史"), "JWS", DBMemo_JWS);
+}
+
+void TFormMZ_KF::btnChoiceTJClick()
+{
+    choosePhrase(QStringLiteral("TFormMZ_ChoiceTJ"), QStringLiteral("体格检查"), "TJ", DBMemo_TJ);
+}
+
+void TFormMZ_KF::takeAdvice(const QString& advice)
+{
+    if (!advice.isEmpty())
+        rx_.document().setHeaderValue(QStringLiteral("YZ"), advice);
+    showHeader();
+}
+
+void TFormMZ_KF::btnChoiceYZClick()
+{
+    if (!rx_.isOpen() || rx_.document().locked() ||
+        !Pickers::Require(QStringLiteral("TFormMZ_ChoiceYZ"), QStringLiteral("医嘱"), this))
+        return;
+    Pickers::Request request;
+    QVariantMap result;
+    if (Pickers::Run(QStringLiteral("TFormMZ_ChoiceYZ"), request, &result))
+        takeAdvice(result.value(QStringLiteral("ChosenAdvice")).toString());
+}
+
+void TFormMZ_KF::adviceTyped()
+{
+    DBEdit_YZ->setModified(false);
+    if (showing_ || !rx_.isOpen() || rx_.document().locked())
+        return;
+    const QString typed = DBEdit_YZ->text().trimmed();
+    if (typed.isEmpty()) {
+        showHeader();
+        return;
+    }
+    const QStringList found = FindAdvice(dm_.MainConnection, typed);
+    if (found.size() == 1) {
+        takeAdvice(found.first());
+        return;
+    }
+    showHeader();
+    btnChoiceYZClick();
+}
+
+void TFormMZ_KF::btUploadClick()
+{
+    if (!rx_.isOpen() || !rx_.approved() || !dm_.CheckInsuranceConfigured(this))
+        return;
+    const QString vendor = dm_.Settings.InsuranceVendor;
+    // Only the national platform uploads prescriptions; another interface does nothing.
+    if (vendor != insurance::kNational)
+        return;
+    InsuranceModule* module = dm_.Insurance();
+    if (!insurance::RequireRunning(this, vendor, module, module && module->OffersPrescriptionUpload(),
+                                   QStringLiteral("UploadPrescription")))
+        return;
+    if (!module->ShowPersonInfo(this))
+        return;
+    module->UploadPrescription(this, rx_.document().currentId());
 }
 
 }  // namespace clinic

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class DataGrid;
+class QGridLayout;
 class QComboBox;
 class QDateTimeEdit;
 class QHBoxLayout;
@@ -52,6 +53,14 @@ public:
     // The templates (MZ_KFTemplates.cpp): the record texts, and the lines replaced by a template's.
     void btnChoiceBLMBClick();
     void btnChoiceCFMBClick();
+    // The re-visit, the record's phrase and advice pickers and the upload.
+    void btAgainClick();
+    void btnChoiceZSClick();
+    void btnChoiceJWSClick();
+    void btnChoiceTJClick();
+    void btnChoiceYZClick();
+    void adviceTyped();
+    void btUploadClick();
 
     QLineEdit* Edit_ID;
     QDateTimeEdit* DateTimePicker_RQ;
@@ -97,6 +106,12 @@ public:
     QPushButton* btNotOK;
     QPushButton* btnChoiceBLMB;
     QPushButton* btnChoiceCFMB;
+    QPushButton* btAgain;
+    QPushButton* btUpload;
+    QPushButton* btnChoiceZS;
+    QPushButton* btnChoiceJWS;
+    QPushButton* btnChoiceTJ;
+    QPushButton* btnChoiceYZ;
 
 public:
     void reject() override;
@@ -120,6 +135,9 @@ private:
     void stepBack(int row);
     bool closeQuestion();
     void buildTemplateButtons(QHBoxLayout* row);
+    void addRecordAids(QHBoxLayout* bar, QGridLayout* grid, QHBoxLayout* advice);
+    void choosePhrase(const QString& picker, const QString& label, const char* column, QPlainTextEdit* memo);
+    void takeAdvice(const QString& advice);
 
     TFormDM& dm_;
     ClinicPrescription rx_;

@@ -344,7 +344,7 @@ TEST(FixedIndexBuilt, TheStockReportsDateIndexesOnEachKind)
     }
 }
 
-// The borrowing reports' and the sales journal's indexes are declared once on each kind over
+// The borrowing reports', the sales journal's and the clinic re-visit's indexes are declared once on each kind over
 // columns the catalogue has.
 TEST(FixedIndexBuilt, TheBorrowingAndJournalIndexesOnEachKind)
 {
@@ -353,7 +353,8 @@ TEST(FixedIndexBuilt, TheBorrowingAndJournalIndexesOnEachKind)
         for (const char* sql : {"Create index INDEX_ORD_ZB_LXRQ on ORD_ZB(LX, RQ, ID)",
                                 "Create index INDEX_OCD_ZB_LXRQ on OCD_ZB(LX, RQ, ID)",
                                 "Create index INDEX_XSD_JS_IDBM on XSD_JS(ID, BM)", "Create index INDEX_XTD_JS_IDBM on XTD_JS(ID, BM)",
-                                "Create index INDEX_CZD_JS_IDBM on CZD_JS(ID, BM)", "Create index INDEX_SKD_JS_IDBM on SKD_JS(ID, BM)"}) {
+                                "Create index INDEX_CZD_JS_IDBM on CZD_JS(ID, BM)", "Create index INDEX_SKD_JS_IDBM on SKD_JS(ID, BM)",
+                                "Create index INDEX_CFD_ZB_BMSHRQ on CFD_ZB(BM, SH, RQ)"}) {
             EXPECT_EQ(AccountSetBuilder::FixedIndexes(kind).count(QString::fromLatin1(sql)), 1) << sql;
             EXPECT_TRUE(AccountSetBuilder::FixedIndexBuilt(c, QString::fromLatin1(sql))) << sql;
         }

@@ -197,6 +197,8 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         // The clinic's template pickers list a mode's templates of a category in their order.
         QStringLiteral("Create index INDEX_CF_MBXX_MCS on CF_MBXX(mode, category_id, sn)"),
         QStringLiteral("Create index INDEX_BL_MBXX_MCS on BL_MBXX(mode, category_id, sn)"),
+        // The clinic's re-visit finds a patient's latest approved prescription.
+        QStringLiteral("Create index INDEX_CFD_ZB_BMSHRQ on CFD_ZB(BM, SH, RQ)"),
     };
     return list;
 }

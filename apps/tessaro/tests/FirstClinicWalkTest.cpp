@@ -8,6 +8,7 @@
 #include "Departments.h"
 #include "MZ_GHForm.h"
 #include "MZ_JZForm.h"
+#include "ClinicPhrases.h"
 #include "MZ_KFForm.h"
 #include "MasterDataWindows.h"
 #include "PosWindows.h"
@@ -27,6 +28,7 @@
 #include "ui/HotKeys.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -355,6 +357,76 @@ TEST_P(FirstClinicWalkTest, ANewSetsRegistrationHasItsHotKeys)
     }
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, (QList<int>{101, 102, 111, 121, 161, 333, 341, 352, 401, 421, 501, 701, 702}));
+}
+
+// A new set's first prescription, opened by 开方 from the desk: 复诊 by Alt+A finds no earlier
+// prescription of the patient; the complaint's phrase button opens the phrase picker, two
+// symptoms are ticked by keys and 确定 by Alt+O puts them into the complaint.
+TEST_P(FirstClinicWalkTest, ANewSetsPrescriptionComposesItsComplaintAndFindsNoRevisit)
+{
+    newset::LogInAdministrator(*dm);
+    testkit::ChildTabs tabs(*dm);
+    TFormMain main;
+    dm->MainForm = &main;
+    const QString member = addMember(main);
+    ASSERT_FALSE(member.isEmpty()) << prompter.texts().join("|").toStdString();
+    QStringList said;
+    testkit::onNextModal([&](QWidget* m) {
+        newset::LeaveModal leave{m, prompter};
+        ASSERT_TRUE(raised(m));
+        auto* w = qobject_cast<clinic::TFormMZ_GH*>(m);
+        ASSERT_NE(w, nullptr);
+        registerPatient(w, member, said);
+        QTest::keyClick(focusIn(w), Qt::Key_Escape);
+    });
+    main.RunCommand("MZ_GH");
+    ASSERT_EQ(said, QStringList{QStringLiteral("保存成功！")}) << prompter.texts().join("|").toStdString();
+    auto* desk = newset::OpenFromMenu<clinic::TFormMZ_JZ>(*dm, main, "MZ_JZ");
+    ASSERT_NE(desk, nullptr) << prompter.texts().join("|").toStdString();
+    desk->PageControl1->tabBar()->setFocus();
+    QTest::keyClick(desk->PageControl1->tabBar(), Qt::Key_Left);
+    ASSERT_EQ(desk->registrations().count(), 1);
+
+    QStringList revisit;
+    QString complaint;
+    bool picker = false;
+    testkit::onNextModal([&](QWidget* m) {
+        newset::LeaveModal leave{m, prompter};
+        ASSERT_TRUE(raised(m));
+        auto* w = qobject_cast<clinic::TFormMZ_KF*>(m);
+        ASSERT_NE(w, nullptr);
+        prompter.clear();
+        QTest::keyClick(focusIn(w), Qt::Key_A, Qt::AltModifier);
+        QTest::qWait(300);
+        revisit = prompter.texts();
+        testkit::onNextModal([&](QWidget* p) {
+            newset::LeaveModal inner{p, prompter};
+            ASSERT_TRUE(raised(p));
+            auto* z = qobject_cast<clinic::TFormMZ_ChoiceZS*>(p);
+            ASSERT_NE(z, nullptr);
+            picker = true;
+            for (const QString& phrase : {QStringLiteral("咳嗽"), QStringLiteral("发热")})
+                for (QCheckBox* box : z->CheckBoxes)
+                    if (box->text() == phrase) {
+                        box->setFocus();
+                        QTest::keyClick(box, Qt::Key_Space);
+                    }
+            QTest::keyClick(focusIn(z), Qt::Key_O, Qt::AltModifier);
+            QTest::qWait(300);
+        });
+        w->btnChoiceZS->setFocus();
+        QTest::keyClick(w->btnChoiceZS, Qt::Key_Space);
+        complaint = w->DBMemo_ZS->toPlainText();
+        prompter.answerYes();
+        QTest::keyClick(focusIn(w), Qt::Key_Escape);
+    });
+    desk->DBGridEh1->view()->setFocus();
+    QTest::keyClick(focusIn(desk->window()), Qt::Key_K, Qt::AltModifier);
+    QTest::qWait(300);
+    EXPECT_EQ(revisit, QStringList{QStringLiteral("未找到该会员历史处方记录！")});
+    EXPECT_TRUE(picker);
+    EXPECT_EQ(complaint, QStringLiteral("咳嗽，发热"));
+    desk->close();
 }
 
 INSTANTIATE_BOTH_KINDS(FirstClinicWalkTest);
