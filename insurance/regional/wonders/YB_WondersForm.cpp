@@ -535,6 +535,8 @@ bool TFormYB_Wonders::SettleAtCheckout(QWidget* owner, const RowSet& header, con
     s.GRZHYE = wonders::MemberNumber(answer, QStringLiteral("aae240"));
     // The fund's share is paid and refunded as the pooled-fund payment, as the other vendors count it.
     s.TCZF = s.JBTC + s.DETC;
+    // The record's total is what the day's reconciliation nets; the centre's shares make it up.
+    s.HJ = s.TCZF + s.GRZF + s.ZFZF;
     result.shares = s;
     result.settledAtVendor = true;
     // The day's reconciliation finds the settlement by this time.
