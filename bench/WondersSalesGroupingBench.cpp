@@ -1,4 +1,4 @@
-// The 万达 sales upload's grouping ("JX003": the approved sales by sale time and medicine) of one
+// The 万达 sales upload's grouping ("JX003": the approved sales by day and medicine) of one
 // month on the chain-sized set (bench/StockData.h, 10 million lines on PostgreSQL), read into the
 // row set the upload walks. Goal: < 2 s on PostgreSQL (index XSD_ZB(SH, RQ)). Run by hand:
 // build/bin/bench_wonders_sales_grouping (PostgreSQL through PHARMA_TEST_PG*; a kept set through

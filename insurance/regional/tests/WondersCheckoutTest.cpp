@@ -137,6 +137,7 @@ TEST_P(WondersCheckout, ASettledSaleAbandonedIsRefundedOnce)
     EXPECT_EQ(insuredLine(), "28.5") << "the fund's 20 and the account's 8.5";
     EXPECT_DOUBLE_EQ(record->value(0, "TCZF").toDouble(), 20);
     EXPECT_DOUBLE_EQ(record->value(0, "JBTC").toDouble(), 20);
+    EXPECT_DOUBLE_EQ(record->value(0, "HJ").toDouble(), 31.5) << "the total the day's reconciliation nets";
     EXPECT_EQ(stored("Status"), "0");
     EXPECT_TRUE(insurance->settledAtVendor());
 

@@ -356,9 +356,49 @@ TEST_P(WondersFiling, SalesGoByDayAndMedicineFiftyARequestNumberedThroughout)
     EXPECT_EQ(o["drug_std"].toString(), "10片");
     EXPECT_EQ(o["manuf_name"].toString(), "某药厂");
     EXPECT_EQ(o["out_recordtime"].toString(), "20260309");
-    EXPECT_EQ(o["last_editedtime"].toString(), "20260309093000");
+    EXPECT_EQ(o["last_editedtime"].toString(), "20260309000000");
     EXPECT_EQ(verifyCodes(), 3);
     EXPECT_EQ(prompter.texts(), QStringList{"上传完成"});
+}
+
+// Till sales carry their time in RQ: the group is the day's, whatever the hours.
+TEST_P(WondersFiling, TillSalesOfADayAtDifferentTimesMakeOneGroup)
+{
+    db::Connection& c = conn();
+    {
+        db::Transaction t(c);
+        const auto sale = [&](const char* id, const QDateTime& at, double sl, double je) {
+            db::exec(c, "insert into XSD_ZB (ID, RQ, SH) values (:id, :rq, 'T')", {{"id", id}, {"rq", at}});
+            db::exec(c,
+                     "insert into XSD_MX (ID, NB, YPBM, YPMC, YPGG, SCCJ, JLDW, SL, JE) "
+                     "values (:id, 1, 'P001', '药', '10片', '某药厂', '盒', :sl, :je)",
+                     {{"id", id}, {"sl", sl}, {"je", je}});
+        };
+        sale("S1", QDateTime(kDay, QTime(0, 0, 1)), 1, 12.5);
+        sale("S2", QDateTime(kDay, QTime(23, 59, 58)), 3, 37.5);
+        sale("S3", QDateTime(kDay.addDays(1), QTime(8, 0, 0)), 2, 25);  // the next day: a group of its own
+        t.commit();
+    }
+    module->UploadSales(nullptr, kDay, kDay.addDays(1));
+
+    const QList<QJsonObject> pages = sent("JX003");
+    ASSERT_EQ(pages.size(), 1) << prompter.texts().join('|').toStdString();
+    const QJsonArray list = inputList(pages[0]);
+    ASSERT_EQ(list.size(), 2);
+    struct Expected {
+        const char* day;
+        double numbers, amount;
+    };
+    const Expected expected[] = {{"20260309", 4, 50}, {"20260310", 2, 25}};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject o = list[i].toObject();
+        EXPECT_EQ(o["record_sno"].toInt(), i + 1);
+        EXPECT_EQ(o["drug_code"].toString(), "P001");
+        EXPECT_EQ(o["numbers"].toDouble(), expected[i].numbers) << i;
+        EXPECT_EQ(o["amount"].toDouble(), expected[i].amount) << i;
+        EXPECT_EQ(o["out_recordtime"].toString(), expected[i].day);
+        EXPECT_EQ(o["last_editedtime"].toString(), QString(expected[i].day) + "000000");
+    }
 }
 
 TEST_P(WondersFiling, TheDaysReconciliationSendsTheNetTotalAndThreeFundsARecord)

@@ -535,6 +535,8 @@ bool TFormYB_Wonders::SettleAtCheckout(QWidget* owner, const RowSet& header, con
     s.GRZHYE = wonders::MemberNumber(answer, QStringLiteral("aae240"));
     // The fund's share is paid and refunded as the pooled-fund payment, as the other vendors count it.
     s.TCZF = s.JBTC + s.DETC;
+    // The record's total is what the day's reconciliation nets; the centre's shares make it up.
+    s.HJ = s.TCZF + s.GRZF + s.ZFZF;
     result.shares = s;
     result.settledAtVendor = true;
     // The day's reconciliation finds the settlement by this time.
@@ -796,11 +798,15 @@ bool TFormYB_Wonders::UploadPurchaseLine(QWidget* owner, const RowSet& lines, in
 
 void TFormYB_Wonders::OpenSalesGroups(RowSet& groups, const QDate& firstDay, const QDate& lastDay)
 {
-    groups.Open(QStringLiteral("select Z.RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW,sum(M.SL) as quantify,sum(M.JE) as amount "
+    // Z.RQ holds the sale's time: the groups are by its day ("yyyy-mm-dd" on both kinds), else
+    // every till sale would be a group of its own.
+    const QString day = groups.connection().dialect().dateText(QStringLiteral("Z.RQ"));
+    groups.Open(QStringLiteral("select %1 as RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW,sum(M.SL) as quantify,sum(M.JE) as amount "
                                "from XSD_ZB Z,XSD_MX M "
                                "where Z.ID=M.ID and Z.RQ between :rq1 and :rq2 and Z.SH=:approved "
-                               "group by Z.RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW "
-                               "order by Z.RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW"),
+                               "group by %1,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW "
+                               "order by 1,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW")
+                    .arg(day),
                 {{QStringLiteral("rq1"), QDateTime(firstDay, QTime(0, 0, 0))},
                  {QStringLiteral("rq2"), QDateTime(lastDay, QTime(23, 59, 59))},
                  {QStringLiteral("approved"), QStringLiteral("T")}});
@@ -826,7 +832,9 @@ bool TFormYB_Wonders::UploadSalesPage(QWidget* owner, const RowSet& groups, int 
     JsonArray list;
     for (int r = first; r < groups.count() && r < first + kPageSize; ++r) {
         const auto v = [&](const char* column) { return text(groups.value(r, QLatin1String(column))); };
-        const QString stamp = stampText(groups.value(r, QStringLiteral("RQ")));
+        // The group's day; its last change is told as that day's start (a group has no one time).
+        const QString day =
+            QDate::fromString(text(groups.value(r, QStringLiteral("RQ"))), QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("yyyyMMdd"));
         JsonObject o;
         o.setNumber(QStringLiteral("push_id"), 1)
             .set(QStringLiteral("business_type"), QStringLiteral("1"))
@@ -846,9 +854,9 @@ bool TFormYB_Wonders::UploadSalesPage(QWidget* owner, const RowSet& groups, int 
             .set(QStringLiteral("manuf_name"), v("SCCJ"))
             .set(QStringLiteral("supp_code"), QString())
             .set(QStringLiteral("supp_name"), QString())
-            .set(QStringLiteral("out_recordtime"), stamp.left(8))
+            .set(QStringLiteral("out_recordtime"), day)
             .set(QStringLiteral("deletetime"), QString())
-            .set(QStringLiteral("last_editedtime"), stamp)
+            .set(QStringLiteral("last_editedtime"), day.isEmpty() ? QString() : day + QStringLiteral("000000"))
             .set(QStringLiteral("check_value"), QString());
         list.append(o);
     }
