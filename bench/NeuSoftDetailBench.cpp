@@ -1,8 +1,9 @@
 // The 东软(重庆) local settlement list ("医保本地结算明细表") over a chain's insurance journal: one
-// million YB_JSXX rows over two years (2025–2026, a row every 63 seconds), every 20th a settled
-// return of the visit before it, every 25th sale not settled. 汇总 for one month lists the
-// settled sales without a settled return (about 36,000 rows) into the window's grid, with its
-// footer; and the same month for one card. Goal: < 1 s on PostgreSQL (the journal's indexes on
+// million YB_JSXX rows over two years (2025–2026, a row every 63 seconds), every 20th a return of
+// the visit before it; half the rows as the till keeps them (pending, their document approved in
+// XSD_ZB/XTD_ZB), the others settled, and every 25th sale pending without an approved document.
+// 汇总 for one month lists the settled sales without a settled return (about 36,000 rows) into
+// the window's grid, with its footer; and the same month for one card. Goal: < 1 s on PostgreSQL (the journal's indexes on
 // (DJLX, Status, SettlementDate) and (DJLX, VisitNumber)).
 // Run by hand: build/bin/bench_neusoft_detail (PostgreSQL through PHARMA_TEST_PG*; the database is
 // made for the run and dropped after it unless PHARMA_BENCH_PGDB keeps one).
@@ -46,11 +47,21 @@ struct Journal : BenchDatabase {
             "select case when g % 20 = 0 then 'XTD' else 'XSD' end, 'J' || g, 'D' || (g % 50), 'C' || (g % 100000), "
             "'参保人' || (g % 100000), case when g % 2 = 0 then '男' else '女' end, (20 + g % 60)::text, "
             "(1 + g % 3)::text, 'MZ' || case when g % 20 = 0 then g - 1 else g end, 'JS' || g, "
-            "case when g % 25 = 1 then '0' else '1' end, 88.5, 40, 20, 0, 0, 0, 28.5, "
+            "case when g % 2 = 0 or g % 25 = 1 then '0' else '1' end, 88.5, 40, 20, 0, 0, 0, 28.5, "
             "timestamp '2025-01-01 00:00:00' + g * interval '63 second' from generate_series(1, %1) g")
+                         .arg(kRows));
+        // The till's documents of the pending rows, approved (a pending row without one is no
+        // settlement).
+        conn.execute(QStringLiteral("insert into XSD_ZB (ID, SH) select 'J' || g, 'T' from generate_series(1, %1) g "
+                                    "where g % 20 <> 0 and g % 2 = 0 and g % 25 <> 1")
+                         .arg(kRows));
+        conn.execute(QStringLiteral("insert into XTD_ZB (ID, SH) select 'J' || g, 'T' from generate_series(1, %1) g "
+                                    "where g % 20 = 0 and g % 25 <> 1")
                          .arg(kRows));
         t.commit();
         conn.execute(QStringLiteral("ANALYZE YB_JSXX"));
+        conn.execute(QStringLiteral("ANALYZE XSD_ZB"));
+        conn.execute(QStringLiteral("ANALYZE XTD_ZB"));
         ok = true;
     }
 };
