@@ -59,9 +59,10 @@ struct Journal : BenchDatabase {
                                     "where g % 20 = 0 and g % 25 <> 1")
                          .arg(kRows));
         t.commit();
-        conn.execute(QStringLiteral("ANALYZE YB_JSXX"));
-        conn.execute(QStringLiteral("ANALYZE XSD_ZB"));
-        conn.execute(QStringLiteral("ANALYZE XTD_ZB"));
+        // As autovacuum leaves a working set: visible pages make the document lookups index-only
+        // (a fresh table's estimate is twice as high and has the server compile the plan first).
+        for (const char* table : {"YB_JSXX", "XSD_ZB", "XTD_ZB"})
+            conn.execute(QStringLiteral("VACUUM ANALYZE ") + QLatin1String(table));
         ok = true;
     }
 };

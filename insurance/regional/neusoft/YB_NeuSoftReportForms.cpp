@@ -256,10 +256,11 @@ void TFormYB_NeuSoft_Detail::tbHZClick()
     // Settled: the row says so, or the till left it pending ("0", as it keeps every regional
     // vendor's) and its document is stored approved. not exists: a return row without a visit
     // number must not hide every sale, as "not in" would.
-    sql += QStringLiteral(" and (J.Status=:settled or (J.Status=:pending and exists (select 1 from XSD_ZB S "
-                          "where S.ID=J.DJID and S.SH=:approved))) and not exists (select 1 from YB_JSXX R "
-                          "where R.DJLX=:returned and R.VisitNumber=J.VisitNumber and (R.Status=:settled or "
-                          "(R.Status=:pending and exists (select 1 from XTD_ZB T where T.ID=R.DJID and T.SH=:approved)))) "
+    // The two states listed first, so that each is one range of the journal's date index.
+    sql += QStringLiteral(" and J.Status in (:settled, :pending) and (J.Status=:settled or exists (select 1 from XSD_ZB S "
+                          "where S.ID=J.DJID and S.SH=:approved)) and not exists (select 1 from YB_JSXX R "
+                          "where R.DJLX=:returned and R.VisitNumber=J.VisitNumber and R.Status in (:settled, :pending) "
+                          "and (R.Status=:settled or exists (select 1 from XTD_ZB T where T.ID=R.DJID and T.SH=:approved))) "
                           "order by J.VisitNumber");
     rows_.Close();
     rows_.Open(sql, params);
