@@ -5,6 +5,7 @@
 #include "MedicineForm.h"
 
 #include "session/DMForm.h"
+#include "session/InsuranceModules.h"
 #include "session/Rights.h"
 #include "ui/WindowRegistry.h"
 #include "docs/Rounding.h"
@@ -267,8 +268,10 @@ TFormZL_WLDW::TFormZL_WLDW(QWidget* owner, TFormDM& dm)
     CheckBox1->setChecked(dm.IniDefault && dm.IniDefault->ReadBool(kSection, QStringLiteral("ShowSum"), false));
     CheckBox2->setChecked(!dm.IniDefault || dm.IniDefault->ReadBool(kSection, QStringLiteral("MoreProperty"), true));
     btInsuranceSync = new QPushButton(QStringLiteral("医保同步"), this);
-    btInsuranceSync->setEnabled(false);
+    btInsuranceSync->setObjectName(QStringLiteral("btInsuranceSync"));
+    btInsuranceSync->setAutoDefault(false);
     btInsuranceSync->setVisible(dm.Settings.InsuranceVendor == QStringLiteral("易联众"));
+    connect(btInsuranceSync, &QPushButton::clicked, this, &TFormZL_WLDW::btInsuranceSyncClick);
     auto* options = new QHBoxLayout;
     options->addWidget(CheckBox1);
     options->addWidget(CheckBox2);
@@ -461,6 +464,17 @@ void TFormZL_WLDW::btGetDWBHClick()
         return;
     pageEdited(QStringLiteral("DWBH"), id);
     showRow(row);
+}
+
+void TFormZL_WLDW::btInsuranceSyncClick()
+{
+    // Only suppliers go to the insurance centre; the other kinds do nothing.
+    if (kind_ != 1)
+        return;
+    InsuranceModule* insurance = dm().Insurance();
+    if (insurance::RequireRunning(this, dm().Settings.InsuranceVendor, insurance,
+                                  insurance && insurance->OffersSupplierSync(), QStringLiteral("医保同步")))
+        insurance->SyncSuppliers(this, table().rows());
 }
 
 void TFormZL_WLDW::showKindPages()

@@ -105,6 +105,9 @@ public:
     QPushButton* btGetDWBH;     // the traceability platform's enterprise id by the name
     void btChoiceJyfwClick();
     void btGetDWBHClick();
+    // "医保同步": with suppliers shown, the list's rows as it holds them go to the running insurance
+    // module (易联众), which tells the outcome; nothing for the other kinds.
+    void btInsuranceSyncClick();
 
 protected:
     SqlFilter searchCondition() override;

@@ -191,6 +191,12 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         QStringLiteral("Create index INDEX_BM_YP_YBBM on BM_YP(YBBM)"),
         QStringLiteral("Create index INDEX_YB_YPXX_PZWH on YB_YPXX(YbApproval, YbPackage)"),
         QStringLiteral("Create index INDEX_YB_YPXX_CODE on YB_YPXX(YbCode)"),
+        // The insurance journal: a kind's settled rows of a period (the local settlement list), a
+        // visit's return (the list leaves returned visits out) and a settlement by its number
+        // (reconciliation, reversal).
+        QStringLiteral("Create index INDEX_YB_JSXX_STDATE on YB_JSXX(DJLX, Status, SettlementDate)"),
+        QStringLiteral("Create index INDEX_YB_JSXX_VISIT on YB_JSXX(DJLX, VisitNumber)"),
+        QStringLiteral("Create index INDEX_YB_JSXX_SETTLE on YB_JSXX(DJLX, SettlementNumber)"),
         // A doctor's medicine list by category, and their templates of a diagnosis.
         QStringLiteral("Create index INDEX_CF_YPXX_YSCF on CF_YPXX(YSBM, CFLB)"),
         QStringLiteral("Create index INDEX_CF_MBZB_JBYS on CF_MBZB(JBBM, YSBM)"),

@@ -178,10 +178,14 @@ public:
     // 哈工大: the list's row as one three-item catalogue entry, dated with the server's time.
     virtual bool OffersCatalogueItem() const { return false; }
     virtual void AddCatalogueItem(QWidget* /*owner*/, const QString& /*when*/, RowSet& /*medicines*/, int /*row*/) {}
-    // 易联众: the stock-in sent before its approval's save ("YPJHXX"), never inside a transaction;
-    // true when the interface accepted it, false after the module told the user why not.
+    // 易联众: the partner list's suppliers sent from the partner window's "医保同步"; the module
+    // tells the outcome either way. Only modules that offer it override both.
+    virtual bool OffersSupplierSync() const { return false; }
+    virtual bool SyncSuppliers(QWidget* /*owner*/, const RowSet& /*rows*/) { return false; }
     // What of the five stock uploads below the module makes; a caller sends only what is offered and
     // tells the configured vendor's missing one by name.
+    // 易联众: the stock-in sent before its approval's save ("YPJHXX"), never inside a transaction;
+    // true when the interface accepted it, false after the module told the user why not.
     virtual bool OffersPurchaseReceiptSync() const { return false; }
     virtual bool OffersOpeningStockSync() const { return false; }
     virtual bool OffersLossSync() const { return false; }

@@ -305,6 +305,8 @@ bool TFormYB_NeuSoft::SettleAtCheckout(QWidget* owner, const RowSet& header, con
     // The centre gives no settlement number of its own: the visit it settled is what a reversal names.
     result.VisitNumber = visit;
     result.SettlementNumber = visit;
+    // Nor a time: the answer's is the settlement's, which the local list selects its period by.
+    result.SettlementDate = QDateTime::currentDateTime();
     result.insured = s.TCZF + s.DETC + s.GWYBZ + s.JGDZ + s.GRZF;
     result.settledAtVendor = true;
     person.AccountBalance = s.GRZHYE;

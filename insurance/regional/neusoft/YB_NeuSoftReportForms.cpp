@@ -35,6 +35,7 @@ const QString Sale = QStringLiteral("XSD");
 const QString SaleReturn = QStringLiteral("XTD");
 }  // namespace kind
 namespace status {
+const QString Pending = QStringLiteral("0");
 const QString Settled = QStringLiteral("1");
 const QString Reversed = QStringLiteral("2");
 }  // namespace status
@@ -240,6 +241,8 @@ void TFormYB_NeuSoft_Detail::tbHZClick()
                                            {QStringLiteral("from"), from},
                                            {QStringLiteral("to"), to},
                                            {QStringLiteral("settled"), status::Settled},
+                                           {QStringLiteral("pending"), status::Pending},
+                                           {QStringLiteral("approved"), QStringLiteral("T")},
                                            {QStringLiteral("returned"), kind::SaleReturn}};
     const QString card = Edit1->text().trimmed();
     if (!card.isEmpty()) {
@@ -250,9 +253,15 @@ void TFormYB_NeuSoft_Detail::tbHZClick()
         sql += QStringLiteral(" and J.InsuranceType=:type");
         params.append({QStringLiteral("type"), QString::number(ComboBox1->currentIndex())});
     }
-    // not exists: a return row without a visit number must not hide every sale, as "not in" would.
-    sql += QStringLiteral(" and J.Status=:settled and not exists (select 1 from YB_JSXX R where R.DJLX=:returned "
-                          "and R.Status=:settled and R.VisitNumber=J.VisitNumber) order by J.VisitNumber");
+    // Settled: the row says so, or the till left it pending ("0", as it keeps every regional
+    // vendor's) and its document is stored approved. not exists: a return row without a visit
+    // number must not hide every sale, as "not in" would.
+    // The two states listed first, so that each is one range of the journal's date index.
+    sql += QStringLiteral(" and J.Status in (:settled, :pending) and (J.Status=:settled or exists (select 1 from XSD_ZB S "
+                          "where S.ID=J.DJID and S.SH=:approved)) and not exists (select 1 from YB_JSXX R "
+                          "where R.DJLX=:returned and R.VisitNumber=J.VisitNumber and R.Status in (:settled, :pending) "
+                          "and (R.Status=:settled or exists (select 1 from XTD_ZB T where T.ID=R.DJID and T.SH=:approved))) "
+                          "order by J.VisitNumber");
     rows_.Close();
     rows_.Open(sql, params);
     showCaptions(rows_);

@@ -90,6 +90,27 @@ protected:
     neusofttest::InPlace inPlace{script};
 };
 
+// The till keeps a regional vendor's row pending ("0") when it saves the sale: such a row counts
+// as settled once its document is stored approved, for the sale and for its return alike.
+TEST_P(NeuSoftReportWindows, DetailCountsAPendingRowWhoseDocumentIsApproved)
+{
+    const QDateTime day(QDate(2026, 3, 9), QTime(10, 0));
+    add({"XSD", "S7", "MZ7", "C1", "1", "0", "MZ7", 70, day});    // the till's sale: listed
+    add({"XSD", "S8", "MZ8", "C1", "1", "0", "MZ8", 80, day});    // its sale not approved
+    add({"XSD", "S9", "MZ9", "C1", "1", "0", "MZ9", 90, day});
+    add({"XTD", "R9", "MZ9", "C1", "1", "0", "MZ9", 90, day});    // returned, approved: S9 hidden
+    add({"XSD", "S10", "MZ10", "C1", "1", "0", "MZ10", 10, day});
+    add({"XTD", "R10", "MZ10", "C1", "1", "0", "MZ10", 10, day});  // a return not approved hides nothing
+    db::exec(conn(), "insert into XSD_ZB (ID, SH) values ('S7', 'T'), ('S8', 'F'), ('S9', 'T'), ('S10', 'T')");
+    db::exec(conn(), "insert into XTD_ZB (ID, SH) values ('R9', 'T'), ('R10', 'F')");
+    auto w = open<TFormYB_NeuSoft_Detail>("TFormYB_NeuSoft_Detail");
+    ASSERT_NE(w, nullptr);
+    w->DateTimePicker1->setDate(QDate(2026, 3, 1));
+    w->DateTimePicker2->setDate(QDate(2026, 3, 9));
+    w->tbHZ->click();
+    EXPECT_EQ(listed(*w), (QStringList{"S10", "S7"}));
+}
+
 TEST_P(NeuSoftReportWindows, DetailListsSettledSalesWithoutASettledReturn)
 {
     const QDateTime day(QDate(2026, 3, 9), QTime(10, 0));

@@ -3,7 +3,7 @@
 // fixture (member order, UTF-8 without signature or final line break, owner-only, removed once
 // answered), the card, the sale upload and its amounts, the window repainting while it waits, the
 // checkout through the journal (a lost answer keeps the row pending and refuses a second F4), and
-// the document uploads not offered, told.
+// the master and stock document uploads, each kind against its fixture.
 #include "YB_YLZForm.h"
 #include "YlzClient.h"
 #include "RegionalInsurance.h"
@@ -394,16 +394,288 @@ TEST_P(YlzModule, TheCheckoutAndALostAnswer)
     }
 }
 
-TEST_P(YlzModule, TheDocumentUploadsAreNotOfferedYet)
+// A stock document's header and lines as the windows hold them: P1 known to BM_YP, P9 not (and
+// without dates).
+struct Document {
+    RowSet header, lines, oneLine;
+    explicit Document(db::Connection& c) : header(c), lines(c), oneLine(c)
+    {
+        const auto column = [](const char* name, const char* type) {
+            RowSet::Column col;
+            col.name = QLatin1String(name);
+            col.LX = QLatin1String(type);
+            col.XSW = 4;
+            return col;
+        };
+        for (const char* n : {"ID", "DWBM", "DWMC"})
+            header.AddColumn(column(n, "varchar"));
+        header.AddColumn(column("RQ", "datetime"));
+        header.Append();
+        header.setValue(0, "ID", "D001");
+        header.setValue(0, "DWBM", "G01");
+        header.setValue(0, "DWMC", "某供应商");
+        header.setValue(0, "RQ", QDateTime(QDate(2026, 3, 9), QTime(8, 5, 7)));
+        const char* names[] = {"YPBM", "YPMC", "JXMC", "YPGG", "SCCJ", "JLDW", "SCPH", "SCRQ", "YXQZ", "DJ", "SL", "SPSL"};
+        const QVariantList rows[] = {
+            {"P1", "阿莫西林胶囊", "胶囊剂", "0.25g*24", "某药厂", "盒", "B1", QDateTime(QDate(2025, 1, 2), QTime(0, 0)),
+             QDateTime(QDate(2027, 1, 31), QTime(0, 0)), 12.5, 2, 7},
+            {"P9", "\"特\"药", "", "", "", "瓶", "B9", QVariant(), QVariant(), 50, 1, 3}};
+        for (RowSet* set : {&lines, &oneLine}) {
+            for (int c = 0; c < 12; ++c)
+                set->AddColumn(column(names[c], c < 7 ? "varchar" : c < 9 ? "datetime" : "numeric"));
+            for (const QVariantList& r : rows) {
+                if (set == &oneLine && set->count() == 1)
+                    break;
+                const int i = set->Append();
+                for (int c = 0; c < 12; ++c)
+                    set->setValue(i, QLatin1String(names[c]), r[c]);
+            }
+        }
+    }
+};
+
+// Each kind's request against its fixture: the list's member, the line's quantity (the counted
+// one for a stock-taking), the reason and stockcode of a loss or overflow, the header's members
+// (the fixed time of a loss), the method with its blank; the drug's generic name looked up, empty
+// when it is unknown.
+TEST_P(YlzModule, EachKindsMembersAgainstItsFixture)
 {
-    RowSet header(conn()), lines(conn());
-    EXPECT_FALSE(module->SyncPurchaseReceipt(nullptr, header, lines));
-    EXPECT_FALSE(module->SyncOpeningStock(nullptr, header, lines));
-    EXPECT_FALSE(module->SyncLoss(nullptr, header, lines));
-    EXPECT_FALSE(module->SyncOverflow(nullptr, header, lines));
-    EXPECT_FALSE(module->SyncStocktake(nullptr, header, lines));
-    EXPECT_EQ(prompter.count(), 5) << "each refusal is told";
-    EXPECT_EQ(prompter.texts().first(), "医保接口[易联众]不支持[同步医保入库单]！");
+    db::exec(conn(), "insert into BM_YP (BM, MC, TYMC, YBBM) values ('P1', 'x', '阿莫西林', 'YB001')");
+    serve([](const QByteArray&) { return QByteArray(R"({"reply":"TRUE","success":"TRUE","method":"x","entity":{}})"); });
+    Document doc(conn());
+    const QString line1 = QStringLiteral(R"(
+                "ypbh00": "P1",
+                "ypmc00": "阿莫西林胶囊",
+                "bzmc00": "阿莫西林",
+                "xh0000": "胶囊剂",
+                "ypgg00": "0.25g*24",
+                "ypcjmc": "某药厂",
+                "dwmc00": "盒",)");
+    const QString batch1 = QStringLiteral(R"(
+                "ypph00": "B1",
+                "scrq00": "20250102",
+                "yxrq00": "20270131",
+                "ypjj00": "12.5",
+                "stockcode": "B1")");
+    struct Case {
+        const char* name;
+        std::function<bool()> call;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"purchase receipt", [&] { return module->SyncPurchaseReceipt(nullptr, doc.header, doc.lines); },
+         QStringLiteral(R"({
+    "method": "YPJHXX",
+    "request": "TRUE",
+    "param": {
+        "rkmxlb": [
+            {)") + line1 + QStringLiteral(R"(
+                "hgsl00": "2",
+                "ypph00": "B1",
+                "scrq00": "20250102",
+                "yxrq00": "20270131",
+                "ypjj00": "12.5"
+            },
+            {
+                "ypbh00": "P9",
+                "ypmc00": "\"特\"药",
+                "bzmc00": "",
+                "xh0000": "",
+                "ypgg00": "",
+                "ypcjmc": "",
+                "dwmc00": "瓶",
+                "hgsl00": "1",
+                "ypph00": "B9",
+                "scrq00": "",
+                "yxrq00": "",
+                "ypjj00": "50"
+            }
+        ],
+        "ysdjh0": "RK-D001",
+        "rkysrq": "20260309",
+        "gysbh0": "G01",
+        "gysmc0": "某供应商"
+    }
+})")},
+        {"opening stock", [&] { return module->SyncOpeningStock(nullptr, doc.header, doc.oneLine); },
+         QStringLiteral(R"({
+    "method": "YPKCXX ",
+    "request": "TRUE",
+    "param": {
+        "kcmxlb": [
+            {)") + line1 + QStringLiteral(R"(
+                "kcsl00": "2",)") + batch1 + QStringLiteral(R"(
+            }
+        ],
+        "kcdjh0": "QC-D001",
+        "sckcrq": "20260309"
+    }
+})")},
+        {"stock-taking", [&] { return module->SyncStocktake(nullptr, doc.header, doc.oneLine); },
+         QStringLiteral(R"({
+    "method": "YPKCPD",
+    "request": "TRUE",
+    "param": {
+        "kcmxlb": [
+            {)") + line1 + QStringLiteral(R"(
+                "kcsl00": "7",)") + batch1 + QStringLiteral(R"(
+            }
+        ],
+        "pddjh0": "PD-D001",
+        "sckcrq": "20260309"
+    }
+})")},
+        {"loss", [&] { return module->SyncLoss(nullptr, doc.header, doc.oneLine); },
+         QStringLiteral(R"({
+    "method": "YPSYXX",
+    "request": "TRUE",
+    "param": {
+        "symxlb": [
+            {)") + line1 + QStringLiteral(R"(
+                "sysl00": "2",
+                "syyy00": "盘点",)") + batch1 + QStringLiteral(R"(
+            }
+        ],
+        "sydjh0": "BS-D001",
+        "sysj00": "20260309102501",
+        "sylx00": "01"
+    }
+})")},
+        {"overflow", [&] { return module->SyncOverflow(nullptr, doc.header, doc.oneLine); },
+         QStringLiteral(R"({
+    "method": "YPSYXX",
+    "request": "TRUE",
+    "param": {
+        "symxlb": [
+            {)") + line1 + QStringLiteral(R"(
+                "sysl00": "2",
+                "syyy00": "盘点",)") + batch1 + QStringLiteral(R"(
+            }
+        ],
+        "sydjh0": "BY-D001",
+        "sysj00": "20260309102501",
+        "sylx00": "02"
+    }
+})")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        const int before = int(client->requests().size());
+        ASSERT_TRUE(c.call());
+        EXPECT_TRUE(prompter.texts().isEmpty()) << "a document's upload says nothing when accepted";
+        ASSERT_EQ(client->requests().size(), before + 1);
+        EXPECT_EQ(QString::fromUtf8(client->requests().last()), c.expected);
+    }
+}
+
+// The two master uploads: every row the list holds, its own columns only (the supplier's address
+// twice), told either way.
+TEST_P(YlzModule, TheMasterUploadsAgainstTheirFixtures)
+{
+    const auto column = [](const char* name, const char* type = "varchar") {
+        RowSet::Column col;
+        col.name = QLatin1String(name);
+        col.LX = QLatin1String(type);
+        col.XSW = 2;
+        return col;
+    };
+    RowSet partners(conn()), medicines(conn());
+    for (const char* n : {"BM", "MC", "DZ", "DH", "LXR"})
+        partners.AddColumn(column(n));
+    partners.Append();
+    const QVariantList supplier = {"G01", "某供应商", "福州路1号", "0591-1", "王五"};
+    for (int c = 0; c < 5; ++c)
+        partners.setValue(0, c, supplier[c]);
+    for (const char* n : {"BM", "MC", "TYMC", "JXMC", "GG", "SCCJ", "JLDW", "YBBM"})
+        medicines.AddColumn(column(n));
+    medicines.AddColumn(column("LSJ", "numeric"));
+    medicines.Append();
+    const QVariantList drug = {"P1", "阿莫西林胶囊", "阿莫西林", "胶囊剂", "0.25g*24", "某药厂", "盒", "YB001", 18.8};
+    for (int c = 0; c < 9; ++c)
+        medicines.setValue(0, c, drug[c]);
+    serve([](const QByteArray&) { return QByteArray(R"({"reply":"TRUE","success":"TRUE","method":"x"})"); });
+    ASSERT_TRUE(module->SyncSuppliers(nullptr, partners));
+    EXPECT_EQ(prompter.texts(), QStringList{"同步医保供应商信息成功！"});
+    EXPECT_EQ(prompter.last().caption, "提示：");
+    ASSERT_TRUE(module->SyncDrugs(nullptr, medicines));
+    EXPECT_EQ(prompter.texts().last(), "同步医保药品信息成功！");
+    ASSERT_EQ(client->requests().size(), 2);
+    EXPECT_EQ(QString::fromUtf8(client->requests()[0]), QStringLiteral(R"({
+    "method": "GYSXXGL",
+    "request": "TRUE",
+    "param": {
+        "gysxxlb": [
+            {
+                "gysbh0": "G01",
+                "gysmc0": "某供应商",
+                "gysdz0": "福州路1号",
+                "lxfs00": "0591-1",
+                "ckdz00": "福州路1号",
+                "lxr000": "王五"
+            }
+        ]
+    }
+})"));
+    EXPECT_EQ(QString::fromUtf8(client->requests()[1]), QStringLiteral(R"({
+    "method": "YPXXGL",
+    "request": "TRUE",
+    "param": {
+        "ypxxlb": [
+            {
+                "ypbh00": "P1",
+                "ypmc00": "阿莫西林胶囊",
+                "bzmc00": "阿莫西林",
+                "xh0000": "胶囊剂",
+                "ypgg00": "0.25g*24",
+                "ypcjmc": "某药厂",
+                "dwmc00": "盒",
+                "xmdj00": "18.8",
+                "ybbh00": "YB001"
+            }
+        ]
+    }
+})"));
+}
+
+// Each kind's refusal is told with its own text and the centre's reason; an empty list sends
+// nothing.
+TEST_P(YlzModule, EachKindsRefusalIsToldWithItsText)
+{
+    serve([](const QByteArray&) { return QByteArray(R"({"reply":"ERROR","error":"未备案"})"); });
+    Document doc(conn());
+    RowSet partners(conn());
+    RowSet::Column bm;
+    bm.name = "BM";
+    bm.LX = "varchar";
+    partners.AddColumn(bm);
+    partners.Append();
+    partners.setValue(0, "BM", "G01");
+    const std::function<bool()> calls[] = {
+        [&] { return module->SyncSuppliers(nullptr, partners); },
+        [&] { return module->SyncDrugs(nullptr, partners); },
+        [&] { return module->SyncPurchaseReceipt(nullptr, doc.header, doc.lines); },
+        [&] { return module->SyncOpeningStock(nullptr, doc.header, doc.lines); },
+        [&] { return module->SyncStocktake(nullptr, doc.header, doc.lines); },
+        [&] { return module->SyncLoss(nullptr, doc.header, doc.lines); },
+        [&] { return module->SyncOverflow(nullptr, doc.header, doc.lines); },
+    };
+    for (const auto& call : calls)
+        EXPECT_FALSE(call());
+    EXPECT_EQ(prompter.texts(), QStringList({"同步医保供应商信息失败,原因：未备案", "同步医保药品信息失败,原因：未备案",
+                                             "同步医保采购入库单失败,原因：未备案", "同步期初库存单失败,原因：未备案",
+                                             "同步医保盘点单失败,原因：未备案", "同步报损单失败,原因：未备案",
+                                             "同步报溢单失败,原因：未备案"}));
+    EXPECT_EQ(prompter.last().caption, "提示：");
+    EXPECT_EQ(client->requests().size(), 7);
+    // Nothing to send: told, nothing written for the client.
+    prompter.clear();
+    partners.Remove(0);
+    doc.lines.RemoveFrom(0);
+    EXPECT_FALSE(module->SyncSuppliers(nullptr, partners));
+    EXPECT_FALSE(module->SyncLoss(nullptr, doc.header, doc.lines));
+    EXPECT_EQ(prompter.texts(), QStringList({"无上传数据！", "无上传数据！"}));
+    EXPECT_EQ(client->requests().size(), 7);
 }
 
 INSTANTIATE_BOTH_KINDS(YlzModule);

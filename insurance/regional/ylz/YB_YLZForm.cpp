@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTimer>
+#include <functional>
 
 using regional::ShortNumber;
 
@@ -348,27 +349,232 @@ bool TFormYB_YLZ::CancelCheckout(QWidget* owner, const QVariantMap& /*record*/)
     return notOffered(owner, QStringLiteral("撤销医保结算"));
 }
 
-bool TFormYB_YLZ::SyncPurchaseReceipt(QWidget* owner, const RowSet&, const RowSet&)
+namespace {
+
+// One upload's kind: the exchange method, the list's member, the failure's text, the success's
+// (empty: none) and the members of a row and of the header.
+struct UploadKind {
+    QString method, list, failure, success;
+    std::function<ylz::Json(const RowSet&, int, const QString& genericName)> line;
+    std::function<void(const RowSet&, ylz::Json&)> header;
+    bool genericName = true;  // the drug's BM_YP.TYMC looked up per row
+};
+
+QString day(const QVariant& v)
 {
-    return notOffered(owner, QStringLiteral("同步医保入库单"));
+    const QDateTime t = db::toDateTime(v);
+    return v.isNull() || !t.isValid() ? QString() : t.toString(QStringLiteral("yyyyMMdd"));
 }
 
-bool TFormYB_YLZ::SyncOpeningStock(QWidget* owner, const RowSet&, const RowSet&)
+QString headerText(const RowSet& header, const char* column)
 {
-    return notOffered(owner, QStringLiteral("同步医保期初库存"));
+    return header.count() > 0 ? text(header.value(0, QLatin1String(column))) : QString();
 }
 
-bool TFormYB_YLZ::SyncLoss(QWidget* owner, const RowSet&, const RowSet&)
+// The members every stock document's line starts with, up to its quantity.
+ylz::Json lineStart(const RowSet& lines, int row, const QString& genericName)
 {
-    return notOffered(owner, QStringLiteral("同步报损单"));
+    const auto v = [&](const char* c) { return text(lines.value(row, QLatin1String(c))); };
+    ylz::Json j;
+    j.add(QStringLiteral("ypbh00"), v("YPBM"))
+        .add(QStringLiteral("ypmc00"), v("YPMC"))
+        .add(QStringLiteral("bzmc00"), genericName)
+        .add(QStringLiteral("xh0000"), v("JXMC"))
+        .add(QStringLiteral("ypgg00"), v("YPGG"))
+        .add(QStringLiteral("ypcjmc"), v("SCCJ"))
+        .add(QStringLiteral("dwmc00"), v("JLDW"));
+    return j;
 }
 
-bool TFormYB_YLZ::SyncOverflow(QWidget* owner, const RowSet&, const RowSet&)
+// A stock document's line: its quantity member (and column), the reason of a loss or overflow,
+// and the batch as "stockcode" for all but the stock-in.
+std::function<ylz::Json(const RowSet&, int, const QString&)> documentLine(const char* quantityMember,
+                                                                            const char* quantityColumn, bool reason,
+                                                                            bool stockCode)
 {
-    return notOffered(owner, QStringLiteral("同步报溢单"));
+    return [=](const RowSet& lines, int row, const QString& genericName) {
+        ylz::Json j = lineStart(lines, row, genericName);
+        j.add(QLatin1String(quantityMember), numberText(lines.value(row, QLatin1String(quantityColumn))));
+        if (reason)
+            j.add(QStringLiteral("syyy00"), QStringLiteral("盘点"));
+        const QString batch = text(lines.value(row, QStringLiteral("SCPH")));
+        j.add(QStringLiteral("ypph00"), batch)
+            .add(QStringLiteral("scrq00"), day(lines.value(row, QStringLiteral("SCRQ"))))
+            .add(QStringLiteral("yxrq00"), day(lines.value(row, QStringLiteral("YXQZ"))))
+            .add(QStringLiteral("ypjj00"), numberText(lines.value(row, QStringLiteral("DJ"))));
+        if (stockCode)
+            j.add(QStringLiteral("stockcode"), batch);
+        return j;
+    };
 }
 
-bool TFormYB_YLZ::SyncStocktake(QWidget* owner, const RowSet&, const RowSet&)
+// The header of a stock document: its number with the prefix, its date, and for loss and
+// overflow the fixed time and the kind.
+std::function<void(const RowSet&, ylz::Json&)> documentHeader(const char* numberMember, const char* prefix,
+                                                              const char* dateMember, const char* lossKind = nullptr)
 {
-    return notOffered(owner, QStringLiteral("同步盘点单"));
+    return [=](const RowSet& header, ylz::Json& param) {
+        param.add(QLatin1String(numberMember), QLatin1String(prefix) + headerText(header, "ID"));
+        QString date = header.count() > 0 ? day(header.value(0, QStringLiteral("RQ"))) : QString();
+        if (lossKind)
+            date += QStringLiteral("102501");
+        param.add(QLatin1String(dateMember), date);
+        if (lossKind)
+            param.add(QStringLiteral("sylx00"), QLatin1String(lossKind));
+    };
+}
+
+const UploadKind& purchaseReceipt()
+{
+    static const UploadKind k{QStringLiteral("YPJHXX"), QStringLiteral("rkmxlb"),
+                              QStringLiteral("同步医保采购入库单失败,原因："), {},
+                              documentLine("hgsl00", "SL", false, false),
+                              [](const RowSet& header, ylz::Json& param) {
+                                  documentHeader("ysdjh0", "RK-", "rkysrq")(header, param);
+                                  param.add(QStringLiteral("gysbh0"), headerText(header, "DWBM"))
+                                      .add(QStringLiteral("gysmc0"), headerText(header, "DWMC"));
+                              }};
+    return k;
+}
+
+const UploadKind& openingStock()
+{
+    // The vendor's method name ends in a blank.
+    static const UploadKind k{QStringLiteral("YPKCXX "), QStringLiteral("kcmxlb"), QStringLiteral("同步期初库存单失败,原因："),
+                              {}, documentLine("kcsl00", "SL", false, true), documentHeader("kcdjh0", "QC-", "sckcrq")};
+    return k;
+}
+
+const UploadKind& stocktake()
+{
+    // The counted quantity, not the difference.
+    static const UploadKind k{QStringLiteral("YPKCPD"), QStringLiteral("kcmxlb"), QStringLiteral("同步医保盘点单失败,原因："),
+                              {}, documentLine("kcsl00", "SPSL", false, true), documentHeader("pddjh0", "PD-", "sckcrq")};
+    return k;
+}
+
+const UploadKind& loss()
+{
+    static const UploadKind k{QStringLiteral("YPSYXX"), QStringLiteral("symxlb"), QStringLiteral("同步报损单失败,原因："),
+                              {}, documentLine("sysl00", "SL", true, true), documentHeader("sydjh0", "BS-", "sysj00", "01")};
+    return k;
+}
+
+const UploadKind& overflow()
+{
+    static const UploadKind k{QStringLiteral("YPSYXX"), QStringLiteral("symxlb"), QStringLiteral("同步报溢单失败,原因："),
+                              {}, documentLine("sysl00", "SL", true, true), documentHeader("sydjh0", "BY-", "sysj00", "02")};
+    return k;
+}
+
+const UploadKind& suppliers()
+{
+    static const UploadKind k{QStringLiteral("GYSXXGL"), QStringLiteral("gysxxlb"),
+                              QStringLiteral("同步医保供应商信息失败,原因："), QStringLiteral("同步医保供应商信息成功！"),
+                              [](const RowSet& rows, int row, const QString&) {
+                                  const auto v = [&](const char* c) { return text(rows.value(row, QLatin1String(c))); };
+                                  // The address goes twice: as the supplier's and as its warehouse's.
+                                  ylz::Json j;
+                                  j.add(QStringLiteral("gysbh0"), v("BM"))
+                                      .add(QStringLiteral("gysmc0"), v("MC"))
+                                      .add(QStringLiteral("gysdz0"), v("DZ"))
+                                      .add(QStringLiteral("lxfs00"), v("DH"))
+                                      .add(QStringLiteral("ckdz00"), v("DZ"))
+                                      .add(QStringLiteral("lxr000"), v("LXR"));
+                                  return j;
+                              },
+                              {}, false};
+    return k;
+}
+
+const UploadKind& drugs()
+{
+    static const UploadKind k{QStringLiteral("YPXXGL"), QStringLiteral("ypxxlb"), QStringLiteral("同步医保药品信息失败,原因："),
+                              QStringLiteral("同步医保药品信息成功！"),
+                              [](const RowSet& rows, int row, const QString&) {
+                                  // The list's own columns: nothing else is looked up.
+                                  const auto v = [&](const char* c) { return text(rows.value(row, QLatin1String(c))); };
+                                  ylz::Json j;
+                                  j.add(QStringLiteral("ypbh00"), v("BM"))
+                                      .add(QStringLiteral("ypmc00"), v("MC"))
+                                      .add(QStringLiteral("bzmc00"), v("TYMC"))
+                                      .add(QStringLiteral("xh0000"), v("JXMC"))
+                                      .add(QStringLiteral("ypgg00"), v("GG"))
+                                      .add(QStringLiteral("ypcjmc"), v("SCCJ"))
+                                      .add(QStringLiteral("dwmc00"), v("JLDW"))
+                                      .add(QStringLiteral("xmdj00"), numberText(rows.value(row, QStringLiteral("LSJ"))))
+                                      .add(QStringLiteral("ybbh00"), v("YBBM"));
+                                  return j;
+                              },
+                              {}, false};
+    return k;
+}
+
+bool upload(TFormYB_YLZ& module, db::Connection& c, QWidget* owner, const UploadKind& kind, const RowSet* header,
+            const RowSet& rows)
+{
+    if (rows.count() == 0) {
+        MsgBox(owner, QStringLiteral("无上传数据！"), kHint, mb::IconWarning);
+        return false;
+    }
+    // Rows are read by index, so the grid's current row never moves.
+    ylz::Json list;
+    list.kind = ylz::Json::Kind::List;
+    for (int i = 0; i < rows.count(); ++i) {
+        QString genericName;
+        if (kind.genericName) {
+            db::Query q(c, QStringLiteral("select TYMC from BM_YP where BM=:bm"));
+            q.bind(QStringLiteral("bm"), text(rows.value(i, QStringLiteral("YPBM"))));
+            q.exec();
+            if (q.next())
+                genericName = text(q.value(0));
+        }
+        list.items.append(kind.line(rows, i, genericName));
+    }
+    ylz::Json param;
+    param.add(kind.list, list);
+    if (header && kind.header)
+        kind.header(*header, param);
+    ylz::Json request;
+    request.add(QStringLiteral("method"), kind.method).add(QStringLiteral("request"), kTrue).add(QStringLiteral("param"), param);
+    QJsonObject entity;
+    QString error;
+    if (!module.Exchange(request, entity, error)) {
+        MsgBox(owner, kind.failure + error, kHint, mb::IconWarning);
+        return false;
+    }
+    if (!kind.success.isEmpty())
+        MsgBox(owner, kind.success, kHint, mb::Ok);
+    return true;
+}
+
+}  // namespace
+
+bool TFormYB_YLZ::SyncSuppliers(QWidget* owner, const RowSet& rows) { return upload(*this, dm_.MainConnection, owner, suppliers(), nullptr, rows); }
+
+bool TFormYB_YLZ::SyncDrugs(QWidget* owner, const RowSet& rows) { return upload(*this, dm_.MainConnection, owner, drugs(), nullptr, rows); }
+
+bool TFormYB_YLZ::SyncPurchaseReceipt(QWidget* owner, const RowSet& header, const RowSet& lines)
+{
+    return upload(*this, dm_.MainConnection, owner, purchaseReceipt(), &header, lines);
+}
+
+bool TFormYB_YLZ::SyncOpeningStock(QWidget* owner, const RowSet& header, const RowSet& lines)
+{
+    return upload(*this, dm_.MainConnection, owner, openingStock(), &header, lines);
+}
+
+bool TFormYB_YLZ::SyncLoss(QWidget* owner, const RowSet& header, const RowSet& lines)
+{
+    return upload(*this, dm_.MainConnection, owner, loss(), &header, lines);
+}
+
+bool TFormYB_YLZ::SyncOverflow(QWidget* owner, const RowSet& header, const RowSet& lines)
+{
+    return upload(*this, dm_.MainConnection, owner, overflow(), &header, lines);
+}
+
+bool TFormYB_YLZ::SyncStocktake(QWidget* owner, const RowSet& header, const RowSet& lines)
+{
+    return upload(*this, dm_.MainConnection, owner, stocktake(), &header, lines);
 }

@@ -2,7 +2,8 @@
 // computer. Each call deletes the reply file, writes the request as UTF-8 JSON and polls the
 // reply's first line until it says "TRUE" or "ERROR", waiting in a local event loop (the window
 // repaints, user input waits, a busy cursor). Card "YDSFSK"; the checkout uploads the sale
-// ("YPLSXX") and takes its settlement. The document uploads are not offered yet: told, refused.
+// ("YPLSXX") and takes its settlement. The suppliers, the drugs and five kinds of stock document
+// go up the same way, each a list of rows under its kind's member plus the document's header.
 #pragma once
 
 #include "session/InsuranceModules.h"
@@ -69,7 +70,15 @@ public:
     // The vendor has no way to undo a sale: told, the settlement stands.
     bool CancelCheckout(QWidget* owner, const QVariantMap& record) override;
 
-    // Not offered yet: each tells so and refuses, so the document is never saved unsent.
+    // The partner list's suppliers ("GYSXXGL") and the medicine list's drugs ("YPXXGL"), told
+    // either way.
+    bool OffersSupplierSync() const override { return true; }
+    bool SyncSuppliers(QWidget* owner, const RowSet& rows) override;
+    bool SyncDrugs(QWidget* owner, const RowSet& rows);
+    bool OffersDrugCatalogue() const override { return true; }
+    void DrugCatalogue(QWidget* owner, RowSet& medicines) override { SyncDrugs(owner, medicines); }
+    // The stock documents before their silent save: true when accepted, false after the failure
+    // was told (the caller then saves nothing); no success message.
     bool OffersPurchaseReceiptSync() const override { return true; }
     bool OffersOpeningStockSync() const override { return true; }
     bool OffersLossSync() const override { return true; }

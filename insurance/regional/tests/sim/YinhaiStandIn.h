@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace yinhaitest {
@@ -24,6 +25,8 @@ struct Script {
     QString validate = QStringLiteral("V1");
     QString uncertain;               // the uncertain-trade answer
     QString reason;                  // with it, no object can be made
+    // The server's side effect of a business that succeeded (the result files a query writes).
+    std::function<void(const QString& code, const QString& input)> onCall;
     QString inputOf(const QString& code) const { return regional::FromGbk(sent.value(code)); }
 };
 
@@ -39,6 +42,8 @@ public:
         const int rc = answer(QStringLiteral("call:") + c, c, message);
         if (rc < 0)
             return rc;
+        if (s_.onCall)
+            s_.onCall(c, regional::FromGbk(input));
         sequence = regional::ToGbk(s_.sequence);
         validate = regional::ToGbk(s_.validate);
         output = regional::ToGbk(s_.answers.value(c));
