@@ -812,7 +812,10 @@ TEST_P(RowSetTest, ManyNewRowsAreStoredAsEachRowAloneWouldBe)
 TEST_P(RowSetTest, NewRowsLearnWhatTheDatabaseMadeOfTheirValues)
 {
     const bool pg = GetParam() == db::Kind::PostgreSQL;
-    const QString columns = "ID, MC, SL, N, NK, I, D, TS, C, V, L, BY";
+    const QString wide = "ID, MC, SL, N, NK, I, D, TS, C, V, L, BY";
+    // Tables whose every column a new row gives and the database keeps as given, with bytes and
+    // without: nothing needs reading back.
+    const QString plain = "ID, MC, NK, TS, BY", plainest = "ID, MC, NK, TS";
     struct Catalogued {
         const char* mc;
         const char* lx;
@@ -823,16 +826,26 @@ TEST_P(RowSetTest, NewRowsLearnWhatTheDatabaseMadeOfTheirValues)
                                      {"N", "numeric", 16, 4},  {"NK", "numeric", 16, 4}, {"I", "numeric", 16, 0},
                                      {"D", "datetime", 0, 0},  {"TS", "datetime", 0, 0}, {"C", "varchar", 6, 0},
                                      {"V", "varchar", 8, 0},   {"L", "varchar", 1, 0},   {"BY", "image", 0, 0}};
-    for (const char* table : {"T_SRV", "T_TRG"}) {
-        conn().execute(QString("CREATE TABLE %1 (ID varchar(10) NOT NULL PRIMARY KEY, MC varchar(20), "
-                               "SL numeric(16,2) DEFAULT 7, N numeric(16,2), NK numeric(16,4), I integer, D date, "
-                               "TS timestamp(0), C character(6), V varchar(4), L boolean, BY %2)")
-                           .arg(table, pg ? "bytea" : "blob"));
+    const QString bytes = pg ? "bytea" : "blob";
+    const std::pair<const char*, QString> tables[] = {
+        {"T_SRV", "ID varchar(10) NOT NULL PRIMARY KEY, MC varchar(20), SL numeric(16,2) DEFAULT 7, N numeric(16,2), "
+                  "NK numeric(16,4), I integer, D date, TS timestamp(0), C character(6), V varchar(4), L boolean, BY " + bytes},
+        {"T_TRG", "ID varchar(10) NOT NULL PRIMARY KEY, MC varchar(20), SL numeric(16,2) DEFAULT 7, N numeric(16,2), "
+                  "NK numeric(16,4), I integer, D date, TS timestamp(0), C character(6), V varchar(4), L boolean, BY " + bytes},
+        {"T_ALL", "ID varchar(10) NOT NULL PRIMARY KEY, MC varchar(20), NK numeric(16,4), TS timestamp(0), BY " + bytes},
+        {"T_PLAIN", "ID varchar(10) NOT NULL PRIMARY KEY, MC varchar(20), NK numeric(16,4), TS timestamp(0)"}};
+    for (const auto& [table, shape] : tables) {
+        conn().execute(QString("CREATE TABLE %1 (%2)").arg(table, shape));
+        QStringList has;
+        for (const QString& column : shape.split(", "))
+            has << column.section(' ', 0, 0);
         int xh = 10;
         for (const Catalogued& k : catalogued)
-            db::exec(conn(), "INSERT INTO GG_TB_MX (TableName, XH, MC, LX, KD, XSW, AllowNull) VALUES (:t, :xh, :mc, :lx, :kd, :xsw, :n)",
-                     {{"t", table}, {"xh", xh += 10}, {"mc", k.mc}, {"lx", k.lx}, {"kd", k.kd}, {"xsw", k.xsw},
-                      {"n", QString(k.mc) == "ID" ? "F" : "T"}});
+            if (has.contains(k.mc))
+                db::exec(conn(),
+                         "INSERT INTO GG_TB_MX (TableName, XH, MC, LX, KD, XSW, AllowNull) VALUES (:t, :xh, :mc, :lx, :kd, :xsw, :n)",
+                         {{"t", table}, {"xh", xh += 10}, {"mc", k.mc}, {"lx", k.lx}, {"kd", k.kd}, {"xsw", k.xsw},
+                          {"n", QString(k.mc) == "ID" ? "F" : "T"}});
     }
     const auto addTrigger = [&] {
         if (pg) {
@@ -849,34 +862,46 @@ TEST_P(RowSetTest, NewRowsLearnWhatTheDatabaseMadeOfTheirValues)
         db::Name table;
         int rows;
         bool bytes;  // a picture among the values: the rows go as a list of values
+        const QString& columns;
     };
-    const Case cases[] = {{"one row", "T_SRV", 1, false},    {"many rows", "T_SRV", 50, false},
-                          {"with bytes", "T_SRV", 50, true}, {"before a trigger", "T_TRG", 20, false},
-                          {"one row, trigger", "T_TRG", 1, false}, {"many rows, trigger", "T_TRG", 50, false},
-                          {"with bytes, trigger", "T_TRG", 50, true}};
+    const Case cases[] = {{"one row", "T_SRV", 1, false, wide},
+                          {"many rows", "T_SRV", 50, false, wide},
+                          {"with bytes", "T_SRV", 50, true, wide},
+                          {"all kept, one row", "T_PLAIN", 1, false, plainest},
+                          {"all kept", "T_PLAIN", 50, false, plainest},
+                          {"all kept, with bytes", "T_ALL", 50, true, plain},
+                          {"before a trigger", "T_TRG", 20, false, wide},
+                          {"one row, trigger", "T_TRG", 1, false, wide},
+                          {"many rows, trigger", "T_TRG", 50, false, wide},
+                          {"with bytes, trigger", "T_TRG", 50, true, wide}};
     int made = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (QString(c.name) == "one row, trigger")
             addTrigger();
         db::exec(conn(), "DELETE FROM " + c.table.text());
-        const QString select = QString("SELECT %1 FROM %2 ORDER BY ID").arg(columns, c.table.text());
+        const QString select = QString("SELECT %1 FROM %2 ORDER BY ID").arg(c.columns, c.table.text());
         RowSet rs(conn());
         rs.Open(select, {}, c.table);
         for (int r = 0; r < c.rows; ++r, ++made) {
             const int a = rs.Append();
-            rs.setValue(a, "ID", QString("R%1").arg(made, 5, 10, QChar('0')));
-            rs.setValue(a, "MC", QString("mixed Case %1").arg(r));
-            rs.setValue(a, "N", 1.2345 + r);         // two places stored
-            rs.setValue(a, "NK", 1.2345 + r);        // as given
-            rs.setValue(a, "I", 3 + r);              // a number, stored as an integer
-            rs.setValue(a, "D", QDateTime(QDate(2024, 5, 1 + r % 28), QTime(8, 30)));  // the day alone
-            rs.setValue(a, "TS", QDateTime(QDate(2024, 5, 1), QTime(8, 30, r % 60)));  // as given
-            rs.setValue(a, "C", "ab");               // padded
-            rs.setValue(a, "V", "ab      ");         // the spaces past the width dropped
-            rs.setValue(a, "L", r % 2 ? "T" : "F");  // a boolean stored
+            // Only the columns the table has.
+            const auto set = [&](const char* column, const QVariant& v) {
+                if (rs.columnIndex(column) >= 0)
+                    rs.setValue(a, column, v);
+            };
+            set("ID", QString("R%1").arg(made, 5, 10, QChar('0')));
+            set("MC", QString("mixed Case %1").arg(r));
+            set("N", 1.2345 + r);         // two places stored
+            set("NK", 1.2345 + r);        // as given
+            set("I", 3 + r);              // a number, stored as an integer
+            set("D", QDateTime(QDate(2024, 5, 1 + r % 28), QTime(8, 30)));  // the day alone
+            set("TS", QDateTime(QDate(2024, 5, 1), QTime(8, 30, r % 60)));  // as given
+            set("C", "ab");               // padded
+            set("V", "ab      ");         // the spaces past the width dropped
+            set("L", r % 2 ? "T" : "F");  // a boolean stored
             if (c.bytes)
-                rs.setValue(a, "BY", QByteArray("\0\xff", 2) + QByteArray::number(r));
+                set("BY", QByteArray("\0\xff", 2) + QByteArray::number(r));
         }
         rs.ApplyUpdates();
         EXPECT_FALSE(rs.HasPendingUpdates());
