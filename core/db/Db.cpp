@@ -188,6 +188,8 @@ QStringList Connection::columnTypesOf(const QString& table, bool declared)
     return declared ? shape.declaredTypes : shape.types;
 }
 
+bool Connection::rewritesRows(const QString& table) { return columnShape(table).rewritesRows; }
+
 Connection::TableShape Connection::columnShape(const QString& table)
 {
     ensureOpen();
@@ -195,24 +197,31 @@ Connection::TableShape Connection::columnShape(const QString& table)
     if (kept && kept->columnsRead)
         return *kept;
     // PostgreSQL keeps unquoted names in lower case; its types come without their length or scale.
+    // Whether a row may be stored otherwise than written comes along, on every column's row.
     Query q(*this, kind() == Kind::PostgreSQL
-                       ? QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL), format_type(a.atttypid, a.atttypmod) "
+                       ? QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL), format_type(a.atttypid, a.atttypmod), "
+                                        "c.relkind<>'r' OR c.relhasrules OR EXISTS(SELECT 1 FROM pg_trigger g "
+                                        "WHERE g.tgrelid=c.oid AND NOT g.tgisinternal AND ((g.tgtype & 3)=3 OR (g.tgtype & 64)<>0)) "
                                         "FROM pg_attribute a JOIN pg_class c ON c.oid=a.attrelid "
                                         "WHERE c.relname=:t AND c.relkind IN ('r','p','v') AND pg_table_is_visible(c.oid) "
                                         "AND a.attnum>0 AND NOT a.attisdropped ORDER BY a.attnum")
-                       : QStringLiteral("SELECT name, type, type FROM pragma_table_info(:t)"));
+                       : QStringLiteral("SELECT i.name, i.type, i.type, EXISTS(SELECT 1 FROM sqlite_master m "
+                                        "WHERE m.type='trigger' AND m.tbl_name=t.name COLLATE NOCASE) "
+                                        "FROM (SELECT :t AS name) t, pragma_table_info(t.name) i"));
     q.bind(QStringLiteral("t"), kind() == Kind::PostgreSQL ? table.toLower() : table).exec();
     TableShape read;
     while (q.next()) {
         read.columns << q.value(0).toString();
         read.types << q.value(1).toString();
         read.declaredTypes << q.value(2).toString();
+        read.rewritesRows = read.rewritesRows || q.value(3).toBool();
     }
     read.columnsRead = true;
     if (kept) {
         kept->columns = read.columns;
         kept->types = read.types;
         kept->declaredTypes = read.declaredTypes;
+        kept->rewritesRows = read.rewritesRows;
         kept->columnsRead = true;
         return *kept;
     }

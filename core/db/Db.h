@@ -164,6 +164,11 @@ public:
     // Their types, in the same order: on PostgreSQL without length or scale, or as declared
     // (varchar(20), numeric(12,2)), as format_type names them.
     QStringList columnTypesOf(const QString& table, bool declared = false);
+    // Whether the database may store a row other than its columns' types alone make of the values
+    // written: PostgreSQL, a BEFORE or INSTEAD OF row trigger, a rule, or a relation that is no
+    // plain table (a view, a partitioned table); SQLite, any trigger of the table. Kept as the
+    // columns are.
+    bool rewritesRows(const QString& table);
     // The catalogue copy's columns of a table (none: a set without its catalogue, or a table it
     // does not list). Both are read once and kept until a connection of this program changes a
     // table's shape or the catalogue (read afresh inside the transaction that did, and after it).
@@ -221,6 +226,7 @@ private:
         QStringList columns;
         QStringList types;
         QStringList declaredTypes;
+        bool rewritesRows = false;
     };
     TableShape columnShape(const QString& table);
     // The kept shape of a table, valid for the program's current shape generation; nullptr while

@@ -683,11 +683,17 @@ void RowSet::writeRow(Row& r, QVector<Written>& written, const Cells* parkedAt)
             params << qMakePair(QStringLiteral("v%1").arg(i), r.current[i]);
         }
         // The row as stored (generated key, defaults, rounding) becomes the row as read, so that
-        // the next save finds it. PostgreSQL returns it; SQLite's numbering triggers have run only
-        // after the insert, so the row is read again by its row id.
-        for (int i : stored_)
-            back << d.identifier(columns_[i].name);
+        // the next save finds it. PostgreSQL returns what it may have made otherwise than given;
+        // SQLite's numbering triggers have run only after the insert, so the row is read again by
+        // its row id.
         const bool pg = c_.kind() == db::Kind::PostgreSQL;
+        QVector<int> backColumns = stored_;
+        if (pg) {
+            const QVector<int> given = filledColumns(r);
+            backColumns = readBackColumns(given, keptColumns({&r}, given, serverTypes()));
+        }
+        for (int i : backColumns)
+            back << d.identifier(columns_[i].name);
         QString sql = QStringLiteral("INSERT INTO ") + t +
                       (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
                                       : QStringLiteral(" (") + cols.join(u',') + QStringLiteral(") VALUES (") +
@@ -710,8 +716,8 @@ void RowSet::writeRow(Row& r, QVector<Written>& written, const Cells* parkedAt)
             }
             if (!from->next())
                 throw db::DbError(QStringLiteral("the inserted row cannot be read back from ") + table_.text());
-            for (int k = 0; k < stored_.size(); ++k)
-                r.current.set(stored_[k], fromDatabase(stored_[k], from->value(k)));
+            for (int k = 0; k < backColumns.size(); ++k)
+                r.current.set(backColumns[k], fromDatabase(backColumns[k], from->value(k)));
         }
         written << Written{r.serial, r.state, r.current, before};
         return;
@@ -1080,7 +1086,142 @@ bool carriedByArray(const QString& type)
                                      QStringLiteral("time without time zone")};
     return types.contains(type);
 }
+
+// How a server column stores a value written to it, as far as reading a new row back goes.
+struct ServerType {
+    enum Kind : quint8 { Other, Text, Varchar, Integer, BigInt, Float8, Numeric, Timestamp } kind = Other;
+    int limit = -1;  // a varchar's characters, a numeric's scale; -1: none
+};
+
+// The first number in parentheses after 'from' in a declared type, or -1.
+int declaredNumber(const QString& declared, qsizetype from)
+{
+    const qsizetype open = declared.indexOf(u'(', from);
+    if (open < 0)
+        return -1;
+    qsizetype end = open + 1;
+    while (end < declared.size() && declared[end].isDigit())
+        ++end;
+    bool ok = false;
+    const int n = declared.mid(open + 1, end - open - 1).toInt(&ok);
+    return ok ? n : -1;
+}
+
+ServerType serverType(const QString& declared)
+{
+    ServerType t;
+    if (declared == QLatin1String("text")) {
+        t.kind = ServerType::Text;
+    } else if (declared.startsWith(QLatin1String("character varying"))) {
+        t.kind = ServerType::Varchar;
+        t.limit = declaredNumber(declared, 0);
+    } else if (declared == QLatin1String("integer") || declared == QLatin1String("smallint")) {
+        t.kind = ServerType::Integer;
+    } else if (declared == QLatin1String("bigint")) {
+        t.kind = ServerType::BigInt;
+    } else if (declared == QLatin1String("double precision")) {
+        t.kind = ServerType::Float8;
+    } else if (declared.startsWith(QLatin1String("numeric"))) {
+        t.kind = ServerType::Numeric;
+        const qsizetype comma = declared.indexOf(u',');
+        t.limit = comma >= 0 ? declaredNumber(QStringLiteral("(") + declared.mid(comma + 1), 0)
+                             : declared.contains(u'(') ? 0 : -1;
+    } else if (declared.startsWith(QLatin1String("timestamp")) && declared.endsWith(QLatin1String("without time zone"))) {
+        // Whole seconds are what the set writes; any precision keeps them.
+        t.kind = ServerType::Timestamp;
+    }
+    // character (padded), real (rounded), boolean ("t"), date and time (cut), with time zone
+    // (read back in the session's zone), domains and others: read back.
+    return t;
+}
+
+// Whether the server stores the value as given and reads it back as the same value of the same
+// type, so that reading it back tells nothing. 'text' is the value as sent, if at hand (only a
+// number's is looked at).
+bool keptAsGiven(const QVariant& v, const QByteArray* text, const ServerType& t)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString& s = *static_cast<const QString*>(v.constData());
+        // A null text travels as NULL, a lone surrogate as a replacement character.
+        if ((t.kind != ServerType::Text && t.kind != ServerType::Varchar) || s.isNull() || !s.isValidUtf16())
+            return false;
+        if (t.kind == ServerType::Text || t.limit < 0)
+            return true;
+        // Longer: refused, or cut where only spaces pass the width.
+        return s.size() <= t.limit || characters(s) <= t.limit;
+    }
+    case QMetaType::Int: return t.kind == ServerType::Integer;
+    case QMetaType::LongLong: return t.kind == ServerType::BigInt;
+    case QMetaType::Double: {
+        const double d = *static_cast<const double*>(v.constData());
+        if (!std::isfinite(d) || (t.kind != ServerType::Float8 && t.kind != ServerType::Numeric))
+            return false;
+        // The shortest text that reads back as the same double: a double column keeps it, a
+        // numeric one unless it has more places than its scale.
+        if (t.kind == ServerType::Float8 || t.limit < 0)
+            return true;
+        const QByteArray own = text ? QByteArray() : db::driver::PgParameterText(v).text;
+        const QByteArray& sent = text ? *text : own;
+        if (sent.contains('e'))
+            return false;
+        const qsizetype point = sent.indexOf('.');
+        return point < 0 || sent.size() - point - 1 <= t.limit;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime& at = *static_cast<const QDateTime*>(v.constData());
+        return t.kind == ServerType::Timestamp && at.isValid() && at.timeSpec() == Qt::LocalTime &&
+               at.time().msec() == 0;
+    }
+    default: return false;
+    }
+}
 }  // namespace
+
+QVector<RowSet::ServerTypeSlot> RowSet::serverTypes() const
+{
+    QVector<ServerTypeSlot> out(columns_.size());
+    const QStringList names = c_.columnsOf(table_.text());
+    const QStringList declared = c_.columnTypesOf(table_.text(), true);
+    QHash<QString, QString> byName;
+    for (qsizetype i = 0; i < names.size() && i < declared.size(); ++i)
+        byName.insert(names[i].toUpper(), declared[i]);
+    for (int i = 0; i < columns_.size(); ++i) {
+        const ServerType t = serverType(byName.value(columns_[i].name.toUpper()));
+        out[i] = ServerTypeSlot{quint8(t.kind), t.limit};
+    }
+    return out;
+}
+
+QVector<int> RowSet::readBackColumns(const QVector<int>& cols, const QVector<bool>& kept) const
+{
+    // Only what the server may have made otherwise: a column not given (its default, its
+    // numbering), one whose type changes a value given, or all of a table that rewrites rows.
+    const bool rewrites = c_.rewritesRows(table_.text());
+    QVector<int> back;
+    for (int i : stored_) {
+        const qsizetype k = cols.indexOf(i);
+        if (rewrites || k < 0 || !kept[k])
+            back << i;
+    }
+    return back;
+}
+
+QVector<bool> RowSet::keptColumns(const QVector<const Row*>& rows, const QVector<int>& cols,
+                                  const QVector<ServerTypeSlot>& types) const
+{
+    QVector<bool> kept(cols.size(), true);
+    for (int k = 0; k < cols.size(); ++k) {
+        const ServerType t{ServerType::Kind(types[cols[k]].kind), types[cols[k]].limit};
+        for (const Row* r : rows) {
+            if (!keptAsGiven(r->current[cols[k]], nullptr, t)) {
+                kept[k] = false;
+                break;
+            }
+        }
+    }
+    return kept;
+}
 
 namespace {
 // The cell as stored is the value given, of the same type: a text as its bytes, a number as such.
@@ -1186,13 +1327,22 @@ bool RowSet::writeInsertArrays(const QVector<int>& rows, const QVector<int>& col
 {
     // Each column's values as one array literal of the server's type, each element the text its
     // parameter would have carried.
+    // Whether each column comes back as given is learnt from the same texts.
     std::vector<QByteArray> literals(cols.size(), QByteArray("{"));
+    const QVector<ServerTypeSlot> slots = serverTypes();
+    std::vector<ServerType> serverOf(cols.size());
+    for (int k = 0; k < cols.size(); ++k)
+        serverOf[std::size_t(k)] = ServerType{ServerType::Kind(slots[cols[k]].kind), slots[cols[k]].limit};
+    QVector<bool> kept(cols.size(), true);
     for (int j = 0; j < rows.size(); ++j) {
         const Row& r = rows_[rows[j]];
         for (int k = 0; k < cols.size(); ++k) {
-            const db::driver::ParameterText t = db::driver::PgParameterText(r.current[cols[k]]);
+            const QVariant& v = r.current[cols[k]];
+            const db::driver::ParameterText t = db::driver::PgParameterText(v);
             if (t.binary)
                 return false;
+            if (kept[k] && !keptAsGiven(v, &t.text, serverOf[std::size_t(k)]))
+                kept[k] = false;
             QByteArray& out = literals[std::size_t(k)];
             if (j)
                 out += ',';
@@ -1216,18 +1366,20 @@ bool RowSet::writeInsertArrays(const QVector<int>& rows, const QVector<int>& col
         arrays << QStringLiteral("CAST(:a%1 AS %2[])").arg(k).arg(types[k]);
         aliases << QStringLiteral("a%1").arg(k);
     }
-    for (int i : stored_)
+    const QVector<int> backColumns = readBackColumns(cols, kept);
+    for (int i : backColumns)
         back << d.identifier(columns_[i].name);
     db::Query q(c_, QStringLiteral("INSERT INTO ") + table_.sql(d) + QStringLiteral(" (") + names.join(u',') +
                         QStringLiteral(") SELECT ") + aliases.join(u',') + QStringLiteral(" FROM unnest(") +
                         arrays.join(u',') + QStringLiteral(") WITH ORDINALITY AS new_rows(") + aliases.join(u',') +
-                        QStringLiteral(",n) ORDER BY n RETURNING ") + back.join(u','));
+                        QStringLiteral(",n) ORDER BY n") +
+                        (back.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + back.join(u',')));
     for (int k = 0; k < cols.size(); ++k) {
         literals[std::size_t(k)] += '}';
         q.bind(aliases[k], QString::fromUtf8(literals[std::size_t(k)]));
     }
     q.exec();
-    takeInserted(q, rows, written);
+    takeInserted(q, rows, written, backColumns);
     return true;
 }
 
@@ -1360,7 +1512,12 @@ void RowSet::writeInsertRun(const QVector<int>& rows, const QVector<int>& cols, 
     QStringList names, back;
     for (int i : cols)
         names << d.identifier(columns_[i].name);
-    for (int i : stored_)
+    QVector<const Row*> given;
+    given.reserve(rows.size());
+    for (int at : rows)
+        given << &rows_[at];
+    const QVector<int> backColumns = readBackColumns(cols, keptColumns(given, cols, serverTypes()));
+    for (int i : backColumns)
         back << d.identifier(columns_[i].name);
     QString sql = QStringLiteral("INSERT INTO ") + table_.sql(d) + QStringLiteral(" (") + names.join(u',') +
                   QStringLiteral(") VALUES ");
@@ -1376,7 +1533,8 @@ void RowSet::writeInsertRun(const QVector<int>& rows, const QVector<int>& cols, 
         }
         sql += u')';
     }
-    sql += QStringLiteral(" RETURNING ") + back.join(u',');
+    if (!back.isEmpty())
+        sql += QStringLiteral(" RETURNING ") + back.join(u',');
     db::Query q(c_, sql);
     for (int j = 0; j < rows.size(); ++j) {
         const Row& r = rows_[rows[j]];
@@ -1384,21 +1542,28 @@ void RowSet::writeInsertRun(const QVector<int>& rows, const QVector<int>& cols, 
             q.bind(placeholders[j * cols.size() + k], r.current[cols[k]]);
     }
     q.exec();
-    takeInserted(q, rows, written);
+    takeInserted(q, rows, written, backColumns);
 }
 
 
-void RowSet::takeInserted(db::Query& q, const QVector<int>& rows, QVector<Written>& written)
+void RowSet::takeInserted(db::Query& q, const QVector<int>& rows, QVector<Written>& written, const QVector<int>& back)
 {
     // The rows come back in the order they were given; each is settled as writeRow would.
+    // Nothing asked back: every row was stored as given.
     QVector<Cells> stored;
     stored.reserve(rows.size());
+    if (back.isEmpty() && q.rowsAffected() != rows.size())
+        throw db::DbError(QStringLiteral("the inserted rows were not all written to ") + table_.text());
     for (int at : rows) {
+        if (back.isEmpty()) {
+            stored << rows_[at].current;
+            continue;
+        }
         if (!q.next())
             throw db::DbError(QStringLiteral("the inserted row cannot be read back from ") + table_.text());
         Cells cells = rows_[at].current;
-        for (int k = 0; k < stored_.size(); ++k) {
-            const int i = stored_[k];
+        for (int k = 0; k < back.size(); ++k) {
+            const int i = back[k];
             if (storedAsGiven(q, k, cells[i]))
                 continue;
             cells.set(i, fromDatabase(i, q.value(k)));
@@ -1459,11 +1624,17 @@ void RowSet::checkFit() const
 
 void RowSet::ApplyUpdates()
 {
+    applyUpdates(true);
+}
+
+void RowSet::applyUpdates(bool check)
+{
     if (table_.isEmpty())
         throw db::DbError(QStringLiteral("the row set has no table to write to"));
     if (saving_)
         throw db::DbError(QStringLiteral("the row set was saved in this transaction already"));
-    checkFit();
+    if (check)
+        checkFit();
     db::Transaction t(c_);
     QVector<Written> written;
     try {
@@ -1536,11 +1707,12 @@ void RowSet::ApplyUpdatesTogether(const QList<RowSet*>& sets)
     for (const RowSet* s : sets)
         if (&s->connection() != &c)
             throw db::DbError(QStringLiteral("row sets saved together must share one connection"));
+    // Every set's values are checked before anything is written, once.
     for (const RowSet* s : sets)
         s->checkFit();
     db::Transaction t(c);
     for (RowSet* s : sets)
-        s->ApplyUpdates();
+        s->applyUpdates(false);
     t.commit();
 }
 

@@ -277,6 +277,8 @@ private:
     void noteKinds();
     // Throws ValueOutOfRange for the first value to be written that its column cannot hold.
     void checkFit() const;
+    // ApplyUpdates, its values checked first unless the caller has checked them already.
+    void applyUpdates(bool check);
     QVariant fromDatabase(int column, const QVariant& value) const;
     void openRows(const QString& sql, const QList<QPair<QString, QVariant>>& params, const db::Name& table,
                   const QStringList& keyColumns);
@@ -303,7 +305,20 @@ private:
     void writeEachInsert(const QVector<int>& rows, QVector<Written>& written);
     // The columns a new row gives values for (the others take the database's default).
     QVector<int> filledColumns(const Row& r) const;
-    void takeInserted(db::Query& q, const QVector<int>& rows, QVector<Written>& written);
+    // 'back' are the columns the insert returned, in its order.
+    void takeInserted(db::Query& q, const QVector<int>& rows, QVector<Written>& written, const QVector<int>& back);
+    // PostgreSQL: each column's server type as a new row's read-back needs it (by column).
+    struct ServerTypeSlot {
+        quint8 kind = 0;
+        int limit = -1;
+    };
+    QVector<ServerTypeSlot> serverTypes() const;
+    // For each given column (cols), whether the server keeps every row's value as given.
+    QVector<bool> keptColumns(const QVector<const Row*>& rows, const QVector<int>& cols,
+                              const QVector<ServerTypeSlot>& types) const;
+    // The stored columns a new row is read back by: those not given, not kept, or all of a
+    // table that rewrites rows.
+    QVector<int> readBackColumns(const QVector<int>& cols, const QVector<bool>& kept) const;
     void writeMoves(const QVector<int>& rows, const QVector<int>& keys, QVector<Written>& written);
     Cells park(const Row& r, const QVector<int>& keys);
     // Rows changing the same columns: one statement over arrays (PostgreSQL), one prepared

@@ -805,6 +805,118 @@ TEST_P(RowSetTest, ManyNewRowsAreStoredAsEachRowAloneWouldBe)
     expectAsTheDriver(rs, "SELECT " + columns + " FROM T_NEW ORDER BY ID", kRows, "saved");
 }
 
+// New rows whose table stores some values otherwise than given (a column narrower, coarser or of
+// another type than its catalogue says, padding, defaults, a trigger): whether saved alone, many
+// to a statement or with bytes among them, the set learns each as stored, so the next save finds
+// every row as read. A trigger added after the set first wrote the table is seen at once.
+TEST_P(RowSetTest, NewRowsLearnWhatTheDatabaseMadeOfTheirValues)
+{
+    const bool pg = GetParam() == db::Kind::PostgreSQL;
+    const QString wide = "ID, MC, SL, N, NK, I, D, TS, C, V, L, BY";
+    // Tables whose every column a new row gives and the database keeps as given, with bytes and
+    // without: nothing needs reading back.
+    const QString plain = "ID, MC, NK, TS, BY", plainest = "ID, MC, NK, TS";
+    struct Catalogued {
+        const char* mc;
+        const char* lx;
+        int kd, xsw;
+    };
+    // What the catalogue says of each column; the tables below differ from it on purpose.
+    const Catalogued catalogued[] = {{"ID", "varchar", 10, 0}, {"MC", "varchar", 20, 0},  {"SL", "numeric", 16, 2},
+                                     {"N", "numeric", 16, 4},  {"NK", "numeric", 16, 4}, {"I", "numeric", 16, 0},
+                                     {"D", "datetime", 0, 0},  {"TS", "datetime", 0, 0}, {"C", "varchar", 6, 0},
+                                     {"V", "varchar", 8, 0},   {"L", "varchar", 1, 0},   {"BY", "image", 0, 0}};
+    const QString bytes = pg ? "bytea" : "blob";
+    const std::pair<const char*, QString> tables[] = {
+        {"T_SRV", "ID varchar(10) NOT NULL PRIMARY KEY, MC varchar(20), SL numeric(16,2) DEFAULT 7, N numeric(16,2), "
+                  "NK numeric(16,4), I integer, D date, TS timestamp(0), C character(6), V varchar(4), L boolean, BY " + bytes},
+        {"T_TRG", "ID varchar(10) NOT NULL PRIMARY KEY, MC varchar(20), SL numeric(16,2) DEFAULT 7, N numeric(16,2), "
+                  "NK numeric(16,4), I integer, D date, TS timestamp(0), C character(6), V varchar(4), L boolean, BY " + bytes},
+        {"T_ALL", "ID varchar(10) NOT NULL PRIMARY KEY, MC varchar(20), NK numeric(16,4), TS timestamp(0), BY " + bytes},
+        {"T_PLAIN", "ID varchar(10) NOT NULL PRIMARY KEY, MC varchar(20), NK numeric(16,4), TS timestamp(0)"}};
+    for (const auto& [table, shape] : tables) {
+        conn().execute(QString("CREATE TABLE %1 (%2)").arg(table, shape));
+        QStringList has;
+        for (const QString& column : shape.split(", "))
+            has << column.section(' ', 0, 0);
+        int xh = 10;
+        for (const Catalogued& k : catalogued)
+            if (has.contains(k.mc))
+                db::exec(conn(),
+                         "INSERT INTO GG_TB_MX (TableName, XH, MC, LX, KD, XSW, AllowNull) VALUES (:t, :xh, :mc, :lx, :kd, :xsw, :n)",
+                         {{"t", table}, {"xh", xh += 10}, {"mc", k.mc}, {"lx", k.lx}, {"kd", k.kd}, {"xsw", k.xsw},
+                          {"n", QString(k.mc) == "ID" ? "F" : "T"}});
+    }
+    const auto addTrigger = [&] {
+        if (pg) {
+            conn().execute("CREATE FUNCTION t_trg_upper() RETURNS trigger AS $$ BEGIN NEW.MC := upper(NEW.MC); "
+                           "RETURN NEW; END $$ LANGUAGE plpgsql");
+            conn().execute("CREATE TRIGGER t_trg_upper BEFORE INSERT ON T_TRG FOR EACH ROW EXECUTE FUNCTION t_trg_upper()");
+        } else {
+            conn().execute("CREATE TRIGGER t_trg_upper AFTER INSERT ON T_TRG BEGIN "
+                           "UPDATE T_TRG SET MC=upper(MC) WHERE rowid=NEW.rowid; END");
+        }
+    };
+    struct Case {
+        const char* name;
+        db::Name table;
+        int rows;
+        bool bytes;  // a picture among the values: the rows go as a list of values
+        const QString& columns;
+    };
+    const Case cases[] = {{"one row", "T_SRV", 1, false, wide},
+                          {"many rows", "T_SRV", 50, false, wide},
+                          {"with bytes", "T_SRV", 50, true, wide},
+                          {"all kept, one row", "T_PLAIN", 1, false, plainest},
+                          {"all kept", "T_PLAIN", 50, false, plainest},
+                          {"all kept, with bytes", "T_ALL", 50, true, plain},
+                          {"before a trigger", "T_TRG", 20, false, wide},
+                          {"one row, trigger", "T_TRG", 1, false, wide},
+                          {"many rows, trigger", "T_TRG", 50, false, wide},
+                          {"with bytes, trigger", "T_TRG", 50, true, wide}};
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QString(c.name) == "one row, trigger")
+            addTrigger();
+        db::exec(conn(), "DELETE FROM " + c.table.text());
+        const QString select = QString("SELECT %1 FROM %2 ORDER BY ID").arg(c.columns, c.table.text());
+        RowSet rs(conn());
+        rs.Open(select, {}, c.table);
+        for (int r = 0; r < c.rows; ++r, ++made) {
+            const int a = rs.Append();
+            // Only the columns the table has.
+            const auto set = [&](const char* column, const QVariant& v) {
+                if (rs.columnIndex(column) >= 0)
+                    rs.setValue(a, column, v);
+            };
+            set("ID", QString("R%1").arg(made, 5, 10, QChar('0')));
+            set("MC", QString("mixed Case %1").arg(r));
+            set("N", 1.2345 + r);         // two places stored
+            set("NK", 1.2345 + r);        // as given
+            set("I", 3 + r);              // a number, stored as an integer
+            set("D", QDateTime(QDate(2024, 5, 1 + r % 28), QTime(8, 30)));  // the day alone
+            set("TS", QDateTime(QDate(2024, 5, 1), QTime(8, 30, r % 60)));  // as given
+            set("C", "ab");               // padded
+            set("V", "ab      ");         // the spaces past the width dropped
+            set("L", r % 2 ? "T" : "F");  // a boolean stored
+            if (c.bytes)
+                set("BY", QByteArray("\0\xff", 2) + QByteArray::number(r));
+        }
+        rs.ApplyUpdates();
+        EXPECT_FALSE(rs.HasPendingUpdates());
+        expectAsTheDriver(rs, select, c.rows, c.name);
+        if (c.table.text() == "T_TRG" && QString(c.name) != "before a trigger") {
+            EXPECT_EQ(rs.value(0, "MC").toString(), "MIXED CASE 0") << "the trigger's value learned";
+        }
+        // Saved again: each row found as stored.
+        for (int r = 0; r < rs.count(); ++r)
+            rs.setValue(r, "NK", r + 0.5);
+        EXPECT_NO_THROW(rs.ApplyUpdates());
+        EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM " + c.table.text() + " WHERE NK=:nk", {{"nk", 0.5}}).toInt(), 1);
+    }
+}
+
 // New rows whose keys stand anywhere among the stored ones (one after another, between stored
 // rows, far apart) each learn what the database stored for them, and no stored row is taken for
 // one of them.
