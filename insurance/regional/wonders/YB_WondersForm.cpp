@@ -11,6 +11,7 @@
 #include "docs/Rounding.h"
 #include "lists/ListPaging.h"
 #include "net/Http.h"
+#include "report/CustomPlans.h"
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
 #include "ui/MsgUtils.h"
@@ -801,6 +802,8 @@ void TFormYB_Wonders::OpenSalesGroups(RowSet& groups, const QDate& firstDay, con
     // Z.RQ holds the sale's time: the groups are by its day ("yyyy-mm-dd" on both kinds), else
     // every till sale would be a group of its own.
     const QString day = groups.connection().dialect().dateText(QStringLiteral("Z.RQ"));
+    // A month of sales, summed as the reports sum theirs: not compiled, headers by date then lines.
+    report::InMemoryPlans plans(groups.connection());
     groups.Open(QStringLiteral("select %1 as RQ,M.YPBM,M.YPMC,M.YPGG,M.SCCJ,M.JLDW,sum(M.SL) as quantify,sum(M.JE) as amount "
                                "from XSD_ZB Z,XSD_MX M "
                                "where Z.ID=M.ID and Z.RQ between :rq1 and :rq2 and Z.SH=:approved "
