@@ -32,4 +32,57 @@ private:
     db::Connection* c_;
 };
 
+// While it lives, the session's statements on PostgreSQL take a page reached through an index to
+// cost little more than one read in order (the pages of a report's tables are mostly in memory):
+// otherwise the server hashes a whole lines table to join a month of documents, or walks every
+// header in another index's order to find a month's. Off: nothing changes.
+class IndexedReads {
+public:
+    IndexedReads(db::Connection& c, bool on) : c_(on && c.dialect().kind() == db::Kind::PostgreSQL ? &c : nullptr)
+    {
+        if (c_)
+            c_->execute(QStringLiteral("set random_page_cost = 1.1"));
+    }
+    ~IndexedReads()
+    {
+        if (!c_)
+            return;
+        try {
+            c_->execute(QStringLiteral("reset random_page_cost"));
+        } catch (const db::DbError&) {  // a lost session has no setting left to put back
+        }
+    }
+    IndexedReads(const IndexedReads&) = delete;
+    IndexedReads& operator=(const IndexedReads&) = delete;
+
+private:
+    db::Connection* c_;
+};
+
+// While it lives, PostgreSQL runs the session's statements without compiling them first: a
+// month's report costs the server well over its compile threshold, yet the compiling (some 80 ms
+// on a month's sales detail) never pays back in a statement of about a second.
+class InterpretedRuns {
+public:
+    explicit InterpretedRuns(db::Connection& c) : c_(c.dialect().kind() == db::Kind::PostgreSQL ? &c : nullptr)
+    {
+        if (c_)
+            c_->execute(QStringLiteral("set jit = off"));
+    }
+    ~InterpretedRuns()
+    {
+        if (!c_)
+            return;
+        try {
+            c_->execute(QStringLiteral("reset jit"));
+        } catch (const db::DbError&) {  // a lost session has no setting left to put back
+        }
+    }
+    InterpretedRuns(const InterpretedRuns&) = delete;
+    InterpretedRuns& operator=(const InterpretedRuns&) = delete;
+
+private:
+    db::Connection* c_;
+};
+
 }  // namespace report

@@ -1,39 +1,12 @@
 #include "report/PagedResult.h"
 
 #include "db/Db.h"
+#include "report/CustomPlans.h"
 #include "report/ResultTable.h"
 
 #include <algorithm>
 
-namespace {
-
-// While it lives, the session's statements on PostgreSQL take a page reached through an index to
-// cost little more than one read in order (the pages of a report's tables are mostly in memory):
-// otherwise the server hashes a whole lines table to join a month of documents.
-class IndexedReads {
-public:
-    IndexedReads(db::Connection& c, bool on) : c_(on && c.dialect().kind() == db::Kind::PostgreSQL ? &c : nullptr)
-    {
-        if (c_)
-            c_->execute(QStringLiteral("set random_page_cost = 1.1"));
-    }
-    ~IndexedReads()
-    {
-        if (!c_)
-            return;
-        try {
-            c_->execute(QStringLiteral("reset random_page_cost"));
-        } catch (const db::DbError&) {  // a lost session has no setting left to put back
-        }
-    }
-    IndexedReads(const IndexedReads&) = delete;
-    IndexedReads& operator=(const IndexedReads&) = delete;
-
-private:
-    db::Connection* c_;
-};
-
-}  // namespace
+using report::IndexedReads;
 
 PagedResult::PagedResult(db::Connection& connection, PagedQuery query) : c_(connection), query_(std::move(query))
 {
