@@ -157,8 +157,13 @@ LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
     const int width = int(out.fields.size());
     while (q.next()) {
         for (int i = 0; i < groups; ++i) {
-            const QVariant v = q.value(i);
-            out.cells << (v.isNull() ? QVariant(QString()) : QVariant(v.toString()));
+            QVariant v = q.value(i);
+            if (v.isNull())
+                out.cells << QVariant(QString());
+            else if (v.typeId() == QMetaType::QString)
+                out.cells << std::move(v);  // already the text, kept as read
+            else
+                out.cells << QVariant(v.toString());
         }
         for (int i = groups; i < width; ++i)
             out.cells << RoundToScale(request.sums[i - groups].scale, q.value(i).toDouble());
