@@ -37,6 +37,19 @@ constexpr long double kExactUnits = 9007199254740992.0L;
 // The largest count a FixedSum takes from one value, below the 64-bit limit.
 constexpr long double kMostUnits = 4611686018427387904.0L;  // 2^62
 
+// |value| in steps of 10^-decimals when a double product already settles it: below 2^48 the
+// product lies within 1/8 of the extended quotient stepsOf takes, so a product within 1/4 of a
+// whole number rounds to that number there too. Most stored amounts are such; the rest (halves,
+// huge or odd values) return -1 and take the exact path.
+double nearSteps(int decimals, double value)
+{
+    const double d = std::fabs(value) * kPowers[decimals];
+    if (!(d < 281474976710656.0))  // 2^48; also NaN
+        return -1;
+    const double r = std::round(d);
+    return std::fabs(d - r) < 0.25 ? r : -1;
+}
+
 }  // namespace
 
 double RoundHalf(int decimals, double value)
@@ -60,6 +73,12 @@ double RoundToScale(int scale, double value)
         return value;
     if (scale > kExactPowers)
         return RoundHalf(scale, value);
+    if (const double near = nearSteps(scale, value); near >= 0) {
+        const double rounded = near / kPowers[scale];
+        if (rounded == 0)
+            return 0.0;
+        return value < 0 ? -rounded : rounded;
+    }
     const long double steps = stepsOf(scale, value);
     if (steps >= kExactUnits)
         return value;
@@ -85,6 +104,10 @@ void FixedSum::leaveExact()
 FixedSum& FixedSum::add(double value)
 {
     if (exact_) {
+        if (const double near = nearSteps(scale_, value); near >= 0) {
+            const auto units = static_cast<qint64>(near);
+            return addUnits(value < 0 ? -units : units);
+        }
         const long double steps = std::isfinite(value) ? stepsOf(scale_, value) : kMostUnits;
         if (steps < kMostUnits) {
             const qint64 units = static_cast<qint64>(steps);

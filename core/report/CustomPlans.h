@@ -32,37 +32,73 @@ private:
     db::Connection* c_;
 };
 
-// CustomPlans, and the statements costed for a set the server holds in memory, as a chain's report
-// tables are once read: at the server's default page costs a month's sales (57,000 headers of 7
-// million lines) were summed by scanning every line (0.9 s) instead of reading the month's headers
-// by date and then their lines by number (0.35 s). Nor is a statement compiled (JIT): for the
-// reports' statements of a second or less the compilation took 0.1 to 0.2 s and gained nothing.
-// Every setting is back to the session's own afterwards (and with a rolled-back transaction).
-class InMemoryPlans {
+// While it lives, the session's statements on PostgreSQL take a page reached through an index to
+// cost little more than one read in order (the pages of a report's tables are mostly in memory):
+// otherwise the server hashes a whole lines table to join a month of documents, or walks every
+// header in another index's order to find a month's. Off: nothing changes.
+class IndexedReads {
 public:
-    explicit InMemoryPlans(db::Connection& c) : custom_(c), c_(c.dialect().kind() == db::Kind::PostgreSQL ? &c : nullptr)
+    IndexedReads(db::Connection& c, bool on) : c_(on && c.dialect().kind() == db::Kind::PostgreSQL ? &c : nullptr)
     {
-        if (!c_)
-            return;
-        c_->execute(QStringLiteral("set random_page_cost = 1.1"));
-        c_->execute(QStringLiteral("set jit = off"));
+        if (c_)
+            c_->execute(QStringLiteral("set random_page_cost = 1.1"));
     }
-    ~InMemoryPlans()
+    ~IndexedReads()
     {
         if (!c_)
             return;
         try {
             c_->execute(QStringLiteral("reset random_page_cost"));
+        } catch (const db::DbError&) {  // a lost session has no setting left to put back
+        }
+    }
+    IndexedReads(const IndexedReads&) = delete;
+    IndexedReads& operator=(const IndexedReads&) = delete;
+
+private:
+    db::Connection* c_;
+};
+
+// While it lives, PostgreSQL runs the session's statements without compiling them first: a
+// month's report costs the server well over its compile threshold, yet the compiling (some 80 ms
+// on a month's sales detail) never pays back in a statement of about a second.
+class InterpretedRuns {
+public:
+    explicit InterpretedRuns(db::Connection& c) : c_(c.dialect().kind() == db::Kind::PostgreSQL ? &c : nullptr)
+    {
+        if (c_)
+            c_->execute(QStringLiteral("set jit = off"));
+    }
+    ~InterpretedRuns()
+    {
+        if (!c_)
+            return;
+        try {
             c_->execute(QStringLiteral("reset jit"));
         } catch (const db::DbError&) {  // a lost session has no setting left to put back
         }
     }
+    InterpretedRuns(const InterpretedRuns&) = delete;
+    InterpretedRuns& operator=(const InterpretedRuns&) = delete;
+
+private:
+    db::Connection* c_;
+};
+
+// All three at once, for sums over a period's documents: planned for the run's values, costed
+// for a set the server holds in memory (a month's sales: headers by date then lines by number,
+// 0.35 s, instead of every line scanned, 0.9 s), not compiled. Every setting is back to the
+// session's own afterwards (and with a rolled-back transaction).
+class InMemoryPlans {
+public:
+    explicit InMemoryPlans(db::Connection& c) : custom_(c), indexed_(c, true), interpreted_(c) {}
     InMemoryPlans(const InMemoryPlans&) = delete;
     InMemoryPlans& operator=(const InMemoryPlans&) = delete;
 
 private:
     CustomPlans custom_;
-    db::Connection* c_;
+    IndexedReads indexed_;
+    InterpretedRuns interpreted_;
 };
 
 }  // namespace report

@@ -124,17 +124,18 @@ void ApplyRanking(const LineReportDeclaration& decl, const QString& field, Resul
 
 namespace {
 
-// The available stock of the listed medicines into field: the stock department of a chosen
-// department alone (a section's store), or the permitted departments under "%".
-void fillStock(TFormDM& dm, const ReportScope& scope, const QString& field, ResultTable& out)
+// The available stock by medicine: the stock department of a chosen department alone (a
+// section's store), or the permitted departments under "%".
+QHash<QString, double> readStock(TFormDM& dm, const ReportScope& scope)
 {
+    QHash<QString, double> stock;
     ReportScope where;
     where.department = scope.department;
     if (where.department != QStringLiteral("%")) {
         ResolveStockDepartment(dm, where.department);
         where.departmentMatch = DepartmentMatch::Exact;
         if (where.department.isEmpty())
-            return;
+            return stock;
     }
     ScopeColumns columns;
     columns.department = db::Name("BMBM");
@@ -147,20 +148,9 @@ void fillStock(TFormDM& dm, const ReportScope& scope, const QString& field, Resu
     db::Query q(c, sql);
     f.bindTo(q);
     q.exec();
-    QHash<QString, double> stock;
     while (q.next())
         stock.insert(q.value(0).toString(), RoundToScale(4, q.value(1).toDouble()));
-    const int code = out.rows().columnIndex(QStringLiteral("YPBM"));
-    const int to = out.rows().columnIndex(field);
-    if (code < 0 || to < 0)
-        return;
-    for (int r = 0; r < out.count(); ++r) {
-        if (out.isTotalsRow(r))
-            continue;
-        const auto it = stock.constFind(out.rows().value(r, code).toString());
-        if (it != stock.constEnd() && *it != 0)
-            out.rows().setValue(r, to, *it);
-    }
+    return stock;
 }
 
 }  // namespace
@@ -253,14 +243,16 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
         result.derive(target, terms);
     if (!decl.rateField.isEmpty())
         result.rate(decl.rateField, decl.rateNumerator, decl.rateDenominator);
+    // The stock goes in as the rows are written, keyed by the medicine's code.
+    if (!decl.stockField.isEmpty() && !grouping)
+        result.fill(decl.stockField, readStock(dm, scope));
+    // The totals row sorts first by its Sort of 0 (a table without the column takes none).
+    result.constant(QStringLiteral("Sort"), 1, 0);
     if (grouping)
         result.writeTo(out, texts.first(), grouping->dated() ? QStringLiteral("BM") : QStringLiteral("MC"),
                        QStringLiteral("合计"));
     else
         result.writeTo(out, texts.first(), QStringLiteral("YPMC"), QStringLiteral("合  计"));
-    if (!decl.stockField.isEmpty())
-        fillStock(dm, scope, decl.stockField, out);
-    MarkSortColumn(out);
     if (decl.totalsLast)
         MoveTotalsLast(out);
     if (!decl.rankings.isEmpty())

@@ -137,6 +137,10 @@ LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
     sql += QStringLiteral(" group by ") + group.join(u',');
 
     CustomPlans custom(c);
+    // A period's headers through the date index (otherwise a month's are found by walking the
+    // headers in another index's order), and no compiling of a statement that runs once.
+    IndexedReads indexed(c, !request.cumulative);
+    InterpretedRuns interpreted(c);
     db::Query q(c, sql);
     where.bindTo(q);
     request.more.bindTo(q);
@@ -153,8 +157,13 @@ LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
     const int width = int(out.fields.size());
     while (q.next()) {
         for (int i = 0; i < groups; ++i) {
-            const QVariant v = q.value(i);
-            out.cells << (v.isNull() ? QVariant(QString()) : QVariant(v.toString()));
+            QVariant v = q.value(i);
+            if (v.isNull())
+                out.cells << QVariant(QString());
+            else if (v.typeId() == QMetaType::QString)
+                out.cells << std::move(v);  // already the text, kept as read
+            else
+                out.cells << QVariant(v.toString());
         }
         for (int i = groups; i < width; ++i)
             out.cells << RoundToScale(request.sums[i - groups].scale, q.value(i).toDouble());
@@ -292,6 +301,16 @@ void GroupedResult::rate(const QString& target, const QString& numerator, const 
     rates_.append({target, n, m});
 }
 
+void GroupedResult::fill(const QString& target, QHash<QString, double> values)
+{
+    fills_.append({target, std::move(values)});
+}
+
+void GroupedResult::constant(const QString& target, const QVariant& rowValue, const QVariant& totalsValue)
+{
+    constants_.append({target, rowValue, totalsValue});
+}
+
 void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QString& labelField,
                             const QString& label, bool totalsLast) const
 {
@@ -313,18 +332,37 @@ void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QSt
     };
     for (const Rate& r : rates_)
         total[r.target] = rateOf(totals, r);
+    for (const Constant& k : constants_)
+        total[k.target] = k.totals;
     // The rows by position: the texts, then the sums (a value of 0 shows empty).
     QStringList fields = texts_;
     for (const LineSum& s : numeric_)
         fields << s.field;
     for (const Rate& r : rates_)
         fields << r.target;
+    for (const Fill& f : fills_)
+        fields << f.target;
+    for (const Constant& k : constants_)
+        fields << k.target;
     // Key order, sorted once (an empty key first).
     std::vector<const Row*> order;
     order.reserve(rows_.size());
     for (const Row& row : rows_)
         order.push_back(&row);
-    std::sort(order.begin(), order.end(), [](const Row* a, const Row* b) { return a->key < b->key; });
+    const auto byKey = [](const Row* a, const Row* b) { return a->key < b->key; };
+    // Each read comes from the server mostly in key order, its new keys after the earlier reads':
+    // a few ordered runs are merged, anything else sorted.
+    std::vector<size_t> runs;
+    for (size_t i = 1; i < order.size() && runs.size() <= 8; ++i)
+        if (byKey(order[i], order[i - 1]))
+            runs.push_back(i);
+    if (runs.size() > 8) {
+        std::sort(order.begin(), order.end(), byKey);
+    } else {
+        runs.push_back(order.size());
+        for (size_t r = 0; r + 1 < runs.size(); ++r)
+            std::inplace_merge(order.begin(), order.begin() + qsizetype(runs[r]), order.begin() + qsizetype(runs[r + 1]), byKey);
+    }
     // The totals row sits where its code sorts, after the rows of the same code (an empty code:
     // first; "合计" in the code column: after the dates).
     const QString totalsKey = labelField == keyField ? label : QString();
@@ -346,6 +384,12 @@ void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QSt
             }
             for (const Rate& r : rates_)
                 values[c++] = rateOf(row.sums, r);
+            for (const Fill& f : fills_) {
+                const auto it = f.values.constFind(row.key);
+                values[c++] = it != f.values.constEnd() && *it != 0 ? QVariant(*it) : QVariant();
+            }
+            for (const Constant& k : constants_)
+                values[c++] = k.row;
             return true;
         };
     };

@@ -132,6 +132,11 @@ public:
     // row and the totals row, only where the denominator is above 0 (else empty); written after
     // the numeric fields.
     void rate(const QString& target, const QString& numerator, const QString& denominator);
+    // target := values[key] in every row whose key is listed (0 empty; the totals row none),
+    // written with the rows.
+    void fill(const QString& target, QHash<QString, double> values);
+    // target := rowValue in every row and totalsValue in the totals row, written with the rows.
+    void constant(const QString& target, const QVariant& rowValue, const QVariant& totalsValue);
     // Writes the rows in key order (an empty key first), numbers of 0 empty, and the totals row
     // with label in labelField and the exact totals (0 empty) where its key sorts, or after every
     // row.
@@ -152,6 +157,16 @@ private:
         int numerator, denominator;
     };
     QList<Rate> rates_;
+    struct Fill {
+        QString target;
+        QHash<QString, double> values;
+    };
+    QList<Fill> fills_;
+    struct Constant {
+        QString target;
+        QVariant row, totals;
+    };
+    QList<Constant> constants_;
     QStringList texts_;  // the text fields of the first merge
     // The rows as they came (sorted by key once, when written) and each key's place among them.
     std::vector<Row> rows_;

@@ -4,6 +4,7 @@
 #include "print/PreviewForm.h"
 #include "print/TablePrint.h"
 #include "print/TemplateStore.h"
+#include "report/LineSums.h"
 #include "report/PagedResult.h"
 #include "report/ReportForm.h"
 #include "report/ResultTable.h"
@@ -20,6 +21,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -175,6 +177,65 @@ TEST_P(ReportFrameTest, ResultTableTakesAQuerysRowsByNameAndShowsDatesInItsPatte
     EXPECT_EQ(table.value(0, "YPBM").toString(), "Y1") << "PostgreSQL's lower-case names match too";
     EXPECT_DOUBLE_EQ(table.value(0, "KYSL").toDouble(), 3);
     EXPECT_EQ(table.value(0, "YXQZ").toString(), "2027/05/06");
+}
+
+TEST_P(ReportFrameTest, GroupedRowsAreWrittenInKeyOrderWithTheValuesFilledByKey)
+{
+    struct Case {
+        const char* what;
+        QList<QStringList> reads;  // the keys of each read, as the server sent them
+        QStringList expected;
+    };
+    QStringList descending, ascending;
+    for (int i = 20; i >= 1; --i)
+        descending << QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0'));
+    ascending = descending;
+    std::reverse(ascending.begin(), ascending.end());
+    const std::vector<Case> cases = {
+        {"two ordered reads, the second's new keys between the first's", {{"B", "D", "F"}, {"A", "D", "E", "G"}},
+         {"A", "B", "D", "E", "F", "G"}},
+        {"one read out of order", {{"C", "A", "B"}}, {"A", "B", "C"}},
+        {"a read in reverse order (more runs than are merged)", {descending}, ascending},
+    };
+    for (const Case& c : cases) {
+        report::GroupedResult result({{QStringLiteral("N"), QString(), 2}, {QStringLiteral("S"), QString(), 4}});
+        for (const QStringList& keys : c.reads) {
+            report::LineSumRows rows;
+            rows.fields = QStringList{QStringLiteral("K"), QStringLiteral("N")};
+            for (const QString& k : keys)
+                rows.cells << k << 1.25;
+            result.merge(rows, QStringLiteral("K"), {QStringLiteral("K")}, {{QStringLiteral("N"), QStringLiteral("N")}});
+        }
+        result.fill(QStringLiteral("S"), {{QStringLiteral("D"), 2.5}, {QStringLiteral("B"), 0}, {QStringLiteral("Z"), 7}});
+        result.constant(QStringLiteral("Sort"), 1, 0);
+        ResultTable table(conn());
+        table.AddColumns({column("K", "varchar", u"编码"), column("N", "numeric", u"数量", 2), column("S", "numeric", u"库存", 4), column("Sort", "int", u"")});
+        result.writeTo(table, QStringLiteral("K"), QStringLiteral("K"), QStringLiteral("合计"), true);
+        ASSERT_EQ(table.count(), c.expected.size() + 1) << c.what;
+        QStringList written;
+        for (int r = 0; r + 1 < table.count(); ++r)
+            written << table.value(r, "K").toString();
+        EXPECT_EQ(written, c.expected) << c.what;
+        EXPECT_TRUE(table.isTotalsRow(table.count() - 1)) << c.what;
+        // Each key's sum of its reads, the totals row the sum of all.
+        int all = 0;
+        for (const QStringList& keys : c.reads)
+            all += int(keys.size());
+        for (int r = 0; r < table.count(); ++r) {
+            const QString k = table.value(r, "K").toString();
+            int times = 0;
+            for (const QStringList& keys : c.reads)
+                times += int(keys.count(k));
+            EXPECT_DOUBLE_EQ(table.value(r, "N").toDouble(), 1.25 * (table.isTotalsRow(r) ? all : times)) << c.what << " " << k.toStdString();
+            EXPECT_EQ(table.value(r, "Sort").toInt(), table.isTotalsRow(r) ? 0 : 1) << c.what << " " << k.toStdString();
+        }
+        const int d = int(written.indexOf(QStringLiteral("D")));
+        for (int r = 0; r < table.count(); ++r)
+            if (r == d)
+                EXPECT_DOUBLE_EQ(table.value(r, "S").toDouble(), 2.5) << c.what;
+            else
+                EXPECT_TRUE(table.value(r, "S").isNull()) << c.what << ": a key without a value, one of 0, the totals row";
+    }
 }
 
 TEST_P(ReportFrameTest, PagesReadToTheEndEqualTheWholeReadWithTiesBrokenByTheLastKey)

@@ -154,6 +154,17 @@ TEST(FixedSum, AddsExactlyInUnitsOfTheLastPlace)
     EXPECT_EQ(FixedSum(2).add(0.125).add(0.125).value(), 0.24);
     EXPECT_EQ(FixedSum(4).add(1.5).addUnits(-3).value(), 1.4997);
     EXPECT_TRUE(FixedSum(4).add(1e14).exact());
+    // Any value, near a half or far from it, counts as the rule's decimal.
+    std::uint64_t seed = 54321;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int scale = int(seed >> 61) % 5;
+        const double step = std::pow(10.0, -scale);
+        const double value = (i % 2 ? (double(seed % 1000000) + 0.5) * step
+                                    : (double(seed >> 11) / double(1ULL << 53) - 0.5) * std::pow(10.0, double(seed % 9)));
+        const QString decimal = QString::number(RoundChecked(nullptr, scale, {}, value), 'f', scale);
+        ASSERT_EQ(FixedSum(scale).add(value).value(), decimal.toDouble()) << QString::number(value, 'g', 17).toStdString();
+    }
 
     // Beyond the 64-bit count it goes on as a plain sum.
     FixedSum huge(4);
