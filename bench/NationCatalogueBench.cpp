@@ -2,7 +2,8 @@
 // entries by name, maker or approval number; goal < 20 ms), one category's page of medicines
 // (goal < 1 s) and the batch match by approval number and package (goal < 2 s), over 60,000
 // catalogue entries and 100,000 medicines. Half of the medicines carry an entry's approval number
-// and package, so the batch match writes 50,000 rows (each run is rolled back).
+// and package, so the batch match writes 50,000 rows (each run is rolled back, and on PostgreSQL
+// the table vacuumed untimed before the next).
 // Run by hand: build/bin/bench_nation_catalogue (PostgreSQL through PHARMA_TEST_PG*); in a kept
 // PostgreSQL database (PHARMA_BENCH_PGDB) the set is made once and found again by later runs.
 #include "Alternating.h"
@@ -158,6 +159,12 @@ void batchMatch(benchmark::State& state, db::Kind kind)
         return;
     int matched = 0;
     for (auto _ : state) {
+        // The versions earlier runs rolled back go first: a set that was never matched has none.
+        if (kind == db::Kind::PostgreSQL) {
+            state.PauseTiming();
+            d->conn.execute("VACUUM BM_YP");
+            state.ResumeTiming();
+        }
         {
             // Left without commit: rolled back, untimed, so each run matches the same medicines.
             db::Transaction t(d->conn);

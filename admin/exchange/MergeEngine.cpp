@@ -13,6 +13,7 @@
 #include <future>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -842,8 +843,9 @@ AheadRows readAhead(Read&& read)
 }
 
 // Every row the merge of a verified file takes, read on the calling thread through the file's own
-// connection.
-std::shared_ptr<PreparedSource> prepareFile(ExchangeReader& file, const QList<PlannedRead>& plan, bool partners)
+// connection. Without 'lines' only the lines' figures are read: the merge reads the lines of the
+// documents it copies from the file itself.
+std::shared_ptr<PreparedSource> prepareFile(ExchangeReader& file, const QList<PlannedRead>& plan, bool partners, bool lines)
 {
     auto out = std::make_shared<PreparedSource>();
     const MergeSource source = MergeSource::FromFile(file);
@@ -872,8 +874,7 @@ std::shared_ptr<PreparedSource> prepareFile(ExchangeReader& file, const QList<Pl
             out->byTable.insert(p.table.toUpper(), t);
             continue;
         }
-        if (p.lines && has(p.lines->text())) {
-            t.lines = readAhead([&] { return rowsOfBatch(source, *p.lines, QStringLiteral("ID"), *p.header); });
+        if (p.lines && has(p.lines->text()) && !lines) {
             t.figuresRead = true;
             try {
                 const QStringList lc = c.columnsOf(p.lines->text());
@@ -894,6 +895,29 @@ std::shared_ptr<PreparedSource> prepareFile(ExchangeReader& file, const QList<Pl
                 t.figuresError = errorText(e);
                 if (t.figuresError.isNull())
                     t.figuresError = QStringLiteral("");
+            }
+        } else if (p.lines && has(p.lines->text())) {
+            t.lines = readAhead([&] { return rowsOfBatch(source, *p.lines, QStringLiteral("ID"), *p.header); });
+            t.figuresRead = true;
+            // The figures of the lines just read (as a grouped read of them would sum them).
+            if (!t.lines.error.isNull()) {
+                t.figuresError = t.lines.error;
+            } else {
+                const MergeRows& l = t.lines.rows;
+                const int id = l.columnOf(QStringLiteral("ID")), sl = l.columnOf(QStringLiteral("SL")),
+                          je = l.columnOf(QStringLiteral("JE"));
+                QHash<QString, std::tuple<qint64, double, double>> sums;
+                if (id >= 0)
+                    for (const QVariantList& r : l.rows) {
+                        auto& [n, SL, JE] = sums[r[id].toString()];
+                        ++n;
+                        SL += sl < 0 ? 0.0 : r[sl].toDouble();
+                        JE += je < 0 ? 0.0 : r[je].toDouble();
+                    }
+                for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+                    const auto& [n, SL, JE] = it.value();
+                    t.figures.insert(it.key(), {n, units(SL), units(JE)});
+                }
             }
         }
         if (p.js && has(p.js->text()))
@@ -1055,11 +1079,12 @@ bool TableMerge::run()
                                  const QList<QPair<QString, QVariant>>& extraParams = {}) {
         if (ahead) {
             const QString t = table.text().toUpper();
-            if (linesTable && t == linesTable->text().toUpper())
-                return aheadRows(ahead->lines, key);
-            if (t == QLatin1String("YB_JSXX"))
-                return aheadRows(ahead->insurance, key);
-            return aheadRows(ahead->settlements, key);
+            const AheadRows& rows = linesTable && t == linesTable->text().toUpper() ? ahead->lines
+                                    : t == QLatin1String("YB_JSXX")                  ? ahead->insurance
+                                                                                     : ahead->settlements;
+            // Rows left in the file are read from it as any source's are.
+            if (rows.read || !src_)
+                return aheadRows(rows, key);
         }
         if (!allFresh)
             return rowsOf(*src_, table, key, freshIds, extra, extraParams);
@@ -1637,11 +1662,11 @@ MergeReport MergeDocuments(const MergeSource& source, db::Connection& target, co
 
 namespace {
 
-// A store's file as the receive finds it, read whole when it verifies.
+// A store's file as the receive finds it, read when it verifies.
 struct StoreAhead {
     enum class State { Missing, Unopenable, Refused, Ready } state = State::Missing;
     QString reason;
-    std::unique_ptr<ExchangeReader> file;              // verified, until its rows are read
+    std::unique_ptr<ExchangeReader> file;              // verified and open while it is merged
     std::shared_ptr<const PreparedSource> source;
 };
 
@@ -1667,19 +1692,24 @@ StoreAhead openStore(const StoreFile& s, const QString& key)
     return a;
 }
 
-StoreAhead readStore(std::future<StoreAhead> opened, const QList<PlannedRead>& plan, bool partners)
+// A store's file checked and, when it verifies, read (its lines only with 'lines'), on one thread;
+// the file stays open for the merge.
+StoreAhead readStore(const StoreFile& s, const QString& key, const QList<PlannedRead>& plan, bool partners, bool lines)
 {
-    StoreAhead a = opened.get();
+    StoreAhead a = openStore(s, key);
     if (a.state == StoreAhead::State::Ready) {
-        a.source = prepareFile(*a.file, plan, partners);
-        a.file->close();
+        a.source = prepareFile(*a.file, plan, partners, lines);
+    } else {
+        a.file.reset();
     }
-    a.file.reset();
     return a;
 }
 
-// Files checked ahead of the one being read: a check holds no rows, only the file's connection.
-constexpr qsizetype kCheckedAhead = 3;
+// Stores read ahead at once, each on a thread of its own, while their lines are left in the files:
+// a store whose documents the head office holds costs the server next to nothing, so one reader
+// alone would keep a repeated receive waiting. Stores read with their lines go one ahead, so only
+// one store's rows wait.
+constexpr qsizetype kReadAhead = 3;
 
 }  // namespace
 
@@ -1692,33 +1722,40 @@ Outcome ReceiveStoreData(db::Connection& headOffice, const QList<StoreFile>& sto
         out.stop = p;
         return out;
     }
-    // The next stores' files are checked, and the next one read, while the server writes the
-    // current one; the stores are still merged one after another in list order, and only one
-    // store's rows wait ahead.
+    // The next stores' files are checked and read while the server writes the current one; the
+    // stores are still merged one after another in list order.
     const QList<PlannedRead> plan = planReads(headOffice, tables);
-    std::deque<std::future<StoreAhead>> checking;  // stores i+1 …
-    qsizetype checkedUpTo = 0;                     // stores below it are being checked or read
-    const auto checkAhead = [&](qsizetype upTo) {
-        for (; checkedUpTo < std::min(upTo, stores.size()); ++checkedUpTo)
-            checking.push_back(std::async(std::launch::async, [&s = stores[checkedUpTo], &key] { return openStore(s, key); }));
+    // Once a store turns out held whole (the same files received again), the next stores' lines
+    // are left in their files: the merge reads those of a document it copies, and the readers
+    // keep to the headers and the figures the held copies are compared by.
+    std::atomic<bool> linesAhead{true};
+    std::deque<std::future<StoreAhead>> ahead;  // stores started .. started - ahead.size()
+    qsizetype started = 0;
+    const auto readAhead = [&] {
+        for (; started < stores.size() && ahead.size() < (linesAhead ? 1 : kReadAhead); ++started)
+            ahead.push_back(std::async(std::launch::async, [&s = stores[started], &key, &plan, partners, &linesAhead] {
+                return readStore(s, key, plan, partners, linesAhead.load());
+            }));
     };
-    const auto readNext = [&] {
-        std::future<StoreAhead> opened = std::move(checking.front());
-        checking.pop_front();
-        return std::async(std::launch::async,
-                          [opened = std::move(opened), &plan, partners]() mutable { return readStore(std::move(opened), plan, partners); });
+    // A merged store's rows are let go on a thread of their own: freeing them takes the merging
+    // thread as long as merging a store it holds already.
+    std::deque<std::future<void>> releasing;
+    const auto release = [&](std::shared_ptr<const PreparedSource>&& rows, std::unique_ptr<ExchangeReader>&& file) {
+        releasing.push_back(std::async(std::launch::async, [rows = std::move(rows), file = std::move(file)]() mutable {
+            rows.reset();
+            file.reset();
+        }));
+        while (releasing.size() > 1) {
+            releasing.front().wait();
+            releasing.pop_front();
+        }
     };
-    std::future<StoreAhead> next;
-    checkAhead(1 + kCheckedAhead);
-    if (!stores.isEmpty())
-        next = readNext();
+    readAhead();
     for (qsizetype i = 0; i < stores.size(); ++i) {
         const StoreFile& s = stores[i];
-        StoreAhead a = next.get();
-        if (i + 1 < stores.size()) {
-            next = readNext();
-            checkAhead(i + 2 + kCheckedAhead);
-        }
+        StoreAhead a = ahead.front().get();
+        ahead.pop_front();
+        readAhead();
         const QString tag = u'<' + s.label() + u'>';
         switch (a.state) {
         case StoreAhead::State::Missing:
@@ -1740,11 +1777,15 @@ Outcome ReceiveStoreData(db::Connection& headOffice, const QList<StoreFile>& sto
         source.where = QStringLiteral(" where SH=:sh");
         source.params = {{QStringLiteral("sh"), QStringLiteral("T")}};
         source.prepared = std::move(a.source);
+        source.connection = &a.file->file();
+        source.file = a.file.get();
         const MergeReport m = MergeDocuments(source, headOffice, profile, tables, partners, settings);
         out.log << m.log;
         if (m.failure)
             out.failed << tag + m.failedName;
         out.log << QStringLiteral("接收<<") + s.listName + QStringLiteral(">>数据结束==========") << QString();
+        linesAhead = m.failure || std::any_of(m.copied.cbegin(), m.copied.cend(), [](qint64 n) { return n > 0; });
+        release(std::move(source.prepared), std::move(a.file));
     }
     return out;
 }

@@ -188,6 +188,30 @@ TEST_P(MergeReceive, AStoreListedTwiceInOneReceiveMergesOnce)
     EXPECT_FALSE(log.contains(QStringLiteral("已接收过但内容不同"))) << log.toStdString();
 }
 
+// Once a store proves held whole, the stores read after it leave their lines in their files: the
+// merge reads the lines of the documents it copies itself, and lands what a receive that read them
+// ahead lands.
+TEST_P(MergeReceive, AfterAHeldStoreTheNextStoresLinesAreReadFromTheirFiles)
+{
+    fillStoreA(newStore().conn());
+    fillStoreB(newStore().conn());
+    const QString a = exportOf(stores_[0]->conn(), "0002"), b = exportOf(stores_[1]->conn(), "0003");
+    ASSERT_TRUE(receive({{"0003", "西店", b}, {"0002", "东店", a}}).ok());
+    const QStringList merged = whole(conn());
+
+    database_ = std::make_unique<testkit::TestDatabase>(GetParam(), testkit::Contents::BaseData);
+    prepare();
+    ASSERT_TRUE(receive({{"0003", "西店", b}}).ok());
+    // The stores read while the first one merges take their lines; the last is read after it was found held.
+    const Outcome later = receive({{"0003", "西店", b}, {"0003", "西店", b}, {"0003", "西店", b}, {"0003", "西店", b}, {"0002", "东店", a}});
+    EXPECT_TRUE(later.ok()) << later.failed.join(',').toStdString() << later.log.join('\n').toStdString();
+    EXPECT_EQ(whole(conn()), merged);
+    const QString log = later.log.join('\n');
+    for (const char* copied : {"采购入库单: 1 条", "销售出库单: 1 条", "调拨单: 1 条", "收款单: 1 条"})
+        EXPECT_EQ(log.count(QString::fromUtf8(copied)), 1) << copied << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("报损单"))) << log.toStdString();
+}
+
 TEST_P(MergeReceive, ADamagedOrForeignFileIsRefusedWithItsReasonAndTheOthersMerge)
 {
     fillStoreB(newStore().conn());
