@@ -304,25 +304,20 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     const SqlFilter stockMedicines = medicineFilter(dm, f, QStringLiteral("hzk"));
     const SqlFilter listedMedicines = medicineFilter(dm, f, QStringLiteral("hzy"));
     const SqlFilter period = SqlDateRange(f.from, f.to, QStringLiteral("hz_rq"));
-    // Only the rows of the stores' departments are summed. The administrator's list holds, besides,
-    // every medicine with a stock row or a sale anywhere: those with a stock row are told by the
-    // medicines' statement, those sold elsewhere without one by the sales part, a row each, so the
-    // departments of no store are not read out row by row.
-    const bool everywhere = dm.IsAdmin();
+    // Only the rows of the stores shown, unless every store is (the administrator's).
     QString salesWithin, stockWithin;
     QList<QPair<QString, QVariant>> salesParams = period.params + salesMedicines.params, stockParams = stockMedicines.params;
-    {
+    if (!dm.IsAdmin()) {
         QStringList sales, stock;
         for (int i = 0; i < stores.size(); ++i) {
-            const db::TextCondition s = db::MatchCodePrefix(d, everywhere ? db::Name("G.BMBM") : db::Name("Z.BMBM"),
-                                                            QStringLiteral("hzws%1").arg(i), stores[i].code);
+            const db::TextCondition s = db::MatchCodePrefix(d, db::Name("Z.BMBM"), QStringLiteral("hzws%1").arg(i), stores[i].code);
             const db::TextCondition k = db::MatchCodePrefix(d, db::Name("K.BMBM"), QStringLiteral("hzwk%1").arg(i), stores[i].code);
             sales << s.sql;
             stock << k.sql;
             salesParams.append({s.param, s.value});
             stockParams.append({k.param, k.value});
         }
-        salesWithin = sales.isEmpty() ? QStringLiteral("1=0") : u'(' + sales.join(QStringLiteral(" or ")) + u')';
+        salesWithin = sales.isEmpty() ? QStringLiteral(" and 1=0") : QStringLiteral(" and (") + sales.join(QStringLiteral(" or ")) + u')';
         stockWithin = stock.isEmpty() ? QStringLiteral(" and 1=0") : QStringLiteral(" and (") + stock.join(QStringLiteral(" or ")) + u')';
     }
     // Each part is summed per medicine and department in SQL and put into its store cells here:
@@ -331,16 +326,11 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     // planned as a few hundred and looked up one by one. The medicines are joined in the parts
     // only for their filters.
     const bool filtered = !salesMedicines.sql.isEmpty();
-    const QString salesSums = QStringLiteral("select M.YPBM as YPBM, Z.BMBM as BMBM, sum(M.SL) as SL from XSD_ZB Z, XSD_MX M") +
-                              (filtered ? QStringLiteral(", BM_YP Y") : QString()) + QStringLiteral(" where Z.ID=M.ID") +
-                              (filtered ? QStringLiteral(" and M.YPBM=Y.BM") : QString()) +
-                              QStringLiteral(" and Z.SH='T' and Z.RQ between ") + period.sql + salesMedicines.sql +
-                              (everywhere ? QString() : QStringLiteral(" and ") + salesWithin) +
-                              QStringLiteral(" group by M.YPBM, Z.BMBM");
-    const QString salesSql =
-        everywhere ? QStringLiteral("select G.YPBM, G.BMBM, G.SL from (") + salesSums + QStringLiteral(") G where ") + salesWithin +
-                         QStringLiteral(" or not exists (select 1 from KC_KCDTB K where K.YPBM=G.YPBM)")
-                   : salesSums;
+    const QString salesSql = QStringLiteral("select M.YPBM, Z.BMBM, sum(M.SL) from XSD_ZB Z, XSD_MX M") +
+                             (filtered ? QStringLiteral(", BM_YP Y") : QString()) + QStringLiteral(" where Z.ID=M.ID") +
+                             (filtered ? QStringLiteral(" and M.YPBM=Y.BM") : QString()) +
+                             QStringLiteral(" and Z.SH='T' and Z.RQ between ") + period.sql + salesMedicines.sql + salesWithin +
+                             QStringLiteral(" group by M.YPBM, Z.BMBM");
     const QString stockSql = QStringLiteral("select K.YPBM, K.BMBM, sum(K.KCSL) from KC_KCDTB K") +
                              (filtered ? QStringLiteral(", BM_YP Y where K.YPBM=Y.BM") : QStringLiteral(" where 1=1")) +
                              stockMedicines.sql + stockWithin + QStringLiteral(" group by K.YPBM, K.BMBM");
@@ -382,6 +372,12 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
         const char* data = nullptr;
         qsizetype size = 0;
         return q.text(i, data, size) ? QString::fromUtf8(data, size) : q.value(i).toString();
+    };
+    // A text cell without the driver's QVariant on the way; a null one as it came.
+    const auto text = [](const db::Query& q, int i) {
+        const char* data = nullptr;
+        qsizetype size = 0;
+        return q.text(i, data, size) ? QVariant(QString::fromUtf8(data, size)) : q.value(i);
     };
     const auto readPart = [&](const QString& sql, const QList<QPair<QString, QVariant>>& params, int kind) {
         // Planned for the period (kept prepared, a part would be planned once for any dates from
@@ -429,10 +425,7 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
                 (byMedicine == QStringLiteral("Y.BM") ? QString() : QStringLiteral(", Y.BM"));
     static constexpr int kMedicineColumns = 14;  // BM … JHJ
     db::Query q(c, QStringLiteral("select Y.BM, Y.TM, Y.MC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, L.MC as LBMC, Y.JLDW, Y.YXFL, "
-                                  "Y.PFJ, Y.LSJ, Y.HYJ, Y.JJ as JHJ") +
-                       (everywhere ? QStringLiteral(", case when exists (select 1 from KC_KCDTB K where K.YPBM=Y.BM) then 1 else 0 end")
-                                   : QString()) +
-                       QStringLiteral(" from BM_YP Y, BM_YPLB L where Y.LB=L.BM") +
+                                  "Y.PFJ, Y.LSJ, Y.HYJ, Y.JJ as JHJ from BM_YP Y, BM_YPLB L where Y.LB=L.BM") +
                        listedMedicines.sql + order);
     listedMedicines.bindTo(q);
     q.exec();
@@ -451,22 +444,16 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     std::vector<Listed> listed;
     listed.reserve(cells.size());
     while (q.next()) {
-        const QString medicine = code(q, 0);
-        auto at = medicineAt.constFind(medicine);
-        if (at == medicineAt.cend()) {
-            // A stock row in no store's department: listed, its cells empty.
-            if (!everywhere || number(q, kMedicineColumns) == 0)
-                continue;
-            at = medicineAt.insert(medicine, int(cells.size()));
-            cells.emplace_back();
-        }
+        const auto at = medicineAt.constFind(code(q, 0));
+        if (at == medicineAt.cend())
+            continue;
         QVariantList row;
         row.reserve(kMedicineColumns);
         for (int i = 0; i < kMedicineColumns; ++i) {
             if (i < int(numeric.size()) && numeric[size_t(i)])
                 row << shown(number(q, i));
             else
-                row << q.value(i);
+                row << text(q, i);
         }
         listed.push_back({std::move(row), *at});
     }
@@ -484,30 +471,28 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
             return f.descending ? key(b) < key(a) : key(a) < key(b);
         });
     }
-    // The row given is the one of the call before: only the cells written then are cleared.
-    size_t next = 0;
-    std::vector<int> written;
-    out.AppendRows(fields, [&](QVariantList& row) {
-        if (next >= listed.size())
-            return false;
-        Listed& l = listed[next++];
+    // Straight into the rows, each cell at its column's place: the table's own appending copies
+    // every one of the 56 cells twice more per row to format dates, and these columns hold none.
+    RowSet& rows = out.rows();
+    std::vector<int> at;  // the rows' place of each listed cell: BM … JHJ, KCHJ, XSHJ, the store cells
+    for (const QString& field : fields)
+        at.push_back(rows.columnIndex(field));
+    QVector<QVariant> row(rows.columns().size());
+    const auto put = [&](size_t cell, QVariant v) {
+        if (cell < at.size() && at[cell] >= 0)
+            row[at[cell]] = std::move(v);
+    };
+    for (Listed& l : listed) {
+        row.fill(QVariant());
         const Cells& m = cells[size_t(l.cells)];
-        for (const int i : written)
-            row[i] = QVariant();
-        written.clear();
-        for (int i = 0; i < kMedicineColumns && i < row.size(); ++i)
-            row[i] = i < l.medicine.size() ? std::move(l.medicine[i]) : QVariant();
-        if (kMedicineColumns + 1 < row.size()) {
-            row[kMedicineColumns] = shown(m.sums[0]);
-            row[kMedicineColumns + 1] = shown(m.sums[1]);
-        }
+        for (int i = 0; i < kMedicineColumns && i < l.medicine.size(); ++i)
+            put(size_t(i), std::move(l.medicine[i]));
+        put(kMedicineColumns, shown(m.sums[0]));
+        put(kMedicineColumns + 1, shown(m.sums[1]));
         for (const auto& [slot, v] : m.values)
-            if (kMedicineColumns + 2 + slot < row.size()) {
-                row[kMedicineColumns + 2 + slot] = shown(v);
-                written.push_back(kMedicineColumns + 2 + slot);
-            }
-        return true;
-    });
+            put(size_t(kMedicineColumns + 2 + slot), shown(v));
+        rows.AppendValues(row);
+    }
 }
 
 }  // namespace sales
