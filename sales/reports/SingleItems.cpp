@@ -373,6 +373,12 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
         qsizetype size = 0;
         return q.text(i, data, size) ? QString::fromUtf8(data, size) : q.value(i).toString();
     };
+    // A text cell without the driver's QVariant on the way; a null one as it came.
+    const auto text = [](const db::Query& q, int i) {
+        const char* data = nullptr;
+        qsizetype size = 0;
+        return q.text(i, data, size) ? QVariant(QString::fromUtf8(data, size)) : q.value(i);
+    };
     const auto readPart = [&](const QString& sql, const QList<QPair<QString, QVariant>>& params, int kind) {
         // Planned for the period (kept prepared, a part would be planned once for any dates from
         // its sixth run) and for a set in memory: a month's headers by INDEX_XSD_ZB_RQSUMS, then
@@ -447,7 +453,7 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
             if (i < int(numeric.size()) && numeric[size_t(i)])
                 row << shown(number(q, i));
             else
-                row << q.value(i);
+                row << text(q, i);
         }
         listed.push_back({std::move(row), *at});
     }
@@ -465,21 +471,28 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
             return f.descending ? key(b) < key(a) : key(a) < key(b);
         });
     }
-    size_t next = 0;
-    out.AppendRows(fields, [&](QVariantList& row) {
-        if (next >= listed.size())
-            return false;
-        const Listed& l = listed[next++];
+    // Straight into the rows, each cell at its column's place: the table's own appending copies
+    // every one of the 56 cells twice more per row to format dates, and these columns hold none.
+    RowSet& rows = out.rows();
+    std::vector<int> at;  // the rows' place of each listed cell: BM … JHJ, KCHJ, XSHJ, the store cells
+    for (const QString& field : fields)
+        at.push_back(rows.columnIndex(field));
+    QVector<QVariant> row(rows.columns().size());
+    const auto put = [&](size_t cell, QVariant v) {
+        if (cell < at.size() && at[cell] >= 0)
+            row[at[cell]] = std::move(v);
+    };
+    for (Listed& l : listed) {
+        row.fill(QVariant());
         const Cells& m = cells[size_t(l.cells)];
-        for (int i = 0; i < row.size(); ++i)
-            row[i] = i < kMedicineColumns ? l.medicine.value(i) : QVariant();
-        row[kMedicineColumns] = shown(m.sums[0]);
-        row[kMedicineColumns + 1] = shown(m.sums[1]);
+        for (int i = 0; i < kMedicineColumns && i < l.medicine.size(); ++i)
+            put(size_t(i), std::move(l.medicine[i]));
+        put(kMedicineColumns, shown(m.sums[0]));
+        put(kMedicineColumns + 1, shown(m.sums[1]));
         for (const auto& [slot, v] : m.values)
-            if (kMedicineColumns + 2 + slot < row.size())
-                row[kMedicineColumns + 2 + slot] = shown(v);
-        return true;
-    });
+            put(size_t(kMedicineColumns + 2 + slot), shown(v));
+        rows.AppendValues(row);
+    }
 }
 
 }  // namespace sales

@@ -640,4 +640,41 @@ TEST_P(SalesFlowReportsTest, StoreSummaryCountsTheDepartmentsBelowAStore)
     EXPECT_EQ(w.table().column("KC02")->title, QStringLiteral("分店|库存"));
 }
 
+// The administrator's list holds every medicine of a listed category with a stock row or a sale of
+// the period in any department, a store's or not, with no store cells for what lies outside them.
+TEST_P(SalesFlowReportsTest, StoreSummaryListsWhatLiesOutsideEveryStore)
+{
+    ASSERT_TRUE(dm->IsAdmin());
+    db::exec(conn(), "insert into BM_YP (BM, MC, TM, JP, GG, LB, BJ, YXFL, GHSBM, QY_FLAG, PFJ, LSJ, HYJ, JJ) values "
+                     "('Y10', '外库药', '', 'WKY', '', '01', '', '', '', 'T', 0, 0, 0, 0), "
+                     "('Y11', '外售药', '', 'WSY2', '', '01', '', '', '', 'T', 0, 0, 0, 0), "
+                     "('Y12', '外售无类', '', 'WSWL', '', '99', '', '', '', 'T', 0, 0, 0, 0), "
+                     "('Y13', '四月外售', '', 'SYWS', '', '01', '', '', '', 'T', 0, 0, 0, 0)");
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE) values "
+                     "('03', 'K3', 'Y10', 'P10', 'R20', 7, 7, 70), ('03', 'K3', 'Y12', 'P12', 'R21', 1, 1, 10)");
+    doc("XSD", "S8", QDateTime(QDate(2026, 5, 7), QTime(9, 0)), "03", "W2", "E2", "T",
+        {{"Y11", "P11", 2, 20, 12, 8}, {"Y12", "P12", 1, 10, 6, 4}, {"Y1", "P1", 3, 30, 18, 12}}, {});
+    doc("XSD", "S9", QDateTime(QDate(2026, 4, 7), QTime(9, 0)), "03", "W2", "E2", "T", {{"Y13", "P13", 2, 20, 12, 8}}, {});
+    const QList<Store> stores = SummaryStores(*dm);
+    ASSERT_EQ(stores.size(), 2);
+    StoreSummaryFilters f;
+    f.from = QDate(2026, 5, 1);
+    f.to = QDate(2026, 5, 31);
+    f.sortField = "BM";
+    ResultTable t(conn());
+    t.AddColumns(StoreSummaryColumns(stores));
+    ReadStoreSummary(*dm, stores, f, t);
+    EXPECT_EQ(rows(t, {"BM", "KCHJ", "XSHJ", "KC01", "XS01", "KC02", "XS02"}),
+              (QStringList{"Y1|3|22|3|22||", "Y10||||||", "Y11||||||", "Y2|4|1||1|4|", "Y3|6|2|3||3|2", "Y4|5||5|||",
+                           "Y6|-1||-1|||", "Y7|6||||6|", "Y8|2|4.5|2|4.5||", "Y9|2|5|2|5||"}))
+        << "Y10 has stock and Y11 sales only in a department of no store; Y12 has no listed category; "
+           "Y13 sold outside the period";
+    // The same narrowed by a medicine filter.
+    f.name = QStringLiteral("外");
+    ResultTable n(conn());
+    n.AddColumns(StoreSummaryColumns(stores));
+    ReadStoreSummary(*dm, stores, f, n);
+    EXPECT_EQ(rows(n, {"BM", "KCHJ", "XSHJ"}), (QStringList{"Y10||", "Y11||"}));
+}
+
 INSTANTIATE_BOTH_KINDS(SalesFlowReportsTest);
