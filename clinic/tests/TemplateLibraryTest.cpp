@@ -415,6 +415,8 @@ TEST_P(TemplateLibraryTest, TheRecordPickerAndItsPhraseButtons)
     complaint.result = {{"Text", QString()}};
     w.columnButton(0, "chief_complaint");
     EXPECT_EQ(w.templates().value(0, "chief_complaint").toString(), QStringLiteral("咳嗽，发热")) << "empty keeps";
+    // A phrase picker the build lacks is named, not silently skipped.
+    Pickers::Unregister(QStringLiteral("TFormMZ_ChoiceJWS"));
     prompter.clear();
     w.columnButton(0, "past_history");
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("[既往史]窗口尚未提供！")});
