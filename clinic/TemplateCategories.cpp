@@ -54,16 +54,7 @@ SqlFilter CategoryModeFilter(int mode, const QString& operatorCode)
 
 QString CategoryCodeMessage(const QString& parentId, const QString& parentCode, const QString& code)
 {
-    if (code.trimmed().isEmpty())
-        return QStringLiteral("当前行[编码]还没有填呢！");
-    if (code.trimmed() == QLatin1String("0"))
-        return QStringLiteral("当前行[编码]不能为[0]！");
-    // The parent is known by its code, as in the other category trees: its generated id says
-    // nothing a child's code could begin with.
-    if (parentId != kCategoryRoot && !code.startsWith(parentCode))
-        return QStringLiteral("当前行[编码]的前") + QString::number(parentCode.size()) + QStringLiteral("位必须是[") +
-               parentCode + QStringLiteral("]！");
-    return {};
+    return IdTreeCodeMessage(kCategoryRoot, parentId, parentCode, code);
 }
 
 QString NodeId(const QTreeWidgetItem* item) { return item ? item->data(0, IdTreeIdRole).toString() : QString(); }
@@ -78,86 +69,22 @@ int NodeDepth(const QTreeWidgetItem* item)
 
 // ---- the table
 
-CategoryTable::CategoryTable(db::Connection& c, const TemplateLibrary& library) : c_(c), library_(library), rows_(c) {}
+CategoryTable::CategoryTable(db::Connection& c, const TemplateLibrary& library)
+    : IdTreeTable(c, {library.categoryTable, kCategoryRoot, QStringLiteral("请先删除该类别的下级类别！"), {}, {}})
+{
+    setMode(kPersonalMode, {});
+}
 
 void CategoryTable::setMode(int mode, const QString& operatorCode)
 {
     mode_ = mode == kSharedMode ? kSharedMode : kPersonalMode;
     operator_ = operatorCode;
-}
-
-void CategoryTable::open(const QString& parentId, int level)
-{
-    parentId_ = parentId;
-    level_ = level;
-    parentCode_.clear();
-    const QString table = library_.categoryTable.sql(c_.dialect());
-    if (parentId_ != kCategoryRoot) {
-        const QVariant code =
-            db::scalar(c_, QStringLiteral("select code from ") + table + QStringLiteral(" where id=:id"), {{QStringLiteral("id"), parentId_}});
-        parentCode_ = code.isValid() ? code.toString().trimmed() : QString();
-    }
-    const SqlFilter filter = modeFilter();
-    QList<QPair<QString, QVariant>> params = filter.params;
-    params << qMakePair(QStringLiteral("pid"), QVariant(parentId_));
-    rows_.Open(QStringLiteral("select * from ") + table + QStringLiteral(" where pid=:pid and ") + filter.sql +
-                   QStringLiteral(" order by sn, code"),
-               params, library_.categoryTable);
-}
-
-int CategoryTable::addRow()
-{
-    const int n = rows_.count();
-    const int row = rows_.Append();
-    rows_.setValue(row, QStringLiteral("id"), Numbering::NewTimeKey(n + 1));
-    rows_.setValue(row, QStringLiteral("pid"), parentId_);
-    rows_.setValue(row, QStringLiteral("mode"), mode_);
+    setFilter(modeFilter());
+    QList<QPair<QString, QVariant>> values{{QStringLiteral("mode"), mode_}};
     if (mode_ == kPersonalMode)
-        rows_.setValue(row, QStringLiteral("employee_id"), operator_);
-    rows_.setValue(row, QStringLiteral("is_use"), 1);
-    return row;
-}
-
-bool CategoryTable::removeRow(int row, QString& refusal)
-{
-    refusal.clear();
-    if (row < 0 || row >= rows_.count())
-        return false;
-    const QVariant id = rows_.value(row, QStringLiteral("id"));
-    if (rows_.state(row) != RowSet::State::Inserted && HasChildRecords(c_, library_.categoryTable.text(), id)) {
-        refusal = QStringLiteral("请先删除该类别的下级类别！");
-        return false;
-    }
-    rows_.Remove(row);
-    return true;
-}
-
-CategoryTable::SaveResult CategoryTable::save()
-{
-    SaveResult result;
-    for (int row = 0; row < rows_.count(); ++row) {
-        const QString message = CategoryCodeMessage(parentId_, parentCode_, rows_.value(row, QStringLiteral("code")).toString());
-        if (!message.isEmpty()) {
-            result.row = row;
-            result.message = message;
-            return result;
-        }
-    }
-    for (int row = 0; row < rows_.count(); ++row) {
-        const QVariant layer = rows_.value(row, QStringLiteral("layer"));
-        if (layer.isNull() || layer.toInt() != level_)
-            rows_.setValue(row, QStringLiteral("layer"), level_);
-    }
-    try {
-        db::Transaction t(c_);
-        rows_.ApplyUpdates();
-        t.commit();
-    } catch (const db::DbError& e) {
-        result.reason = e.message();
-        return result;
-    }
-    result.saved = true;
-    return result;
+        values << qMakePair(QStringLiteral("employee_id"), QVariant(operator_));
+    values << qMakePair(QStringLiteral("is_use"), QVariant(1));
+    setNewRowValues(values);
 }
 
 // ---- the window
@@ -314,24 +241,10 @@ void TTemplateCategoryForm::tv_lbChange(QTreeWidgetItem* current, QTreeWidgetIte
     if (switching_ || !current || tv_lb->property("Tag").toInt() == 1)
         return;
     DBGridEh1->commitEdit();
-    if (table_.hasPendingUpdates() && ConfirmSaveUnsaved(this)) {
-        const QString chosen = NodeId(current);
-        if (!tbSaveClick()) {
-            // The save asked for failed: the node stays, and so do the edits.
-            switching_ = true;
-            tv_lb->setCurrentItem(previous);
-            switching_ = false;
-            return;
-        }
-        // The save read the saved node's children again, which may have held the chosen node.
-        current = findNode(chosen);
-        if (!current)
-            current = findNode(table_.parentId());
-        switching_ = true;
-        tv_lb->setCurrentItem(current);
-        switching_ = false;
-    }
-    listNode(current);
+    current = LeaveIdTreeNode(this, tv_lb, current, previous, table_.hasPendingUpdates(), table_.parentId(),
+                              [this] { return tbSaveClick(); }, switching_);
+    if (current)
+        listNode(current);
 }
 
 void TTemplateCategoryForm::tv_lbClick(QTreeWidgetItem* item)
@@ -341,20 +254,7 @@ void TTemplateCategoryForm::tv_lbClick(QTreeWidgetItem* item)
     LoadIdTreeChildren(dm_.MainConnection, tv_lb, NodeId(item), library_.categoryTable.text(), true, table_.modeFilter());
 }
 
-QTreeWidgetItem* TTemplateCategoryForm::findNode(const QString& id) const
-{
-    QList<QTreeWidgetItem*> todo;
-    for (int i = 0; i < tv_lb->topLevelItemCount(); ++i)
-        todo << tv_lb->topLevelItem(i);
-    while (!todo.isEmpty()) {
-        QTreeWidgetItem* item = todo.takeFirst();
-        if (NodeId(item) == id)
-            return item;
-        for (int i = 0; i < item->childCount(); ++i)
-            todo << item->child(i);
-    }
-    return nullptr;
-}
+QTreeWidgetItem* TTemplateCategoryForm::findNode(const QString& id) const { return FindIdTreeNode(tv_lb, id); }
 
 void TTemplateCategoryForm::reloadChildren()
 {

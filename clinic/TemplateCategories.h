@@ -6,6 +6,7 @@
 #pragma once
 
 #include "db/RowSet.h"
+#include "docs/IdTreeTable.h"
 #include "db/SqlText.h"
 #include "session/Rights.h"
 
@@ -47,47 +48,19 @@ SqlFilter CategoryModeFilter(int mode, const QString& operatorCode);
 // when the code passes.
 QString CategoryCodeMessage(const QString& parentId, const QString& parentCode, const QString& code);
 
-class CategoryTable {
+// A library's categories as an id tree, seen in one mode: an added row takes the mode, and the
+// operator as owner when personal.
+class CategoryTable : public IdTreeTable {
 public:
     CategoryTable(db::Connection& c, const TemplateLibrary& library);
 
-    RowSet& rows() { return rows_; }
-    const RowSet& rows() const { return rows_; }
     void setMode(int mode, const QString& operatorCode);
     int mode() const { return mode_; }
     SqlFilter modeFilter() const { return CategoryModeFilter(mode_, operator_); }
 
-    // The children of the node (its id; its level, 0 for the root) in the mode, by sn and code.
-    // Pending changes are dropped (the window asks first).
-    void open(const QString& parentId, int level);
-    const QString& parentId() const { return parentId_; }
-
-    // A new row at the end: a time key, the node as parent, the mode, the owner (personal
-    // only), in use.
-    int addRow();
-    // Refused while any category has the row as its parent.
-    bool removeRow(int row, QString& refusal);
-
-    struct SaveResult {
-        bool saved = false;
-        int row = -1;  // the failing row of a check
-        QString message;
-        QString reason;  // a database error
-    };
-    // Every row checked from the first (the first failing one stops the save, nothing written),
-    // layer set to the node's level, then every pending change in one transaction.
-    SaveResult save();
-    bool hasPendingUpdates() const { return rows_.HasPendingUpdates(); }
-
 private:
-    db::Connection& c_;
-    const TemplateLibrary& library_;
-    RowSet rows_;
     int mode_ = kPersonalMode;
     QString operator_;
-    QString parentId_ = kCategoryRoot;
-    QString parentCode_;
-    int level_ = 0;
 };
 
 // The category window of a library ("病历模板类别" / "处方模板类别"), modal.

@@ -624,3 +624,40 @@ void LoadIdTreeChildren(db::Connection& c, QTreeWidget* tree, const QString& par
 {
     LoadIdTreeChildren(c, tree, parentId, table, activeOnly, SqlFilter{where, {}});
 }
+
+QTreeWidgetItem* FindIdTreeNode(const QTreeWidget* tree, const QString& id)
+{
+    QList<QTreeWidgetItem*> todo;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        todo << tree->topLevelItem(i);
+    while (!todo.isEmpty()) {
+        QTreeWidgetItem* item = todo.takeFirst();
+        if (item->data(0, IdTreeIdRole).toString() == id)
+            return item;
+        for (int i = 0; i < item->childCount(); ++i)
+            todo << item->child(i);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* LeaveIdTreeNode(QWidget* owner, QTreeWidget* tree, QTreeWidgetItem* current, QTreeWidgetItem* previous,
+                                 bool pending, const QString& savedNodeId, const std::function<bool()>& save,
+                                 bool& switching)
+{
+    if (!pending || !ConfirmSaveUnsaved(owner))
+        return current;
+    const QString chosen = current ? current->data(0, IdTreeIdRole).toString() : QString();
+    if (!save()) {
+        switching = true;
+        tree->setCurrentItem(previous);
+        switching = false;
+        return nullptr;
+    }
+    current = FindIdTreeNode(tree, chosen);
+    if (!current)
+        current = FindIdTreeNode(tree, savedNodeId);
+    switching = true;
+    tree->setCurrentItem(current);
+    switching = false;
+    return current;
+}

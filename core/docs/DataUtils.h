@@ -19,6 +19,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QTreeWidget;
@@ -197,6 +198,17 @@ void LoadIdTreeLevel(db::Connection& c, QTreeWidget* tree, QTreeWidgetItem* pare
                      const QString& table, bool withAddNode, bool activeOnly, const SqlFilter& where = {});
 void LoadIdTreeLevel(db::Connection& c, QTreeWidget* tree, QTreeWidgetItem* parentNode, const QString& parentId,
                      const QString& table, bool withAddNode, bool activeOnly, const QString& where);
+
+// The item of the tree whose id is id, searched level by level; null when there is none.
+QTreeWidgetItem* FindIdTreeNode(const QTreeWidget* tree, const QString& id);
+// A window leaving a tree node whose listed children have pending edits (pending): offers the
+// save. A save asked for that fails (save() false) puts previous back and answers null: the node
+// and its edits stay. After a save the chosen node is found anew by its id (the save may have
+// read the saved node's children again), or the saved node (savedNodeId) when it went, and made
+// current. The node to list is answered. switching is set while the tree is moved here.
+QTreeWidgetItem* LeaveIdTreeNode(QWidget* owner, QTreeWidget* tree, QTreeWidgetItem* current, QTreeWidgetItem* previous,
+                                 bool pending, const QString& savedNodeId, const std::function<bool()>& save,
+                                 bool& switching);
 
 // FileUtils (ForceFolder, AppendTextToFile) and LogUtils (WriteDebugLog) are in FileUtils.h and
 // LogUtils.h.

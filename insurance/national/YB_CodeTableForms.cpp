@@ -237,25 +237,10 @@ void TFormYB_XZQH::tv_lbChange(QTreeWidgetItem* current, QTreeWidgetItem* previo
 {
     if (switching_ || !current || tv_lb->property("Tag").toInt() == 1)
         return;
-    if (table_.hasPendingUpdates() && ConfirmSaveUnsaved(this)) {
-        const QString chosen = nation::idOf(current);
-        if (!tbSaveClick()) {
-            // The save asked for failed: the node stays, and so do the edits.
-            switching_ = true;
-            tv_lb->setCurrentItem(previous);
-            switching_ = false;
-            return;
-        }
-        // The save read the saved node's children again, which may have held the chosen node: it
-        // is found anew, or the saved node is listed when it went.
-        current = findNode(chosen);
-        if (!current)
-            current = findNode(table_.parentId());
-        switching_ = true;
-        tv_lb->setCurrentItem(current);
-        switching_ = false;
-    }
-    listNode(current);
+    current = LeaveIdTreeNode(this, tv_lb, current, previous, table_.hasPendingUpdates(), table_.parentId(),
+                              [this] { return tbSaveClick(); }, switching_);
+    if (current)
+        listNode(current);
 }
 
 void TFormYB_XZQH::tv_lbClick(QTreeWidgetItem* item)
@@ -265,20 +250,7 @@ void TFormYB_XZQH::tv_lbClick(QTreeWidgetItem* item)
     LoadIdTreeChildren(dm_.MainConnection, tv_lb, nation::idOf(item), nation::kDivisions, true);
 }
 
-QTreeWidgetItem* TFormYB_XZQH::findNode(const QString& id) const
-{
-    QList<QTreeWidgetItem*> todo;
-    for (int i = 0; i < tv_lb->topLevelItemCount(); ++i)
-        todo << tv_lb->topLevelItem(i);
-    while (!todo.isEmpty()) {
-        QTreeWidgetItem* item = todo.takeFirst();
-        if (nation::idOf(item) == id)
-            return item;
-        for (int i = 0; i < item->childCount(); ++i)
-            todo << item->child(i);
-    }
-    return nullptr;
-}
+QTreeWidgetItem* TFormYB_XZQH::findNode(const QString& id) const { return FindIdTreeNode(tv_lb, id); }
 
 void TFormYB_XZQH::reloadChildren()
 {
