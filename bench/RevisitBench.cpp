@@ -6,6 +6,7 @@
 // lists every template of the mode.
 // Run by hand: build/bin/bench_revisit (PostgreSQL through PHARMA_TEST_PG*).
 #include "Alternating.h"
+#include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "ClinicRevisit.h"
 
@@ -82,8 +83,8 @@ struct TemplateSet : BenchDatabase {
         if (!ok)
             return;
         ok = false;
-        AccountSetBuilder b(conn, Catalogue::builtIn(), [](const QString&) { return false; });
-        if (!b.CreateSystemTables())
+        // The window's row sets read the column types from the set's own catalogue.
+        if (!BuildAccountSetTables(conn))
             return;
         db::Transaction t(conn);
         {
