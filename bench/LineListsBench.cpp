@@ -1,7 +1,7 @@
 // The journals, the transfer reports and the borrowing reports on a chain-sized set
-// (bench/StockData.h), as their windows run them for the administrator over every department:
+// (bench/StockData.h ChainSalesData, three years), as their windows run them for the administrator over every department:
 // a journal's first page and its footers for a month, each transfer report for a month, each
-// borrowing report (over a tenth as many borrowing lines again, added to the set the first time,
+// borrowing report (over a million borrowing lines, added to the set the first time,
 // with every transfer marked received).
 // Goals: each < 1 s on PostgreSQL. Run by hand: build/bin/bench_line_lists
 // (PostgreSQL through PHARMA_TEST_PG*).
@@ -44,14 +44,14 @@ void categories(db::Connection& c)
 
 bench::StockData* data(benchmark::State& state, db::Kind kind)
 {
-    bench::StockData& d = bench::shared<bench::StockData>(kind);
+    bench::StockData& d = bench::shared<bench::ChainSalesData>(kind);
     if (!d.ok) {
         state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
         return nullptr;
     }
     categories(d.conn);
-    // A tenth of the lines again as borrowing documents: a million on the chain-sized set.
-    d.fillBorrowing(d.lines / 10);
+    // Borrowing documents: a million lines on the chain-sized set (14.5 million lines).
+    d.fillBorrowing(d.lines * 2 / 29);
     // Transfers in count only the received ones.
     d.markTransfersReceived();
     return &d;

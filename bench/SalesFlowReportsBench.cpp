@@ -1,5 +1,6 @@
 // The store summary, the slow movers, the single-item analysis and a medicine's buyers on the
-// chain-sized set (bench/StockData.h: its sales of one year over 50 departments, 20 of them
+// chain-sized set (bench/StockData.h ChainSalesData: 10 million sales lines over three years, the
+// last one measured, over 50 departments, 20 of them
 // marked as stores here), each timed in turn with a hand-written libpq / sqlite3 reference of the
 // same rows. Goals on PostgreSQL: the store summary of a month < 1 s, the first page of the slow
 // movers and of the single-item analysis < 1 s, one medicine's buyers over the year < 0.2 s.
@@ -37,7 +38,7 @@ TFormDM& administrator(db::Connection& c)
 // others departments of no store.
 bench::StockData* prepared(benchmark::State& state, db::Kind kind)
 {
-    bench::StockData& d = bench::shared<bench::StockData>(kind);
+    bench::StockData& d = bench::shared<bench::ChainSalesData>(kind);
     if (!d.ok) {
         state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
         return nullptr;

@@ -1,4 +1,5 @@
-// The sales reports on a chain-sized set (bench/StockData.h, its sales and returns of one year):
+// The sales reports on the chain-sized set (bench/StockData.h ChainSalesData: 10 million sales
+// lines over three years, the last one measured):
 // the summary by day and the detail over a month, for the administrator over every department, and
 // one supplier's analysis over the year (the set's medicines spread over 100 suppliers on
 // BM_YP.GHSBM). Goals: each < 1 s on PostgreSQL. Run by hand: build/bin/bench_sales_reports
@@ -38,7 +39,7 @@ void partners(db::Connection& c)
 
 bench::StockData* prepared(benchmark::State& state, db::Kind kind)
 {
-    bench::StockData& d = bench::shared<bench::StockData>(kind);
+    bench::StockData& d = bench::shared<bench::ChainSalesData>(kind);
     if (!d.ok) {
         state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
         return nullptr;

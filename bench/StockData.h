@@ -1,7 +1,7 @@
 // A chain-sized account set for the stock reports' benchmarks: 100,000 medicines, 50 departments
 // with two warehouses each, approved documents of every stock-moving kind (mostly sales, ten lines
-// a document, dated over one year after an opening stock on 1 January) and the stock rows equal to
-// the sums of their movements. One medicine (HotMedicine) carries 1 % of the lines. Everything is
+// a document, dated over one year after an opening stock on 1 January; ChainSalesData below spreads
+// them over three years) and the stock rows equal to the sums of their movements. One medicine (HotMedicine) carries 1 % of the lines. Everything is
 // made by set-based statements, so 10 million lines load in minutes. PHARMA_BENCH_LINES sets the
 // number of lines (default 10 million on PostgreSQL, 1 million on SQLite); in a kept PostgreSQL
 // database (PHARMA_BENCH_PGDB) the set is made once and found again by later runs.
@@ -20,23 +20,35 @@ struct StockData : BenchDatabase {
     static QString HotMedicine() { return QStringLiteral("00000000"); }
     // A medicine with about the average number of lines.
     static QString AverageMedicine() { return QStringLiteral("00012345"); }
+    // The last year of the set: its documents end on its 31 December.
     static int Year() { return 2026; }
 
     qint64 lines = 0;
+    int years = 1;
 
-    explicit StockData(db::Kind kind) : BenchDatabase(kind)
+    explicit StockData(db::Kind kind) : StockData(kind, 1, 0) {}
+
+protected:
+    // A set over the given number of years; defaultLines (PostgreSQL) when PHARMA_BENCH_LINES is unset.
+    StockData(db::Kind kind, int spanYears, qint64 defaultLines) : BenchDatabase(kind), years(spanYears)
     {
         if (!ok)
             return;
         ok = false;
         const qint64 asked = qEnvironmentVariableIntValue("PHARMA_BENCH_LINES");
-        lines = asked > 0 ? asked : (kind == db::Kind::PostgreSQL ? 10000000 : 1000000);
+        const qint64 pgLines = defaultLines > 0 ? defaultLines : 10000000;
+        lines = asked > 0 ? asked : (kind == db::Kind::PostgreSQL ? pgLines : pgLines / 10);
         if (kept) {
-            // A kept database holds a finished set of this size, or is empty.
+            // A kept database holds a finished set of this size and span, or is empty.
             const QVariant made = db::scalar(conn, "SELECT 1 FROM pg_tables WHERE tablename = 'bench_stock_data'");
             if (made.isValid()) {
-                if (db::scalar(conn, "SELECT lines FROM bench_stock_data").toLongLong() != lines)
-                    qFatal("the kept database holds a set of another size");
+                // Sets made before the span was recorded cover one year.
+                const bool spanKept = db::scalar(conn, "SELECT 1 FROM information_schema.columns WHERE "
+                                                       "table_name = 'bench_stock_data' AND column_name = 'years'")
+                                          .isValid();
+                const int keptYears = spanKept ? db::scalar(conn, "SELECT years FROM bench_stock_data").toInt() : 1;
+                if (db::scalar(conn, "SELECT lines FROM bench_stock_data").toLongLong() != lines || keptYears != years)
+                    qFatal("the kept database holds a set of another size or span (PHARMA_BENCH_PGDB)");
                 ok = true;
                 return;
             }
@@ -51,14 +63,18 @@ struct StockData : BenchDatabase {
         else
             conn.execute(QStringLiteral("ANALYZE"));
         if (kept)
-            run(QStringLiteral("CREATE TABLE bench_stock_data AS SELECT CAST(%1 AS bigint) AS lines").arg(lines));
+            run(QStringLiteral("CREATE TABLE bench_stock_data AS SELECT CAST(%1 AS bigint) AS lines, %2 AS years")
+                    .arg(lines)
+                    .arg(years));
         ok = true;
     }
+
+public:
 
     // Borrowing documents over the same departments and medicines, left out of the stock rows (the
     // borrowing reports read the documents only): n lines in all, borrowed in (ORD, LX 0) and lent
     // out (OCD, LX 0) three tenths each, their returns (OCD, ORD, LX 1) two tenths each, spread over
-    // the year. Made once: a set that has them is left as it is.
+    // the span. Made once: a set that has them is left as it is.
     void fillBorrowing(qint64 n)
     {
         if (db::scalar(conn, QStringLiteral("SELECT count(*) FROM ORD_MX")).toLongLong() > 0)
@@ -79,7 +95,7 @@ struct StockData : BenchDatabase {
             const QString d = dept(QStringLiteral("s.x"));
             run(QStringLiteral("INSERT INTO %1_ZB (ID, RQ, DWBM, DWMC, BMBM, BMMC, CKBM, JBRMC, LX, ZY, SH) "
                                "SELECT %2, %3, 'W01', '往来单位', %4, '门店' || %4, %4 || '1', '经办人', '%5', '摘要', 'T' FROM %6")
-                    .arg(QLatin1String(p.table), id, day(QStringLiteral("1 + (s.x * 363) / %1").arg(docs)), d,
+                    .arg(QLatin1String(p.table), id, day(QStringLiteral("1 + (s.x * %1) / %2").arg(spreadDays()).arg(docs)), d,
                          QLatin1String(p.lx), series(docs)));
             run(QStringLiteral("INSERT INTO %1_MX (ID, NB, YPBM, SCPH, RKPH, SL, DJ, JE) "
                                "SELECT '%2' || %3, ((s.x - 1) % %4 + 1), %5, 'B' || ((s.x * 7919) % 3), "
@@ -119,10 +135,12 @@ private:
             return QStringLiteral("lpad((%1)::text, %2, '0')").arg(e).arg(w);
         return QStringLiteral("substr('%1' || (%2), -%3)").arg(QString(w, u'0'), e).arg(w);
     }
-    // The year's first day at 08:00 plus the integer expression in days.
+    // Days over which the documents spread after the opening stock (363 in a one-year set).
+    int spreadDays() const { return 365 * years - 2; }
+    // The set's first day at 08:00 plus the integer expression in days.
     QString day(const QString& e) const
     {
-        const QString start = QStringLiteral("%1-01-01 08:00:00").arg(Year());
+        const QString start = QStringLiteral("%1-01-01 08:00:00").arg(Year() - years + 1);
         if (pg())
             return QStringLiteral("(timestamp '%1' + (%2) * interval '1 day')").arg(start, e);
         return QStringLiteral("datetime('%1', '+' || (%2) || ' days')").arg(start, e);
@@ -179,9 +197,9 @@ private:
         const QString docOfLine = QStringLiteral("((s.x - 1) / %1 + 1)").arg(LinesPerDocument);
         const QString lineId = QStringLiteral("'%1' || %2").arg(kind).arg(pad(docOfLine, 10));
         const QString nb = QStringLiteral("((s.x - 1) % %1 + 1)").arg(LinesPerDocument);
-        // Opening stock on the year's first day, every other kind spread over the year in number order.
+        // Opening stock on the set's first day, every other kind spread over the span in number order.
         const QString date = kind == QLatin1String("QCKCD") ? day(QStringLiteral("0"))
-                                                            : day(QStringLiteral("1 + (s.x * 363) / %1").arg(docs));
+                                                            : day(QStringLiteral("1 + (s.x * %1) / %2").arg(spreadDays()).arg(docs));
         const QString d = dept(QStringLiteral("s.x"));
         const QString lineDept = dept(docOfLine);
         const QString wh = d + QStringLiteral(" || '1'");
@@ -290,6 +308,13 @@ private:
                            "FROM (%1) m GROUP BY BMBM, CKBM, YPBM, SCPH, RKPH")
                 .arg(parts.join(QStringLiteral(" UNION ALL "))));
     }
+};
+
+// The chain-sized set of the sales reports: 10 million sales lines (69 % of 14.5 million lines of
+// every kind) over three years, 2024 to Year(); a month holds about 280,000 sales lines. Kept in a
+// database of its own (PHARMA_BENCH_PGDB), apart from the one-year set.
+struct ChainSalesData : StockData {
+    explicit ChainSalesData(db::Kind kind) : StockData(kind, 3, 14500000) {}
 };
 
 }  // namespace bench
