@@ -170,7 +170,10 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
     QList<QMap<QString, QString>> periodSums;  // per read kept: line column → period field
     for (int i = 0; i < reads.size(); ++i)
         periodSums << QMap<QString, QString>();
-    if (scope.from.isValid() && scope.to.isValid())
+    // A detail read in one statement keeps the period's reads apart: a month's lines come through
+    // the date index, and the cumulative sums hold one figure less per medicine.
+    const bool together = decl.oneStatement && !grouping;
+    if (scope.from.isValid() && scope.to.isValid() && !together)
         for (int i = 0; i < reads.size(); ++i) {
             if (!reads[i].cumulative || !reads[i].less.isEmpty() || !periodSums[i].isEmpty())
                 continue;
@@ -191,8 +194,6 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
                 break;
             }
         }
-    // A detail declared so reads all its families in one statement by the medicine.
-    const bool together = decl.oneStatement && !grouping;
     QList<LineSumsRequest> requests;
     struct Merge {
         QMap<QString, QString> plus, minus;
