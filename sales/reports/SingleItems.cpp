@@ -494,9 +494,12 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     for (const QString& field : fields)
         at.push_back(rows.columnIndex(field));
     QVector<QVariant> row(rows.columns().size());
+    std::vector<int> filled;  // the row's places holding a value, emptied after each row
     const auto put = [&](size_t cell, QVariant v) {
-        if (cell < at.size() && at[cell] >= 0)
+        if (cell < at.size() && at[cell] >= 0 && v.isValid()) {
             row[at[cell]] = std::move(v);
+            filled.push_back(at[cell]);
+        }
     };
     const auto medicineCell = [&](int i) { return i < int(numeric.size()) && numeric[size_t(i)] ? shown(number(q, i)) : text(q, i); };
     const auto append = [&](const Cells& m) {
@@ -505,7 +508,9 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
         for (const auto& [slot, v] : m.values)
             put(size_t(kMedicineColumns + 2 + slot), shown(v));
         rows.AppendValues(row);
-        row.fill(QVariant());
+        for (const int i : filled)
+            row[i] = QVariant();
+        filled.clear();
     };
     // By code the medicines come as the stock did: each is first tried against the stock's next
     // one, and looked up only when it is not that one.
