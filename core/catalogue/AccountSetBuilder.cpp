@@ -267,10 +267,6 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
     for (const char* lines : {"XSD_MX", "XTD_MX"})
         list << QStringLiteral("Create index INDEX_%1_SUMS on %1(ID) INCLUDE (YPBM, SL, JE, SE, HJ, XSCB, XSML, CKBM, ZP)")
                     .arg(QLatin1String(lines));
-    // The single-item summary sums every medicine's owned stock per department from this narrow
-    // index alone: half the pages of INDEX_KC_KCDTB_YPBM and no wide entry taken apart per row
-    // (0.19 s instead of 0.27 s over a chain's 600,000 stock rows).
-    list << QStringLiteral("Create index INDEX_KC_KCDTB_YPKC on KC_KCDTB(YPBM, BMBM) INCLUDE (KCSL)");
     // A category and the ones below it are a range of codes in byte order (db::MatchCodePrefix);
     // the server's own collation would not keep them together.
     list << QStringLiteral("Create index INDEX_BM_YP_LB on BM_YP(LB COLLATE ucs_basic)");

@@ -419,7 +419,7 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
         // Planned for the period (kept prepared, a part would be planned once for any dates from
         // its sixth run) and for a set in memory: a month's headers by INDEX_XSD_ZB_RQSUMS, then
         // their lines by INDEX_XSD_MX_SUMS, read in parallel and summed once; the stock from
-        // INDEX_KC_KCDTB_YPKC alone, in medicine order.
+        // INDEX_KC_KCDTB_YPBM, in medicine order.
         report::InMemoryPlans plans(c);
         std::optional<GatheredRows> gathered;
         if (kind == 1)
