@@ -112,13 +112,7 @@ TTemplateCategoryForm::TTemplateCategoryForm(QWidget* owner, TFormDM& dm, const 
     editor_ = new IdTreeEditor(this, table_, tv_lb, DBGridEh1, std::move(setup));
 
     auto* top = new QHBoxLayout;
-    const QList<QPushButton*> nav = editor_->makeNavigator(this, top);
-    nvFirst = nav[0];
-    nvPrior = nav[1];
-    nvNext = nav[2];
-    nvLast = nav[3];
-    nvInsert = nav[4];
-    nvDelete = nav[5];
+    editor_->makeNavigator(this, top, {&nvFirst, &nvPrior, &nvNext, &nvLast, &nvInsert, &nvDelete});
     tbSave = toolButton(this, "tbSave", QStringLiteral("保存[&S]"));
     tbDC = toolButton(this, "tbDC", QStringLiteral("导出[&O]"));
     tbPrint = toolButton(this, "tbPrint", QStringLiteral("打印[&P]"));

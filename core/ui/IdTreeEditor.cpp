@@ -42,7 +42,7 @@ void IdTreeEditor::shapeGrid(const QHash<QString, QString>& upperFieldTitles, co
     grid_->view()->installEventFilter(this);
 }
 
-QList<QPushButton*> IdTreeEditor::makeNavigator(QWidget* parent, QBoxLayout* layout)
+void IdTreeEditor::makeNavigator(QWidget* parent, QBoxLayout* layout, const std::array<QPushButton**, 6>& buttons)
 {
     const struct {
         const char* name;
@@ -50,23 +50,22 @@ QList<QPushButton*> IdTreeEditor::makeNavigator(QWidget* parent, QBoxLayout* lay
         const char* hint;
     } nav[] = {{"nvFirst", "|<", "首行"}, {"nvPrior", "<", "上行"},   {"nvNext", ">", "下行"},
                {"nvLast", ">|", "尾行"},  {"nvInsert", "+", "增加"}, {"nvDelete", "-", "删除"}};
-    QList<QPushButton*> buttons;
-    for (const auto& n : nav) {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const auto& n = nav[i];
         auto* b = new QPushButton(QString::fromUtf8(n.text), parent);
         b->setObjectName(QLatin1String(n.name));
         b->setToolTip(QString::fromUtf8(n.hint));
         b->setFixedWidth(32);
         b->setAutoDefault(false);
         layout->addWidget(b);
-        buttons << b;
+        *buttons[i] = b;
     }
-    connect(buttons[0], &QPushButton::clicked, this, [this] { setCurrentRow(0); });
-    connect(buttons[1], &QPushButton::clicked, this, [this] { setCurrentRow(currentRow() - 1); });
-    connect(buttons[2], &QPushButton::clicked, this, [this] { setCurrentRow(currentRow() + 1); });
-    connect(buttons[3], &QPushButton::clicked, this, [this] { setCurrentRow(table_.rows().count() - 1); });
-    connect(buttons[4], &QPushButton::clicked, this, &IdTreeEditor::addRow);
-    connect(buttons[5], &QPushButton::clicked, this, &IdTreeEditor::deleteRow);
-    return buttons;
+    connect(*buttons[0], &QPushButton::clicked, this, [this] { setCurrentRow(0); });
+    connect(*buttons[1], &QPushButton::clicked, this, [this] { setCurrentRow(currentRow() - 1); });
+    connect(*buttons[2], &QPushButton::clicked, this, [this] { setCurrentRow(currentRow() + 1); });
+    connect(*buttons[3], &QPushButton::clicked, this, [this] { setCurrentRow(table_.rows().count() - 1); });
+    connect(*buttons[4], &QPushButton::clicked, this, &IdTreeEditor::addRow);
+    connect(*buttons[5], &QPushButton::clicked, this, &IdTreeEditor::deleteRow);
 }
 
 void IdTreeEditor::reloadTree()

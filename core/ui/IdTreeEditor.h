@@ -6,11 +6,11 @@
 #pragma once
 
 #include <QHash>
-#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 
 class DataGrid;
@@ -40,8 +40,9 @@ public:
     // The grid over the root's children, shaped once (the columns do not change with the node):
     // the titled fields shown, the others hidden; the tick fields as 1/0 tick boxes.
     void shapeGrid(const QHash<QString, QString>& upperFieldTitles, const QStringList& tickFields);
-    // The navigator's six buttons (first, prior, next, last, add, delete), added to the layout.
-    QList<QPushButton*> makeNavigator(QWidget* parent, QBoxLayout* layout);
+    // The navigator's six buttons made into the window's pointers (first, prior, next, last, add,
+    // delete) and added to the layout.
+    void makeNavigator(QWidget* parent, QBoxLayout* layout, const std::array<QPushButton**, 6>& buttons);
 
     RowSetModel* model() const { return model_; }
     // The tree built anew under the table's filter (every top-level node, lower ones in use as they

@@ -142,13 +142,7 @@ TFormYB_XZQH::TFormYB_XZQH(QWidget* owner, TFormDM& dm)
     editor_ = new IdTreeEditor(this, table_, tv_lb, DBGridEh1, std::move(setup));
 
     auto* navigator = new QHBoxLayout;
-    const QList<QPushButton*> nav = editor_->makeNavigator(this, navigator);
-    nvFirst = nav[0];
-    nvPrior = nav[1];
-    nvNext = nav[2];
-    nvLast = nav[3];
-    nvInsert = nav[4];
-    nvDelete = nav[5];
+    editor_->makeNavigator(this, navigator, {&nvFirst, &nvPrior, &nvNext, &nvLast, &nvInsert, &nvDelete});
     navigator->addStretch();
 
     auto* right = new QWidget(this);
