@@ -1,18 +1,13 @@
 #include "TemplateCategories.h"
 
-#include "base/Prompter.h"
 #include "db/Db.h"
 #include "docs/DataUtils.h"
-#include "docs/Numbering.h"
-#include "print/TablePrint.h"
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
 #include "ui/ExcelExport.h"
-#include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
 #include "ui/IdTreeEditor.h"
 #include "ui/MsgUtils.h"
-#include "ui/WaitCursor.h"
 #include "ui/WindowRegistry.h"
 
 #include <QHBoxLayout>
@@ -24,8 +19,6 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace clinic {
 
