@@ -14,6 +14,7 @@
 #include <QString>
 
 class DataGrid;
+class IdTreeEditor;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
@@ -74,13 +75,10 @@ public:
 
     void RadioButton1Click();
     void RadioButton2Click();
-    void tv_lbChange(QTreeWidgetItem* current, QTreeWidgetItem* previous);
-    void tv_lbClick(QTreeWidgetItem* item);
+    // True when saved; false too while the shared categories are not the operator's to save.
     bool tbSaveClick();
     void tbDCClick();
     void tbPrintClick();
-    void SQL_ZBAfterInsert();
-    void SQL_ZBBeforeDelete();
     int currentRow() const;
     void setCurrentRow(int row);
 
@@ -103,27 +101,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void modeChosen(int mode);
-    void ReloadTree();
-    void listNode(QTreeWidgetItem* item);
-    void reloadChildren();
-    QTreeWidgetItem* findNode(const QString& id) const;
 
     TFormDM& dm_;
     const TemplateLibrary& library_;
     CategoryTable table_;
-    RowSetModel* model_ = nullptr;
-    bool switching_ = false;
+    IdTreeEditor* editor_ = nullptr;
 };
 
 // Both category windows in the window registry ("TFormMZ_BLMBLB", "TFormMZ_CFMBLB").
 void RegisterTemplateCategoryWindows();
-
-// Small tree helpers the template windows share.
-QString NodeId(const QTreeWidgetItem* item);
-int NodeDepth(const QTreeWidgetItem* item);
 
 }  // namespace clinic

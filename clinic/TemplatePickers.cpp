@@ -304,7 +304,7 @@ void TTemplatePickerForm::tv_lbChange(QTreeWidgetItem* current, QTreeWidgetItem*
     if (switching_ || !current || tv_lb->property("Tag").toInt() == 1)
         return;
     // The command node lists nothing of its own: the click on it asks.
-    if (NodeId(current) == IdTreeAddNodeId)
+    if (IdTreeNodeId(current) == IdTreeAddNodeId)
         return;
     DBGridEh1->commitEdit();
     if (hasPending() && ConfirmSaveUnsaved(this) && !tbSaveClick()) {
@@ -314,7 +314,7 @@ void TTemplatePickerForm::tv_lbChange(QTreeWidgetItem* current, QTreeWidgetItem*
         switching_ = false;
         return;
     }
-    CurrentCategory = NodeId(current);
+    CurrentCategory = IdTreeNodeId(current);
     shownNode_ = current;
     listTemplates();
 }
@@ -323,7 +323,7 @@ void TTemplatePickerForm::tv_lbClick(QTreeWidgetItem* item)
 {
     if (!item || item != tv_lb->currentItem())
         return;
-    if (NodeId(item) == IdTreeAddNodeId) {
+    if (IdTreeNodeId(item) == IdTreeAddNodeId) {
         if (!AskYesNo(this, QStringLiteral("您确信要新增") + library_.word + QStringLiteral("模板类别吗?"))) {
             // Back to the node the list shows.
             switching_ = true;
@@ -338,7 +338,7 @@ void TTemplatePickerForm::tv_lbClick(QTreeWidgetItem* item)
         return;
     }
     if (item->childCount() == 0)
-        LoadIdTreeChildren(dm_.MainConnection, tv_lb, NodeId(item), library_.categoryTable.text(), true,
+        LoadIdTreeChildren(dm_.MainConnection, tv_lb, IdTreeNodeId(item), library_.categoryTable.text(), true,
                            CategoryModeFilter(mode_, dm_.OperatorCode));
 }
 

@@ -625,6 +625,16 @@ void LoadIdTreeChildren(db::Connection& c, QTreeWidget* tree, const QString& par
     LoadIdTreeChildren(c, tree, parentId, table, activeOnly, SqlFilter{where, {}});
 }
 
+QString IdTreeNodeId(const QTreeWidgetItem* item) { return item ? item->data(0, IdTreeIdRole).toString() : QString(); }
+
+int IdTreeNodeDepth(const QTreeWidgetItem* item)
+{
+    int depth = 0;
+    for (const QTreeWidgetItem* p = item ? item->parent() : nullptr; p; p = p->parent())
+        ++depth;
+    return depth;
+}
+
 QTreeWidgetItem* FindIdTreeNode(const QTreeWidget* tree, const QString& id)
 {
     QList<QTreeWidgetItem*> todo;

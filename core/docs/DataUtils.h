@@ -199,6 +199,9 @@ void LoadIdTreeLevel(db::Connection& c, QTreeWidget* tree, QTreeWidgetItem* pare
 void LoadIdTreeLevel(db::Connection& c, QTreeWidget* tree, QTreeWidgetItem* parentNode, const QString& parentId,
                      const QString& table, bool withAddNode, bool activeOnly, const QString& where);
 
+// An item's id (empty for none), and how many items stand above it.
+QString IdTreeNodeId(const QTreeWidgetItem* item);
+int IdTreeNodeDepth(const QTreeWidgetItem* item);
 // The item of the tree whose id is id, searched level by level; null when there is none.
 QTreeWidgetItem* FindIdTreeNode(const QTreeWidget* tree, const QString& id);
 // A window leaving a tree node whose listed children have pending edits (pending): offers the

@@ -33,9 +33,12 @@ public:
     RowSet& rows() { return rows_; }
     const RowSet& rows() const { return rows_; }
     db::Connection& connection() const { return c_; }
+    const db::Name& table() const { return setup_.table; }
+    const QString& rootId() const { return setup_.rootId; }
 
     // Rows outside the filter are neither listed nor counted as the node's (none when empty).
     void setFilter(const SqlFilter& filter) { filter_ = filter; }
+    const SqlFilter& filter() const { return filter_; }
     // Values every added row takes besides its id and parent.
     void setNewRowValues(const QList<QPair<QString, QVariant>>& values) { newRowValues_ = values; }
 

@@ -14,12 +14,4 @@ DivisionTable::DivisionTable(db::Connection& c)
     setNewRowValues({{QStringLiteral("is_local"), 1}, {QStringLiteral("is_use"), 1}});
 }
 
-bool DivisionTable::removeRow(int row, PendingMessage& refusal)
-{
-    QString text;
-    const bool removed = IdTreeTable::removeRow(row, text);
-    refusal = text.isEmpty() ? PendingMessage{} : PendingMessage{text, QStringLiteral("警告信息"), mb::Ok | mb::IconWarning};
-    return removed;
-}
-
 }  // namespace nation

@@ -4,7 +4,6 @@
 // (whose id is a time key) can have children of its own.
 #pragma once
 
-#include "base/Prompter.h"
 #include "docs/IdTreeTable.h"
 
 #include <QString>
@@ -22,10 +21,6 @@ QString DivisionCodeMessage(const QString& parentId, const QString& parentCode, 
 class DivisionTable : public IdTreeTable {
 public:
     explicit DivisionTable(db::Connection& c);
-
-    using IdTreeTable::removeRow;
-    // Refused while any division has the row as its parent, in use or not.
-    bool removeRow(int row, PendingMessage& refusal);
 };
 
 }  // namespace nation

@@ -1,22 +1,19 @@
 #include "YB_CodeTableForms.h"
 
 #include "docs/DataUtils.h"
-#include "print/TablePrint.h"
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
+#include "ui/IdTreeEditor.h"
 #include "ui/MsgUtils.h"
-#include "ui/WaitCursor.h"
 #include "ui/WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -28,16 +25,6 @@ const QString kDivisions = QStringLiteral("BM_XZQH");
 const QString kDivisionCaption = QStringLiteral("医保行政区划");
 const QString kMedicalTypeCaption = QStringLiteral("医保医疗类别");
 const QString kClearingCaption = QStringLiteral("医保清算机构");
-
-int depthOf(const QTreeWidgetItem* item)
-{
-    int depth = 0;
-    for (const QTreeWidgetItem* p = item ? item->parent() : nullptr; p; p = p->parent())
-        ++depth;
-    return depth;
-}
-
-QString idOf(const QTreeWidgetItem* item) { return item ? item->data(0, IdTreeIdRole).toString() : QString(); }
 
 // An integer flag column (1/0) as a tick box.
 void tickNumeric(DataGrid& grid, const QString& field)
@@ -138,28 +125,26 @@ TFormYB_XZQH::TFormYB_XZQH(QWidget* owner, TFormDM& dm)
     tbPrint = new QPushButton(QStringLiteral("打印[&P]"), this);
     tbExit = new QPushButton(QStringLiteral("退出[&E]"), this);
     auto* toolbar = new QHBoxLayout;
-    for (auto* b : {tbSave, tbDC, tbPrint, tbExit})
+    for (auto* b : {tbSave, tbDC, tbPrint, tbExit}) {
+        b->setAutoDefault(false);
         toolbar->addWidget(b);
-    toolbar->addStretch();
-
-    const struct {
-        QPushButton** button;
-        const char* text;
-        const char* hint;
-    } nav[] = {{&nvFirst, "|<", "首行"}, {&nvPrior, "<", "上行"},   {&nvNext, ">", "下行"},
-               {&nvLast, ">|", "尾行"},  {&nvInsert, "+", "增加"}, {&nvDelete, "-", "删除"}};
-    auto* navigator = new QHBoxLayout;
-    for (const auto& n : nav) {
-        *n.button = new QPushButton(QString::fromUtf8(n.text), this);
-        (*n.button)->setToolTip(QString::fromUtf8(n.hint));
-        (*n.button)->setFixedWidth(32);
-        navigator->addWidget(*n.button);
     }
-    navigator->addStretch();
+    toolbar->addStretch();
 
     tv_lb = new QTreeWidget(this);
     tv_lb->setObjectName(QStringLiteral("tv_lb"));
     DBGridEh1 = new DataGrid(this);
+    IdTreeEditor::Setup setup;
+    // Every top-level division, in use or not; lower levels only in use, read as they are opened.
+    setup.rootText = QStringLiteral("行政区划");
+    setup.save = [this] { return tbSaveClick(); };
+    setup.saved = [this] { Q_EMIT dm_.TableChanged(nation::kDivisions); };
+    editor_ = new IdTreeEditor(this, table_, tv_lb, DBGridEh1, std::move(setup));
+
+    auto* navigator = new QHBoxLayout;
+    editor_->makeNavigator(this, navigator, {&nvFirst, &nvPrior, &nvNext, &nvLast, &nvInsert, &nvDelete});
+    navigator->addStretch();
+
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -174,183 +159,31 @@ TFormYB_XZQH::TFormYB_XZQH(QWidget* owner, TFormDM& dm)
     layout->addLayout(toolbar);
     layout->addWidget(split, 1);
 
-    for (auto* b : {tbSave, tbDC, tbPrint, tbExit, nvFirst, nvPrior, nvNext, nvLast, nvInsert, nvDelete})
-        b->setAutoDefault(false);
     connect(tbSave, &QPushButton::clicked, this, &TFormYB_XZQH::tbSaveClick);
     connect(tbDC, &QPushButton::clicked, this, &TFormYB_XZQH::tbDCClick);
     connect(tbPrint, &QPushButton::clicked, this, &TFormYB_XZQH::tbPrintClick);
     connect(tbExit, &QPushButton::clicked, this, &TFormYB_XZQH::tbExitClick);
-    connect(nvFirst, &QPushButton::clicked, this, [this] { setCurrentRow(0); });
-    connect(nvPrior, &QPushButton::clicked, this, [this] { setCurrentRow(currentRow() - 1); });
-    connect(nvNext, &QPushButton::clicked, this, [this] { setCurrentRow(currentRow() + 1); });
-    connect(nvLast, &QPushButton::clicked, this, [this] { setCurrentRow(table_.rows().count() - 1); });
-    connect(nvInsert, &QPushButton::clicked, this, &TFormYB_XZQH::SQL_ZBAfterInsert);
-    connect(nvDelete, &QPushButton::clicked, this, &TFormYB_XZQH::SQL_ZBBeforeDelete);
 
-    // The grid over the root's children, shaped once: its columns do not change with the node.
-    table_.open(nation::kDivisionRoot, 0);
-    model_ = new RowSetModel(table_.rows(), this);
-    DBGridEh1->setModel(model_);
-    const QHash<QString, QString> titles{{QStringLiteral("CODE"), QStringLiteral("编码")},
-                                         {QStringLiteral("NAME"), QStringLiteral("名称")},
-                                         {QStringLiteral("IS_LOCAL"), QStringLiteral("本地")},
-                                         {QStringLiteral("IS_USE"), QStringLiteral("启用")}};
-    for (GridColumn& c : DBGridEh1->columns()) {
-        c.title = titles.value(c.field.toUpper(), c.field);
-        c.visible = titles.contains(c.field.toUpper());
-    }
-    SetFieldDisplayFormats(dm_.MainConnection, *DBGridEh1);
-    nation::tickNumeric(*DBGridEh1, QStringLiteral("is_local"));
-    nation::tickNumeric(*DBGridEh1, QStringLiteral("is_use"));
-    DBGridEh1->applyColumns();
-    DBGridEh1->view()->installEventFilter(this);
-
-    connect(tv_lb, &QTreeWidget::currentItemChanged, this, &TFormYB_XZQH::tv_lbChange);
-    connect(tv_lb, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { tv_lbClick(item); });
-    buildTree();
+    editor_->shapeGrid({{QStringLiteral("CODE"), QStringLiteral("编码")},
+                        {QStringLiteral("NAME"), QStringLiteral("名称")},
+                        {QStringLiteral("IS_LOCAL"), QStringLiteral("本地")},
+                        {QStringLiteral("IS_USE"), QStringLiteral("启用")}},
+                       {QStringLiteral("is_local"), QStringLiteral("is_use")});
+    editor_->reloadTree();
 }
 
-void TFormYB_XZQH::buildTree()
-{
-    switching_ = true;
-    // Every top-level division, in use or not; lower levels only in use, read as they are opened.
-    BuildIdTree(dm_.MainConnection, tv_lb, nation::kDivisionRoot, QStringLiteral("行政区划"), nation::kDivisionRoot,
-                nation::kDivisions, false, false);
-    switching_ = false;
-    listNode(tv_lb->currentItem());
-}
-
-void TFormYB_XZQH::listNode(QTreeWidgetItem* item)
-{
-    if (!item)
-        return;
-    {
-        const WaitCursor wait;
-        table_.open(nation::idOf(item), nation::depthOf(item));
-    }
-    model_->refresh();
-    if (table_.rows().count() > 0)
-        setCurrentRow(0);
-}
-
-void TFormYB_XZQH::tv_lbChange(QTreeWidgetItem* current, QTreeWidgetItem* previous)
-{
-    if (switching_ || !current || tv_lb->property("Tag").toInt() == 1)
-        return;
-    current = LeaveIdTreeNode(this, tv_lb, current, previous, table_.hasPendingUpdates(), table_.parentId(),
-                              [this] { return tbSaveClick(); }, switching_);
-    if (current)
-        listNode(current);
-}
-
-void TFormYB_XZQH::tv_lbClick(QTreeWidgetItem* item)
-{
-    if (!item || item != tv_lb->currentItem() || item->childCount() > 0)
-        return;
-    LoadIdTreeChildren(dm_.MainConnection, tv_lb, nation::idOf(item), nation::kDivisions, true);
-}
-
-QTreeWidgetItem* TFormYB_XZQH::findNode(const QString& id) const { return FindIdTreeNode(tv_lb, id); }
-
-void TFormYB_XZQH::reloadChildren()
-{
-    // The node whose children were saved: when leaving it, the tree's current node is another.
-    QTreeWidgetItem* node = findNode(table_.parentId());
-    if (!node)
-        return;
-    switching_ = true;
-    qDeleteAll(node->takeChildren());
-    // The root lists every top-level division, as the tree was built; below it those in use.
-    LoadIdTreeLevel(dm_.MainConnection, tv_lb, node, nation::idOf(node), nation::kDivisions, false, node->parent() != nullptr);
-    node->setExpanded(true);
-    switching_ = false;
-}
-
-bool TFormYB_XZQH::tbSaveClick()
-{
-    DBGridEh1->commitEdit();
-    RowSet& rows = table_.rows();
-    const int position = currentRow();
-    const quint64 serial = position >= 0 ? rows.rowSerial(position) : 0;
-    const nation::DivisionTable::SaveResult result = table_.save();
-    model_->refresh();
-    if (!result.saved) {
-        if (result.row >= 0) {
-            setCurrentRow(result.row);
-            ShowMessageInfo(this, result.message);
-        } else {
-            setCurrentRow(position);
-            ShowSaveFailed(this, result.reason);
-        }
-        return false;
-    }
-    for (int r = 0; r < rows.count(); ++r)
-        if (rows.rowSerial(r) == serial)
-            setCurrentRow(r);
-    reloadChildren();
-    Q_EMIT dm_.TableChanged(nation::kDivisions);
-    ShowSaveSucceeded(this);
-    return true;
-}
-
-void TFormYB_XZQH::SQL_ZBAfterInsert()
-{
-    const int row = table_.addRow();
-    model_->refresh();
-    setCurrentRow(row);
-    DBGridEh1->view()->setFocus();
-}
-
-void TFormYB_XZQH::SQL_ZBBeforeDelete()
-{
-    const int row = currentRow();
-    if (row < 0)
-        return;
-    PendingMessage refusal;
-    if (!table_.removeRow(row, refusal)) {
-        MsgBox(this, refusal);
-        return;
-    }
-    model_->refresh();
-    setCurrentRow(row);
-}
+bool TFormYB_XZQH::tbSaveClick() { return editor_->save(); }
 
 void TFormYB_XZQH::tbDCClick() { masterdata::ExportGridToExcel(this, *DBGridEh1, windowTitle()); }
 
-void TFormYB_XZQH::tbPrintClick()
-{
-    TablePrintOptions options;
-    options.Title = windowTitle();
-    options.PaperSize = 9;
-    PrintPreviewDataSet(this, options, *DBGridEh1);
-}
-
-int TFormYB_XZQH::currentRow() const
-{
-    const int row = DBGridEh1->view()->currentIndex().row();
-    return row >= 0 ? row : (table_.rows().count() > 0 ? 0 : -1);
-}
-
-void TFormYB_XZQH::setCurrentRow(int row)
-{
-    const int n = table_.rows().count();
-    if (n == 0)
-        return;
-    row = std::clamp(row, 0, n - 1);
-    int column = DBGridEh1->view()->currentIndex().column();
-    if (column < 0)
-        column = std::max(0, DBGridEh1->columnOf(QStringLiteral("code")));
-    DBGridEh1->view()->setCurrentIndex(model_->index(row, column));
-}
+void TFormYB_XZQH::tbPrintClick() { editor_->printGrid(windowTitle()); }
 
 void TFormYB_XZQH::closeEvent(QCloseEvent* event)
 {
-    DBGridEh1->commitEdit();
-    if (table_.hasPendingUpdates() && !ConfirmExitUnsaved(this)) {
+    if (!editor_->mayClose()) {
         event->ignore();
         return;
     }
-    table_.rows().Close();
     TChildForm::closeEvent(event);
 }
 
@@ -359,18 +192,6 @@ void TFormYB_XZQH::keyPressEvent(QKeyEvent* event)
     if (EnterToNextControl(this, focusWidget(), event->key(), 0))
         return;
     TChildForm::keyPressEvent(event);
-}
-
-bool TFormYB_XZQH::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            DBGridEh1->moveToNextCell();
-            return true;
-        }
-    }
-    return TChildForm::eventFilter(watched, event);
 }
 
 // ---- code-list dialogs

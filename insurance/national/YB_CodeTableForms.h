@@ -10,6 +10,7 @@
 #include "ui/ChildForm.h"
 
 class DataGrid;
+class IdTreeEditor;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -27,17 +28,11 @@ public:
 
     nation::DivisionTable& table() { return table_; }
 
-    // The tree's node changed: pending edits offered for saving, then the node's children listed.
-    void tv_lbChange(QTreeWidgetItem* current, QTreeWidgetItem* previous);
-    // A node clicked: its children in use read under it the first time.
-    void tv_lbClick(QTreeWidgetItem* item);
     // True when saved (the node's children in the tree read again).
     bool tbSaveClick();
     void tbDCClick();
     void tbPrintClick();
     void tbExitClick() { close(); }
-    void SQL_ZBAfterInsert();
-    void SQL_ZBBeforeDelete();
 
     QTreeWidget* tv_lb;
     DataGrid* DBGridEh1;
@@ -55,20 +50,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildTree();
-    void listNode(QTreeWidgetItem* item);
-    void reloadChildren();
-    QTreeWidgetItem* findNode(const QString& id) const;
-    int currentRow() const;
-    void setCurrentRow(int row);
-
     TFormDM& dm_;
     nation::DivisionTable table_;
-    RowSetModel* model_ = nullptr;
-    bool switching_ = false;
+    IdTreeEditor* editor_ = nullptr;
 };
 
 class TFormYB_YLLB : public masterdata::TCodeTableDialog {
