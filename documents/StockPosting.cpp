@@ -378,10 +378,44 @@ StockKey keyRead(const db::Query& q)
     return {part(0), part(1), part(2), part(3), part(4)};
 }
 
+// Keys from which the locking statement's sort gets more work memory: in the server's default
+// (4 MB) the sort of some 25,000 rows or more goes to disk, 100,000 of them for over a second.
+constexpr std::size_t kLargeSortFrom = 10000;
+
+// While it lives, the transaction's statements may sort a chunk of stock rows in memory (64 MB
+// holds the widest chunk); then the setting is back to what the transaction had. Set LOCAL, so
+// nothing outlives the transaction even when the put-back fails. PostgreSQL only.
+class LargeSortMemory {
+public:
+    LargeSortMemory(db::Connection& c, bool needed) : c_(needed ? &c : nullptr)
+    {
+        if (!c_)
+            return;
+        previous_ = db::scalar(c, QStringLiteral("select current_setting('work_mem')")).toString();
+        db::scalar(c, QStringLiteral("select set_config('work_mem', :v, true)"), {{QStringLiteral("v"), QStringLiteral("64MB")}});
+    }
+    ~LargeSortMemory()
+    {
+        if (!c_)
+            return;
+        try {
+            db::scalar(*c_, QStringLiteral("select set_config('work_mem', :v, true)"), {{QStringLiteral("v"), previous_}});
+        } catch (const db::DbError&) {  // a failed transaction rolls the setting back with itself
+        }
+    }
+    LargeSortMemory(const LargeSortMemory&) = delete;
+    LargeSortMemory& operator=(const LargeSortMemory&) = delete;
+
+private:
+    db::Connection* c_;
+    QString previous_;
+};
+
 // Reads the stock rows of the keys (sorted) for update in the database's key order, with the
 // figures a line works from (what readRow reads, and the rest). PostgreSQL only.
 void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKeyMap<RowFigures>& read)
 {
+    const LargeSortMemory memory(c, keys.size() >= kLargeSortFrom);
     for (std::size_t from = 0; from < keys.size(); from += kArrayLockChunk) {
         const std::size_t to = std::min(keys.size(), from + kArrayLockChunk);
         QString parts[5];

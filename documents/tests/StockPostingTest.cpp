@@ -634,6 +634,39 @@ TEST_P(StockPostingTest, ManyThousandRowsAreLocked)
     EXPECT_NO_THROW(locks.lock(conn()));
 }
 
+// A document long enough that its locks sort in more work memory: every row is read (the ones it
+// made and the stored ones, with their figures), and the transaction's setting is back to what it
+// was, as is the session's after it.
+TEST_P(StockPostingTest, ALongDocumentsLocksPutTheSortMemoryBack)
+{
+    if (conn().kind() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "SQLite takes no row locks";
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) "
+                     "select '01', 'K1', '主库', 'Y' || lpad(x::text, 5, '0'), 'B1', '', 2, 2, 20, 10 "
+                     "from generate_series(0, 5999) x");
+    QList<StockLine> lines;
+    for (int i = 0; i < 12000; ++i)
+        lines << line(QString("Y%1").arg(i, 5, 10, QChar('0')), "B1", 1, 10);
+    const auto workMemory = [&] { return db::scalar(conn(), "select current_setting('work_mem')").toString(); };
+    db::exec(conn(), "set work_mem = '5MB'");
+    {
+        auto ctx = context(conn());
+        db::Transaction t(conn());
+        db::exec(conn(), "set local work_mem = '6MB'");
+        LockStockRows(ctx, PolicyFor(StockKind::StockIn), kApprove, lines);
+        EXPECT_EQ(workMemory(), "6MB");
+        const auto stored = LockedStockRow(ctx, lines[5999], "");
+        const auto made = LockedStockRow(ctx, lines[6000], "");
+        ASSERT_TRUE(stored && made);
+        EXPECT_EQ(QString("%1/%2").arg(stored->KCSL).arg(stored->KCJE), "2/20");
+        EXPECT_EQ(QString("%1/%2").arg(made->KCSL).arg(made->KCJE), "0/0");
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB").toInt(), 12000);
+        t.commit();
+    }
+    EXPECT_EQ(workMemory(), "5MB");
+    db::exec(conn(), "reset work_mem");
+}
+
 namespace {
 
 // Runs 'work' on n threads at once, each with its own connection inside its own transaction,
