@@ -132,7 +132,8 @@ namespace {
 // result is written: the server sums the stock meanwhile instead of before.
 class StockRead {
 public:
-    StockRead(TFormDM& dm, const ReportScope& scope)
+    // rows: about how many medicines the stock will be asked for.
+    StockRead(TFormDM& dm, const ReportScope& scope, int rows)
     {
         ReportScope where;
         where.department = scope.department;
@@ -150,6 +151,7 @@ public:
         if (!f.isEmpty())
             sql += QStringLiteral(" where ") + f.sql;
         sql += QStringLiteral(" group by YPBM having sum(KYSL)<>0");
+        stock_.reserve(rows);
         q_ = std::make_unique<db::Query>(c, sql);
         f.bindTo(*q_);
         q_->exec();
@@ -283,7 +285,7 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
     // the medicine's stock afterwards.
     std::optional<StockRead> stock;
     if (!decl.stockField.isEmpty() && !grouping) {
-        stock.emplace(dm, scope);
+        stock.emplace(dm, scope, result.count());
         result.constant(decl.stockField, 0.0, QVariant());
         result.whileWriting([&stock] { stock->step(); });
     }
