@@ -392,6 +392,7 @@ void RowSet::Close()
     nulls_.clear();
     rows_.clear();
     visible_.clear();
+    appendPage_.reset();
     table_ = {};
     stored_.clear();
     sortColumn_ = -1;
@@ -567,6 +568,44 @@ int RowSet::AppendValues(const QVector<QVariant>& values)
     Row r;
     r.original = blank_;
     r.current = Cells(&nulls_, appended_);
+    r.serial = ++nextSerial_;
+    r.state = State::Inserted;
+    rows_.append(std::move(r));
+    visible_ << int(rows_.size()) - 1;
+    return int(visible_.size()) - 1;
+}
+
+int RowSet::AppendValuesFrom(QVector<QVariant>& values)
+{
+    const int n = int(columns_.size());
+    if (values.size() != n)
+        throw db::DbError(QStringLiteral("a row of %1 values for %2 columns").arg(values.size()).arg(n));
+    if (!blank_.isValid() || blank_.size() != n)
+        blank_ = Cells(&nulls_, n);
+    if (!appendPage_ || appendPageSize_ != n) {
+        appendPage_ = std::make_unique<Cells::Page>(&nulls_, n);
+        appendPageSize_ = n;
+    }
+    Row r;
+    try {
+        appendPage_->start();
+        for (int c = 0; c < n; ++c) {
+            QVariant v = std::exchange(values[c], QVariant());
+            // A text already in a text column and a number in a number column are typed in place.
+            const ValueKind kind = kinds_[c];
+            const bool text = kind == ValueKind::Varchar && v.typeId() == QMetaType::QString && !v.isNull();
+            if (kind == ValueKind::Numeric && v.typeId() == QMetaType::Double && !v.isNull())
+                v = RoundToScale(columns_[c].XSW, v.toDouble());
+            else if (!text)
+                v = typed(c, v);
+            appendPage_->putUnlessNull(c, std::move(v));
+        }
+        r.current = appendPage_->finish();
+    } catch (...) {
+        appendPage_.reset();  // with the row begun in it
+        throw;
+    }
+    r.original = blank_;
     r.serial = ++nextSerial_;
     r.state = State::Inserted;
     rows_.append(std::move(r));

@@ -120,6 +120,10 @@ public:
     // A new row of these values, one per column in the columns' order (typed as setValue does),
     // made at once: a result of many rows costs one storage per row, not one per value set.
     int AppendValues(const QVector<QVariant>& values);
+    // The same row, its values taken out of 'values' (each cell comes back null, the size kept)
+    // and the row's cells put into blocks of many rows: a report writes a hundred thousand rows,
+    // and a copy and an allocation per row cost more than the rest of its writing.
+    int AppendValuesFrom(QVector<QVariant>& values);
     // A new row placed before the shown row 'row' (at the end when row is past the last); its
     // index among the rows shown, which a sort in force may move.
     int Insert(int row);
@@ -243,6 +247,12 @@ public:
                 ++row_->count;
             }
             Cells finish();
+            // The next value in column order, unless it is the column's null (then not held).
+            void putUnlessNull(int column, QVariant&& value)
+            {
+                if (!isNullOf(nulls_, column, value))
+                    put(column, std::move(value));
+            }
 
         private:
             void drop() noexcept;
@@ -348,6 +358,9 @@ private:
     // AppendValues' typed values, and the all-null row its rows share as read.
     QVector<QVariant> appended_;
     Cells blank_;
+    // AppendValuesFrom's rows go into its blocks (made again for another number of columns).
+    std::unique_ptr<Cells::Page> appendPage_;
+    int appendPageSize_ = -1;
 };
 
 // A row is its two cell pointers and two numbers: the list of rows grows by moving bytes.

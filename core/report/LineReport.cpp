@@ -10,6 +10,9 @@
 
 #include <QHash>
 
+#include <memory>
+#include <optional>
+
 namespace report {
 
 namespace {
@@ -124,33 +127,71 @@ void ApplyRanking(const LineReportDeclaration& decl, const QString& field, Resul
 
 namespace {
 
-// The available stock by medicine: the stock department of a chosen department alone (a
-// section's store), or the permitted departments under "%".
-QHash<QString, double> readStock(TFormDM& dm, const ReportScope& scope)
-{
-    QHash<QString, double> stock;
-    ReportScope where;
-    where.department = scope.department;
-    if (where.department != QStringLiteral("%")) {
-        ResolveStockDepartment(dm, where.department);
-        where.departmentMatch = DepartmentMatch::Exact;
-        if (where.department.isEmpty())
-            return stock;
+// The available stock by medicine (the stock department of a chosen department alone, a
+// section's store; the permitted departments under "%"), read a row at each step while the
+// result is written: the server sums the stock meanwhile instead of before.
+class StockRead {
+public:
+    // rows: about how many medicines the stock will be asked for.
+    StockRead(TFormDM& dm, const ReportScope& scope, int rows)
+    {
+        ReportScope where;
+        where.department = scope.department;
+        if (where.department != QStringLiteral("%")) {
+            ResolveStockDepartment(dm, where.department);
+            where.departmentMatch = DepartmentMatch::Exact;
+            if (where.department.isEmpty())
+                return;
+        }
+        ScopeColumns columns;
+        columns.department = db::Name("BMBM");
+        db::Connection& c = dm.MainConnection;
+        const SqlFilter f = where.condition(dm, c.dialect(), columns, QStringLiteral("st"));
+        QString sql = QStringLiteral("select YPBM, sum(KYSL) from KC_KCDTB");
+        if (!f.isEmpty())
+            sql += QStringLiteral(" where ") + f.sql;
+        sql += QStringLiteral(" group by YPBM having sum(KYSL)<>0");
+        stock_.reserve(rows);
+        q_ = std::make_unique<db::Query>(c, sql);
+        f.bindTo(*q_);
+        q_->exec();
     }
-    ScopeColumns columns;
-    columns.department = db::Name("BMBM");
-    db::Connection& c = dm.MainConnection;
-    const SqlFilter f = where.condition(dm, c.dialect(), columns, QStringLiteral("st"));
-    QString sql = QStringLiteral("select YPBM, sum(KYSL) from KC_KCDTB");
-    if (!f.isEmpty())
-        sql += QStringLiteral(" where ") + f.sql;
-    sql += QStringLiteral(" group by YPBM having sum(KYSL)<>0");
-    db::Query q(c, sql);
-    f.bindTo(q);
-    q.exec();
-    while (q.next())
-        stock.insert(q.value(0).toString(), RoundToScale(4, q.value(1).toDouble()));
-    return stock;
+    void step()
+    {
+        if (!q_)
+            return;
+        if (!q_->next()) {
+            q_.reset();  // the statement goes back as soon as its last row is read
+            return;
+        }
+        stock_.insert(q_->value(0).toString(), RoundToScale(4, q_->value(1).toDouble()));
+    }
+    QHash<QString, double> rest()
+    {
+        while (q_)
+            step();
+        return std::move(stock_);
+    }
+
+private:
+    std::unique_ptr<db::Query> q_;
+    QHash<QString, double> stock_;
+};
+
+// Each written row's stock by its key, the medicine's code (0 empty; the totals row none).
+void putStock(ResultTable& out, const QString& field, const QString& keyField, const QHash<QString, double>& stock)
+{
+    RowSet& rows = out.rows();
+    const int column = rows.columnIndex(field);
+    const int key = rows.columnIndex(keyField);
+    if (column < 0 || key < 0)
+        return;
+    for (int r = 0; r < rows.count(); ++r) {
+        if (out.isTotalsRow(r))
+            continue;
+        const auto it = stock.constFind(rows.value(r, key).toString());
+        rows.setValue(r, column, it != stock.constEnd() && *it != 0 ? QVariant(*it) : QVariant());
+    }
 }
 
 }  // namespace
@@ -248,10 +289,7 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
             merges.append({plus, minus, read.sign});
             continue;
         }
-        const LineSumRows rows = ReadLineSumRows(dm, r);
-        result.merge(rows, texts.first(), texts, plus, read.sign);
-        if (!minus.isEmpty())
-            result.merge(rows, texts.first(), texts, minus, -read.sign);
+        result.mergeRead(dm, r, texts.first(), texts, plus, minus, read.sign);
     }
     if (together) {
         const LineSumRows rows = ReadMedicineSumRows(dm, group, requests);
@@ -275,16 +313,28 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
         result.derive(target, terms);
     if (!decl.rateField.isEmpty())
         result.rate(decl.rateField, decl.rateNumerator, decl.rateDenominator);
-    // The stock goes in as the rows are written, keyed by the medicine's code.
-    if (!decl.stockField.isEmpty() && !grouping)
-        result.fill(decl.stockField, readStock(dm, scope));
+    // The stock is read while the rows are written, each row holding a cell for it that takes
+    // the medicine's stock afterwards.
+    std::optional<StockRead> stock;
+    if (!decl.stockField.isEmpty() && !grouping) {
+        stock.emplace(dm, scope, result.count());
+        result.constant(decl.stockField, 0.0, QVariant());
+        result.whileWriting([&stock] { stock->step(); });
+    }
     // The totals row sorts first by its Sort of 0 (a table without the column takes none).
     result.constant(QStringLiteral("Sort"), 1, 0);
-    if (grouping)
-        result.writeTo(out, texts.first(), grouping->dated() ? QStringLiteral("BM") : QStringLiteral("MC"),
-                       QStringLiteral("合计"));
-    else
-        result.writeTo(out, texts.first(), QStringLiteral("YPMC"), QStringLiteral("合  计"));
+    try {
+        if (grouping)
+            result.writeTo(out, texts.first(), grouping->dated() ? QStringLiteral("BM") : QStringLiteral("MC"),
+                           QStringLiteral("合计"));
+        else
+            result.writeTo(out, texts.first(), QStringLiteral("YPMC"), QStringLiteral("合  计"));
+        if (stock)
+            putStock(out, decl.stockField, texts.first(), stock->rest());
+    } catch (...) {
+        out.Clear();  // a stock read failing part-way leaves no rows without their stock
+        throw;
+    }
     if (decl.totalsLast)
         MoveTotalsLast(out);
     if (!decl.rankings.isEmpty())

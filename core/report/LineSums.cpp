@@ -223,9 +223,9 @@ LineSource lineSource(TFormDM& dm, const LineSumsRequest& request, const QString
     return out;
 }
 
-}  // namespace
-
-LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
+// Runs the request's statement and hands each row to row(q) as it arrives.
+template <class Row>
+void readLineSums(TFormDM& dm, const LineSumsRequest& request, Row&& row)
 {
     db::Connection& c = dm.MainConnection;
     QStringList select, group;
@@ -253,12 +253,55 @@ LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
     db::Query q(c, sql);
     source.bindTo(q);
     q.exec();
+    while (q.next())
+        row(q);
+}
+
+// A group cell as the rows keep it: the text ("" for null).
+QString groupText(const db::Query& q, int i)
+{
+    db::Cell cell;
+    q.read(i, cell);
+    if (cell.kind == db::Cell::Null)
+        return QString();
+    if (cell.kind == db::Cell::Text)
+        return QString::fromUtf8(cell.data, cell.size);
+    const QVariant v = q.value(i);
+    return v.isNull() ? QString() : v.toString();
+}
+
+// A sum cell at its scale (0 for null).
+double sumValue(const db::Query& q, int i, int scale)
+{
+    db::Cell cell;
+    q.read(i, cell);
+    switch (cell.kind) {
+    case db::Cell::Null: return RoundToScale(scale, 0.0);
+    case db::Cell::Double: return RoundToScale(scale, cell.real);
+    case db::Cell::Int:
+    case db::Cell::LongLong: return RoundToScale(scale, double(cell.integer));
+    default: return RoundToScale(scale, q.value(i).toDouble());
+    }
+}
+
+}  // namespace
+
+LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
+{
     LineSumRows out;
     for (const GroupColumn& g : request.group)
         out.fields << g.field;
     for (const LineSum& s : request.sums)
         out.fields << s.field;
-    readRows(q, int(request.group.size()), request.sums, out);
+    // The columns by position, as selected: the group, then the sums.
+    const int groups = int(request.group.size());
+    const int width = int(out.fields.size());
+    readLineSums(dm, request, [&](const db::Query& q) {
+        for (int i = 0; i < groups; ++i)
+            out.cells << QVariant(groupText(q, i));
+        for (int i = groups; i < width; ++i)
+            out.cells << sumValue(q, i, request.sums[i - groups].scale);
+    });
     return out;
 }
 
@@ -421,6 +464,45 @@ void GroupedResult::merge(const LineSumRows& rows, const QString& keyField, cons
     }
 }
 
+void GroupedResult::mergeRead(TFormDM& dm, const LineSumsRequest& request, const QString& keyField,
+                              const QStringList& textFields, const QMap<QString, QString>& plus,
+                              const QMap<QString, QString>& minus, int sign)
+{
+    if (texts_.isEmpty())
+        texts_ = textFields;
+    QStringList fields;
+    for (const GroupColumn& g : request.group)
+        fields << g.field;
+    for (const LineSum& s : request.sums)
+        fields << s.field;
+    const int groups = int(request.group.size());
+    const int key = int(fields.indexOf(keyField));
+    QList<int> texts;
+    for (const QString& f : texts_)
+        texts << int(fields.indexOf(f));
+    // Each read sum once, with the result sums it goes to and their signs.
+    struct Target {
+        int at;
+        size_t to;
+        int sign;
+    };
+    QList<Target> targets;
+    for (const auto& [sums, s] : {std::pair{&plus, sign}, std::pair{&minus, -sign}})
+        for (const auto& [field, i] : targetsOf(*sums))
+            if (const int at = int(fields.indexOf(field)); at >= groups)
+                targets.append({at, i, s});
+    std::vector<double> read(fields.size());
+    readLineSums(dm, request, [&](const db::Query& q) {
+        const QString k = key >= 0 ? groupText(q, key) : QString();
+        // The other texts are converted only for a new row.
+        Row& row = rowOf(k, keyField, [&](int i) { return texts[i] >= 0 ? groupText(q, texts[i]) : QString(); });
+        for (int i = groups; i < fields.size(); ++i)
+            read[size_t(i)] = sumValue(q, i, request.sums[i - groups].scale);
+        for (const Target& t : targets)
+            row.sums[t.to].add(t.sign * read[size_t(t.at)]);
+    });
+}
+
 void GroupedResult::derive(const QString& target, const QList<QPair<QString, int>>& terms)
 {
     int t = -1;
@@ -460,6 +542,8 @@ void GroupedResult::fill(const QString& target, QHash<QString, double> values)
 {
     fills_.append({target, std::move(values)});
 }
+
+void GroupedResult::whileWriting(std::function<void()> step) { step_ = std::move(step); }
 
 void GroupedResult::constant(const QString& target, const QVariant& rowValue, const QVariant& totalsValue)
 {
@@ -545,6 +629,8 @@ void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QSt
             }
             for (const Constant& k : constants_)
                 values[c++] = k.row;
+            if (step_)
+                step_();
             return true;
         };
     };

@@ -17,6 +17,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <vector>
 
 class TFormDM;
@@ -136,6 +137,13 @@ public:
                const QMap<QString, QString>& sums, int sign = 1);
     void merge(const LineSumRows& rows, const QString& keyField, const QStringList& textFields,
                const QMap<QString, QString>& sums, int sign = 1);
+    // Reads the request's rows and merges each one as it arrives, never holding them: its sums
+    // mapped by plus (read field → result field) times sign, those mapped by minus times -sign
+    // (a return's cost lowering the sales'). The same rows as merging ReadLineSumRows' with plus,
+    // then with minus.
+    void mergeRead(TFormDM& dm, const LineSumsRequest& request, const QString& keyField,
+                   const QStringList& textFields, const QMap<QString, QString>& plus,
+                   const QMap<QString, QString>& minus, int sign = 1);
     // target := the sum of each term's field times its sign, in every row (empty cells are 0).
     void derive(const QString& target, const QList<QPair<QString, int>>& terms);
     // target := numerator / denominator × 100 at two places (halves away from zero), in every
@@ -145,6 +153,8 @@ public:
     // target := values[key] in every row whose key is listed (0 empty; the totals row none),
     // written with the rows.
     void fill(const QString& target, QHash<QString, double> values);
+    // Called after each row writeTo writes (a read that goes on while the rows are written).
+    void whileWriting(std::function<void()> step);
     // target := rowValue in every row and totalsValue in the totals row, written with the rows.
     void constant(const QString& target, const QVariant& rowValue, const QVariant& totalsValue);
     // Writes the rows in key order (an empty key first), numbers of 0 empty, and the totals row
@@ -177,6 +187,7 @@ private:
         QVariant row, totals;
     };
     QList<Constant> constants_;
+    std::function<void()> step_;
     QStringList texts_;  // the text fields of the first merge
     // The rows as they came (sorted by key once, when written) and each key's place among them.
     std::vector<Row> rows_;

@@ -119,13 +119,16 @@ void ResultTable::AppendRows(const QStringList& fields, const std::function<bool
     for (int i = 0; i < fields.size(); ++i)
         if (const ResultColumn* c = column(fields[i]))
             targets.append({i, c, rows_.columnIndex(c->field)});
+    // Without a date to format each value moves on as it is; the row comes back all null.
+    bool formats = false;
+    for (const Target& t : targets)
+        formats = formats || !t.column->dateFormat.isEmpty();
     QVariantList values(fields.size());
     QVector<QVariant> row(rows_.columns().size());
     while (next(values)) {
-        row.fill(QVariant());
         for (const Target& t : targets)
-            row[t.to] = cell(*t.column, values[t.from]);
-        rows_.AppendValues(row);
+            row[t.to] = formats ? cell(*t.column, values[t.from]) : std::move(values[t.from]);
+        rows_.AppendValuesFrom(row);
     }
 }
 

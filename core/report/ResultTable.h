@@ -71,7 +71,7 @@ public:
     void AppendRows(const QStringList& fields, const QList<QVariantList>& values);
     // Appends rows given as values in the order of 'fields' one at a time, without a list of them:
     // next(values) puts the next row's values into values (sized to fields) and returns false
-    // when no row is left.
+    // when no row is left. The values given may be taken out of the list (next sets each anew).
     void AppendRows(const QStringList& fields, const std::function<bool(QVariantList&)>& next);
     // Appends every remaining row of the executed query, columns matched by name; the count appended.
     int AppendRows(db::Query& query);

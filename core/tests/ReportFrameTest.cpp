@@ -179,6 +179,65 @@ TEST_P(ReportFrameTest, ResultTableTakesAQuerysRowsByNameAndShowsDatesInItsPatte
     EXPECT_EQ(table.value(0, "YXQZ").toString(), "2027/05/06");
 }
 
+// Rows handed over one at a time (their values moved on, their cells kept in shared blocks) are
+// the rows AppendRow makes of the same values: typed and rounded alike, empty where null, the
+// after a reset to other columns, and in a row too wide to share a block.
+TEST_P(ReportFrameTest, RowsHandedOverOneAtATimeEqualRowsAppendedOneByOne)
+{
+    struct Case {
+        const char* what;
+        QList<ResultColumn> columns;
+        QList<QVariantList> rows;
+    };
+    QList<ResultColumn> wide;
+    QVariantList wideRow;
+    for (int i = 0; i < 700; ++i) {
+        const QByteArray field = "C" + QByteArray::number(i);
+        wide << column(field.constData(), i % 2 ? "numeric" : "varchar", u"列", 2);
+        wideRow << (i % 3 == 0 ? QVariant() : i % 2 ? QVariant(i + 0.125) : QVariant(QString::number(i)));
+    }
+    const std::vector<Case> cases = {
+        {"texts, numbers rounded, an int, nulls and a number given as text",
+         {column("K", "varchar", u"编码"), column("N", "numeric", u"数量", 2), column("I", "int", u"次数"),
+          column("S", "numeric", u"库存", 4)},
+         {{QStringLiteral("A"), 1.235, 3, QVariant()}, {QString(), QVariant(), QVariant(), QStringLiteral("2.5")},
+          {QStringLiteral("B"), -0.004, QVariant(), 0.0}}},
+        {"other columns after a reset", {column("X", "numeric", u"金额", 3), column("Y", "varchar", u"名称")},
+         {{1.23456, QStringLiteral("甲")}, {QVariant(), QStringLiteral("")}}},
+        {"a row too wide to share a block", wide, {wideRow, wideRow}},
+    };
+    ResultTable handed(conn()), oneByOne(conn());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        handed.ResetColumns(c.columns);
+        oneByOne.ResetColumns(c.columns);
+        QStringList fields;
+        for (const ResultColumn& col : c.columns)
+            fields << col.field;
+        int next = 0;
+        handed.AppendRows(fields, [&](QVariantList& values) {
+            if (next == c.rows.size())
+                return false;
+            values = c.rows[next++];
+            return true;
+        });
+        for (const QVariantList& row : c.rows) {
+            QVariantMap m;
+            for (int i = 0; i < fields.size(); ++i)
+                m.insert(fields[i], row[i]);
+            oneByOne.AppendRow(m);
+        }
+        ASSERT_EQ(handed.count(), oneByOne.count());
+        for (int r = 0; r < handed.count(); ++r)
+            for (const QString& f : fields) {
+                const QVariant a = handed.value(r, f), b = oneByOne.value(r, f);
+                EXPECT_EQ(a.isNull(), b.isNull()) << r << " " << f.toStdString();
+                EXPECT_EQ(a.typeId(), b.typeId()) << r << " " << f.toStdString();
+                EXPECT_EQ(a, b) << r << " " << f.toStdString();
+            }
+    }
+}
+
 TEST_P(ReportFrameTest, GroupedRowsAreWrittenInKeyOrderWithTheValuesFilledByKey)
 {
     struct Case {
