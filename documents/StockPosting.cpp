@@ -928,13 +928,24 @@ void KeepReceiptBatch(db::Connection& c, const db::Name& linesTable, const QStri
     q.bind(QStringLiteral("rkph"), posted.RKPH).bind(QStringLiteral("id"), id).bind(QStringLiteral("nb"), nb).exec();
 }
 
-void SetTraceCodesState(db::Connection& c, const QString& kind, const QString& id, bool approve)
+const QString& TraceCodesStateText()
 {
-    db::Query q(c, QStringLiteral("update JG_JGDTB set SH=:sh where DJLX=:k and DJID=:id"));
+    static const QString text = QStringLiteral("update JG_JGDTB set SH=:sh where DJLX=:k and DJID=:id");
+    return text;
+}
+
+void BindTraceCodesState(db::Query& q, const QString& kind, const QString& id, bool approve)
+{
     q.bind(QStringLiteral("sh"), approve ? QStringLiteral("T") : QStringLiteral("F"))
         .bind(QStringLiteral("k"), kind)
-        .bind(QStringLiteral("id"), id)
-        .exec();
+        .bind(QStringLiteral("id"), id);
+}
+
+void SetTraceCodesState(db::Connection& c, const QString& kind, const QString& id, bool approve)
+{
+    db::Query q(c, TraceCodesStateText());
+    BindTraceCodesState(q, kind, id, approve);
+    q.exec();
 }
 
 QString HeldStockRowsWhere(const QString& condition)

@@ -241,6 +241,10 @@ void KeepReceiptBatch(db::Connection& connection, const db::Name& linesTable, co
                       const StockLine& line, const StockPostResult& posted, RowWrites* later = nullptr);
 // The approval state of the document's trace codes (JG_JGDTB of the kind and number).
 void SetTraceCodesState(db::Connection& connection, const QString& kind, const QString& id, bool approve);
+// The same as a statement's text (:sh, :k, :id) and its values: for a caller that runs it inside
+// a statement of its own.
+const QString& TraceCodesStateText();
+void BindTraceCodesState(db::Query& q, const QString& kind, const QString& id, bool approve);
 
 // Reads the medicines' BM_YP rows for update in code order (a statement per thousand), after the
 // stock rows: the posting steps that write a medicine then queue like the stock rows. Nothing on

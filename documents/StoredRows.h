@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <vector>
+
 namespace documents {
 
 struct StoredRows {
@@ -22,8 +24,7 @@ struct StoredRows {
         const int columns = q.columnCount();
         while (q.next()) {
             if (index.isEmpty())
-                for (int i = 0; i < columns; ++i)
-                    index.insert(q.columnName(i).toUpper(), i);
+                index = indexOf(q, columns);
             QVariantList row;
             row.reserve(columns);
             for (int i = 0; i < columns; ++i)
@@ -37,6 +38,30 @@ struct StoredRows {
     {
         const int i = index.value(column, -1);
         return i < 0 ? QVariant() : rows[row][i];
+    }
+    // The columns by upper-case name. A posting reads the same few shapes again and again: each
+    // index is made once per thread and shared after.
+    static QHash<QString, int> indexOf(const db::Query& q, int columns)
+    {
+        struct Known {
+            QStringList names;
+            QHash<QString, int> index;
+        };
+        thread_local std::vector<Known> known;
+        QStringList names;
+        names.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            names << q.columnName(i);
+        for (const Known& k : known)
+            if (k.names == names)
+                return k.index;
+        QHash<QString, int> index;
+        for (int i = 0; i < columns; ++i)
+            index.insert(names[i].toUpper(), i);
+        if (known.size() >= 16)
+            known.erase(known.begin());
+        known.push_back(Known{names, index});
+        return index;
     }
     QVariantMap map(int row) const
     {

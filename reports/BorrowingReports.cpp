@@ -37,6 +37,9 @@ report::LineReportDeclaration declare(const Figures& f)
     d.caption = QString::fromUtf8(f.caption);
     d.conditionSet = QLatin1String(f.conditionSet);
     d.pageHeaderDays = true;
+    // Each family's cumulative lines summed by medicine, then the names once: two reads of a
+    // hundred thousand medicines each cost more than the sums.
+    d.oneStatement = true;
     d.columns = {text("YPBM", QStringLiteral("药品编码"), 100), text("YPMC", QStringLiteral("药品名称"), 160),
                  text("YPGG", QStringLiteral("规格"), 100),     text("JXMC", QStringLiteral("剂型"), 80),
                  text("SCCJ", QStringLiteral("生产厂家"), 160), text("JLDW", QStringLiteral("单位"), 40)};

@@ -76,16 +76,33 @@ bool HoldsEphedrineLines(const PostingRun& run)
     return false;
 }
 
-QStringList VoucherNumbers(db::Connection& c, const QString& id)
+const QString& VoucherNumbersText()
+{
+    static const QString text = QStringLiteral("select PH from XSD_JS where ID=:id and LX=:lx order by XH");
+    return text;
+}
+
+void BindVoucherNumbers(db::Query& q, const QString& id)
+{
+    q.bind(QStringLiteral("id"), id).bind(QStringLiteral("lx"), kVoucherKind);
+}
+
+QStringList VoucherNumbersOf(db::Query& q)
 {
     QStringList numbers;
-    db::Query q(c, QStringLiteral("select PH from XSD_JS where ID=:id and LX=:lx order by XH"));
-    q.bind(QStringLiteral("id"), id).bind(QStringLiteral("lx"), kVoucherKind).exec();
     while (q.next())
         for (const QString& n : text(q.value(0)).split(QLatin1Char(','), Qt::SkipEmptyParts))
             if (!n.trimmed().isEmpty())
                 numbers << n.trimmed();
     return numbers;
+}
+
+QStringList VoucherNumbers(db::Connection& c, const QString& id)
+{
+    db::Query q(c, VoucherNumbersText());
+    BindVoucherNumbers(q, id);
+    q.exec();
+    return VoucherNumbersOf(q);
 }
 
 void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const QString& id, bool approve)

@@ -50,6 +50,11 @@ void UseSalesDeliveryRules(DocKind& kind, SalesDeliveryRules rules);
 
 // The voucher numbers a note's settlement lines paid with (LX 4, PH joined by ","), in line order.
 QStringList VoucherNumbers(db::Connection& connection, const QString& id);
+// The same read as a statement's text (:id, :lx) for a caller that runs it as the query of a
+// statement of its own, its values, and the numbers of the rows it gave.
+const QString& VoucherNumbersText();
+void BindVoucherNumbers(db::Query& q, const QString& id);
+QStringList VoucherNumbersOf(db::Query& q);
 
 // Whether a stored line of the posting (its lines read with TSFL) is of the ephedrine class: only
 // then has the buyer's daily cap anything to judge, and its reads are spared otherwise.

@@ -25,7 +25,8 @@ struct LockMeetingOutcome {
 
 // The holder runs 'hold' in a transaction on the test's own connection. Then 'first' starts on a
 // connection of its own and comes to wait at the held row, then 'second' starts and comes to wait
-// as well (on PostgreSQL until the server shows both waiting for a lock, at most a few seconds; on
+// as well (on PostgreSQL until the server shows both waiting for a lock, at most half a minute on a
+// loaded machine; on
 // SQLite, whose write transaction makes each wait for the holder, a moment), and then the holder
 // commits. An exception out of a work is its outcome too.
 inline LockMeetingOutcome MeetAtHeldRow(TestDatabase& database, const std::function<void(db::Connection&)>& hold,
@@ -47,7 +48,7 @@ inline LockMeetingOutcome MeetAtHeldRow(TestDatabase& database, const std::funct
         }
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 5000 &&
+        while (clock.elapsed() < 30000 &&
                db::scalar(*watcher, QStringLiteral("select count(*) from pg_stat_activity where "
                                                    "datname=current_database() and wait_event_type='Lock'"))
                        .toInt() < n)

@@ -192,7 +192,12 @@ bool Connection::rewritesRows(const QString& table) { return columnShape(table).
 
 Connection::TableShape Connection::columnShape(const QString& table)
 {
+    // A kept shape of a connection still wanted needs no session: a posting asks for a few at its
+    // start, each of which would otherwise look at the idle socket first.
+    if (const TableShape* known = wanted_ ? keptShape(table) : nullptr; known && known->columnsRead)
+        return *known;
     ensureOpen();
+    // Taken again: opening the session anew forgets what was kept.
     TableShape* kept = keptShape(table);
     if (kept && kept->columnsRead)
         return *kept;
@@ -230,6 +235,8 @@ Connection::TableShape Connection::columnShape(const QString& table)
 
 QList<CatalogueColumn> Connection::catalogueColumns(const QString& table)
 {
+    if (const TableShape* known = wanted_ ? keptShape(table) : nullptr; known && known->catalogueRead)
+        return known->catalogue;
     ensureOpen();
     TableShape* kept = keptShape(table);
     if (kept && kept->catalogueRead)
@@ -405,7 +412,8 @@ void Connection::raiseLost(const DbError& error) const
 void Connection::execute(const QString& sql)
 {
     ensureOpen();
-    if (changesSchema(sql))
+    const bool schema = changesSchema(sql);
+    if (schema)
         dropStatements();
     try {
         session_->execute(sql);
@@ -414,9 +422,9 @@ void Connection::execute(const QString& sql)
         raiseLost(e);
         throw;
     }
-    if (changesSchema(sql))
+    if (schema)
         schemaChanged();
-    noteShapeChange(changesSchema(sql), writesCatalogue(sql));
+    noteShapeChange(schema, writesCatalogue(sql));
 }
 
 void Connection::copyIn(const QString& sql, const QByteArray& data)
@@ -548,6 +556,62 @@ void Connection::dropStatements()
 
 // ---- Query ----
 
+namespace {
+
+// The texts a bound date or date-time travels as ("yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss"), written
+// digit by digit for the years of four digits: the formatted form parses its pattern and asks the
+// locale at every value, which a posting binding a few dates felt. Any other year, or an invalid
+// value, takes the formatted form.
+void appendDigits(char16_t*& out, int value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+    out += digits;
+}
+
+bool plainYear(const QDate& d) { return d.isValid() && d.year() >= 1000 && d.year() <= 9999; }
+
+QString boundDateText(const QDate& d)
+{
+    if (!plainYear(d))
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    QString s(10, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(s.data());
+    appendDigits(out, d.year(), 4);
+    *out++ = u'-';
+    appendDigits(out, d.month(), 2);
+    *out++ = u'-';
+    appendDigits(out, d.day(), 2);
+    return s;
+}
+
+QString boundDateTimeText(const QDateTime& dt)
+{
+    const QDate d = dt.date();
+    if (!dt.isValid() || !plainYear(d))
+        return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QTime t = dt.time();
+    QString s(19, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(s.data());
+    appendDigits(out, d.year(), 4);
+    *out++ = u'-';
+    appendDigits(out, d.month(), 2);
+    *out++ = u'-';
+    appendDigits(out, d.day(), 2);
+    *out++ = u' ';
+    appendDigits(out, t.hour(), 2);
+    *out++ = u':';
+    appendDigits(out, t.minute(), 2);
+    *out++ = u':';
+    appendDigits(out, t.second(), 2);
+    return s;
+}
+
+}  // namespace
+
+
 Query::Query(Connection& connection, const QString& sql) : connection_(connection), sql_(sql)
 {
     connection.ensureOpen();
@@ -584,9 +648,9 @@ Query& Query::bind(const QString& name, const QVariant& value)
     if (type == QMetaType::QString && static_cast<const QString*>(value.constData())->contains(QChar(0)))
         throw DbError(QStringLiteral("a text holding a NUL character cannot be sent to the database: ") + bare.toString());
     if (type == QMetaType::QDateTime && !value.isNull())
-        query_->bind(bare, value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        query_->bind(bare, boundDateTimeText(*static_cast<const QDateTime*>(value.constData())));
     else if (type == QMetaType::QDate && !value.isNull())
-        query_->bind(bare, value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+        query_->bind(bare, boundDateText(*static_cast<const QDate*>(value.constData())));
     else
         query_->bind(bare, value);
     return *this;

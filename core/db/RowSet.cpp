@@ -104,19 +104,25 @@ void RowSet::Cells::release(Data* d) noexcept
 
 bool RowSet::Cells::isNullOf(const QVector<QVariant>* nulls, int column, const QVariant& value)
 {
+    // An empty cell (most of a wide report's) without a look at its type.
+    if (!value.isValid())
+        return !(*nulls)[column].isValid();
     return value.isNull() && value.metaType() == (*nulls)[column].metaType();
 }
 
 RowSet::Cells::Cells(const QVector<QVariant>* nulls, const QVector<QVariant>& values)
 {
     const int n = int(values.size());
+    QVarLengthArray<bool, 128> held(n);
     int kept = 0;
-    for (int c = 0; c < n; ++c)
-        kept += !isNullOf(nulls, c, values[c]);
+    for (int c = 0; c < n; ++c) {
+        held[c] = !isNullOf(nulls, c, values[c]);
+        kept += held[c];
+    }
     d_ = allocate(nulls, n, kept);
     QVariant* out = d_->values();
     for (int c = 0; c < n; ++c)
-        if (!isNullOf(nulls, c, values[c])) {
+        if (held[c]) {
             new (out + d_->count) QVariant(values[c]);
             ++d_->count;
             d_->held()[c / 64] |= quint64(1) << (c % 64);
@@ -548,8 +554,14 @@ int RowSet::AppendValues(const QVector<QVariant>& values)
     // The typed values go through a buffer kept from row to row, and every appended row shares
     // one all-null row as read (copied on a change): a row costs one storage, not three.
     appended_.resize(values.size());
-    for (int c = 0; c < values.size(); ++c)
+    for (int c = 0; c < values.size(); ++c) {
+        if (!values[c].isValid()) {  // typed as itself
+            if (appended_[c].isValid())
+                appended_[c] = QVariant();
+            continue;
+        }
         appended_[c] = typed(c, values[c]);
+    }
     if (!blank_.isValid() || blank_.size() != columns_.size())
         blank_ = Cells(&nulls_, int(columns_.size()));
     Row r;

@@ -117,7 +117,11 @@ bool KeptByTheDatabase(const QString& column)
 
 bool HasStockMark(Connection& c)
 {
-    return c.columnsOf(QStringLiteral("BM_YP")).contains(StockMarkColumn().text(), Qt::CaseInsensitive);
+    // Asked at every posting: the column as each kind spells it is found without folding the case
+    // of the table's other columns.
+    static const QString upper = StockMarkColumn().text().toUpper(), lower = StockMarkColumn().text().toLower();
+    const QStringList columns = c.columnsOf(QStringLiteral("BM_YP"));
+    return columns.contains(upper) || columns.contains(lower) || columns.contains(upper, Qt::CaseInsensitive);
 }
 
 void MakeStockMark(Connection& c)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,9 +58,9 @@ std::optional<PartnerRow> PartnerRow::LoadForConsumption(db::Connection& c, cons
     thread_local std::vector<std::pair<db::Kind, QString>> texts;
     for (const auto& [kind, text] : texts)
         if (kind == c.kind())
-            return read(c, text + QStringLiteral("BM=:bm"), code);
-    texts.emplace_back(c.kind(), select(c, consumption));
-    return read(c, texts.back().second + QStringLiteral("BM=:bm"), code);
+            return readLocked(c, text, code);
+    texts.emplace_back(c.kind(), select(c, consumption) + QStringLiteral("BM=:bm") + c.dialect().forUpdate());
+    return readLocked(c, texts.back().second, code);
 }
 
 QString PartnerRow::select(db::Connection& c, const QList<db::Name>& columns)
@@ -115,11 +116,16 @@ void PartnerRow::take(db::Query& q)
 
 std::optional<PartnerRow> PartnerRow::read(db::Connection& c, const QString& select, const QString& code)
 {
+    return readLocked(c, select + c.dialect().forUpdate(), code);
+}
+
+std::optional<PartnerRow> PartnerRow::readLocked(db::Connection& c, const QString& sql, const QString& code)
+{
     // Outside a transaction the lock would end with the statement, and two postings could both
     // write a balance computed from the same old one.
     if (c.transactionDepth() == 0)
         throw std::logic_error("PartnerRow::Load needs the posting's open transaction");
-    db::Query q(c, select + c.dialect().forUpdate());
+    db::Query q(c, sql);
     q.bind(QStringLiteral("bm"), code).exec();
     if (!q.next())
         return std::nullopt;
@@ -262,8 +268,14 @@ void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHe
     addTo(p, "LJXF", sign * h.YJS);
     addTo(p, "LJJF", sign * h.BCJF);
     addTo(p, "DXJF", sign * h.DXJF);
-    if (add)
-        p.set("ZJXFRQ", sessionDate.startOfDay());
+    if (add) {
+        // A session posts on one day: its midnight is made once per thread, as a local date-time
+        // costs the C library a look at the time zone file each time it is made.
+        thread_local std::pair<QDate, QDateTime> midnight;
+        if (midnight.first != sessionDate || !midnight.first.isValid())
+            midnight = {sessionDate, sessionDate.startOfDay()};
+        p.set("ZJXFRQ", midnight.second);
+    }
     const double left =
         FixedSum(kAmountScale).add(p.number(QStringLiteral("LJJF"))).subtract(p.number(QStringLiteral("DXJF"))).value();
     const double remaining = RoundChecked(nullptr, pointsDecimals, QString(), left);

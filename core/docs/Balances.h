@@ -53,6 +53,8 @@ public:
 
 private:
     static std::optional<PartnerRow> read(db::Connection& c, const QString& select, const QString& code);
+    // 'sql' already ends with the lock clause.
+    static std::optional<PartnerRow> readLocked(db::Connection& c, const QString& sql, const QString& code);
     static QString select(db::Connection& c, const QList<db::Name>& columns);
     void take(db::Query& q);
     // By upper-case column name: a posting's row holds a few columns, so a short list searched in

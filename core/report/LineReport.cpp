@@ -170,7 +170,10 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
     QList<QMap<QString, QString>> periodSums;  // per read kept: line column → period field
     for (int i = 0; i < reads.size(); ++i)
         periodSums << QMap<QString, QString>();
-    if (scope.from.isValid() && scope.to.isValid())
+    // A detail read in one statement keeps the period's reads apart: a month's lines come through
+    // the date index, and the cumulative sums hold one figure less per medicine.
+    const bool together = decl.oneStatement && !grouping;
+    if (scope.from.isValid() && scope.to.isValid() && !together)
         for (int i = 0; i < reads.size(); ++i) {
             if (!reads[i].cumulative || !reads[i].less.isEmpty() || !periodSums[i].isEmpty())
                 continue;
@@ -191,6 +194,12 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
                 break;
             }
         }
+    QList<LineSumsRequest> requests;
+    struct Merge {
+        QMap<QString, QString> plus, minus;
+        int sign;
+    };
+    QList<Merge> merges;
     for (int at = 0; at < reads.size(); ++at) {
         const LineReportRead& read = reads[at];
         LineSumsRequest r;
@@ -234,10 +243,33 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
             r.equals.append({db::Name("Y.SCCJ"), filters.manufacturer});
         r.equals += filters.equals;
         r.prescription = decl.prescription;
+        if (together) {
+            requests << r;
+            merges.append({plus, minus, read.sign});
+            continue;
+        }
         const LineSumRows rows = ReadLineSumRows(dm, r);
         result.merge(rows, texts.first(), texts, plus, read.sign);
         if (!minus.isEmpty())
             result.merge(rows, texts.first(), texts, minus, -read.sign);
+    }
+    if (together) {
+        const LineSumRows rows = ReadMedicineSumRows(dm, group, requests);
+        // Each read's fields come under its own place in the statement; those of one sign go in
+        // one pass over the rows.
+        QMap<int, QMap<QString, QString>> bySign;
+        const auto place = [&bySign](int i, const QMap<QString, QString>& sums, int sign) {
+            for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+                bySign[sign].insert(QStringLiteral("r%1_").arg(i) + it.key(), it.value());
+        };
+        for (int i = 0; i < merges.size(); ++i) {
+            place(i, merges[i].plus, merges[i].sign);
+            place(i, merges[i].minus, -merges[i].sign);
+        }
+        if (bySign.isEmpty())
+            result.merge(rows, texts.first(), texts, {});
+        for (auto it = bySign.cbegin(); it != bySign.cend(); ++it)
+            result.merge(rows, texts.first(), texts, it.value(), it.key());
     }
     for (const auto& [target, terms] : decl.derived)
         result.derive(target, terms);

@@ -92,6 +92,10 @@ struct LineReportDeclaration {
     QList<GroupColumn> medicineExtras;
     // The totals row after the rows (else where its empty code sorts: first).
     bool totalsLast = false;
+    // A detail's reads in one statement by the medicine (ReadMedicineSumRows): the medicine's
+    // columns joined once instead of with every read's lines, each period read apart from the
+    // cumulative one of its family. Its medicine extras are over Y only.
+    bool oneStatement = false;
     // The column that takes the available stock (KYSL) of the listed medicines: the chosen
     // department's stock department alone, or the permitted departments under "%". Empty: none.
     QString stockField;

@@ -109,6 +109,16 @@ struct LineSumRows {
 };
 LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request);
 
+// Several requests in one statement, grouped by the medicine: each request's approved lines summed
+// by M.YPBM apart under its own family and conditions, the sums side by side, the medicine's
+// columns (medicine: expressions over Y only) read once per medicine any request has lines of.
+// The fields: medicine's, then each request's sums as "r<i>_" + field (i its place in the list),
+// 0 where a request has no lines of the medicine. The requests' group is not read; none may join
+// a code table or bring its own condition (more), and all share one category (else
+// std::invalid_argument). A per-medicine detail of several reads reads this way: the lines are
+// hashed by medicine without the medicine's texts, which are joined once for every read.
+LineSumRows ReadMedicineSumRows(TFormDM& dm, const QList<GroupColumn>& medicine, const QList<LineSumsRequest>& requests);
+
 // The result before it reaches the table: rows by key (the first group field), sums exact at
 // their scales.
 class GroupedResult {

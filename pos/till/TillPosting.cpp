@@ -68,6 +68,28 @@ void completeSettlement(db::Connection& c, const QString& id, const SettlementOu
         throw PostingError(kChanged);
 }
 
+// The sale's trace codes and its leg records to posted, and its voucher numbers read. On
+// PostgreSQL the two writes go as parts of the read's statement (one exchange with the server
+// where there were three): the claim already holds the sale, so no other posting waits for or
+// writes these rows, and each part changes what it would change alone.
+QStringList markOwnRows(db::Connection& c, const QString& id)
+{
+    if (c.kind() != db::Kind::PostgreSQL) {
+        SetTraceCodesState(c, kKind, id, true);
+        TillLegRecord::MarkPosted(c, id);
+        return sales::VoucherNumbers(c, id);
+    }
+    static const QString sql = QStringLiteral("with codes as (") + TraceCodesStateText() +
+                                QStringLiteral("), legs as (") + TillLegRecord::MarkPostedText() + QStringLiteral(") ") +
+                                sales::VoucherNumbersText();
+    db::Query q(c, sql);
+    BindTraceCodesState(q, kKind, id, true);
+    TillLegRecord::BindMarkPosted(q, id);
+    sales::BindVoucherNumbers(q, id);
+    q.exec();
+    return sales::VoucherNumbersOf(q);
+}
+
 }  // namespace
 
 QVariant SettlementDateValue(const QString& returned)
@@ -126,9 +148,7 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
         return TillPostingResult::Changed;
     // The sale's own rows before the shared ones: no other till waits for them, and the stock rows
     // every till of the shop wants are then held only from their lock to the commit.
-    SetTraceCodesState(c, kKind, in.id, true);
-    TillLegRecord::MarkPosted(c, in.id);
-    const QStringList vouchers = sales::VoucherNumbers(c, in.id);
+    const QStringList vouchers = markOwnRows(c, in.id);
 
     bool prescription = false;
     PostingDeclaration k;
@@ -249,12 +269,24 @@ void TillLegRecord::forget()
     t.commit();
 }
 
+const QString& TillLegRecord::MarkPostedText()
+{
+    static const QString text = QStringLiteral("update XSD_WBJL set ZT=:posted where DJID=:id and ZT=:done");
+    return text;
+}
+
+void TillLegRecord::BindMarkPosted(db::Query& q, const QString& saleId)
+{
+    q.bind(QStringLiteral("posted"), stateCode(State::Posted))
+        .bind(QStringLiteral("id"), saleId)
+        .bind(QStringLiteral("done"), stateCode(State::Done));
+}
+
 void TillLegRecord::MarkPosted(db::Connection& c, const QString& saleId)
 {
-    db::exec(c, QStringLiteral("update XSD_WBJL set ZT=:posted where DJID=:id and ZT=:done"),
-             {{QStringLiteral("posted"), stateCode(State::Posted)},
-              {QStringLiteral("id"), saleId},
-              {QStringLiteral("done"), stateCode(State::Done)}});
+    db::Query q(c, MarkPostedText());
+    BindMarkPosted(q, saleId);
+    q.exec();
 }
 
 // ---- the settlement leg ----

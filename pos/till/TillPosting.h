@@ -97,6 +97,9 @@ public:
     void forget();
     // Inside the posting's transaction: Done becomes Posted.
     static void MarkPosted(db::Connection& connection, const QString& saleId);
+    // The same as a statement's text (:posted, :id, :done) and its values.
+    static const QString& MarkPostedText();
+    static void BindMarkPosted(db::Query& q, const QString& saleId);
 
 private:
     db::Connection& c_;

@@ -134,6 +134,14 @@ TEST_P(BorrowingReportsTest, FiltersAndRightsApplyToEveryFigure)
     SqlFilter onlyY1{QStringLiteral("M.YPBM = :code"), {{QStringLiteral("code"), QStringLiteral("Y1")}}};
     EXPECT_EQ(run(LentOutReport(), QDate(2026, 5, 1), "%", "%", onlyY1),
               (QStringList{QStringLiteral("|合  计|1||6|5|1"), QStringLiteral("Y1|阿莫西林|1||6|5|1")}));
+    // A condition on the medicine's own columns, and one on the header that leaves a medicine only
+    // in the giving back (nothing borrowed, all of it outstanding the other way).
+    SqlFilter onlyBanlangen{QStringLiteral("Y.MC = :name"), {{QStringLiteral("name"), QStringLiteral("板蓝根")}}};
+    EXPECT_EQ(run(LentOutReport(), QDate(2026, 5, 1), "%", "%", onlyBanlangen),
+              (QStringList{QStringLiteral("|合  计|2|3|2|3|-1"), QStringLiteral("Y3|板蓝根|2|3|2|3|-1")}));
+    SqlFilter onlyC4{QStringLiteral("Z.ID = :id"), {{QStringLiteral("id"), QStringLiteral("C4")}}};
+    EXPECT_EQ(run(BorrowedInReport(), QDate(2026, 5, 1), "%", "%", onlyC4),
+              (QStringList{QStringLiteral("|合  计||50||50|-50"), QStringLiteral("Y3|板蓝根||50||50|-50")}));
 
     const struct {
         const char* name;

@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace sales {
@@ -33,6 +34,33 @@ ResultColumn number(const char* field, const QString& title, int decimals = -1, 
     c.cost = cost;
     return c;
 }
+
+// While it lives, PostgreSQL passes the workers' rows on to one aggregate of the session's own:
+// a month's sales per medicine and department leave about three lines to a group, so the
+// planner's summing in every worker and once more after does the work twice (0.42 s against
+// 0.18 s for a chain's month of 280,000 lines). Off on SQLite.
+class GatheredRows {
+public:
+    explicit GatheredRows(db::Connection& c) : c_(c.dialect().kind() == db::Kind::PostgreSQL ? &c : nullptr)
+    {
+        if (c_)
+            c_->execute(QStringLiteral("set parallel_tuple_cost = 0"));
+    }
+    ~GatheredRows()
+    {
+        if (!c_)
+            return;
+        try {
+            c_->execute(QStringLiteral("reset parallel_tuple_cost"));
+        } catch (const db::DbError&) {  // a lost session has no setting left to put back
+        }
+    }
+    GatheredRows(const GatheredRows&) = delete;
+    GatheredRows& operator=(const GatheredRows&) = delete;
+
+private:
+    db::Connection* c_;
+};
 
 QString lacksAllMedicines(TFormDM& dm)
 {
@@ -340,19 +368,23 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
         std::vector<std::pair<int, double>> values;
         double sums[2] = {0, 0};  // KCHJ, XSHJ
     };
-    QHash<QString, int> medicineAt;
+    // Codes are looked up by their bytes as they came: the parts bring some 300,000 rows, and a
+    // text made of each, only to find it, cost more than the parts' reading.
+    QHash<QByteArray, int> medicineAt;
+    std::vector<QByteArray> codeOf;  // each medicine's code by its place in cells
     std::vector<Cells> cells;
     // A department's stores: each store whose code its own begins with (a store counts itself
     // and the departments below it, and one below two nested stores counts in both).
-    QHash<QString, std::vector<int>> storesOf;
-    const auto storesOfDepartment = [&](const QString& department) -> const std::vector<int>& {
+    QHash<QByteArray, std::vector<int>> storesOf;
+    const auto storesOfDepartment = [&](const QByteArray& department) -> const std::vector<int>& {
         auto at = storesOf.find(department);
         if (at == storesOf.end()) {
+            const QString code = QString::fromUtf8(department);
             std::vector<int> in;
             for (int i = 0; i < stores.size(); ++i)
-                if (department.startsWith(stores[i].code))
+                if (code.startsWith(stores[i].code))
                     in.push_back(i);
-            at = storesOf.insert(department, in);
+            at = storesOf.insert(QByteArray(department.constData(), department.size()), in);
         }
         return *at;
     };
@@ -367,11 +399,15 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
         default: return q.value(i).toDouble();
         }
     };
-    // A code as it came, without a QVariant on the way: a few hundred thousand are read.
-    const auto code = [](const db::Query& q, int i) {
+    // A code's bytes, valid until the next row: the driver's own when it has them, else made into
+    // spare.
+    const auto codeBytes = [](const db::Query& q, int i, QByteArray& spare) {
         const char* data = nullptr;
         qsizetype size = 0;
-        return q.text(i, data, size) ? QString::fromUtf8(data, size) : q.value(i).toString();
+        if (q.text(i, data, size))
+            return QByteArray::fromRawData(data, size);
+        spare = q.value(i).toString().toUtf8();
+        return spare;
     };
     // A text cell without the driver's QVariant on the way; a null one as it came.
     const auto text = [](const db::Query& q, int i) {
@@ -382,24 +418,36 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     const auto readPart = [&](const QString& sql, const QList<QPair<QString, QVariant>>& params, int kind) {
         // Planned for the period (kept prepared, a part would be planned once for any dates from
         // its sixth run) and for a set in memory: a month's headers by INDEX_XSD_ZB_RQSUMS, then
-        // their lines by INDEX_XSD_MX_SUMS.
+        // their lines by INDEX_XSD_MX_SUMS, read in parallel and summed once; the stock from
+        // INDEX_KC_KCDTB_YPBM, in medicine order.
         report::InMemoryPlans plans(c);
+        std::optional<GatheredRows> gathered;
+        if (kind == 1)
+            gathered.emplace(c);
         db::Query q(c, sql);
         for (const auto& [name, value] : params)
             q.bind(name, value);
         q.exec();
+        // The stock comes by medicine: its rows mostly name the medicine of the row before.
+        QByteArray lastMedicine, spareMedicine, spareDepartment;
+        int last = -1;
         while (q.next()) {
-            const QString medicine = code(q, 0);
-            auto at = medicineAt.find(medicine);
-            if (at == medicineAt.end()) {
-                at = medicineAt.insert(medicine, int(cells.size()));
-                cells.emplace_back();
+            const QByteArray medicine = codeBytes(q, 0, spareMedicine);
+            if (last < 0 || medicine != lastMedicine) {
+                auto at = medicineAt.find(medicine);
+                if (at == medicineAt.end()) {
+                    at = medicineAt.insert(QByteArray(medicine.constData(), medicine.size()), int(cells.size()));
+                    cells.emplace_back();
+                    codeOf.push_back(at.key());
+                }
+                last = *at;
+                lastMedicine = at.key();
             }
-            const std::vector<int>& in = storesOfDepartment(code(q, 1));
+            const std::vector<int>& in = storesOfDepartment(codeBytes(q, 1, spareDepartment));
             if (in.empty())
                 continue;
             const double v = number(q, 2);
-            Cells& m = cells[size_t(*at)];
+            Cells& m = cells[size_t(last)];
             for (const int s : in) {
                 const int slot = 2 * s + kind;
                 auto held = std::find_if(m.values.begin(), m.values.end(), [slot](const auto& p) { return p.first == slot; });
@@ -411,8 +459,10 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
             }
         }
     };
-    readPart(salesSql, salesParams, 1);
+    // The stock first: its medicines then take their places in code order.
     readPart(stockSql, stockParams, 0);
+    const size_t stocked = cells.size();
+    readPart(salesSql, salesParams, 1);
 
     // The medicines of a listed category, in the order asked for or by code; a sort by a store
     // cell or a total orders them here, ties by code.
@@ -437,40 +487,6 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     }
     // Most store cells are empty: a 0 is shown as none.
     const auto shown = [](double n) { return n == 0 ? QVariant() : QVariant(n); };
-    struct Listed {
-        QVariantList medicine;
-        int cells;
-    };
-    std::vector<Listed> listed;
-    listed.reserve(cells.size());
-    while (q.next()) {
-        const auto at = medicineAt.constFind(code(q, 0));
-        if (at == medicineAt.cend())
-            continue;
-        QVariantList row;
-        row.reserve(kMedicineColumns);
-        for (int i = 0; i < kMedicineColumns; ++i) {
-            if (i < int(numeric.size()) && numeric[size_t(i)])
-                row << shown(number(q, i));
-            else
-                row << text(q, i);
-        }
-        listed.push_back({std::move(row), *at});
-    }
-    if (byCell >= 0) {
-        const auto key = [&](const Listed& l) {
-            const Cells& m = cells[size_t(l.cells)];
-            if (byCell < 2)
-                return m.sums[byCell];
-            for (const auto& [slot, v] : m.values)
-                if (slot == byCell - 2)
-                    return v;
-            return 0.0;
-        };
-        std::stable_sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
-            return f.descending ? key(b) < key(a) : key(a) < key(b);
-        });
-    }
     // Straight into the rows, each cell at its column's place: the table's own appending copies
     // every one of the 56 cells twice more per row to format dates, and these columns hold none.
     RowSet& rows = out.rows();
@@ -478,20 +494,83 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     for (const QString& field : fields)
         at.push_back(rows.columnIndex(field));
     QVector<QVariant> row(rows.columns().size());
+    std::vector<int> filled;  // the row's places holding a value, emptied after each row
     const auto put = [&](size_t cell, QVariant v) {
-        if (cell < at.size() && at[cell] >= 0)
+        if (cell < at.size() && at[cell] >= 0 && v.isValid()) {
             row[at[cell]] = std::move(v);
+            filled.push_back(at[cell]);
+        }
     };
-    for (Listed& l : listed) {
-        row.fill(QVariant());
-        const Cells& m = cells[size_t(l.cells)];
-        for (int i = 0; i < kMedicineColumns && i < l.medicine.size(); ++i)
-            put(size_t(i), std::move(l.medicine[i]));
+    const auto medicineCell = [&](int i) { return i < int(numeric.size()) && numeric[size_t(i)] ? shown(number(q, i)) : text(q, i); };
+    const auto append = [&](const Cells& m) {
         put(kMedicineColumns, shown(m.sums[0]));
         put(kMedicineColumns + 1, shown(m.sums[1]));
         for (const auto& [slot, v] : m.values)
             put(size_t(kMedicineColumns + 2 + slot), shown(v));
         rows.AppendValues(row);
+        for (const int i : filled)
+            row[i] = QVariant();
+        filled.clear();
+    };
+    // By code the medicines come as the stock did: each is first tried against the stock's next
+    // one, and looked up only when it is not that one.
+    QByteArray spare;
+    size_t next = 0;
+    const auto find = [&]() -> int {
+        const QByteArray code = codeBytes(q, 0, spare);
+        if (next < stocked && codeOf[next] == code)
+            return int(next++);
+        const auto found = medicineAt.constFind(code);
+        if (found == medicineAt.cend())
+            return -1;
+        if (size_t(*found) < stocked)
+            next = size_t(*found) + 1;
+        return *found;
+    };
+    if (byCell < 0) {
+        // In the statement's order: each medicine's row made as it comes.
+        while (q.next()) {
+            const int found = find();
+            if (found < 0)
+                continue;
+            for (int i = 0; i < kMedicineColumns; ++i)
+                put(size_t(i), medicineCell(i));
+            append(cells[size_t(found)]);
+        }
+        return;
+    }
+    struct Listed {
+        QVariantList medicine;
+        int cells;
+    };
+    std::vector<Listed> listed;
+    listed.reserve(cells.size());
+    while (q.next()) {
+        const int found = find();
+        if (found < 0)
+            continue;
+        QVariantList medicine;
+        medicine.reserve(kMedicineColumns);
+        for (int i = 0; i < kMedicineColumns; ++i)
+            medicine << medicineCell(i);
+        listed.push_back({std::move(medicine), found});
+    }
+    const auto key = [&](const Listed& l) {
+        const Cells& m = cells[size_t(l.cells)];
+        if (byCell < 2)
+            return m.sums[byCell];
+        for (const auto& [slot, v] : m.values)
+            if (slot == byCell - 2)
+                return v;
+        return 0.0;
+    };
+    std::stable_sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
+        return f.descending ? key(b) < key(a) : key(a) < key(b);
+    });
+    for (Listed& l : listed) {
+        for (int i = 0; i < kMedicineColumns && i < l.medicine.size(); ++i)
+            put(size_t(i), std::move(l.medicine[i]));
+        append(cells[size_t(l.cells)]);
     }
 }
 

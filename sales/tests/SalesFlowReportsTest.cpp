@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -669,6 +670,17 @@ TEST_P(SalesFlowReportsTest, StoreSummaryListsWhatLiesOutsideEveryStore)
                            "Y6|-1||-1|||", "Y7|6||||6|", "Y8|2|4.5|2|4.5||", "Y9|2|5|2|5||"}))
         << "Y10 has stock and Y11 sales only in a department of no store; Y12 has no listed category; "
            "Y13 sold outside the period";
+    // Against the order the stock came in, each medicine still gets its own cells.
+    {
+        StoreSummaryFilters g = f;
+        g.descending = true;
+        ResultTable d(conn());
+        d.AddColumns(StoreSummaryColumns(stores));
+        ReadStoreSummary(*dm, stores, g, d);
+        QStringList reversed = rows(t, {"BM", "KCHJ", "XSHJ", "KC01", "XS01", "KC02", "XS02"});
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(rows(d, {"BM", "KCHJ", "XSHJ", "KC01", "XS01", "KC02", "XS02"}), reversed);
+    }
     // The same narrowed by a medicine filter.
     f.name = QStringLiteral("外");
     ResultTable n(conn());

@@ -170,6 +170,13 @@ TEST_P(YinhaiModule, TheCheckoutSendsTheSaleInOrderAsGbkAndTakesTheShares)
     script.calls.clear();
     EXPECT_TRUE(module->CancelCheckout(nullptr, {{"BusinessSequence", "S1"}}));
     EXPECT_EQ(script.calls, QStringList{"cancel:S1"});
+
+    // Without a sequence nothing is sent, and the refusal is told.
+    script.calls.clear();
+    prompter.clear();
+    EXPECT_FALSE(module->CancelCheckout(nullptr, {{"BusinessSequence", "  "}}));
+    EXPECT_TRUE(script.calls.isEmpty());
+    EXPECT_EQ(prompter.texts(), QStringList{"没有医保业务流水号，无法撤销医保业务！"});
 }
 
 TEST_P(YinhaiModule, XianningTakesTheCentreFromTheIniAndItsOwnShares)

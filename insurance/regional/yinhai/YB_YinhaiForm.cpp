@@ -276,8 +276,11 @@ bool TFormYB_Yinhai::SettleAtCheckout(QWidget* owner, const RowSet& header, cons
 bool TFormYB_Yinhai::CancelCheckout(QWidget* owner, const QVariantMap& record)
 {
     const QString sequence = text(record.value(QStringLiteral("BusinessSequence")));
-    if (sequence.isEmpty())
+    if (sequence.isEmpty()) {
+        // Nothing to revoke by: the sale stays pending, and the cashier is told so.
+        MsgBox(owner, QStringLiteral("没有医保业务流水号，无法撤销医保业务！"), kHint, mb::IconWarning);
         return false;
+    }
     return RevokeBusiness(owner, sequence);
 }
 
