@@ -155,8 +155,11 @@ QStringList DropSearchIndexSql(const SearchIndex& index, Kind kind)
             QStringLiteral("DROP TABLE IF EXISTS ") + name};
 }
 
-TextCondition SearchNarrowing(const Dialect& d, const Name& table, const QList<Name>& columns, const Name& tableAlias,
-                              const QString& param, const QString& text)
+// keysAsArray: on PostgreSQL the key among an array of the side table's keys rather than IN a
+// subquery. Under an OR a subquery stays a filter read row by row; the array lets the key's index
+// serve that arm of the OR beside the code indexes serving the others.
+static TextCondition narrowing(const Dialect& d, const Name& table, const QList<Name>& columns, const Name& tableAlias,
+                               const QString& param, const QString& text, bool keysAsArray)
 {
     // A NUL in the text finds nothing by the plain condition, which is left to decide.
     if (columns.isEmpty() || text.toUcs4().size() < 3 || text.contains(QChar(0)))
@@ -183,8 +186,10 @@ TextCondition SearchNarrowing(const Dialect& d, const Name& table, const QList<N
         for (const Name& k : index->keys)
             keys << rows.sql(d) + u'.' + k.sql(d);
         const QString key = keys.size() == 1 ? keys.first() : u'(' + keys.join(QStringLiteral(", ")) + u')';
-        out.sql = key + QStringLiteral(" IN (SELECT ") + joined(d, index->keys) + QStringLiteral(" FROM ") + index->name.sql(d) +
-                  QStringLiteral(" WHERE ") + matches.join(QStringLiteral(" OR ")) + u')';
+        const bool array = keysAsArray && keys.size() == 1;
+        out.sql = key + (array ? QStringLiteral(" = ANY(ARRAY(SELECT ") : QStringLiteral(" IN (SELECT ")) +
+                  joined(d, index->keys) + QStringLiteral(" FROM ") + index->name.sql(d) + QStringLiteral(" WHERE ") +
+                  matches.join(QStringLiteral(" OR ")) + (array ? QStringLiteral("))") : QStringLiteral(")"));
         return out;
     }
     // A phrase of the columns: the text as it is (a typed "%" or "_" is no wildcard there), quotes doubled.
@@ -193,6 +198,32 @@ TextCondition SearchNarrowing(const Dialect& d, const Name& table, const QList<N
     out.value = u'{' + joined(d, columns, {}, QStringLiteral(" ")) + QStringLiteral("} : \"") + phrase + u'"';
     out.sql = rows.sql(d) + QStringLiteral(".rowid IN (SELECT rowid FROM ") + index->name.sql(d) + QStringLiteral(" WHERE ") +
               index->name.sql(d) + QStringLiteral(" MATCH :") + out.param + u')';
+    return out;
+}
+
+TextCondition SearchNarrowing(const Dialect& d, const Name& table, const QList<Name>& columns, const Name& tableAlias,
+                              const QString& param, const QString& text)
+{
+    return narrowing(d, table, columns, tableAlias, param, text, false);
+}
+
+SearchCondition ColumnsContain(const Dialect& d, const Name& table, const QList<Name>& columns, const Name& tableAlias,
+                               const QString& paramPrefix, const QString& text)
+{
+    SearchCondition out;
+    QStringList plain;
+    for (const Name& c : columns) {
+        const TextCondition m =
+            MatchText(d, tableAlias.isEmpty() ? c : c.qualified(tableAlias), paramPrefix + QString::number(plain.size()), text);
+        plain << m.sql;
+        out.params.append({m.param, m.value});
+    }
+    out.sql = u'(' + plain.join(QStringLiteral(" OR ")) + u')';
+    const TextCondition n = narrowing(d, table, columns, tableAlias, paramPrefix + QStringLiteral("_ss"), text, true);
+    if (n.sql.isEmpty())
+        return out;
+    out.sql = u'(' + out.sql + QStringLiteral(" AND ") + n.sql + u')';
+    out.params.append({n.param, n.value});
     return out;
 }
 

@@ -6,7 +6,9 @@
 #include "db/SqlText.h"
 
 #include <QList>
+#include <QPair>
 #include <QStringList>
+#include <QVariant>
 
 namespace db {
 
@@ -45,5 +47,17 @@ QStringList DropSearchIndexSql(const SearchIndex& index, Kind kind);
 // (a trigram index finds nothing shorter) and for a column the index does not cover.
 TextCondition SearchNarrowing(const Dialect& d, const Name& table, const QList<Name>& columns, const Name& tableAlias,
                               const QString& param, const QString& text);
+
+// "One of the columns contains the text" as a whole condition, for a look-up that ORs it with its
+// own exact code matches: the plain MatchText conditions in parentheses (they decide every row)
+// and, where SearchNarrowing narrows, the side table's rows in a form an index serves under an OR
+// as well (on PostgreSQL the key among the keys the side table finds). Parameters are named
+// paramPrefix0, paramPrefix1... and paramPrefix_ss.
+struct SearchCondition {
+    QString sql;
+    QList<QPair<QString, QVariant>> params;
+};
+SearchCondition ColumnsContain(const Dialect& d, const Name& table, const QList<Name>& columns, const Name& tableAlias,
+                               const QString& paramPrefix, const QString& text);
 
 }  // namespace db

@@ -156,4 +156,55 @@ TEST_P(SearchIndexTest, TheTablesOwnIndexOfAnOlderSetBecomesTheSideTable)
     expectEqual("after the upgrade");
 }
 
+// The whole "contains" condition of a line-entry look-up, OR'ed with its exact code match as the
+// look-ups write it: the same rows with the index as without, and the side table joins only where
+// it can narrow.
+TEST_P(SearchIndexTest, ALookUpsContainsConditionFindsTheSameRowsWithAndWithoutTheIndex)
+{
+    add("0003", "QQQ%_片", "QQQ");
+    add("0004", "QQQ12片", "QQQ");
+    db::exec(conn(), "UPDATE BM_YP SET TM='6901', YBBM='XAMX' WHERE BM='0002'");
+    struct Case {
+        const char* text;
+        QList<db::Name> columns;
+        QStringList codes;
+        bool narrowed;  // on a set with the index
+    };
+    const QList<db::Name> jpPz{db::Name("JP"), db::Name("PZWH")};
+    const QList<Case> cases{
+        {"AMX", jpPz, {"0001"}, true},
+        {"amx", jpPz, {"0001"}, true},
+        {"AM", jpPz, {"0001"}, false},                // too short for trigrams
+        {"西林胶", {db::Name("MC"), db::Name("JP")}, {"0001"}, true},
+        {"Q%_", {db::Name("MC")}, {"0003"}, true},      // "%" and "_" only themselves
+        {"%_", {db::Name("MC")}, {"0003"}, false},
+        {"AMX", {db::Name("JP"), db::Name("YBBM")}, {"0001", "0002"}, false},  // YBBM is not indexed
+        {"0002", jpPz, {"0002"}, true},               // the exact code alone
+        {"6901", jpPz, {"0002"}, true},               // the bar code alone
+        {"QQQ", jpPz, {"0003", "0004"}, true},
+        {"ZZZ", jpPz, {}, true},
+    };
+    const auto lookUp = [&](const Case& c, bool expectNarrowed) {
+        const db::SearchCondition m =
+            db::ColumnsContain(conn().dialect(), db::Name("BM_YP"), c.columns, db::Name("Y"), "jp", QString::fromUtf8(c.text));
+        EXPECT_EQ(m.sql.contains("SEARCH_BM_YP"), expectNarrowed) << c.text << ": " << m.sql.toStdString();
+        db::Query q(conn(), "SELECT Y.BM FROM BM_YP Y WHERE (Y.BM=:code OR Y.TM=:code OR " + m.sql + ") ORDER BY Y.BM");
+        q.bind("code", QString::fromUtf8(c.text));
+        for (const auto& [name, value] : m.params)
+            q.bind(name, value);
+        q.exec();
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lookUp(c, false), c.codes) << "without the index: " << c.text;
+    build();
+    for (const Case& c : cases)
+        EXPECT_EQ(lookUp(c, c.narrowed), c.codes) << "with the index: " << c.text;
+    // A table without a search index searches plainly.
+    EXPECT_FALSE(db::ColumnsContain(conn().dialect(), db::Name("BM_WLDW"), {db::Name("JP")}, {}, "jp", "AMX").sql.contains("SEARCH"));
+}
+
 INSTANTIATE_BOTH_KINDS(SearchIndexTest);
