@@ -118,8 +118,9 @@ void PrescriptionLines::openMatches(RowSet& drugs, const QString& code, int kind
         where = id.sql;
         params.append({id.param, id.value});
     } else {
-        const db::SearchCondition jp = db::ColumnsContain(d, db::Name("BM_YP"), {db::Name("JP")}, {}, QStringLiteral("jp"), code);
-        where = QStringLiteral("TM=:code or BM=:code or ") + jp.sql;
+        const db::SearchCondition jp = db::CodeOrColumnsContain(d, db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("code"),
+                                                                {db::Name("JP")}, {}, QStringLiteral("jp"), code);
+        where = jp.sql;
         params.append({QStringLiteral("code"), code});
         params.append(jp.params);
     }

@@ -854,10 +854,11 @@ bool TFormMZ_ChoiceCFMB::medicineTyped(int row, const QString& typed)
         return false;
     db::Connection& c = dm_.MainConnection;
     const db::Dialect& d = c.dialect();
-    const db::SearchCondition jp = db::ColumnsContain(d, db::Name("BM_YP"), {db::Name("JP")}, db::Name("Y"), QStringLiteral("jp"), typed);
+    const db::SearchCondition jp = db::CodeOrColumnsContain(d, db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("t"), {db::Name("JP")},
+                                                            db::Name("Y"), QStringLiteral("jp"), typed);
     RowSet found(c);
     found.Open(QStringLiteral("select BM, MC, JP, GG, JXMC, CDMC, SCCJ, JLDW, LSJ, LB from ") + db::Name("BM_YP").sql(d) +
-                   QStringLiteral(" Y where QY_FLAG=:qy and (TM=:t or BM=:t or ") + jp.sql + QStringLiteral(") order by LB, BM"),
+                   QStringLiteral(" Y where QY_FLAG=:qy and ") + jp.sql + QStringLiteral(" order by LB, BM"),
                QList<QPair<QString, QVariant>>{{QStringLiteral("qy"), QStringLiteral("T")}, {QStringLiteral("t"), typed}} +
                    jp.params);
     if (found.count() == 0) {

@@ -22,9 +22,9 @@ void OpenMedicineSearch(db::Connection& conn, RowSet& rows, const MedicineSearch
         sql += QStringLiteral("TM=:code");
         params.append({QStringLiteral("code"), c});
     } else {
-        const db::SearchCondition typed =
-            db::ColumnsContain(conn.dialect(), db::Name("BM_YP"), {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), c);
-        sql += QStringLiteral("TM=:code or BM=:code or ") + typed.sql;
+        const db::SearchCondition typed = db::CodeOrColumnsContain(conn.dialect(), db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("code"),
+                                                                   {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), c);
+        sql += typed.sql;
         params.append({QStringLiteral("code"), c});
         params.append(typed.params);
     }

@@ -311,9 +311,9 @@ void TInventoryDocumentForm::openStockDrugs(RowSet& drugs, const QString& code, 
     if (mode == PickedCode || mode == ScannedCode) {
         match = QStringLiteral("BM=:code");
     } else {
-        const db::SearchCondition typed =
-            db::ColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), code);
-        match = QStringLiteral("TM=:code or BM=:code or ") + typed.sql;
+        const db::SearchCondition typed = db::CodeOrColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("code"),
+                                                                   {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), code);
+        match = typed.sql;
         params.append(typed.params);
     }
     QString stock = QStringLiteral("select YPBM, sum(KYSL) as SL from KC_KCDTB where BMBM=:bm and CKBM=:ck");

@@ -911,9 +911,9 @@ void TFormKC_DBD::openDrugs(RowSet& drugs, const QString& code, MedicineLookup l
         match = gtin.sql;
         params.append({gtin.param, gtin.value});
     } else {
-        const db::SearchCondition typed =
-            db::ColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), code);
-        match = QStringLiteral("TM=:code or BM=:code or ") + typed.sql;
+        const db::SearchCondition typed = db::CodeOrColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("code"),
+                                                                   {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), code);
+        match = typed.sql;
         params.append({QStringLiteral("code"), code});
         params.append(typed.params);
     }

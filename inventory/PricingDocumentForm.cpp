@@ -272,9 +272,9 @@ bool TPricingDocumentForm::lookUpMedicine(int row, const QString& code, Medicine
     QList<QPair<QString, QVariant>> params{{QStringLiteral("code"), typed}, {QStringLiteral("qy"), QStringLiteral("T")}};
     QString match = QStringLiteral("BM=:code");
     if (lookup != MedicineLookup::Exact) {
-        const db::SearchCondition contains =
-            db::ColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), typed);
-        match = QStringLiteral("TM=:code or BM=:code or ") + contains.sql;
+        const db::SearchCondition contains = db::CodeOrColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("code"),
+                                                                      {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), typed);
+        match = contains.sql;
         params.append(contains.params);
     }
     RowSet drugs(c);

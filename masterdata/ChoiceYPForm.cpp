@@ -89,8 +89,9 @@ const Drill kDrills[] = {{u"采购记录(&J)", "TFormCX_RKJL", false},
 QList<QPair<QString, QString>> LookUpCodes(db::Connection& c, const db::Name& table, const QString& text)
 {
     const db::Dialect& d = c.dialect();
-    const db::SearchCondition typed = db::ColumnsContain(d, table, {db::Name("MC"), db::Name("JP")}, {}, QStringLiteral("mc"), text);
-    db::Query q(c, QStringLiteral("SELECT BM, MC FROM ") + table.sql(d) + QStringLiteral(" WHERE BM=:bm OR ") + typed.sql +
+    const db::SearchCondition typed = db::CodeOrColumnsContain(d, table, {db::Name("BM")}, QStringLiteral("bm"),
+                                                               {db::Name("MC"), db::Name("JP")}, {}, QStringLiteral("mc"), text);
+    db::Query q(c, QStringLiteral("SELECT BM, MC FROM ") + table.sql(d) + QStringLiteral(" WHERE ") + typed.sql +
                        QStringLiteral(" ORDER BY BM") + d.limit(2));
     q.bind(QStringLiteral("bm"), text);
     for (const auto& [name, value] : typed.params)

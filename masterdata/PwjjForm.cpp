@@ -90,10 +90,9 @@ void OpenIncompatiblePairs(RowSet& pairs, const QString& category)
 
 void FindEnabledMedicines(RowSet& found, const QString& text)
 {
-    const db::SearchCondition jp =
-        db::ColumnsContain(found.connection().dialect(), db::Name("BM_YP"), {db::Name("JP")}, {}, QStringLiteral("jp"), text);
-    found.Open(QStringLiteral("select * from BM_YP where QY_FLAG=:qy and (BM=:bm or ") + jp.sql +
-                   QStringLiteral(") order by LB, BM"),
+    const db::SearchCondition jp = db::CodeOrColumnsContain(found.connection().dialect(), db::Name("BM_YP"), {db::Name("BM")},
+                                                            QStringLiteral("bm"), {db::Name("JP")}, {}, QStringLiteral("jp"), text);
+    found.Open(QStringLiteral("select * from BM_YP where QY_FLAG=:qy and ") + jp.sql + QStringLiteral(" order by LB, BM"),
                QList<QPair<QString, QVariant>>{{QStringLiteral("qy"), QStringLiteral("T")}, {QStringLiteral("bm"), text}} +
                    jp.params);
 }

@@ -148,8 +148,9 @@ void FindMedicinesForItem(db::Connection& c, RowSet& medicines, const QString& t
     if (exactCode) {
         sql += QStringLiteral("BM=:code");
     } else {
-        const db::SearchCondition jp = db::ColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("JP")}, {}, QStringLiteral("jp"), text);
-        sql += QStringLiteral("(BM=:code OR ") + jp.sql + u')';
+        const db::SearchCondition jp = db::CodeOrColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("BM")}, QStringLiteral("code"),
+                                                                {db::Name("JP")}, {}, QStringLiteral("jp"), text);
+        sql += jp.sql;
         params.append(jp.params);
     }
     sql += QStringLiteral(" ORDER BY LB, BM");

@@ -211,8 +211,9 @@ void TTransferReportForm::lookUpMedicine(bool typed)
     QList<QPair<QString, QVariant>> params{{QStringLiteral("t"), text}};
     if (typed) {
         const db::SearchCondition contains =
-            db::ColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("JP"), db::Name("MC")}, {}, QStringLiteral("jp"), text);
-        sql += QStringLiteral(" or TM=:t or ") + contains.sql;
+            db::CodeOrColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("BM"), db::Name("TM")}, QStringLiteral("t"),
+                                     {db::Name("JP"), db::Name("MC")}, {}, QStringLiteral("jp"), text);
+        sql = QStringLiteral("select BM, MC, GG, JXMC, SCCJ, JLDW, LB from BM_YP where ") + contains.sql;
         params.append(contains.params);
     }
     sql += QStringLiteral(" order by LB, BM");

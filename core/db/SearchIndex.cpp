@@ -155,11 +155,10 @@ QStringList DropSearchIndexSql(const SearchIndex& index, Kind kind)
             QStringLiteral("DROP TABLE IF EXISTS ") + name};
 }
 
-// keysAsArray: on PostgreSQL the key among an array of the side table's keys rather than IN a
-// subquery. Under an OR a subquery stays a filter read row by row; the array lets the key's index
-// serve that arm of the OR beside the code indexes serving the others.
+// exactRows: a condition on the table's own columns whose rows the narrowing lets through too
+// (a look-up's exact code match), taken from the table by its indexes beside the side table's rows.
 static TextCondition narrowing(const Dialect& d, const Name& table, const QList<Name>& columns, const Name& tableAlias,
-                               const QString& param, const QString& text, bool keysAsArray)
+                               const QString& param, const QString& text, const QString& exactRows)
 {
     // A NUL in the text finds nothing by the plain condition, which is left to decide.
     if (columns.isEmpty() || text.toUcs4().size() < 3 || text.contains(QChar(0)))
@@ -186,40 +185,54 @@ static TextCondition narrowing(const Dialect& d, const Name& table, const QList<
         for (const Name& k : index->keys)
             keys << rows.sql(d) + u'.' + k.sql(d);
         const QString key = keys.size() == 1 ? keys.first() : u'(' + keys.join(QStringLiteral(", ")) + u')';
-        const bool array = keysAsArray && keys.size() == 1;
-        out.sql = key + (array ? QStringLiteral(" = ANY(ARRAY(SELECT ") : QStringLiteral(" IN (SELECT ")) +
-                  joined(d, index->keys) + QStringLiteral(" FROM ") + index->name.sql(d) + QStringLiteral(" WHERE ") +
-                  matches.join(QStringLiteral(" OR ")) + (array ? QStringLiteral("))") : QStringLiteral(")"));
+        const QString exact = exactRows.isEmpty() ? QString()
+                                                  : QStringLiteral("SELECT ") + joined(d, index->keys) + QStringLiteral(" FROM ") +
+                                                        index->table.sql(d) + QStringLiteral(" WHERE ") + exactRows +
+                                                        QStringLiteral(" UNION ALL ");
+        out.sql = key + QStringLiteral(" IN (") + exact + QStringLiteral("SELECT ") + joined(d, index->keys) + QStringLiteral(" FROM ") +
+                  index->name.sql(d) + QStringLiteral(" WHERE ") + matches.join(QStringLiteral(" OR ")) + u')';
         return out;
     }
     // A phrase of the columns: the text as it is (a typed "%" or "_" is no wildcard there), quotes doubled.
     QString phrase = text;
     phrase.replace(u'"', QStringLiteral("\"\""));
     out.value = u'{' + joined(d, columns, {}, QStringLiteral(" ")) + QStringLiteral("} : \"") + phrase + u'"';
-    out.sql = rows.sql(d) + QStringLiteral(".rowid IN (SELECT rowid FROM ") + index->name.sql(d) + QStringLiteral(" WHERE ") +
-              index->name.sql(d) + QStringLiteral(" MATCH :") + out.param + u')';
+    const QString exact = exactRows.isEmpty() ? QString()
+                                              : QStringLiteral("SELECT rowid FROM ") + index->table.sql(d) + QStringLiteral(" WHERE ") +
+                                                    exactRows + QStringLiteral(" UNION ALL ");
+    out.sql = rows.sql(d) + QStringLiteral(".rowid IN (") + exact + QStringLiteral("SELECT rowid FROM ") + index->name.sql(d) +
+              QStringLiteral(" WHERE ") + index->name.sql(d) + QStringLiteral(" MATCH :") + out.param + u')';
     return out;
 }
 
 TextCondition SearchNarrowing(const Dialect& d, const Name& table, const QList<Name>& columns, const Name& tableAlias,
                               const QString& param, const QString& text)
 {
-    return narrowing(d, table, columns, tableAlias, param, text, false);
+    return narrowing(d, table, columns, tableAlias, param, text, {});
 }
 
-SearchCondition ColumnsContain(const Dialect& d, const Name& table, const QList<Name>& columns, const Name& tableAlias,
-                               const QString& paramPrefix, const QString& text)
+SearchCondition CodeOrColumnsContain(const Dialect& d, const Name& table, const QList<Name>& codeColumns, const QString& codeParam,
+                                     const QList<Name>& columns, const Name& tableAlias, const QString& paramPrefix,
+                                     const QString& text)
 {
     SearchCondition out;
-    QStringList plain;
+    QStringList any, exact;
+    const QString code = QStringLiteral("=:") + (codeParam.startsWith(u':') ? codeParam.mid(1) : codeParam);
+    for (const Name& c : codeColumns) {
+        any << (tableAlias.isEmpty() ? c : c.qualified(tableAlias)).sql(d) + code;
+        exact << c.sql(d) + code;
+    }
     for (const Name& c : columns) {
         const TextCondition m =
-            MatchText(d, tableAlias.isEmpty() ? c : c.qualified(tableAlias), paramPrefix + QString::number(plain.size()), text);
-        plain << m.sql;
+            MatchText(d, tableAlias.isEmpty() ? c : c.qualified(tableAlias), paramPrefix + QString::number(out.params.size()), text);
+        any << m.sql;
         out.params.append({m.param, m.value});
     }
-    out.sql = u'(' + plain.join(QStringLiteral(" OR ")) + u')';
-    const TextCondition n = narrowing(d, table, columns, tableAlias, paramPrefix + QStringLiteral("_ss"), text, true);
+    out.sql = u'(' + any.join(QStringLiteral(" OR ")) + u')';
+    // Under an OR a subquery is tested row by row over the whole table: the narrowing is the
+    // exact rows and the side table's together, beside the whole condition.
+    const TextCondition n = narrowing(d, table, columns, tableAlias, paramPrefix + QStringLiteral("_ss"), text,
+                                      exact.isEmpty() ? QString() : exact.join(QStringLiteral(" OR ")));
     if (n.sql.isEmpty())
         return out;
     out.sql = u'(' + out.sql + QStringLiteral(" AND ") + n.sql + u')';

@@ -48,16 +48,18 @@ QStringList DropSearchIndexSql(const SearchIndex& index, Kind kind);
 TextCondition SearchNarrowing(const Dialect& d, const Name& table, const QList<Name>& columns, const Name& tableAlias,
                               const QString& param, const QString& text);
 
-// "One of the columns contains the text" as a whole condition, for a look-up that ORs it with its
-// own exact code matches: the plain MatchText conditions in parentheses (they decide every row)
-// and, where SearchNarrowing narrows, the side table's rows in a form an index serves under an OR
-// as well (on PostgreSQL the key among the keys the side table finds). Parameters are named
-// paramPrefix0, paramPrefix1... and paramPrefix_ss.
+// A look-up typed at line entry as one condition: "one of codeColumns is the code (which the
+// caller binds as codeParam) or one of columns contains the text". The plain conditions decide
+// every row; where SearchNarrowing narrows, the rows are also those the code columns' indexes
+// and the side table find together, so no arm of the OR reads the whole table (a subquery under an
+// OR would be tested row by row). Parameters are named paramPrefix0, paramPrefix1... and
+// paramPrefix_ss.
 struct SearchCondition {
     QString sql;
     QList<QPair<QString, QVariant>> params;
 };
-SearchCondition ColumnsContain(const Dialect& d, const Name& table, const QList<Name>& columns, const Name& tableAlias,
-                               const QString& paramPrefix, const QString& text);
+SearchCondition CodeOrColumnsContain(const Dialect& d, const Name& table, const QList<Name>& codeColumns, const QString& codeParam,
+                                     const QList<Name>& columns, const Name& tableAlias, const QString& paramPrefix,
+                                     const QString& text);
 
 }  // namespace db

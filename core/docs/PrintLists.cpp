@@ -86,9 +86,9 @@ QPair<QString, QList<QPair<QString, QVariant>>> medicineQuery(const db::Dialect&
     QList<QPair<QString, QVariant>> params{{QStringLiteral("t"), text}};
     QString where = QStringLiteral("BM = :t");
     if (!byCode) {
-        const db::SearchCondition typed =
-            db::ColumnsContain(d, db::Name("BM_YP"), {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), text);
-        where = QStringLiteral("(TM = :t or BM = :t or ") + typed.sql + u')';
+        const db::SearchCondition typed = db::CodeOrColumnsContain(d, db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("t"),
+                                                                   {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), text);
+        where = typed.sql;
         params.append(typed.params);
     }
     return {QStringLiteral("select * from BM_YP where ") + where + QStringLiteral(" and QY_FLAG = 'T' order by LB, BM"), params};

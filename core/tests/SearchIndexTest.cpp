@@ -156,9 +156,8 @@ TEST_P(SearchIndexTest, TheTablesOwnIndexOfAnOlderSetBecomesTheSideTable)
     expectEqual("after the upgrade");
 }
 
-// The whole "contains" condition of a line-entry look-up, OR'ed with its exact code match as the
-// look-ups write it: the same rows with the index as without, and the side table joins only where
-// it can narrow.
+// A line-entry look-up's whole condition (the exact codes or the contains): the same rows with the
+// index as without, and the side table joins only where it can narrow.
 TEST_P(SearchIndexTest, ALookUpsContainsConditionFindsTheSameRowsWithAndWithoutTheIndex)
 {
     add("0003", "QQQ%_片", "QQQ");
@@ -185,10 +184,10 @@ TEST_P(SearchIndexTest, ALookUpsContainsConditionFindsTheSameRowsWithAndWithoutT
         {"ZZZ", jpPz, {}, true},
     };
     const auto lookUp = [&](const Case& c, bool expectNarrowed) {
-        const db::SearchCondition m =
-            db::ColumnsContain(conn().dialect(), db::Name("BM_YP"), c.columns, db::Name("Y"), "jp", QString::fromUtf8(c.text));
+        const db::SearchCondition m = db::CodeOrColumnsContain(conn().dialect(), db::Name("BM_YP"), {db::Name("BM"), db::Name("TM")},
+                                                               "code", c.columns, db::Name("Y"), "jp", QString::fromUtf8(c.text));
         EXPECT_EQ(m.sql.contains("SEARCH_BM_YP"), expectNarrowed) << c.text << ": " << m.sql.toStdString();
-        db::Query q(conn(), "SELECT Y.BM FROM BM_YP Y WHERE (Y.BM=:code OR Y.TM=:code OR " + m.sql + ") ORDER BY Y.BM");
+        db::Query q(conn(), "SELECT Y.BM FROM BM_YP Y WHERE " + m.sql + " ORDER BY Y.BM");
         q.bind("code", QString::fromUtf8(c.text));
         for (const auto& [name, value] : m.params)
             q.bind(name, value);
@@ -204,7 +203,8 @@ TEST_P(SearchIndexTest, ALookUpsContainsConditionFindsTheSameRowsWithAndWithoutT
     for (const Case& c : cases)
         EXPECT_EQ(lookUp(c, c.narrowed), c.codes) << "with the index: " << c.text;
     // A table without a search index searches plainly.
-    EXPECT_FALSE(db::ColumnsContain(conn().dialect(), db::Name("BM_WLDW"), {db::Name("JP")}, {}, "jp", "AMX").sql.contains("SEARCH"));
+    EXPECT_FALSE(db::CodeOrColumnsContain(conn().dialect(), db::Name("BM_WLDW"), {db::Name("BM")}, "code", {db::Name("JP")}, {}, "jp", "AMX")
+                     .sql.contains("SEARCH"));
 }
 
 INSTANTIATE_BOTH_KINDS(SearchIndexTest);

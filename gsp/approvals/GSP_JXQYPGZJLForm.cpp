@@ -167,10 +167,11 @@ int NearExpiryRecord::Generate(const QString& department, const QString& categor
 void NearExpiryRecord::FindDrugs(const QString& department, const QString& text, RowSet& matches) const
 {
     const db::SearchCondition jp =
-        db::ColumnsContain(dm_.MainConnection.dialect(), db::Name("BM_YP"), {db::Name("JP")}, db::Name("Y"), QStringLiteral("jp"), text);
+        db::CodeOrColumnsContain(dm_.MainConnection.dialect(), db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("text"), {db::Name("JP")},
+                                 db::Name("Y"), QStringLiteral("jp"), text);
     matches.Open(QStringLiteral("select Y.*, K.SL from BM_YP Y left join (select YPBM, sum(KYSL) as SL from KC_KCDTB "
-                                "where BMBM=:dept group by YPBM) K on Y.BM=K.YPBM where (Y.TM=:text or Y.BM=:text or ") +
-                     jp.sql + QStringLiteral(") and Y.QY_FLAG=:qy order by Y.LB,Y.BM"),
+                                "where BMBM=:dept group by YPBM) K on Y.BM=K.YPBM where ") +
+                     jp.sql + QStringLiteral(" and Y.QY_FLAG=:qy order by Y.LB,Y.BM"),
                  QList<QPair<QString, QVariant>>{{QStringLiteral("dept"), department},
                                                  {QStringLiteral("text"), text},
                                                  {QStringLiteral("qy"), QStringLiteral("T")}} +

@@ -63,8 +63,9 @@ void FindVarietyDrugs(db::Connection& c, const QString& text, bool typed, bool a
         QList<db::Name> columns{db::Name("JP"), db::Name("MC")};
         if (approvalNumber)
             columns << db::Name("PZWH");
-        const db::SearchCondition contains = db::ColumnsContain(d, db::Name("BM_YP"), columns, {}, QStringLiteral("jp"), text);
-        sql += QStringLiteral(" or TM=:bm or ") + contains.sql;
+        const db::SearchCondition contains = db::CodeOrColumnsContain(d, db::Name("BM_YP"), {db::Name("BM"), db::Name("TM")},
+                                                                      QStringLiteral("bm"), columns, {}, QStringLiteral("jp"), text);
+        sql = QStringLiteral("select * from BM_YP where ") + contains.sql;
         params.append(contains.params);
     }
     matches.Open(sql + QStringLiteral(" order by LB,BM"), params);

@@ -73,9 +73,10 @@ void QualityFile::FindDrugs(const QString& text, bool typed, RowSet& matches) co
     QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), text}};
     if (typed) {
         const db::Dialect& d = dm_.MainConnection.dialect();
-        const db::SearchCondition contains = db::ColumnsContain(
-            d, db::Name("BM_YP"), {db::Name("JP"), db::Name("MC"), db::Name("PZWH")}, {}, QStringLiteral("jp"), text);
-        sql += QStringLiteral(" or TM=:bm or ") + contains.sql;
+        const db::SearchCondition contains =
+            db::CodeOrColumnsContain(d, db::Name("BM_YP"), {db::Name("BM"), db::Name("TM")}, QStringLiteral("bm"),
+                                     {db::Name("JP"), db::Name("MC"), db::Name("PZWH")}, {}, QStringLiteral("jp"), text);
+        sql = QStringLiteral("select * from BM_YP where ") + contains.sql;
         params.append(contains.params);
     }
     matches.Open(sql + QStringLiteral(" order by LB,BM"), params);

@@ -146,8 +146,9 @@ void FindPrescriptionDrugs(db::Connection& c, const QString& text, bool typed, R
     QString sql = QStringLiteral("select * from BM_YP where BM=:bm");
     QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), text}};
     if (typed) {
-        const db::SearchCondition m = db::ColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("JP")}, {}, QStringLiteral("jp"), text);
-        sql += QStringLiteral(" or ") + m.sql;
+        const db::SearchCondition m = db::CodeOrColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("BM")}, QStringLiteral("bm"),
+                                                               {db::Name("JP")}, {}, QStringLiteral("jp"), text);
+        sql = QStringLiteral("select * from BM_YP where ") + m.sql;
         params.append(m.params);
     }
     matches.Open(sql + QStringLiteral(" order by LB,BM"), params);
