@@ -640,6 +640,12 @@ void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
     // are made again, and the marks counted, once the tables stand.
     if (tableExists(set, QStringLiteral("KC_KCDTB")))
         db::DropStockMarkTriggers(set);
+    // PostgreSQL refuses to change the type of a column a trigger names: the search side tables
+    // go, and are made again from the rows once the tables stand.
+    if (set.kind() == db::Kind::PostgreSQL)
+        for (const db::SearchIndex& index : db::SearchIndexes())
+            for (const QString& sql : db::DropSearchIndexSql(index, set.kind()))
+                set.execute(sql);
     listDescribedVoucherKinds(set);
     for (const CatalogueTable& t : catalogue.tables()) {
         if (!t.used())

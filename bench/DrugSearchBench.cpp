@@ -231,9 +231,10 @@ public:
     {
         if (p.kind == db::Kind::PostgreSQL) {
             pg_ = std::make_unique<plain::Pg>(p);
+            // The search side table finds the medicines whose initials hold the text.
             pg_->prepare("page",
-                         "WITH M AS MATERIALIZED (SELECT Y.BM FROM BM_YP Y WHERE Y.JP COLLATE \"C\" ILIKE $2 "
-                         "AND Y.QY_FLAG='T' AND strpos(Y.KCBJ, chr(30) || $1 || chr(31)) > 0), P AS (SELECT BM FROM M ORDER BY BM LIMIT 50) "
+                         "WITH M AS MATERIALIZED (SELECT Y.BM FROM BM_YP Y WHERE Y.BM IN (SELECT BM FROM SEARCH_BM_YP "
+                         "WHERE JP COLLATE \"C\" ILIKE $2) AND Y.JP COLLATE \"C\" ILIKE $2 AND Y.QY_FLAG='T' AND strpos(Y.KCBJ, chr(30) || $1 || chr(31)) > 0), P AS (SELECT BM FROM M ORDER BY BM LIMIT 50) "
                          "SELECT Y.*, (SELECT SUM(K.KYSL) FROM KC_KCDTB K WHERE K.YPBM=Y.BM AND K.BMBM=$1 AND K.KYSL>0) "
                          "AS SL, (SELECT count(*) FROM M) AS matches FROM P JOIN BM_YP Y ON Y.BM=P.BM ORDER BY Y.BM");
         } else {

@@ -3,6 +3,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
+#include "db/SearchIndex.h"
 #include "docs/Numbering.h"
 
 namespace clinic {
@@ -43,16 +44,17 @@ void FillNewListRow(RowSet& rows, int row, const QString& category, const QStrin
 void FindListMedicines(db::Connection& c, RowSet& found, const QString& typed, const QString& stockDept)
 {
     const db::Dialect& d = c.dialect();
-    const db::TextCondition jp = db::MatchText(d, db::Name("JP"), QStringLiteral("jp"), typed);
+    const db::SearchCondition jp = db::CodeOrColumnsContain(d, db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("t"), {db::Name("JP")},
+                                                            db::Name("y"), QStringLiteral("jp"), typed);
     // The stock is shown only; no stock condition.
     found.Open(QStringLiteral("select BM, MC, JP, GG, JXMC, CDMC, SCCJ, JLDW, LSJ, LB, (select sum(KYSL) from ") +
                    db::Name("KC_KCDTB").sql(d) + QStringLiteral(" k where k.YPBM=y.BM and k.BMBM=:dept) as KYSL from ") +
-                   db::Name("BM_YP").sql(d) + QStringLiteral(" y where QY_FLAG=:qy and (TM=:t or BM=:t or ") + jp.sql +
-                   QStringLiteral(") order by LB, BM"),
-               {{QStringLiteral("dept"), stockDept},
-                {QStringLiteral("qy"), QStringLiteral("T")},
-                {QStringLiteral("t"), typed},
-                {jp.param, jp.value}});
+                   db::Name("BM_YP").sql(d) + QStringLiteral(" y where QY_FLAG=:qy and ") + jp.sql +
+                   QStringLiteral(" order by LB, BM"),
+               QList<QPair<QString, QVariant>>{{QStringLiteral("dept"), stockDept},
+                                               {QStringLiteral("qy"), QStringLiteral("T")},
+                                               {QStringLiteral("t"), typed}} +
+                   jp.params);
 }
 
 void FillListRowFromMedicine(RowSet& rows, int row, const RowSet& found, int medicine)

@@ -7,6 +7,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
+#include "db/SearchIndex.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
@@ -117,10 +118,11 @@ void PrescriptionLines::openMatches(RowSet& drugs, const QString& code, int kind
         where = id.sql;
         params.append({id.param, id.value});
     } else {
-        const db::TextCondition jp = db::MatchText(d, db::Name("JP"), QStringLiteral("jp"), code);
-        where = QStringLiteral("TM=:code or BM=:code or ") + jp.sql;
+        const db::SearchCondition jp = db::CodeOrColumnsContain(d, db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("code"),
+                                                                {db::Name("JP")}, {}, QStringLiteral("jp"), code);
+        where = jp.sql;
         params.append({QStringLiteral("code"), code});
-        params.append({jp.param, jp.value});
+        params.append(jp.params);
     }
     // The clinic prescribes what it may; its stock is only shown.
     const bool negativeAllowed = ctx_.dm.Settings.ALLOW_FKC || ctx_.clinic;

@@ -7,6 +7,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
+#include "db/SearchIndex.h"
 #include "docs/DataUtils.h"
 #include "docs/Numbering.h"
 #include "lists/Pickers.h"
@@ -853,11 +854,13 @@ bool TFormMZ_ChoiceCFMB::medicineTyped(int row, const QString& typed)
         return false;
     db::Connection& c = dm_.MainConnection;
     const db::Dialect& d = c.dialect();
-    const db::TextCondition jp = db::MatchText(d, db::Name("JP"), QStringLiteral("jp"), typed);
+    const db::SearchCondition jp = db::CodeOrColumnsContain(d, db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("t"), {db::Name("JP")},
+                                                            db::Name("Y"), QStringLiteral("jp"), typed);
     RowSet found(c);
     found.Open(QStringLiteral("select BM, MC, JP, GG, JXMC, CDMC, SCCJ, JLDW, LSJ, LB from ") + db::Name("BM_YP").sql(d) +
-                   QStringLiteral(" Y where QY_FLAG=:qy and (TM=:t or BM=:t or ") + jp.sql + QStringLiteral(") order by LB, BM"),
-               {{QStringLiteral("qy"), QStringLiteral("T")}, {QStringLiteral("t"), typed}, {jp.param, jp.value}});
+                   QStringLiteral(" Y where QY_FLAG=:qy and ") + jp.sql + QStringLiteral(" order by LB, BM"),
+               QList<QPair<QString, QVariant>>{{QStringLiteral("qy"), QStringLiteral("T")}, {QStringLiteral("t"), typed}} +
+                   jp.params);
     if (found.count() == 0) {
         ShowMessageInfo(this, QStringLiteral("无符合条件的药品！"));
         stepBack(row);

@@ -3,6 +3,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
+#include "db/SearchIndex.h"
 
 void OpenMedicineSearch(db::Connection& conn, RowSet& rows, const MedicineSearch& s)
 {
@@ -21,12 +22,11 @@ void OpenMedicineSearch(db::Connection& conn, RowSet& rows, const MedicineSearch
         sql += QStringLiteral("TM=:code");
         params.append({QStringLiteral("code"), c});
     } else {
-        const db::TextCondition jp = db::MatchText(conn.dialect(), db::Name("JP"), QStringLiteral("jp"), c);
-        const db::TextCondition pz = db::MatchText(conn.dialect(), db::Name("PZWH"), QStringLiteral("pz"), c);
-        sql += QStringLiteral("TM=:code or BM=:code or ") + jp.sql + QStringLiteral(" or ") + pz.sql;
+        const db::SearchCondition typed = db::CodeOrColumnsContain(conn.dialect(), db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("code"),
+                                                                   {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), c);
+        sql += typed.sql;
         params.append({QStringLiteral("code"), c});
-        params.append({jp.param, jp.value});
-        params.append({pz.param, pz.value});
+        params.append(typed.params);
     }
     sql += QStringLiteral(") and QY_FLAG=:qy");
     if (!s.stockDept.isEmpty()) {

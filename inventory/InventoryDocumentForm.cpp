@@ -4,6 +4,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
+#include "db/SearchIndex.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
@@ -310,11 +311,10 @@ void TInventoryDocumentForm::openStockDrugs(RowSet& drugs, const QString& code, 
     if (mode == PickedCode || mode == ScannedCode) {
         match = QStringLiteral("BM=:code");
     } else {
-        const db::TextCondition jp = db::MatchText(c.dialect(), db::Name("JP"), QStringLiteral("jp"), code);
-        const db::TextCondition pz = db::MatchText(c.dialect(), db::Name("PZWH"), QStringLiteral("pz"), code);
-        match = QStringLiteral("TM=:code or BM=:code or ") + jp.sql + QStringLiteral(" or ") + pz.sql;
-        params.append({jp.param, jp.value});
-        params.append({pz.param, pz.value});
+        const db::SearchCondition typed = db::CodeOrColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("code"),
+                                                                   {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), code);
+        match = typed.sql;
+        params.append(typed.params);
     }
     QString stock = QStringLiteral("select YPBM, sum(KYSL) as SL from KC_KCDTB where BMBM=:bm and CKBM=:ck");
     const bool negative = rules_.allowNegative;

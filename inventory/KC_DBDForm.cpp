@@ -6,6 +6,7 @@
 
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "db/SearchIndex.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
 #include "net/ApiService.h"
@@ -910,12 +911,11 @@ void TFormKC_DBD::openDrugs(RowSet& drugs, const QString& code, MedicineLookup l
         match = gtin.sql;
         params.append({gtin.param, gtin.value});
     } else {
-        const db::TextCondition jp = db::MatchText(c.dialect(), db::Name("JP"), QStringLiteral("jp"), code);
-        const db::TextCondition pz = db::MatchText(c.dialect(), db::Name("PZWH"), QStringLiteral("pz"), code);
-        match = QStringLiteral("TM=:code or BM=:code or ") + jp.sql + QStringLiteral(" or ") + pz.sql;
+        const db::SearchCondition typed = db::CodeOrColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("code"),
+                                                                   {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), code);
+        match = typed.sql;
         params.append({QStringLiteral("code"), code});
-        params.append({jp.param, jp.value});
-        params.append({pz.param, pz.value});
+        params.append(typed.params);
     }
     const bool negative = settings_.allowNegative;
     QString stock = QStringLiteral("select YPBM, sum(KYSL) as SL from KC_KCDTB where BMBM=:bm and CKBM=:ck");

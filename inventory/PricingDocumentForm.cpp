@@ -7,6 +7,7 @@
 #include "base/Prompter.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "db/SearchIndex.h"
 #include "docs/DocumentHelpers.h"
 #include "docs/Rounding.h"
 #include "lists/Pickers.h"
@@ -271,11 +272,10 @@ bool TPricingDocumentForm::lookUpMedicine(int row, const QString& code, Medicine
     QList<QPair<QString, QVariant>> params{{QStringLiteral("code"), typed}, {QStringLiteral("qy"), QStringLiteral("T")}};
     QString match = QStringLiteral("BM=:code");
     if (lookup != MedicineLookup::Exact) {
-        const db::TextCondition jp = db::MatchText(c.dialect(), db::Name("JP"), QStringLiteral("jp"), typed);
-        const db::TextCondition pz = db::MatchText(c.dialect(), db::Name("PZWH"), QStringLiteral("pz"), typed);
-        match = QStringLiteral("TM=:code or BM=:code or ") + jp.sql + QStringLiteral(" or ") + pz.sql;
-        params.append({jp.param, jp.value});
-        params.append({pz.param, pz.value});
+        const db::SearchCondition contains = db::CodeOrColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("code"),
+                                                                      {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), typed);
+        match = contains.sql;
+        params.append(contains.params);
     }
     RowSet drugs(c);
     drugs.Open(QStringLiteral("select * from BM_YP where (") + match + QStringLiteral(") and QY_FLAG=:qy order by LB, BM"),

@@ -15,6 +15,7 @@
 #include "net/ApiService.h"
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
+#include "db/SearchIndex.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -88,11 +89,14 @@ const Drill kDrills[] = {{u"采购记录(&J)", "TFormCX_RKJL", false},
 QList<QPair<QString, QString>> LookUpCodes(db::Connection& c, const db::Name& table, const QString& text)
 {
     const db::Dialect& d = c.dialect();
-    const db::TextCondition mc = db::MatchText(d, db::Name("MC"), QStringLiteral("mc"), text);
-    const db::TextCondition jp = db::MatchText(d, db::Name("JP"), QStringLiteral("jp"), text);
-    db::Query q(c, QStringLiteral("SELECT BM, MC FROM ") + table.sql(d) + QStringLiteral(" WHERE BM=:bm OR ") + mc.sql +
-                       QStringLiteral(" OR ") + jp.sql + QStringLiteral(" ORDER BY BM") + d.limit(2));
-    q.bind(QStringLiteral("bm"), text).bind(mc.param, mc.value).bind(jp.param, jp.value).exec();
+    const db::SearchCondition typed = db::CodeOrColumnsContain(d, table, {db::Name("BM")}, QStringLiteral("bm"),
+                                                               {db::Name("MC"), db::Name("JP")}, {}, QStringLiteral("mc"), text);
+    db::Query q(c, QStringLiteral("SELECT BM, MC FROM ") + table.sql(d) + QStringLiteral(" WHERE ") + typed.sql +
+                       QStringLiteral(" ORDER BY BM") + d.limit(2));
+    q.bind(QStringLiteral("bm"), text);
+    for (const auto& [name, value] : typed.params)
+        q.bind(name, value);
+    q.exec();
     QList<QPair<QString, QString>> out;
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toString()});

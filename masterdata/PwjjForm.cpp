@@ -4,6 +4,7 @@
 #include "RowSetDialog.h"
 
 #include "db/SqlText.h"
+#include "db/SearchIndex.h"
 #include "lists/ListPaging.h"
 #include "lists/Pickers.h"
 #include "print/TablePrint.h"
@@ -89,10 +90,11 @@ void OpenIncompatiblePairs(RowSet& pairs, const QString& category)
 
 void FindEnabledMedicines(RowSet& found, const QString& text)
 {
-    const db::TextCondition jp = db::MatchText(found.connection().dialect(), db::Name("JP"), QStringLiteral("jp"), text);
-    found.Open(QStringLiteral("select * from BM_YP where QY_FLAG=:qy and (BM=:bm or ") + jp.sql +
-                   QStringLiteral(") order by LB, BM"),
-               {{QStringLiteral("qy"), QStringLiteral("T")}, {QStringLiteral("bm"), text}, {jp.param, jp.value}});
+    const db::SearchCondition jp = db::CodeOrColumnsContain(found.connection().dialect(), db::Name("BM_YP"), {db::Name("BM")},
+                                                            QStringLiteral("bm"), {db::Name("JP")}, {}, QStringLiteral("jp"), text);
+    found.Open(QStringLiteral("select * from BM_YP where QY_FLAG=:qy and ") + jp.sql + QStringLiteral(" order by LB, BM"),
+               QList<QPair<QString, QVariant>>{{QStringLiteral("qy"), QStringLiteral("T")}, {QStringLiteral("bm"), text}} +
+                   jp.params);
 }
 
 void CopyPairMedicine(RowSet& pairs, int row, const QString& prefix, const RowSet& found, int d)

@@ -2,6 +2,7 @@
 
 #include "session/DMForm.h"
 #include "db/SqlText.h"
+#include "db/SearchIndex.h"
 #include "lists/Pickers.h"
 #include "ui/BLL_2.h"
 #include "ui/DataGrid.h"
@@ -115,9 +116,11 @@ void TFormSearchYP::EnterMedicine(bool typed)
     QString sql = QStringLiteral("SELECT BM,MC,GG,JXMC,CDMC,SCCJ,JLDW,TM,JP,LB FROM BM_YP WHERE BM=:bm");
     QList<QPair<QString, QVariant>> params{{"bm", text}};
     if (typed) {
-        const db::TextCondition jp = db::MatchText(dm_.MainConnection.dialect(), db::Name("JP"), QStringLiteral("jp"), text);
-        sql += QStringLiteral(" OR TM=:tm OR ") + jp.sql;
-        params << QPair<QString, QVariant>{"tm", text} << QPair<QString, QVariant>{jp.param, jp.value};
+        const db::SearchCondition jp = db::CodeOrColumnsContain(dm_.MainConnection.dialect(), db::Name("BM_YP"),
+                                                                {db::Name("BM"), db::Name("TM")}, QStringLiteral("bm"),
+                                                                {db::Name("JP")}, {}, QStringLiteral("jp"), text);
+        sql = QStringLiteral("SELECT BM,MC,GG,JXMC,CDMC,SCCJ,JLDW,TM,JP,LB FROM BM_YP WHERE ") + jp.sql;
+        params << jp.params;
     }
     matches_.Open(sql + QStringLiteral(" ORDER BY LB,BM"), params);
     if (matches_.count() == 0) {

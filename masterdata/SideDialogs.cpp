@@ -11,6 +11,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridSetup.h"
 #include "ui/HotKeys.h"
+#include "db/SearchIndex.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,9 +171,10 @@ void OpenDrugMatches(db::Connection& c, RowSet& matches, const QString& text, bo
     QString sql = QStringLiteral("SELECT BM,MC,GG,JXMC,CDMC,SCCJ,JLDW,TM,JP,LB FROM BM_YP WHERE BM=:bm");
     QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), text}};
     if (!byCodeOnly) {
-        const db::TextCondition jp = db::MatchText(c.dialect(), db::Name("JP"), QStringLiteral("jp"), text);
-        sql += QStringLiteral(" OR ") + jp.sql;
-        params.append({jp.param, jp.value});
+        const db::SearchCondition jp = db::CodeOrColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("BM")}, QStringLiteral("bm"),
+                                                                {db::Name("JP")}, {}, QStringLiteral("jp"), text);
+        sql = QStringLiteral("SELECT BM,MC,GG,JXMC,CDMC,SCCJ,JLDW,TM,JP,LB FROM BM_YP WHERE ") + jp.sql;
+        params.append(jp.params);
     }
     matches.Open(sql + QStringLiteral(" ORDER BY LB,BM"), params);
 }

@@ -6,6 +6,7 @@
 #include "db/Db.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
+#include "db/SearchIndex.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -147,9 +148,10 @@ void FindMedicinesForItem(db::Connection& c, RowSet& medicines, const QString& t
     if (exactCode) {
         sql += QStringLiteral("BM=:code");
     } else {
-        const db::TextCondition jp = db::MatchText(c.dialect(), db::Name("JP"), QStringLiteral("jp"), text);
-        sql += QStringLiteral("(BM=:code OR ") + jp.sql + u')';
-        params.append({jp.param, jp.value});
+        const db::SearchCondition jp = db::CodeOrColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("BM")}, QStringLiteral("code"),
+                                                                {db::Name("JP")}, {}, QStringLiteral("jp"), text);
+        sql += jp.sql;
+        params.append(jp.params);
     }
     sql += QStringLiteral(" ORDER BY LB, BM");
     medicines.Open(sql, params, db::Name("BM_YP"));

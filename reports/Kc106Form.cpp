@@ -4,6 +4,7 @@
 
 #include "base/Prompter.h"
 #include "db/Db.h"
+#include "db/SearchIndex.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
@@ -209,11 +210,11 @@ void TTransferReportForm::lookUpMedicine(bool typed)
     QString sql = QStringLiteral("select BM, MC, GG, JXMC, SCCJ, JLDW, LB from BM_YP where BM=:t");
     QList<QPair<QString, QVariant>> params{{QStringLiteral("t"), text}};
     if (typed) {
-        const db::TextCondition jp = db::MatchText(c.dialect(), db::Name("JP"), QStringLiteral("jp"), text);
-        const db::TextCondition mc = db::MatchText(c.dialect(), db::Name("MC"), QStringLiteral("mc"), text);
-        sql += QStringLiteral(" or TM=:t or ") + jp.sql + QStringLiteral(" or ") + mc.sql;
-        params.append({jp.param, jp.value});
-        params.append({mc.param, mc.value});
+        const db::SearchCondition contains =
+            db::CodeOrColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("BM"), db::Name("TM")}, QStringLiteral("t"),
+                                     {db::Name("JP"), db::Name("MC")}, {}, QStringLiteral("jp"), text);
+        sql = QStringLiteral("select BM, MC, GG, JXMC, SCCJ, JLDW, LB from BM_YP where ") + contains.sql;
+        params.append(contains.params);
     }
     sql += QStringLiteral(" order by LB, BM");
     RowSet matches(c);

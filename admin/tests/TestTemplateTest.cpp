@@ -128,7 +128,10 @@ TEST_P(TestTemplate, BuiltOnceWhenManyAskAtOnce)
         {
             db::Connection c;
             c.open(testkit::postgresParams(name + "_copy"));
-            EXPECT_EQ(db::scalar(c, "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='public'").toInt(),
+            // Besides the catalogue's tables only the search indexes' side tables.
+            EXPECT_EQ(db::scalar(c, "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='public' "
+                                    "AND table_name NOT LIKE 'search\\_%'")
+                          .toInt(),
                       tables);
         }
         admin->execute("DROP DATABASE " + name + "_copy WITH (FORCE)");

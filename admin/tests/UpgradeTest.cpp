@@ -600,28 +600,55 @@ TEST_P(UpgradeGates, WindowRunsOnTheLoggedInSetAndOnlyAdminEditsScripts)
     dm->MainConnection.close();
 }
 
+// Also a PostgreSQL set of the older form, whose index was a GIN index on the medicine table
+// itself: the upgrade turns it into the side table.
 TEST_P(Upgrade, ASetWithoutTheSearchIndexGetsItAndFindsItsOldRows)
 {
     buildFirstWaveSet();
     for (const QString& sql : db::DropSearchIndexSql(*db::SearchIndexOn(db::Name("BM_YP")), conn().kind()))
         conn().execute(sql);
+    const bool pg = conn().kind() == db::Kind::PostgreSQL;
+    if (pg)
+        conn().execute("CREATE INDEX SEARCH_BM_YP ON BM_YP USING gin (BM COLLATE \"C\" gin_trgm_ops, MC COLLATE \"C\" "
+                       "gin_trgm_ops, JP COLLATE \"C\" gin_trgm_ops)");
     db::exec(conn(), "INSERT INTO BM_YP (BM, MC, JP, QY_FLAG) VALUES ('0001', '阿莫西林', 'AMXL', 'T')");
-    const auto hasIndex = [this] {
-        return conn().kind() == db::Kind::SQLite
-                   ? conn().dialect().hasSearchTable("SEARCH_BM_YP")
-                   : db::scalar(conn(), "SELECT count(*) FROM pg_indexes WHERE indexname='search_bm_yp'").toInt() == 1;
-    };
-    EXPECT_FALSE(hasIndex());
+    EXPECT_FALSE(conn().dialect().hasSearchTable("SEARCH_BM_YP"));
     const Result r = run(BuiltInScripts());
     ASSERT_TRUE(r.ok) << r.message().toStdString();
-    EXPECT_TRUE(hasIndex());
+    EXPECT_TRUE(conn().dialect().hasSearchTable("SEARCH_BM_YP"));
+    if (pg) {
+        EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM pg_indexes WHERE tablename='bm_yp' AND indexname='search_bm_yp'").toInt(), 0)
+            << "the table's own index is gone";
+    }
     db::exec(conn(), "INSERT INTO BM_YP (BM, MC, JP, QY_FLAG) VALUES ('0002', '阿莫西林', 'amxl', 'T')");
     const SqlFilter f = BuildDrugFilter(conn().dialect(), QStringLiteral("简拼"), "AMX");
-    if (conn().kind() == db::Kind::SQLite) {
-        EXPECT_TRUE(f.sql.contains("MATCH")) << f.sql.toStdString();
-    }
+    EXPECT_TRUE(f.sql.contains("SEARCH_BM_YP", Qt::CaseInsensitive)) << f.sql.toStdString();
     EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM BM_YP WHERE " + f.sql, f.params).toInt(), 2)
         << "a row from before the upgrade and one after";
+}
+
+// The search side table's triggers name the searched columns, which PostgreSQL would not let the
+// upgrade widen under them.
+TEST_P(Upgrade, ASearchedColumnIsWidenedUnderTheSearchIndex)
+{
+    buildFirstWaveSet();
+    const db::SearchIndex& index = *db::SearchIndexOn(db::Name("BM_YP"));
+    if (conn().kind() == db::Kind::PostgreSQL) {
+        for (const QString& sql : db::DropSearchIndexSql(index, conn().kind()))
+            conn().execute(sql);
+        conn().execute("ALTER TABLE BM_YP ALTER COLUMN MC TYPE varchar(20)");
+        for (const QString& sql : db::CreateSearchIndexSql(index, conn().kind()))
+            conn().execute(sql);
+    }
+    db::exec(conn(), "INSERT INTO BM_YP (BM, MC, JP, QY_FLAG) VALUES ('0001', '阿莫西林', 'AMXL', 'T')");
+    ASSERT_TRUE(conn().dialect().hasSearchTable("SEARCH_BM_YP"));
+    const Result r = run(BuiltInScripts());
+    ASSERT_TRUE(r.ok) << r.message().toStdString();
+    const QString wide = QString(30, QChar(u'药')) + QStringLiteral("阿莫西林胶囊");
+    db::exec(conn(), "INSERT INTO BM_YP (BM, MC, JP, QY_FLAG) VALUES ('0002', :mc, 'X', 'T')", {{"mc", wide}});
+    const SqlFilter f = BuildDrugFilter(conn().dialect(), QStringLiteral("名称"), QStringLiteral("阿莫西林"));
+    EXPECT_TRUE(f.sql.contains("SEARCH_BM_YP", Qt::CaseInsensitive)) << f.sql.toStdString();
+    EXPECT_EQ(db::scalar(conn(), "SELECT count(*) FROM BM_YP WHERE " + f.sql, f.params).toInt(), 2);
 }
 
 TEST_P(Upgrade, ASetWithoutTheListCountIndexGetsItOnTheServerOnly)

@@ -312,11 +312,15 @@ void Connection::refreshSearchTables()
 {
     dialect_.searchTables_.clear();
     schemaChangedInTransaction_ = false;
-    if (kind() != Kind::SQLite || !isOpen())
+    if (!isOpen())
         return;
     QStringList names;
     try {
-        std::unique_ptr<driver::Statement> q = session_->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+        // On PostgreSQL only tables count: an older set's index of the same name is on the table itself.
+        std::unique_ptr<driver::Statement> q = session_->prepare(
+            kind() == Kind::SQLite ? QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")
+                                   : QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() "
+                                                    "AND tablename LIKE 'search\\_%'"));
         q->exec();
         while (q->next())
             names << q->value(0).toString();

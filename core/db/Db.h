@@ -91,7 +91,7 @@ public:
     // for (a buyer's daily cap): :key is the bound text naming it. Empty on SQLite, whose write
     // transaction (BEGIN IMMEDIATE) already keeps every other writer out until it ends.
     QString transactionLock() const;
-    // True when the set has the SQLite trigram table of that name (db/SearchIndex.h). A connection's
+    // True when the set has the search side table of that name (db/SearchIndex.h). A connection's
     // dialect knows the set's tables and keeps this current as statements create and drop them.
     bool hasSearchTable(const QString& name) const { return searchTables_.contains(name, Qt::CaseInsensitive); }
 

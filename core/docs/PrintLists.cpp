@@ -3,6 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "db/RowSet.h"
 #include "db/SqlText.h"
+#include "db/SearchIndex.h"
 #include "lists/ListPaging.h"
 
 #include <QHash>
@@ -85,11 +86,10 @@ QPair<QString, QList<QPair<QString, QVariant>>> medicineQuery(const db::Dialect&
     QList<QPair<QString, QVariant>> params{{QStringLiteral("t"), text}};
     QString where = QStringLiteral("BM = :t");
     if (!byCode) {
-        const db::TextCondition jp = db::MatchText(d, "JP", QStringLiteral("jp"), text);
-        const db::TextCondition pz = db::MatchText(d, "PZWH", QStringLiteral("pz"), text);
-        where = QStringLiteral("(TM = :t or BM = :t or ") + jp.sql + QStringLiteral(" or ") + pz.sql + u')';
-        params.append({jp.param, jp.value});
-        params.append({pz.param, pz.value});
+        const db::SearchCondition typed = db::CodeOrColumnsContain(d, db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("t"),
+                                                                   {db::Name("JP"), db::Name("PZWH")}, {}, QStringLiteral("jp"), text);
+        where = typed.sql;
+        params.append(typed.params);
     }
     return {QStringLiteral("select * from BM_YP where ") + where + QStringLiteral(" and QY_FLAG = 'T' order by LB, BM"), params};
 }

@@ -4,6 +4,7 @@
 
 #include "db/Db.h"
 #include "db/SqlText.h"
+#include "db/SearchIndex.h"
 #include "docs/DocumentHelpers.h"  // MovePriorNext
 #include "lists/Pickers.h"
 #include "lists/QueryConditionsForm.h"
@@ -165,14 +166,16 @@ int NearExpiryRecord::Generate(const QString& department, const QString& categor
 
 void NearExpiryRecord::FindDrugs(const QString& department, const QString& text, RowSet& matches) const
 {
-    const db::TextCondition jp = db::MatchText(dm_.MainConnection.dialect(), "Y.JP", QStringLiteral("jp"), text);
+    const db::SearchCondition jp =
+        db::CodeOrColumnsContain(dm_.MainConnection.dialect(), db::Name("BM_YP"), {db::Name("TM"), db::Name("BM")}, QStringLiteral("text"), {db::Name("JP")},
+                                 db::Name("Y"), QStringLiteral("jp"), text);
     matches.Open(QStringLiteral("select Y.*, K.SL from BM_YP Y left join (select YPBM, sum(KYSL) as SL from KC_KCDTB "
-                                "where BMBM=:dept group by YPBM) K on Y.BM=K.YPBM where (Y.TM=:text or Y.BM=:text or ") +
-                     jp.sql + QStringLiteral(") and Y.QY_FLAG=:qy order by Y.LB,Y.BM"),
-                 {{QStringLiteral("dept"), department},
-                  {QStringLiteral("text"), text},
-                  {jp.param, jp.value},
-                  {QStringLiteral("qy"), QStringLiteral("T")}});
+                                "where BMBM=:dept group by YPBM) K on Y.BM=K.YPBM where ") +
+                     jp.sql + QStringLiteral(" and Y.QY_FLAG=:qy order by Y.LB,Y.BM"),
+                 QList<QPair<QString, QVariant>>{{QStringLiteral("dept"), department},
+                                                 {QStringLiteral("text"), text},
+                                                 {QStringLiteral("qy"), QStringLiteral("T")}} +
+                     jp.params);
 }
 
 void NearExpiryRecord::TakeDrug(int row, const RowSet& matches, int match)

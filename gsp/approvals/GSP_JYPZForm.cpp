@@ -4,6 +4,7 @@
 
 #include "db/Db.h"
 #include "db/SqlText.h"
+#include "db/SearchIndex.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
@@ -59,15 +60,13 @@ void FindVarietyDrugs(db::Connection& c, const QString& text, bool typed, bool a
     QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), text}};
     if (typed) {
         const db::Dialect& d = c.dialect();
-        sql += QStringLiteral(" or TM=:bm");
-        QList<db::TextCondition> contained{db::MatchText(d, "JP", QStringLiteral("jp"), text),
-                                           db::MatchText(d, "MC", QStringLiteral("mc"), text)};
+        QList<db::Name> columns{db::Name("JP"), db::Name("MC")};
         if (approvalNumber)
-            contained << db::MatchText(d, "PZWH", QStringLiteral("pzwh"), text);
-        for (const db::TextCondition& t : contained) {
-            sql += QStringLiteral(" or ") + t.sql;
-            params.append({t.param, t.value});
-        }
+            columns << db::Name("PZWH");
+        const db::SearchCondition contains = db::CodeOrColumnsContain(d, db::Name("BM_YP"), {db::Name("BM"), db::Name("TM")},
+                                                                      QStringLiteral("bm"), columns, {}, QStringLiteral("jp"), text);
+        sql = QStringLiteral("select * from BM_YP where ") + contains.sql;
+        params.append(contains.params);
     }
     matches.Open(sql + QStringLiteral(" order by LB,BM"), params);
 }

@@ -2,6 +2,7 @@
 
 #include "db/Db.h"
 #include "db/SqlText.h"
+#include "db/SearchIndex.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "ui/BLL_2.h"
@@ -72,13 +73,11 @@ void QualityFile::FindDrugs(const QString& text, bool typed, RowSet& matches) co
     QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), text}};
     if (typed) {
         const db::Dialect& d = dm_.MainConnection.dialect();
-        sql += QStringLiteral(" or TM=:bm");
-        for (const db::TextCondition& t : {db::MatchText(d, "JP", QStringLiteral("jp"), text),
-                                           db::MatchText(d, "MC", QStringLiteral("mc"), text),
-                                           db::MatchText(d, "PZWH", QStringLiteral("pzwh"), text)}) {
-            sql += QStringLiteral(" or ") + t.sql;
-            params.append({t.param, t.value});
-        }
+        const db::SearchCondition contains =
+            db::CodeOrColumnsContain(d, db::Name("BM_YP"), {db::Name("BM"), db::Name("TM")}, QStringLiteral("bm"),
+                                     {db::Name("JP"), db::Name("MC"), db::Name("PZWH")}, {}, QStringLiteral("jp"), text);
+        sql = QStringLiteral("select * from BM_YP where ") + contains.sql;
+        params.append(contains.params);
     }
     matches.Open(sql + QStringLiteral(" order by LB,BM"), params);
 }

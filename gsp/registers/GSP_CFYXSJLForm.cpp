@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "db/Db.h"
 #include "db/SqlText.h"
+#include "db/SearchIndex.h"
 #include "lists/Pickers.h"
 #include "session/DMForm.h"
 #include "ui/DataGrid.h"
@@ -145,9 +146,10 @@ void FindPrescriptionDrugs(db::Connection& c, const QString& text, bool typed, R
     QString sql = QStringLiteral("select * from BM_YP where BM=:bm");
     QList<QPair<QString, QVariant>> params{{QStringLiteral("bm"), text}};
     if (typed) {
-        const db::TextCondition m = db::MatchText(c.dialect(), "JP", QStringLiteral("jp"), text);
-        sql += QStringLiteral(" or ") + m.sql;
-        params.append({m.param, m.value});
+        const db::SearchCondition m = db::CodeOrColumnsContain(c.dialect(), db::Name("BM_YP"), {db::Name("BM")}, QStringLiteral("bm"),
+                                                               {db::Name("JP")}, {}, QStringLiteral("jp"), text);
+        sql = QStringLiteral("select * from BM_YP where ") + m.sql;
+        params.append(m.params);
     }
     matches.Open(sql + QStringLiteral(" order by LB,BM"), params);
 }

@@ -308,7 +308,10 @@ protected:
             EXPECT_EQ(records, expected.size() > 1 ? expected.size() : 0) << when << " (page): " << s.text.toStdString();
         }
     }
-    bool narrowed(const Search& s) { return MedicineListCondition(conn().dialect(), options(s)).sql.contains("MATCH"); }
+    bool narrowed(const Search& s)
+    {
+        return MedicineListCondition(conn().dialect(), options(s)).sql.contains("SEARCH_BM_YP", Qt::CaseInsensitive);
+    }
 };
 
 }  // namespace
@@ -331,15 +334,14 @@ TEST_P(MedicineSearchTest, SearchesFindTheSameRowsWithTheSearchIndexAndWithout)
         {"简拼", "A"},    {"简拼", "AM"},    {"全部", "AM"},    {"全部", "90123"},    {"全部", "口服液"},
         {"名称", "西林胶"}, {"全部", "0001"}, {"简拼", "QQQ"},   {"全部", "AMXLJN_"},
     };
-    if (conn().kind() == db::Kind::SQLite) {
-        ASSERT_TRUE(conn().dialect().hasSearchTable("SEARCH_BM_YP")) << "a new set has its search index";
-        EXPECT_TRUE(narrowed({"全部", "AMX"}));
-        EXPECT_TRUE(narrowed({"名称", "%_片"}));
-        EXPECT_FALSE(narrowed({"简拼", "AM"})) << "two letters search plainly";
-        EXPECT_FALSE(narrowed({"全部", "药😀"})) << "two characters, though three UTF-16 units";
-    } else {
-        // The planner takes the index for the very condition of the search, and never for fewer
-        // than three characters, which it cannot serve.
+    ASSERT_TRUE(conn().dialect().hasSearchTable("SEARCH_BM_YP")) << "a new set has its search index";
+    EXPECT_TRUE(narrowed({"全部", "AMX"}));
+    EXPECT_TRUE(narrowed({"名称", "%_片"}));
+    EXPECT_FALSE(narrowed({"简拼", "AM"})) << "two letters search plainly";
+    EXPECT_FALSE(narrowed({"全部", "药😀"})) << "two characters, though three UTF-16 units";
+    if (conn().kind() == db::Kind::PostgreSQL) {
+        // The planner takes the side table's index for the narrowing, and never for fewer than
+        // three characters, which it cannot serve.
         conn().execute("SET enable_seqscan = off");
         conn().execute("SET enable_indexscan = off");
         for (const QString& text : {QStringLiteral("AMX"), QStringLiteral("AM")}) {
@@ -353,7 +355,7 @@ TEST_P(MedicineSearchTest, SearchesFindTheSameRowsWithTheSearchIndexAndWithout)
             QString plan;
             while (q.next())
                 plan += q.value(0).toString() + u'\n';
-            EXPECT_EQ(plan.contains("search_bm_yp", Qt::CaseInsensitive), text.size() == 3) << plan.toStdString();
+            EXPECT_EQ(plan.contains("search_bm_yp_trgm", Qt::CaseInsensitive), text.size() == 3) << plan.toStdString();
         }
         conn().execute("RESET enable_seqscan");
         conn().execute("RESET enable_indexscan");

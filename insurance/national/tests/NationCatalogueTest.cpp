@@ -12,6 +12,7 @@
 #include "base/IniFile.h"
 #include "db/Db.h"
 #include "db/RowSet.h"
+#include "db/SearchIndex.h"
 #include "session/InsuranceModules.h"
 #include "ui/DataGrid.h"
 
@@ -182,11 +183,10 @@ TEST_P(CatalogueTest, ListsFollowCategoryStateAndFilters)
 TEST_P(CatalogueTest, CatalogueFilterFindsTheSameEntriesThroughTheSearchIndex)
 {
     db::Connection& c = dm->MainConnection;
-    if (c.kind() == db::Kind::SQLite) {
-        ASSERT_TRUE(c.dialect().hasSearchTable(QStringLiteral("SEARCH_YB_YPXX"))) << "the set is made with the index";
-    } else {
-        ASSERT_TRUE(db::scalar(c, "select 1 from pg_indexes where indexname='search_yb_ypxx'").isValid());
-    }
+    ASSERT_TRUE(c.dialect().hasSearchTable(QStringLiteral("SEARCH_YB_YPXX"))) << "the set is made with the index";
+    EXPECT_FALSE(db::SearchNarrowing(c.dialect(), db::Name("YB_YPXX"), {db::Name("YbName")}, {}, "p", QStringLiteral("西林胶"))
+                     .sql.isEmpty())
+        << "three characters are narrowed by the index";
     const auto found = [&](const QString& name, const QString& factory, const QString& approval) {
         RowSet rows(c);
         nation::OpenCatalogueEntries(rows, name, factory, approval);
