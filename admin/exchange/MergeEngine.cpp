@@ -1773,22 +1773,6 @@ StoreAhead readStore(const StoreFile& s, const QString& key, const QList<Planned
     return a;
 }
 
-// Every store rewrites most of the same stock and partner rows, and none of them in place (their
-// indexes hold the figures that change): a day of stores left each row's 200 old versions for
-// every later store's statements to pass over, as fast as autovacuum (once a minute at best, and
-// shared with every other database) did not take them. The dead versions of the store just merged
-// are taken back before the next one; a table another vacuum holds, or that the login may not
-// vacuum, is passed over (a warning, not an error), and nothing of the merge depends on it.
-void reclaimRewrittenRows(db::Connection& c)
-{
-    if (c.kind() != db::Kind::PostgreSQL || c.transactionDepth() > 0)
-        return;
-    try {
-        c.execute(QStringLiteral("VACUUM (SKIP_LOCKED) KC_KCDTB, BM_WLDW"));
-    } catch (const db::DbError&) {
-    }
-}
-
 // Stores read ahead at once, each on a thread of its own, while their lines are left in the files:
 // a store whose documents the head office holds costs the server next to nothing, so one reader
 // alone would keep a repeated receive waiting. Stores read with their lines go one ahead, so only
@@ -1870,10 +1854,7 @@ Outcome ReceiveStoreData(db::Connection& headOffice, const QList<StoreFile>& sto
         if (m.failure)
             out.failed << tag + m.failedName;
         out.log << QStringLiteral("接收<<") + s.listName + QStringLiteral(">>数据结束==========") << QString();
-        const bool copied = std::any_of(m.copied.cbegin(), m.copied.cend(), [](qint64 n) { return n > 0; });
-        linesAhead = m.failure || copied;
-        if (copied)
-            reclaimRewrittenRows(headOffice);
+        linesAhead = m.failure || std::any_of(m.copied.cbegin(), m.copied.cend(), [](qint64 n) { return n > 0; });
         release(std::move(source.prepared), std::move(a.file));
     }
     return out;
