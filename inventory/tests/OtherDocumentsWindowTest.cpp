@@ -244,7 +244,7 @@ TEST_P(OtherDocumentsWindowTest, TheTypeIsKeptAndTheApprovedNoteStillSaves)
     prompter.clear();
     w.btOKClick();
     ASSERT_EQ(prompter.texts(), QStringList{"审核通过成功！"});
-    EXPECT_EQ(db::scalar(conn(), "select JCSL from KC_KCDTB where YPBM='Y2'").toDouble(), -2);
+    EXPECT_EQ(db::scalar(conn(), "select sum(JCSL) from KC_KCDTB where YPBM='Y2'").toDouble(), -2);
     EXPECT_FALSE(w.RadioItem0->isEnabled());
     EXPECT_FALSE(w.RadioItem1->isEnabled());
     EXPECT_FALSE(w.DBEdit_DW->isEnabled());
