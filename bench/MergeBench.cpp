@@ -5,7 +5,8 @@
 // settlement lines sent with COPY, the final stock and partner rows with one multi-row upsert).
 // Goals: the receive within 2x the plain load, its memory bounded by one table batch of one store
 // (peak_MB); the same receive again (nothing new) within 0.1x the first.
-// Run by hand: build/bin/bench_merge (PostgreSQL through PHARMA_TEST_PG*).
+// Run by hand: build/bin/bench_merge (PostgreSQL through PHARMA_TEST_PG*; PHARMA_BENCH_MERGE_FILES
+// keeps the store files in a folder for the next run).
 #include "BenchAccountSet.h"
 #include "BenchDatabase.h"
 #include "PeakMemory.h"
@@ -13,6 +14,7 @@
 #include "PlainDb.h"
 #include "exchange/MergeEngine.h"
 
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <map>
@@ -57,6 +59,28 @@ struct MergeSet : BenchDatabase {
         }
         reset();
 
+        // The store files may be kept in PHARMA_BENCH_MERGE_FILES between runs (writing 200 of them
+        // takes minutes on a busy disk); a folder whose mark names this set is taken as it is.
+        const QString kept = qEnvironmentVariable("PHARMA_BENCH_MERGE_FILES");
+        const QString folder = kept.isEmpty() ? dir.path() : kept;
+        const QByteArray stamp = QStringLiteral("%1 stores, %2 documents of %3 lines\n").arg(stores).arg(documents).arg(kLines).toUtf8();
+        QFile mark(QDir(folder).filePath("set.txt"));
+        if (!kept.isEmpty() && mark.open(QIODevice::ReadOnly) && mark.readAll() == stamp) {
+            mark.close();
+            for (int s = 1; s <= stores; ++s) {
+                const QString code = QStringLiteral("D%1").arg(s);
+                files << exchange::StoreFile{code, QStringLiteral("门店") + code, QDir(folder).filePath("BusinessData" + code + ".db")};
+            }
+            if (pg)
+                conn.execute("ANALYZE");
+            ok = true;
+            return;
+        }
+        mark.close();
+        if (!kept.isEmpty() && !QDir().mkpath(folder))
+            return;
+        QFile::remove(mark.fileName());
+
         // One store set writes every store's file in turn, its documents renumbered per store.
         BenchDatabase store(db::Kind::SQLite);
         if (!store.ok || !BuildAccountSetTables(store.conn))
@@ -76,12 +100,16 @@ struct MergeSet : BenchDatabase {
                          {{"p", prefix}, {"l", l}, {"s", s}, {"n", documents}});
             t.commit();
             const QString code = QStringLiteral("D%1").arg(s);
-            const QString file = QDir(dir.path()).filePath("BusinessData" + code + ".db");
+            const QString file = QDir(folder).filePath("BusinessData" + code + ".db");
+            QFile::remove(file);
             const exchange::Outcome out = exchange::ExportBusinessData(store.conn, file, {salesTable()}, {kDay, kDay}, false, 1, {code, kKey});
             if (!out.ok())
                 return;
             files << exchange::StoreFile{code, QStringLiteral("门店") + code, file};
         }
+        if (!kept.isEmpty() && (!mark.open(QIODevice::WriteOnly) || mark.write(stamp) != stamp.size()))
+            return;
+        mark.close();
         if (pg)
             conn.execute("ANALYZE");
         ok = true;

@@ -55,6 +55,36 @@ std::function<void(const QString&, int)>& mergeHook()
     return hook;
 }
 
+// The target's table and column names as its catalogue spells them, each asked once a run: a day
+// of 200 stores asked GG_TB_ZB and GG_TB_MX the same few names at every store. A name the
+// catalogue refuses is asked again (and refused again) wherever it is needed.
+class CatalogueNames {
+public:
+    explicit CatalogueNames(db::Connection& c) : c_(c) {}
+    db::Name table(const QString& text)
+    {
+        const QString key = text.toUpper();
+        if (const auto it = tables_.constFind(key); it != tables_.constEnd())
+            return *it;
+        const db::Name name = db::Name::table(c_, text);
+        tables_.insert(key, name);
+        return name;
+    }
+    db::Name column(const db::Name& table, const QString& text)
+    {
+        const QString key = table.text().toUpper() + u'.' + text.toUpper();
+        if (const auto it = columns_.constFind(key); it != columns_.constEnd())
+            return *it;
+        const db::Name name = db::Name::column(c_, table, text);
+        columns_.insert(key, name);
+        return name;
+    }
+
+private:
+    db::Connection& c_;
+    QHash<QString, db::Name> tables_, columns_;
+};
+
 QString errorText(const std::exception& e)
 {
     if (const auto* d = dynamic_cast<const db::DbError*>(&e))
@@ -209,6 +239,46 @@ void updateOverArrays(db::Connection& c, const db::Name& table, const QList<db::
     }
 }
 
+// "column is one of the keys" for a lookup: 'run' gets the condition and binds its values. On
+// PostgreSQL all keys travel as one array, one parameter (a list of a thousand bound values is a
+// thousand parameters to parse and plan at every store); SQLite takes a list of kLookupChunk at a
+// time. 'table' names the column's table, whose type the array takes.
+template <class Run>
+void overKeys(db::Connection& c, const db::Name& table, const QString& column, const QStringList& keys, Run&& run,
+              const QString& alias = {})
+{
+    if (keys.isEmpty())
+        return;
+    const QString expression = alias.isEmpty() ? column : alias + u'.' + column;
+    if (overArrays(c)) {
+        QString type = arrayTypes(c, table).value(column.toUpper());
+        // "character" alone is one character long: the key's own type is the unbounded one.
+        if (type == QLatin1String("character"))
+            type = QStringLiteral("bpchar");
+        if (!type.isEmpty()) {
+            QString literal;
+            literal.reserve(keys.size() * 10 + 2);
+            literal += u'{';
+            for (qsizetype i = 0; i < keys.size(); ++i) {
+                if (i)
+                    literal += u',';
+                db::AppendArrayElement(literal, keys[i]);
+            }
+            literal += u'}';
+            run(expression + QStringLiteral(" = any(CAST(:keys AS ") + type + QStringLiteral("[]))"),
+                [&](db::Query& q) { q.bind(QStringLiteral("keys"), literal); });
+            return;
+        }
+    }
+    for (qsizetype from = 0; from < keys.size(); from += kLookupChunk) {
+        const qsizetype n = std::min(kLookupChunk, keys.size() - from);
+        run(expression + QStringLiteral(" in (") + marks(n) + u')', [&](db::Query& q) {
+            for (qsizetype i = 0; i < n; ++i)
+                q.bind(QStringLiteral("k") + QString::number(i), keys[from + i]);
+        });
+    }
+}
+
 void read(db::Query& q, MergeRows& into)
 {
     if (into.columns.isEmpty()) {
@@ -227,22 +297,18 @@ void read(db::Query& q, MergeRows& into)
     }
 }
 
-// The rows of 'table' whose 'key' is one of 'ids', a thousand IDs a statement, grouped by ID in
-// the source's order.
+// The rows of 'table' whose 'key' is one of 'ids' (overKeys), grouped by ID in the source's order.
 MergeRows rowsOf(db::Connection& c, const db::Name& table, const QString& key, const QStringList& ids,
                  const QString& extra = {}, const QList<QPair<QString, QVariant>>& extraParams = {})
 {
     MergeRows out;
-    for (qsizetype from = 0; from < ids.size(); from += kLookupChunk) {
-        const qsizetype n = std::min(kLookupChunk, ids.size() - from);
-        db::Query q(c, QStringLiteral("select * from ") + table.sql(c.dialect()) + QStringLiteral(" where ") + key +
-                           QStringLiteral(" in (") + marks(n) + u')' + extra);
-        for (qsizetype i = 0; i < n; ++i)
-            q.bind(QStringLiteral("k") + QString::number(i), ids[from + i]);
+    overKeys(c, table, key, ids, [&](const QString& condition, const auto& bindKeys) {
+        db::Query q(c, QStringLiteral("select * from ") + table.sql(c.dialect()) + QStringLiteral(" where ") + condition + extra);
+        bindKeys(q);
         bindAll(q, extraParams);
         q.exec();
         read(q, out);
-    }
+    });
     return out;
 }
 
@@ -410,7 +476,7 @@ std::optional<StockStep> stockStep(const StockMovement& m, const MergeRow& heade
 
 // Takes the stock rows of the steps under lock in the one key order (making the missing ones),
 // moves them in memory step by step and writes each changed row once.
-void applyStock(db::Connection& target, const QList<StockStep>& steps, const MergeSettings& settings)
+void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<StockStep>& steps, const MergeSettings& settings)
 {
     if (steps.isEmpty())
         return;
@@ -502,7 +568,7 @@ void applyStock(db::Connection& target, const QList<StockStep>& steps, const Mer
                 Shape shape;
                 shape.columns = {"KCSL", "KYSL", "KCJE", "CBJJ"};
                 for (const QString& c : r.order)
-                    shape.columns << db::Name::column(target, db::Name("KC_KCDTB"), c);
+                    shape.columns << catalogue.column(db::Name("KC_KCDTB"), c);
                 it = shapes.insert(name, shape);
                 shapeOrder << name;
             }
@@ -525,7 +591,7 @@ void applyStock(db::Connection& target, const QList<StockStep>& steps, const Mer
         if (sql.isEmpty()) {
             sql = QStringLiteral("update KC_KCDTB set KCSL=:q1, KYSL=:q2, KCJE=:q3, CBJJ=:q4");
             for (int i = 0; i < r.order.size(); ++i)
-                sql += u',' + db::Name::column(target, db::Name("KC_KCDTB"), r.order[i]).sql(target.dialect()) + QStringLiteral("=:d") +
+                sql += u',' + catalogue.column(db::Name("KC_KCDTB"), r.order[i]).sql(target.dialect()) + QStringLiteral("=:d") +
                        QString::number(i);
             sql += QStringLiteral(" where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r");
         }
@@ -550,17 +616,17 @@ struct SettlementStep {
 };
 
 // The settled header's table, when the kind names a table of the set's catalogue.
-std::optional<db::Name> settledTable(db::Connection& target, const QString& kind)
+std::optional<db::Name> settledTable(CatalogueNames& catalogue, const QString& kind)
 {
     try {
-        return db::Name::table(target, kind + QStringLiteral("_ZB"));
+        return catalogue.table(kind + QStringLiteral("_ZB"));
     } catch (const db::DbError&) {
         return std::nullopt;
     }
 }
 
 // Holds the settled items of the batch in one order (table, then ID) before any is changed.
-void lockSettled(db::Connection& target, const QList<SettlementStep>& steps)
+void lockSettled(db::Connection& target, CatalogueNames& catalogue, const QList<SettlementStep>& steps)
 {
     if (!documents::RowLocks::takesLocks(target))
         return;
@@ -570,29 +636,27 @@ void lockSettled(db::Connection& target, const QList<SettlementStep>& steps)
             byTable[QStringLiteral("FSD_MX")].insert(s.DJID);
         else if (s.DJLX.contains(QLatin1String("QCWLD")))
             byTable[QStringLiteral("QCWLD_MX")].insert(s.DJID);
-        else if (settledTable(target, s.DJLX))
+        else if (settledTable(catalogue, s.DJLX))
             byTable[s.DJLX + QStringLiteral("_ZB")].insert(s.DJID);
     }
     for (const auto& [table, idSet] : byTable) {
         const QStringList ids(idSet.begin(), idSet.end());
-        const db::Name name = db::Name::table(target, table);
+        const db::Name name = catalogue.table(table);
         const QString key = table == QLatin1String("QCWLD_MX") ? QStringLiteral("DJID") : QStringLiteral("ID");
         const QString order = table.endsWith(QLatin1String("_MX")) ? QStringLiteral(" order by ID, XH") : QStringLiteral(" order by ID");
-        for (qsizetype from = 0; from < ids.size(); from += kLookupChunk) {
-            const qsizetype n = std::min(kLookupChunk, ids.size() - from);
-            db::Query q(target, QStringLiteral("select ID from ") + name.sql(target.dialect()) + QStringLiteral(" where ") + key +
-                                    QStringLiteral(" in (") + marks(n) + u')' + order + target.dialect().forUpdate());
-            for (qsizetype i = 0; i < n; ++i)
-                q.bind(QStringLiteral("k") + QString::number(i), ids[from + i]);
+        overKeys(target, name, key, ids, [&](const QString& condition, const auto& bindKeys) {
+            db::Query q(target, QStringLiteral("select ID from ") + name.sql(target.dialect()) + QStringLiteral(" where ") + condition + order +
+                                    target.dialect().forUpdate());
+            bindKeys(q);
             q.exec();
             while (q.next()) {
             }
-        }
+        });
     }
 }
 
 // One settlement or amortisation line on its item; false when the target holds no such item.
-bool applySettlement(db::Connection& target, const SettlementStep& s)
+bool applySettlement(db::Connection& target, CatalogueNames& catalogue, const SettlementStep& s)
 {
     if (s.amortisation) {
         QString where = QStringLiteral(" where ID=:id and KM1BM=:k1 and WTX>0");
@@ -634,7 +698,7 @@ bool applySettlement(db::Connection& target, const SettlementStep& s)
                   {QStringLiteral("xh"), xh}});
         return true;
     }
-    const std::optional<db::Name> table = settledTable(target, s.DJLX);
+    const std::optional<db::Name> table = settledTable(catalogue, s.DJLX);
     if (!table)
         return false;
     db::Query q(target, QStringLiteral("select EJS, WJS from ") + table->sql(target.dialect()) + QStringLiteral(" where ID=:id"));
@@ -687,8 +751,8 @@ QString dayText(const QVariant& v)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : v.toString();
 }
 
-// The documents of 'ids' that the target holds, with what is compared of them, a statement per
-// thousand IDs (the held check and the comparison in one, as a repeated receive asks for both).
+// The documents of 'ids' that the target holds, with what is compared of them (the held check and
+// the comparison in one statement, as a repeated receive asks for both).
 QHash<QString, Fingerprint> heldCopies(db::Connection& c, const db::Name& header, const std::optional<db::Name>& lines,
                                        const QStringList& ids)
 {
@@ -711,11 +775,9 @@ QHash<QString, Fingerprint> heldCopies(db::Connection& c, const db::Name& header
     if (!lc.isEmpty())
         sql += QStringLiteral(" left join ") + lines->sql(c.dialect()) + QStringLiteral(" m on m.ID=h.ID");
     const QString groups = QStringLiteral(" group by ") + pick.filter(QStringLiteral("h.")).join(u',');
-    for (qsizetype from = 0; from < ids.size(); from += kLookupChunk) {
-        const qsizetype n = std::min(kLookupChunk, ids.size() - from);
-        db::Query q(c, sql + QStringLiteral(" where h.ID in (") + marks(n) + u')' + (lc.isEmpty() ? QString() : groups));
-        for (qsizetype i = 0; i < n; ++i)
-            q.bind(QStringLiteral("k") + QString::number(i), ids[from + i]);
+    overKeys(c, header, QStringLiteral("ID"), ids, [&](const QString& condition, const auto& bindKeys) {
+        db::Query q(c, sql + QStringLiteral(" where ") + condition + (lc.isEmpty() ? QString() : groups));
+        bindKeys(q);
         q.exec();
         while (q.next()) {
             Fingerprint& f = out[q.value(0).toString()];
@@ -728,7 +790,7 @@ QHash<QString, Fingerprint> heldCopies(db::Connection& c, const db::Name& header
                 f.JE = units(q.value(6));
             }
         }
-    }
+    }, QStringLiteral("h"));
     return out;
 }
 
@@ -951,10 +1013,10 @@ std::shared_ptr<PreparedSource> prepareFile(ExchangeReader& file, const QList<Pl
 
 class TableMerge {
 public:
-    TableMerge(const MergeSource& source, db::Connection& target, const KindRules* rules, const ListedTable& listed,
-               const MergeSettings& settings, MergeReport& report)
-        : source_(source), src_(source.connection), target_(target), rules_(rules), listed_(listed), settings_(settings),
-          report_(report)
+    TableMerge(const MergeSource& source, db::Connection& target, CatalogueNames& catalogue, const KindRules* rules,
+               const ListedTable& listed, const MergeSettings& settings, MergeReport& report)
+        : source_(source), src_(source.connection), target_(target), catalogue_(catalogue), rules_(rules), listed_(listed),
+          settings_(settings), report_(report)
     {
     }
 
@@ -974,6 +1036,7 @@ private:
     const MergeSource& source_;
     db::Connection* src_;  // none when the source was read ahead
     db::Connection& target_;
+    CatalogueNames& catalogue_;
     const KindRules* rules_;
     const ListedTable& listed_;
     const MergeSettings& settings_;
@@ -993,7 +1056,7 @@ bool TableMerge::run()
 
     // The source's approved headers.
     MergeRows headers;
-    const db::Name headerTable = db::Name::table(target_, listed_.table);
+    const db::Name headerTable = catalogue_.table(listed_.table);
     const PreparedTable* ahead = nullptr;
     if (source_.prepared) {
         const auto it = source_.prepared->byTable.constFind(listed_.table.toUpper());
@@ -1036,7 +1099,7 @@ bool TableMerge::run()
     QStringList differing, unknownMedicines;
     qint64 withoutPartner = 0, withoutSettledItem = 0;
     const std::optional<db::Name> linesTable =
-        hasLines ? std::optional(db::Name::table(target_, kind + QStringLiteral("_MX"))) : std::nullopt;
+        hasLines ? std::optional(catalogue_.table(kind + QStringLiteral("_MX"))) : std::nullopt;
     const QHash<QString, Fingerprint> theirs = heldCopies(target_, headerTable, linesTable, ids);
     QSet<QString> held;
     for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
@@ -1097,7 +1160,7 @@ bool TableMerge::run()
     if (hasLines && sourceHas(linesTable->text()))
         lines = rowsOfFresh(*linesTable, QStringLiteral("ID"));
     const std::optional<db::Name> jsTable =
-        hasSettlements ? std::optional(db::Name::table(target_, kind + QStringLiteral("_JS"))) : std::nullopt;
+        hasSettlements ? std::optional(catalogue_.table(kind + QStringLiteral("_JS"))) : std::nullopt;
     if (jsTable && sourceHas(jsTable->text()))
         settlements = rowsOfFresh(*jsTable, QStringLiteral("ID"));
     if (hasInsurance && sourceHas(QStringLiteral("YB_JSXX")))
@@ -1172,15 +1235,13 @@ bool TableMerge::run()
         const QStringList list(codes.begin(), codes.end());
         const QSet<QString> known = [&] {
             QSet<QString> k;
-            for (qsizetype from = 0; from < list.size(); from += kLookupChunk) {
-                const qsizetype n = std::min(kLookupChunk, list.size() - from);
-                db::Query q(target_, QStringLiteral("select BM from BM_YP where BM in (") + marks(n) + u')');
-                for (qsizetype i = 0; i < n; ++i)
-                    q.bind(QStringLiteral("k") + QString::number(i), list[from + i]);
+            overKeys(target_, db::Name("BM_YP"), QStringLiteral("BM"), list, [&](const QString& condition, const auto& bindKeys) {
+                db::Query q(target_, QStringLiteral("select BM from BM_YP where ") + condition);
+                bindKeys(q);
                 q.exec();
                 while (q.next())
                     k.insert(q.value(0).toString());
-            }
+            });
             return k;
         }();
         for (const QString& c : list)
@@ -1206,11 +1267,11 @@ bool TableMerge::run()
         insertRows(target_, db::Name("YB_JSXX"), insurance, all);
     }
     // The one order: settled documents, stock rows, medicines, partners.
-    lockSettled(target_, settles);
+    lockSettled(target_, catalogue_, settles);
     for (const SettlementStep& s : settles)
-        if (!applySettlement(target_, s))
+        if (!applySettlement(target_, catalogue_, s))
             ++withoutSettledItem;
-    applyStock(target_, stock, settings_);
+    applyStock(target_, catalogue_, stock, settings_);
     if (!partnerSteps.isEmpty()) {
         static const QList<db::Name> memberColumns = {"MC",      "DWLX",    "LJXF", "LJJF", "DXJF", "SYJF",   "SJ_FLAG",
                                                       "CARD_XF", "CARD_YE", "CARD_CZ", "WLYE", "HYJB", "SYJG", "SYZK"};
@@ -1301,16 +1362,14 @@ qint64 mergeCodes(const MergeSource& source, db::Connection& target, const db::N
     planEachStatement(target);
     const QSet<QString> held = [&] {
         QSet<QString> h;
-        for (qsizetype from = 0; from < codes.size(); from += kLookupChunk) {
-            const qsizetype n = std::min(kLookupChunk, codes.size() - from);
+        overKeys(target, table, key, codes, [&](const QString& condition, const auto& bindKeys) {
             db::Query q(target, QStringLiteral("select ") + key + QStringLiteral(" from ") + table.sql(target.dialect()) + QStringLiteral(" where ") +
-                                    key + QStringLiteral(" in (") + marks(n) + u')');
-            for (qsizetype i = 0; i < n; ++i)
-                q.bind(QStringLiteral("k") + QString::number(i), codes[from + i]);
+                                    condition);
+            bindKeys(q);
             q.exec();
             while (q.next())
                 h.insert(q.value(0).toString());
-        }
+        });
         return h;
     }();
     QList<int> fresh;
@@ -1596,8 +1655,10 @@ MergeSource MergeSource::FromStoreSet(db::Connection& store, const DayRange& ran
     return s;
 }
 
-MergeReport MergeDocuments(const MergeSource& source, db::Connection& target, const MergeProfile& profile,
-                           const QList<ListedTable>& tables, bool partners, const MergeSettings& settings)
+// MergeDocuments with the target's names kept by the caller (one run of many sources).
+static MergeReport mergeDocuments(const MergeSource& source, db::Connection& target, CatalogueNames& catalogue,
+                                  const MergeProfile& profile, const QList<ListedTable>& tables, bool partners,
+                                  const MergeSettings& settings)
 {
     MergeReport report;
     // A settlement merged with the documents it settles comes after them.
@@ -1615,7 +1676,7 @@ MergeReport MergeDocuments(const MergeSource& source, db::Connection& target, co
     };
     for (const ListedTable& t : order) {
         try {
-            TableMerge m(source, target, profile.rulesOf(t.table), t, settings, report);
+            TableMerge m(source, target, catalogue, profile.rulesOf(t.table), t, settings, report);
             m.run();
         } catch (const std::exception& e) {
             fail(nameOf(t), QStringLiteral("上传") + nameOf(t) + QStringLiteral("失败！"), errorText(e));
@@ -1658,6 +1719,13 @@ MergeReport MergeDocuments(const MergeSource& source, db::Connection& target, co
     if (report.withoutSettledItem > 0)
         report.log << QStringLiteral("总店没有结算对象的结算行: ") + QString::number(report.withoutSettledItem) + QStringLiteral(" 条") << QString();
     return report;
+}
+
+MergeReport MergeDocuments(const MergeSource& source, db::Connection& target, const MergeProfile& profile,
+                           const QList<ListedTable>& tables, bool partners, const MergeSettings& settings)
+{
+    CatalogueNames catalogue(target);
+    return mergeDocuments(source, target, catalogue, profile, tables, partners, settings);
 }
 
 namespace {
@@ -1725,6 +1793,8 @@ Outcome ReceiveStoreData(db::Connection& headOffice, const QList<StoreFile>& sto
     // The next stores' files are checked and read while the server writes the current one; the
     // stores are still merged one after another in list order.
     const QList<PlannedRead> plan = planReads(headOffice, tables);
+    // The head office's names, asked once for every store of the run.
+    CatalogueNames catalogue(headOffice);
     // Once a store turns out held whole (the same files received again), the next stores' lines
     // are left in their files: the merge reads those of a document it copies, and the readers
     // keep to the headers and the figures the held copies are compared by.
@@ -1779,7 +1849,7 @@ Outcome ReceiveStoreData(db::Connection& headOffice, const QList<StoreFile>& sto
         source.prepared = std::move(a.source);
         source.connection = &a.file->file();
         source.file = a.file.get();
-        const MergeReport m = MergeDocuments(source, headOffice, profile, tables, partners, settings);
+        const MergeReport m = mergeDocuments(source, headOffice, catalogue, profile, tables, partners, settings);
         out.log << m.log;
         if (m.failure)
             out.failed << tag + m.failedName;
