@@ -666,9 +666,6 @@ void ApplyCatalogue(db::Connection& set, const Catalogue& catalogue)
         index.replace(head, QStringLiteral("CREATE INDEX IF NOT EXISTS "));
         set.execute(index);
     }
-    for (const QString& sql : AccountSetBuilder::TableSettings(set.kind()))
-        if (const CatalogueTable* t = catalogue.table(sql.section(u' ', 2, 2)); t && t->used())
-            set.execute(sql);
     // Made again on SQLite each time: a table rebuilt above has new row ids.
     if (db::SearchIndexesPossible(set)) {
         for (const db::SearchIndex& index : db::SearchIndexes()) {

@@ -696,33 +696,11 @@ TEST_P(Upgrade, AnIndexThatTookMoreColumnsIsMadeAgainAndTheOthersAreKept)
     }
 
     DatabaseUpgrade::ApplyCatalogue(conn(), Catalogue::builtIn());
-    // SQLite's carries every stock figure; the server's none a posting changes (the figures
-    // would keep its stock updates from staying on their page).
-    const QString stock = definition("INDEX_KC_KCDTB_YPBM").toUpper();
-    EXPECT_EQ(stock.contains("KCJE"), !pg) << stock.toStdString();
-    EXPECT_EQ(stock.contains("KYSL"), !pg) << stock.toStdString();
-    EXPECT_TRUE(stock.contains("CKBM")) << stock.toStdString();
+    EXPECT_TRUE(definition("INDEX_KC_KCDTB_YPBM").toUpper().contains("KCJE")) << definition("INDEX_KC_KCDTB_YPBM").toStdString();
     EXPECT_TRUE(definition("INDEX_XSD_MX_YPBM").toUpper().contains(pg ? "INCLUDE" : "YPBM, ID"))
         << definition("INDEX_XSD_MX_YPBM").toStdString();
     for (int i = 0; i < kept.size(); ++i)
         EXPECT_EQ(identity(kept[i]), before[i]) << kept[i].toStdString() << " unchanged, so not made again";
-}
-
-// An older server set's stock table gets room on its pages for its rows' updated versions.
-TEST_P(Upgrade, AnOlderServerSetsStockTableGetsItsFillFactor)
-{
-    if (conn().kind() != db::Kind::PostgreSQL)
-        GTEST_SKIP() << "the server's storage setting";
-    buildFirstWaveSet();
-    ASSERT_TRUE(run(BuiltInScripts()).ok);
-    const auto options = [this] {
-        return db::scalar(conn(), "SELECT COALESCE(array_to_string(reloptions, ','), '') FROM pg_class "
-                                  "WHERE relname='kc_kcdtb'").toString();
-    };
-    conn().execute("ALTER TABLE KC_KCDTB RESET (fillfactor)");
-    ASSERT_FALSE(options().contains("fillfactor"));
-    DatabaseUpgrade::ApplyCatalogue(conn(), Catalogue::builtIn());
-    EXPECT_EQ(options(), "fillfactor=85");
 }
 
 // An older set gets the index the sales' trace-code scan reads a code's latest booking by.

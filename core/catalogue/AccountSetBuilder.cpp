@@ -138,6 +138,11 @@ const QStringList& AccountSetBuilder::FixedIndexes()
         // The stock summary reads its pages in category, then code order, a medicine without
         // category first; each page walks this index and sums only its own medicines' stock.
         QStringLiteral("Create index INDEX_BM_YP_LBBM on BM_YP((COALESCE(LB,'')), BM)"),
+        // The stock-aware picker sums a medicine's stock in a department (and warehouse) from
+        // this index alone, for the medicines of the page only.
+        // The stock summary sums every medicine's stock in medicine order from it alone too, the
+        // stop-sale mark and the summed columns included.
+        QStringLiteral("Create index INDEX_KC_KCDTB_YPBM on KC_KCDTB(YPBM, BMBM, CKBM, KYSL, ZT, KCSL, YDSL, JCSL, JRSL, KCJE)"),
         // The near-expiry alarm reads the batches of a window of expiry dates.
         QStringLiteral("Create index INDEX_KC_KCDTB_YXQZ on KC_KCDTB(YXQZ)"),
         QStringLiteral("Create index INDEX_BM_CP_TM   on BM_CP(TM)"),
@@ -238,13 +243,6 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
         list << QStringLiteral("Create index INDEX_%1_IDBM on %1(ID, BM)").arg(QLatin1String(lines));
     // The supplier sales analysis reads one supplier's medicines.
     list << QStringLiteral("Create index INDEX_BM_YP_GHSBM on BM_YP(GHSBM)");
-    // A medicine's stock rows in a department (and warehouse). SQLite's picker and stock summary
-    // sum the figures from the index alone; the server's index holds no figure a posting changes,
-    // so a stock update stays on its page without new index entries (HOT).
-    list << (kind == db::Kind::PostgreSQL
-                 ? QStringLiteral("Create index INDEX_KC_KCDTB_YPBM on KC_KCDTB(YPBM, BMBM, CKBM, ZT)")
-                 : QStringLiteral("Create index INDEX_KC_KCDTB_YPBM on KC_KCDTB(YPBM, BMBM, CKBM, KYSL, ZT, KCSL, YDSL, "
-                                  "JCSL, JRSL, KCJE)"));
     if (kind != db::Kind::PostgreSQL) {
         // The trial balance sums a year's approved lines per level-1 account from these two
         // alone: the vouchers by date (led by it, so an account's ledger still starts from the
@@ -280,14 +278,6 @@ QStringList AccountSetBuilder::FixedIndexes(db::Kind kind)
     // the rows one by one.
     list << QStringLiteral("Create index INDEX_BM_YP_FLAGS on BM_YP(QY_FLAG, BJ)");
     return list;
-}
-
-QStringList AccountSetBuilder::TableSettings(db::Kind kind)
-{
-    if (kind != db::Kind::PostgreSQL)
-        return {};
-    // Room left on each stock page for the updated version of its rows.
-    return {QStringLiteral("ALTER TABLE KC_KCDTB SET (fillfactor=85)")};
 }
 
 const QMap<QString, QStringList>& AccountSetBuilder::MovementIndexExtras()
@@ -457,9 +447,6 @@ bool AccountSetBuilder::CreateSystemTables()
         if (FixedIndexBuilt(catalogue_, index, &table) && !optional(table, index))
             return false;
     }
-    for (const QString& sql : TableSettings(target_.kind()))
-        if (!optional(sql.section(u' ', 2, 2), sql))
-            return false;
     if (db::SearchIndexesPossible(target_)) {
         for (const db::SearchIndex& index : db::SearchIndexes()) {
             if (!SearchIndexBuilt(catalogue_, index))

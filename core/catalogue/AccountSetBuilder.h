@@ -51,9 +51,6 @@ public:
     static const QStringList& FixedIndexes();
     // The indexes built on a set of this kind: the shared ones, then the kind's own.
     static QStringList FixedIndexes(db::Kind kind);
-    // Storage settings of tables on a set of this kind ("ALTER TABLE <table> SET (...)"), applied
-    // after the fixed indexes by the builder and the upgrade.
-    static QStringList TableSettings(db::Kind kind);
     // What the movement indexes carry on the server beside the ledger's columns (table → columns).
     static const QMap<QString, QStringList>& MovementIndexExtras();
     // True when the catalogue builds the index's table and every one of its columns.
