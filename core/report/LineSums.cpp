@@ -108,30 +108,12 @@ QString medicineConditions(const db::Dialect& d, const LineSumsRequest& request,
 // with their headers to parallel workers, whose rows cost little to gather: the lending report's
 // statement over a million borrowing lines takes 0.6 s instead of 0.95 s. Every setting is back
 // to the session's own afterwards.
-class WideGroups {
+class WideGroups : public SessionSettings {
 public:
-    explicit WideGroups(db::Connection& c) : c_(c.dialect().kind() == db::Kind::PostgreSQL ? &c : nullptr)
+    explicit WideGroups(db::Connection& c)
+        : SessionSettings(c, {{"work_mem", "'64MB'"}, {"parallel_tuple_cost", "0.01"}})
     {
-        if (!c_)
-            return;
-        c_->execute(QStringLiteral("set work_mem = '64MB'"));
-        c_->execute(QStringLiteral("set parallel_tuple_cost = 0.01"));
     }
-    ~WideGroups()
-    {
-        if (!c_)
-            return;
-        try {
-            c_->execute(QStringLiteral("reset work_mem"));
-            c_->execute(QStringLiteral("reset parallel_tuple_cost"));
-        } catch (const db::DbError&) {  // a lost session has no setting left to put back
-        }
-    }
-    WideGroups(const WideGroups&) = delete;
-    WideGroups& operator=(const WideGroups&) = delete;
-
-private:
-    db::Connection* c_;
 };
 
 // The rows by position, as selected: the group's texts ("" for null), then the sums at their scales.

@@ -39,27 +39,9 @@ ResultColumn number(const char* field, const QString& title, int decimals = -1, 
 // a month's sales per medicine and department leave about three lines to a group, so the
 // planner's summing in every worker and once more after does the work twice (0.42 s against
 // 0.18 s for a chain's month of 280,000 lines). Off on SQLite.
-class GatheredRows {
+class GatheredRows : public report::SessionSettings {
 public:
-    explicit GatheredRows(db::Connection& c) : c_(c.dialect().kind() == db::Kind::PostgreSQL ? &c : nullptr)
-    {
-        if (c_)
-            c_->execute(QStringLiteral("set parallel_tuple_cost = 0"));
-    }
-    ~GatheredRows()
-    {
-        if (!c_)
-            return;
-        try {
-            c_->execute(QStringLiteral("reset parallel_tuple_cost"));
-        } catch (const db::DbError&) {  // a lost session has no setting left to put back
-        }
-    }
-    GatheredRows(const GatheredRows&) = delete;
-    GatheredRows& operator=(const GatheredRows&) = delete;
-
-private:
-    db::Connection* c_;
+    explicit GatheredRows(db::Connection& c) : report::SessionSettings(c, {{"parallel_tuple_cost", "0"}}) {}
 };
 
 QString lacksAllMedicines(TFormDM& dm)
