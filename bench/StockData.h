@@ -25,12 +25,18 @@ struct StockData : BenchDatabase {
 
     qint64 lines = 0;
     int years = 1;
+    // Opening-stock lines of the stores' own batches (below), beside the lines above.
+    qint64 openingLines = 0;
 
     explicit StockData(db::Kind kind) : StockData(kind, 1, 0) {}
 
 protected:
     // A set over the given number of years; defaultLines (PostgreSQL) when PHARMA_BENCH_LINES is unset.
-    StockData(db::Kind kind, int spanYears, qint64 defaultLines) : BenchDatabase(kind), years(spanYears)
+    // With openingStores, each of the first openingStores departments also opens with a batch of its
+    // own of seven in ten medicines (at defaultLines; fewer in a smaller set), so the stock table
+    // holds about as many rows as a chain's stores carry.
+    StockData(db::Kind kind, int spanYears, qint64 defaultLines, int openingStores = 0)
+        : BenchDatabase(kind), years(spanYears)
     {
         if (!ok)
             return;
@@ -38,6 +44,8 @@ protected:
         const qint64 asked = qEnvironmentVariableIntValue("PHARMA_BENCH_LINES");
         const qint64 pgLines = defaultLines > 0 ? defaultLines : 10000000;
         lines = asked > 0 ? asked : (kind == db::Kind::PostgreSQL ? pgLines : pgLines / 10);
+        const qint64 perStore = qMin<qint64>(Medicines * 7 / 10, qint64(Medicines) * 7 / 10 * lines / pgLines);
+        openingLines = openingStores * (perStore / LinesPerDocument * LinesPerDocument);
         if (kept) {
             // A kept database holds a finished set of this size and span, or is empty.
             const QVariant made = db::scalar(conn, "SELECT 1 FROM pg_tables WHERE tablename = 'bench_stock_data'");
@@ -47,7 +55,13 @@ protected:
                                                        "table_name = 'bench_stock_data' AND column_name = 'years'")
                                           .isValid();
                 const int keptYears = spanKept ? db::scalar(conn, "SELECT years FROM bench_stock_data").toInt() : 1;
-                if (db::scalar(conn, "SELECT lines FROM bench_stock_data").toLongLong() != lines || keptYears != years)
+                const bool openingKept = db::scalar(conn, "SELECT 1 FROM information_schema.columns WHERE "
+                                                          "table_name = 'bench_stock_data' AND column_name = 'opening_lines'")
+                                             .isValid();
+                const qint64 keptOpening =
+                    openingKept ? db::scalar(conn, "SELECT opening_lines FROM bench_stock_data").toLongLong() : 0;
+                if (db::scalar(conn, "SELECT lines FROM bench_stock_data").toLongLong() != lines || keptYears != years ||
+                    keptOpening != openingLines)
                     qFatal("the kept database holds a set of another size or span (PHARMA_BENCH_PGDB)");
                 ok = true;
                 return;
@@ -57,15 +71,18 @@ protected:
             return;
         fillMasterData();
         fillDocuments();
+        fillOpening(openingStores);
         fillStock();
         if (kind == db::Kind::PostgreSQL)
             conn.execute(QStringLiteral("VACUUM ANALYZE"));
         else
             conn.execute(QStringLiteral("ANALYZE"));
         if (kept)
-            run(QStringLiteral("CREATE TABLE bench_stock_data AS SELECT CAST(%1 AS bigint) AS lines, %2 AS years")
+            run(QStringLiteral("CREATE TABLE bench_stock_data AS SELECT CAST(%1 AS bigint) AS lines, %2 AS years, "
+                               "CAST(%3 AS bigint) AS opening_lines")
                     .arg(lines)
-                    .arg(years));
+                    .arg(years)
+                    .arg(openingLines));
         ok = true;
     }
 
@@ -274,6 +291,29 @@ private:
         run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(mx, cols.join(u','), values.join(u','), series(n)));
     }
 
+    // The stores' opening batches (B9, no other document moves them): store s's documents list, ten
+    // a document, the medicines whose number ends in 0 to 6, in number order, into its first warehouse.
+    void fillOpening(int stores)
+    {
+        if (stores == 0 || openingLines == 0)
+            return;
+        const qint64 perStore = openingLines / stores;
+        const qint64 docs = openingLines / LinesPerDocument;
+        const qint64 docsPerStore = perStore / LinesPerDocument;
+        const QString id = QStringLiteral("'QCKCO' || %1").arg(pad(QStringLiteral("s.x"), 10));
+        const QString store = pad(QStringLiteral("(s.x - 1) / %1 + 1").arg(docsPerStore), 2);
+        run(QStringLiteral("INSERT INTO QCKCD_ZB (ID, RQ, BMBM, BMMC, ZY, SH) SELECT %1, %2, %3, '门店' || %3, '期初', 'T' FROM %4")
+                .arg(id, day(QStringLiteral("0")), store, series(docs)));
+        const QString k = QStringLiteral("((s.x - 1) % %1)").arg(perStore);
+        const QString lineStore = pad(QStringLiteral("(s.x - 1) / %1 + 1").arg(perStore), 2);
+        run(QStringLiteral("INSERT INTO QCKCD_MX (ID, NB, YPBM, SCPH, RKPH, SL, DJ, JE, CKBM) "
+                           "SELECT 'QCKCO' || %1, ((s.x - 1) % %2 + 1), %3, 'B9', 'R9', (1 + s.x % 5), (10 + s.x % 7), "
+                           "(1 + s.x % 5) * (10 + s.x % 7), %4 || '1' FROM %5")
+                .arg(pad(QStringLiteral("(s.x - 1) / %1 + 1").arg(LinesPerDocument), 10))
+                .arg(LinesPerDocument)
+                .arg(pad(QStringLiteral("(%1 / 7) * 10 + %1 % 7").arg(k), 8), lineStore, series(openingLines)));
+    }
+
     // The stock rows: every movement's signed quantity and value summed per row key.
     void fillStock()
     {
@@ -311,10 +351,11 @@ private:
 };
 
 // The chain-sized set of the sales reports: 10 million sales lines (69 % of 14.5 million lines of
-// every kind) over three years, 2024 to Year(); a month holds about 280,000 sales lines. Kept in a
-// database of its own (PHARMA_BENCH_PGDB), apart from the one-year set.
+// every kind) over three years, 2024 to Year(); a month holds about 280,000 sales lines. The 20
+// stores open with batches of their own (1.4 million opening lines), so the stock table holds about
+// two million rows. Kept in a database of its own (PHARMA_BENCH_PGDB), apart from the one-year set.
 struct ChainSalesData : StockData {
-    explicit ChainSalesData(db::Kind kind) : StockData(kind, 3, 14500000) {}
+    explicit ChainSalesData(db::Kind kind) : StockData(kind, 3, 14500000, 20) {}
 };
 
 }  // namespace bench
