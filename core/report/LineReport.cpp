@@ -5,12 +5,14 @@
 #include "db/FixedPoint.h"
 
 #include "db/Db.h"
+#include "db/ReadAside.h"
 #include "docs/DocumentHelpers.h"
 #include "session/DMForm.h"
 
 #include <QHash>
 
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace report {
@@ -128,12 +130,11 @@ void ApplyRanking(const LineReportDeclaration& decl, const QString& field, Resul
 namespace {
 
 // The available stock by medicine (the stock department of a chosen department alone, a
-// section's store; the permitted departments under "%"), read a row at each step while the
-// result is written: the server sums the stock meanwhile instead of before.
+// section's store; the permitted departments under "%"), read beside the sales statements (on a
+// connection of its own where it can): the server sums the stock meanwhile instead of after them.
 class StockRead {
 public:
-    // rows: about how many medicines the stock will be asked for.
-    StockRead(TFormDM& dm, const ReportScope& scope, int rows)
+    StockRead(TFormDM& dm, const ReportScope& scope)
     {
         ReportScope where;
         where.department = scope.department;
@@ -151,31 +152,20 @@ public:
         if (!f.isEmpty())
             sql += QStringLiteral(" where ") + f.sql;
         sql += QStringLiteral(" group by YPBM having sum(KYSL)<>0");
-        stock_.reserve(rows);
-        q_ = std::make_unique<db::Query>(c, sql);
-        f.bindTo(*q_);
-        q_->exec();
+        read_.emplace(c, [sql, f](db::Connection& on) {
+            QHash<QString, double> stock;
+            db::Query q(on, sql);
+            f.bindTo(q);
+            q.exec();
+            while (q.next())
+                stock.insert(q.value(0).toString(), RoundToScale(4, q.value(1).toDouble()));
+            return stock;
+        });
     }
-    void step()
-    {
-        if (!q_)
-            return;
-        if (!q_->next()) {
-            q_.reset();  // the statement goes back as soon as its last row is read
-            return;
-        }
-        stock_.insert(q_->value(0).toString(), RoundToScale(4, q_->value(1).toDouble()));
-    }
-    QHash<QString, double> rest()
-    {
-        while (q_)
-            step();
-        return std::move(stock_);
-    }
+    QHash<QString, double> rest() { return read_ ? read_->take() : QHash<QString, double>(); }
 
 private:
-    std::unique_ptr<db::Query> q_;
-    QHash<QString, double> stock_;
+    std::optional<db::ReadAside<QHash<QString, double>>> read_;
 };
 
 // Each written row's stock by its key, the medicine's code (0 empty; the totals row none).
@@ -205,6 +195,11 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
     for (const GroupColumn& g : group)
         texts << g.field;
     GroupedResult result(decl.numeric);
+    // The stock is read from the start, beside the sales statements; each row then takes its
+    // medicine's stock after the rows are written.
+    std::optional<StockRead> stock;
+    if (!decl.stockField.isEmpty() && !grouping)
+        stock.emplace(dm, scope);
     // A period read and a cumulative read of the same family and sign (the borrowing reports)
     // become one statement over the lines up to the last day, which sums the period's apart.
     QList<LineReportRead> reads = decl.reads;
@@ -241,6 +236,16 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
         int sign;
     };
     QList<Merge> merges;
+    // Reads apart: the first, up to kAside beside it, the rest after them.
+    struct Aside {
+        Merge merge;
+        db::ReadAside<LineSumRows> read;
+    };
+    static constexpr size_t kAside = 3;
+    std::optional<Merge> first;
+    LineSumsRequest firstRequest;
+    std::vector<std::unique_ptr<Aside>> aside;
+    QList<QPair<LineSumsRequest, Merge>> later;
     for (int at = 0; at < reads.size(); ++at) {
         const LineReportRead& read = reads[at];
         LineSumsRequest r;
@@ -289,8 +294,26 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
             merges.append({plus, minus, read.sign});
             continue;
         }
-        result.mergeRead(dm, r, texts.first(), texts, plus, minus, read.sign);
+        if (!first) {
+            first.emplace(Merge{plus, minus, read.sign});
+            firstRequest = r;
+        } else if (aside.size() < kAside) {
+            aside.emplace_back(new Aside{{plus, minus, read.sign}, {dm.MainConnection, LineSumRowsReader(dm, r)}});
+        } else {
+            later.append({r, {plus, minus, read.sign}});
+        }
     }
+    // The first read is merged as it arrives while the next ones run beside it (each on a
+    // connection of its own where it can), then merged in turn.
+    if (first)
+        result.mergeRead(dm, firstRequest, texts.first(), texts, first->plus, first->minus, first->sign);
+    for (const std::unique_ptr<Aside>& a : aside) {
+        const LineSumRows rows = a->read.take();
+        result.merge(rows, texts.first(), texts, a->merge.plus, a->merge.sign);
+        result.merge(rows, texts.first(), texts, a->merge.minus, -a->merge.sign);
+    }
+    for (const auto& [r, m] : later)
+        result.mergeRead(dm, r, texts.first(), texts, m.plus, m.minus, m.sign);
     if (together) {
         const LineSumRows rows = ReadMedicineSumRows(dm, group, requests);
         // Each read's fields come under its own place in the statement; those of one sign go in
@@ -313,14 +336,8 @@ void RunLineReport(TFormDM& dm, const LineReportDeclaration& decl, const LineGro
         result.derive(target, terms);
     if (!decl.rateField.isEmpty())
         result.rate(decl.rateField, decl.rateNumerator, decl.rateDenominator);
-    // The stock is read while the rows are written, each row holding a cell for it that takes
-    // the medicine's stock afterwards.
-    std::optional<StockRead> stock;
-    if (!decl.stockField.isEmpty() && !grouping) {
-        stock.emplace(dm, scope, result.count());
+    if (stock)
         result.constant(decl.stockField, 0.0, QVariant());
-        result.whileWriting([&stock] { stock->step(); });
-    }
     // The totals row sorts first by its Sort of 0 (a table without the column takes none).
     result.constant(QStringLiteral("Sort"), 1, 0);
     try {

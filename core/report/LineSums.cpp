@@ -205,11 +205,15 @@ LineSource lineSource(TFormDM& dm, const LineSumsRequest& request, const QString
     return out;
 }
 
-// Runs the request's statement and hands each row to row(q) as it arrives.
-template <class Row>
-void readLineSums(TFormDM& dm, const LineSumsRequest& request, Row&& row)
+// A request's statement, made with the login's rights and scope, runnable on any connection.
+struct LineSumsStatement {
+    QString sql;
+    LineSource source;
+    bool cumulative = false;
+};
+
+LineSumsStatement lineSumsStatement(TFormDM& dm, const LineSumsRequest& request)
 {
-    db::Connection& c = dm.MainConnection;
     QStringList select, group;
     for (const GroupColumn& g : request.group) {
         select << g.expression + QStringLiteral(" as ") + g.field;
@@ -223,20 +227,33 @@ void readLineSums(TFormDM& dm, const LineSumsRequest& request, Row&& row)
                                   : QStringLiteral("M.") + s.column;
         select << QStringLiteral("round(sum(%1),%2) as %3").arg(value).arg(s.scale).arg(s.field);
     }
-    const LineSource source = lineSource(dm, request, QStringLiteral("ls"), true, period, true);
-    const QString sql = QStringLiteral("select ") + select.join(u',') + source.sql + QStringLiteral(" group by ") +
-                        group.join(u',');
+    LineSumsStatement out;
+    out.source = lineSource(dm, request, QStringLiteral("ls"), true, period, true);
+    out.sql = QStringLiteral("select ") + select.join(u',') + out.source.sql + QStringLiteral(" group by ") + group.join(u',');
+    out.cumulative = request.cumulative;
+    return out;
+}
 
+// Runs the statement on c and hands each row to row(q) as it arrives.
+template <class Row>
+void runLineSums(db::Connection& c, const LineSumsStatement& s, Row&& row)
+{
     CustomPlans custom(c);
     // A period's headers through the date index (otherwise a month's are found by walking the
     // headers in another index's order), and no compiling of a statement that runs once.
-    IndexedReads indexed(c, !request.cumulative);
+    IndexedReads indexed(c, !s.cumulative);
     InterpretedRuns interpreted(c);
-    db::Query q(c, sql);
-    source.bindTo(q);
+    db::Query q(c, s.sql);
+    s.source.bindTo(q);
     q.exec();
     while (q.next())
         row(q);
+}
+
+template <class Row>
+void readLineSums(TFormDM& dm, const LineSumsRequest& request, Row&& row)
+{
+    runLineSums(dm.MainConnection, lineSumsStatement(dm, request), std::forward<Row>(row));
 }
 
 // A group cell as the rows keep it: the text ("" for null).
@@ -268,23 +285,35 @@ double sumValue(const db::Query& q, int i, int scale)
 
 }  // namespace
 
+std::function<LineSumRows(db::Connection&)> LineSumRowsReader(TFormDM& dm, const LineSumsRequest& request)
+{
+    QStringList fields;
+    for (const GroupColumn& g : request.group)
+        fields << g.field;
+    QList<int> scales;
+    for (const LineSum& s : request.sums) {
+        fields << s.field;
+        scales << s.scale;
+    }
+    const int groups = int(request.group.size());
+    return [statement = lineSumsStatement(dm, request), fields, scales, groups](db::Connection& c) {
+        LineSumRows out;
+        out.fields = fields;
+        // The columns by position, as selected: the group, then the sums.
+        const int width = int(fields.size());
+        runLineSums(c, statement, [&](const db::Query& q) {
+            for (int i = 0; i < groups; ++i)
+                out.cells << QVariant(groupText(q, i));
+            for (int i = groups; i < width; ++i)
+                out.cells << sumValue(q, i, scales[i - groups]);
+        });
+        return out;
+    };
+}
+
 LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request)
 {
-    LineSumRows out;
-    for (const GroupColumn& g : request.group)
-        out.fields << g.field;
-    for (const LineSum& s : request.sums)
-        out.fields << s.field;
-    // The columns by position, as selected: the group, then the sums.
-    const int groups = int(request.group.size());
-    const int width = int(out.fields.size());
-    readLineSums(dm, request, [&](const db::Query& q) {
-        for (int i = 0; i < groups; ++i)
-            out.cells << QVariant(groupText(q, i));
-        for (int i = groups; i < width; ++i)
-            out.cells << sumValue(q, i, request.sums[i - groups].scale);
-    });
-    return out;
+    return LineSumRowsReader(dm, request)(dm.MainConnection);
 }
 
 LineSumRows ReadMedicineSumRows(TFormDM& dm, const QList<GroupColumn>& medicine, const QList<LineSumsRequest>& requests)
@@ -525,7 +554,6 @@ void GroupedResult::fill(const QString& target, QHash<QString, double> values)
     fills_.append({target, std::move(values)});
 }
 
-void GroupedResult::whileWriting(std::function<void()> step) { step_ = std::move(step); }
 
 void GroupedResult::constant(const QString& target, const QVariant& rowValue, const QVariant& totalsValue)
 {
@@ -611,8 +639,6 @@ void GroupedResult::writeTo(ResultTable& out, const QString& keyField, const QSt
             }
             for (const Constant& k : constants_)
                 values[c++] = k.row;
-            if (step_)
-                step_();
             return true;
         };
     };

@@ -109,6 +109,9 @@ struct LineSumRows {
     const QVariant& at(int row, int field) const { return cells[qsizetype(row) * fields.size() + field]; }
 };
 LineSumRows ReadLineSumRows(TFormDM& dm, const LineSumsRequest& request);
+// The same read with its statement made now (the login's rights and scope), to run later on any
+// connection: a worker's own, beside the caller's other reads (db::ReadAside).
+std::function<LineSumRows(db::Connection&)> LineSumRowsReader(TFormDM& dm, const LineSumsRequest& request);
 
 // Several requests in one statement, grouped by the medicine: each request's approved lines summed
 // by M.YPBM apart under its own family and conditions, the sums side by side, the medicine's
@@ -153,8 +156,6 @@ public:
     // target := values[key] in every row whose key is listed (0 empty; the totals row none),
     // written with the rows.
     void fill(const QString& target, QHash<QString, double> values);
-    // Called after each row writeTo writes (a read that goes on while the rows are written).
-    void whileWriting(std::function<void()> step);
     // target := rowValue in every row and totalsValue in the totals row, written with the rows.
     void constant(const QString& target, const QVariant& rowValue, const QVariant& totalsValue);
     // Writes the rows in key order (an empty key first), numbers of 0 empty, and the totals row
@@ -187,7 +188,6 @@ private:
         QVariant row, totals;
     };
     QList<Constant> constants_;
-    std::function<void()> step_;
     QStringList texts_;  // the text fields of the first merge
     // The rows as they came (sorted by key once, when written) and each key's place among them.
     std::vector<Row> rows_;

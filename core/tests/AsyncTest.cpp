@@ -1,3 +1,4 @@
+#include "db/ReadAside.h"
 #include "session/DMForm.h"
 #include "TestDatabase.h"
 
@@ -112,3 +113,58 @@ TEST_P(RunAsyncDb, DatabaseWorkRunsOnItsOwnConnection)
 }
 
 INSTANTIATE_BOTH_KINDS(RunAsyncDb);
+
+namespace {
+
+class ReadAsideDb : public testkit::BothKinds {
+protected:
+    void prepare() override
+    {
+        conn().execute("CREATE TABLE ASIDE_T (N int)");
+        db::exec(conn(), "INSERT INTO ASIDE_T (N) VALUES (1), (2)");
+    }
+    struct Seen {
+        int sum = 0;
+        bool ownConnection = false;
+    };
+    db::ReadAside<Seen> sumAside()
+    {
+        db::Connection* caller = &conn();
+        return db::ReadAside<Seen>(conn(), [caller](db::Connection& c) {
+            return Seen{db::scalar(c, "SELECT SUM(N) FROM ASIDE_T").toInt(), &c != caller};
+        });
+    }
+};
+
+}  // namespace
+
+// Beside the caller's statements on PostgreSQL; on the caller's own connection where a second one
+// would not see the same rows (a transaction's own) or cannot work beside it (SQLite).
+TEST_P(ReadAsideDb, ReadsBesideTheCallerOnlyWhereItSeesTheSameRows)
+{
+    {
+        db::ReadAside<Seen> read = sumAside();
+        EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM ASIDE_T").toInt(), 2) << "the caller's connection stays free";
+        const Seen seen = read.take();
+        EXPECT_EQ(seen.sum, 3);
+        EXPECT_EQ(seen.ownConnection, GetParam() == db::Kind::PostgreSQL);
+    }
+    {
+        db::Transaction t(conn());
+        db::exec(conn(), "INSERT INTO ASIDE_T (N) VALUES (4)");
+        const Seen seen = sumAside().take();
+        EXPECT_EQ(seen.sum, 7) << "the transaction's own row is seen";
+        EXPECT_FALSE(seen.ownConnection);
+    }
+    EXPECT_EQ(sumAside().take().sum, 3) << "the rolled-back row is gone";
+
+    // The read's error reaches the caller when it takes the result; a read never taken is
+    // waited for, not left running.
+    db::ReadAside<int> failing(conn(), [](db::Connection& c) { return db::scalar(c, "SELECT N FROM NO_SUCH_TABLE").toInt(); });
+    EXPECT_THROW(failing.take(), db::DbError);
+    const int before = db::OpenConnections();
+    { db::ReadAside<Seen> dropped = sumAside(); }
+    EXPECT_EQ(db::OpenConnections(), before) << "closed once the dropped read ended";
+}
+
+INSTANTIATE_BOTH_KINDS(ReadAsideDb);
