@@ -1,6 +1,7 @@
 #include "SingleItems.h"
 
 #include "db/Db.h"
+#include "db/ReadAside.h"
 #include "db/SqlText.h"
 #include "docs/DocumentHelpers.h"  // SqlDateRange
 #include "report/CustomPlans.h"
@@ -10,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,6 +45,108 @@ class GatheredRows : public report::SessionSettings {
 public:
     explicit GatheredRows(db::Connection& c) : report::SessionSettings(c, {{"parallel_tuple_cost", "0"}}) {}
 };
+
+// A medicine's store cells: KC and XS of store i at 2i and 2i+1, only those with a row.
+struct SummaryCells {
+    std::vector<std::pair<int, double>> values;
+    double sums[2] = {0, 0};  // KCHJ, XSHJ
+
+    // v into the cells of the stores listed, KC (kind 0) or XS (kind 1).
+    void add(const std::vector<int>& stores, int kind, double v)
+    {
+        for (const int s : stores) {
+            const int slot = 2 * s + kind;
+            auto held = std::find_if(values.begin(), values.end(), [slot](const auto& p) { return p.first == slot; });
+            if (held == values.end())
+                values.emplace_back(slot, v);
+            else
+                held->second += v;
+            sums[kind] += v;
+        }
+    }
+    void merge(const SummaryCells& other)
+    {
+        for (const auto& [slot, v] : other.values) {
+            auto held = std::find_if(values.begin(), values.end(), [slot](const auto& p) { return p.first == slot; });
+            if (held == values.end())
+                values.emplace_back(slot, v);
+            else
+                held->second += v;
+        }
+        sums[0] += other.sums[0];
+        sums[1] += other.sums[1];
+    }
+};
+
+constexpr int kMedicineColumns = 14;  // the summary's BM … JHJ
+
+// A listed medicine: its code, its cells BM … JHJ as shown, its place in the summed cells.
+struct Listed {
+    QByteArray code;
+    QVariantList medicine;
+    int cells = -1;
+};
+
+// One statement's medicines, in the order its rows first name them. Codes are kept by their bytes
+// as they came: the parts bring some two million rows, and a text made of each, only to find it,
+// cost more than the reading.
+struct SummaryPart {
+    QHash<QByteArray, int> at;
+    std::vector<QByteArray> codes;
+    std::vector<SummaryCells> cells;
+};
+
+double summaryNumber(const db::Query& q, int i)
+{
+    db::Cell cell;
+    q.read(i, cell);
+    switch (cell.kind) {
+    case db::Cell::Null: return 0.0;
+    case db::Cell::Double: return cell.real;
+    case db::Cell::Int:
+    case db::Cell::LongLong: return double(cell.integer);
+    default: return q.value(i).toDouble();
+    }
+}
+
+// A code's bytes, valid until the next row: the driver's own when it has them, else made into spare.
+QByteArray summaryCode(const db::Query& q, int i, QByteArray& spare)
+{
+    const char* data = nullptr;
+    qsizetype size = 0;
+    if (q.text(i, data, size))
+        return QByteArray::fromRawData(data, size);
+    spare = q.value(i).toString().toUtf8();
+    return spare;
+}
+
+// A text cell without the driver's QVariant on the way; a null one as it came.
+QVariant summaryText(const db::Query& q, int i)
+{
+    const char* data = nullptr;
+    qsizetype size = 0;
+    return q.text(i, data, size) ? QVariant(QString::fromUtf8(data, size)) : q.value(i);
+}
+
+// The medicine codes that split the medicines into six ranges of about as many, in code order
+// (none for fewer than 4,000 medicines: one statement reads them at once).
+QStringList stockBounds(db::Connection& c)
+{
+    constexpr int kRanges = 6;
+    const qlonglong n = db::scalar(c, QStringLiteral("select count(*) from BM_YP")).toLongLong();
+    QStringList out;
+    if (n < 4000)
+        return out;
+    db::Query q(c, QStringLiteral("select BM from BM_YP order by BM limit 1 offset :at"));
+    for (int i = 1; i < kRanges; ++i) {
+        q.bind(QStringLiteral("at"), n * i / kRanges);
+        q.exec();
+        if (q.next())
+            out << q.value(0).toString();
+    }
+    out.removeDuplicates();
+    return out;
+}
 
 QString lacksAllMedicines(TFormDM& dm)
 {
@@ -341,113 +445,13 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
                              (filtered ? QStringLiteral(" and M.YPBM=Y.BM") : QString()) +
                              QStringLiteral(" and Z.SH='T' and Z.RQ between ") + period.sql + salesMedicines.sql + salesWithin +
                              QStringLiteral(" group by M.YPBM, Z.BMBM");
-    const QString stockSql = QStringLiteral("select K.YPBM, K.BMBM, sum(K.KCSL) from KC_KCDTB K") +
-                             (filtered ? QStringLiteral(", BM_YP Y where K.YPBM=Y.BM") : QStringLiteral(" where 1=1")) +
-                             stockMedicines.sql + stockWithin + QStringLiteral(" group by K.YPBM, K.BMBM");
+    const QString stockFrom = QStringLiteral("select K.YPBM, K.BMBM, sum(K.KCSL) from KC_KCDTB K") +
+                              (filtered ? QStringLiteral(", BM_YP Y where K.YPBM=Y.BM") : QStringLiteral(" where 1=1")) +
+                              stockMedicines.sql + stockWithin;
+    const QString stockGroup = QStringLiteral(" group by K.YPBM, K.BMBM");
 
-    // A medicine's cells: KC and XS of store i at 2i and 2i+1, only those with a row.
-    struct Cells {
-        std::vector<std::pair<int, double>> values;
-        double sums[2] = {0, 0};  // KCHJ, XSHJ
-    };
-    // Codes are looked up by their bytes as they came: the parts bring some 300,000 rows, and a
-    // text made of each, only to find it, cost more than the parts' reading.
-    QHash<QByteArray, int> medicineAt;
-    std::vector<QByteArray> codeOf;  // each medicine's code by its place in cells
-    std::vector<Cells> cells;
-    // A department's stores: each store whose code its own begins with (a store counts itself
-    // and the departments below it, and one below two nested stores counts in both).
-    QHash<QByteArray, std::vector<int>> storesOf;
-    const auto storesOfDepartment = [&](const QByteArray& department) -> const std::vector<int>& {
-        auto at = storesOf.find(department);
-        if (at == storesOf.end()) {
-            const QString code = QString::fromUtf8(department);
-            std::vector<int> in;
-            for (int i = 0; i < stores.size(); ++i)
-                if (code.startsWith(stores[i].code))
-                    in.push_back(i);
-            at = storesOf.insert(QByteArray(department.constData(), department.size()), in);
-        }
-        return *at;
-    };
-    const auto number = [](const db::Query& q, int i) {
-        db::Cell cell;
-        q.read(i, cell);
-        switch (cell.kind) {
-        case db::Cell::Null: return 0.0;
-        case db::Cell::Double: return cell.real;
-        case db::Cell::Int:
-        case db::Cell::LongLong: return double(cell.integer);
-        default: return q.value(i).toDouble();
-        }
-    };
-    // A code's bytes, valid until the next row: the driver's own when it has them, else made into
-    // spare.
-    const auto codeBytes = [](const db::Query& q, int i, QByteArray& spare) {
-        const char* data = nullptr;
-        qsizetype size = 0;
-        if (q.text(i, data, size))
-            return QByteArray::fromRawData(data, size);
-        spare = q.value(i).toString().toUtf8();
-        return spare;
-    };
-    // A text cell without the driver's QVariant on the way; a null one as it came.
-    const auto text = [](const db::Query& q, int i) {
-        const char* data = nullptr;
-        qsizetype size = 0;
-        return q.text(i, data, size) ? QVariant(QString::fromUtf8(data, size)) : q.value(i);
-    };
-    const auto readPart = [&](const QString& sql, const QList<QPair<QString, QVariant>>& params, int kind) {
-        // Planned for the period (kept prepared, a part would be planned once for any dates from
-        // its sixth run) and for a set in memory: a month's headers by INDEX_XSD_ZB_RQSUMS, then
-        // their lines by INDEX_XSD_MX_SUMS, read in parallel and summed once; the stock from
-        // INDEX_KC_KCDTB_YPBM, in medicine order.
-        report::InMemoryPlans plans(c);
-        std::optional<GatheredRows> gathered;
-        if (kind == 1)
-            gathered.emplace(c);
-        db::Query q(c, sql);
-        for (const auto& [name, value] : params)
-            q.bind(name, value);
-        q.exec();
-        // The stock comes by medicine: its rows mostly name the medicine of the row before.
-        QByteArray lastMedicine, spareMedicine, spareDepartment;
-        int last = -1;
-        while (q.next()) {
-            const QByteArray medicine = codeBytes(q, 0, spareMedicine);
-            if (last < 0 || medicine != lastMedicine) {
-                auto at = medicineAt.find(medicine);
-                if (at == medicineAt.end()) {
-                    at = medicineAt.insert(QByteArray(medicine.constData(), medicine.size()), int(cells.size()));
-                    cells.emplace_back();
-                    codeOf.push_back(at.key());
-                }
-                last = *at;
-                lastMedicine = at.key();
-            }
-            const std::vector<int>& in = storesOfDepartment(codeBytes(q, 1, spareDepartment));
-            if (in.empty())
-                continue;
-            const double v = number(q, 2);
-            Cells& m = cells[size_t(last)];
-            for (const int s : in) {
-                const int slot = 2 * s + kind;
-                auto held = std::find_if(m.values.begin(), m.values.end(), [slot](const auto& p) { return p.first == slot; });
-                if (held == m.values.end())
-                    m.values.emplace_back(slot, v);
-                else
-                    held->second += v;
-                m.sums[kind] += v;
-            }
-        }
-    };
-    // The stock first: its medicines then take their places in code order.
-    readPart(stockSql, stockParams, 0);
-    const size_t stocked = cells.size();
-    readPart(salesSql, salesParams, 1);
-
-    // The medicines of a listed category, in the order asked for or by code; a sort by a store
-    // cell or a total orders them here, ties by code.
+    // The medicines of a listed category, in the order asked for or by code (a sort by a store
+    // cell or a total orders them afterwards, ties by code), read beside the parts below.
     const QString byMedicine = medicineOrder(f.sortField);
     const int byCell = byMedicine.isEmpty() ? cellOrder(stores, f.sortField) : -1;
     const QString direction = f.descending ? QStringLiteral(" desc") : QStringLiteral(" asc");
@@ -455,26 +459,149 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     if (!byMedicine.isEmpty())
         order = QStringLiteral(" order by ") + byMedicine + direction +
                 (byMedicine == QStringLiteral("Y.BM") ? QString() : QStringLiteral(", Y.BM"));
-    static constexpr int kMedicineColumns = 14;  // BM … JHJ
-    db::Query q(c, QStringLiteral("select Y.BM, Y.TM, Y.MC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, L.MC as LBMC, Y.JLDW, Y.YXFL, "
-                                  "Y.PFJ, Y.LSJ, Y.HYJ, Y.JJ as JHJ from BM_YP Y, BM_YPLB L where Y.LB=L.BM") +
-                       listedMedicines.sql + order);
-    listedMedicines.bindTo(q);
-    q.exec();
-    QStringList fields;
     std::vector<bool> numeric;
-    for (const ResultColumn& col : out.columns()) {
-        fields << col.field;
+    for (const ResultColumn& col : out.columns())
         numeric.push_back(col.type == QStringLiteral("numeric"));
+    const QString listedSql = QStringLiteral("select Y.BM, Y.TM, Y.MC, Y.GG, Y.JXMC, Y.CDMC, Y.SCCJ, L.MC as LBMC, Y.JLDW, Y.YXFL, "
+                                             "Y.PFJ, Y.LSJ, Y.HYJ, Y.JJ as JHJ from BM_YP Y, BM_YPLB L where Y.LB=L.BM") +
+                              listedMedicines.sql + order;
+    db::ReadAside<std::vector<Listed>> listedRead(c, [listedSql, listedMedicines, numeric](db::Connection& on) {
+        std::vector<Listed> out;
+        db::Query q(on, listedSql);
+        listedMedicines.bindTo(q);
+        q.exec();
+        QByteArray spare;
+        while (q.next()) {
+            const QByteArray code = summaryCode(q, 0, spare);
+            Listed l{QByteArray(code.constData(), code.size()), {}, -1};
+            l.medicine.reserve(kMedicineColumns);
+            for (int i = 0; i < kMedicineColumns; ++i) {
+                if (i < int(numeric.size()) && numeric[size_t(i)]) {
+                    const double n = summaryNumber(q, i);
+                    l.medicine << (n == 0 ? QVariant() : QVariant(n));
+                } else {
+                    l.medicine << summaryText(q, i);
+                }
+            }
+            out.push_back(std::move(l));
+        }
+        return out;
+    });
+
+    // Each part is read into medicines of its own, in the order its rows name them; the parts are
+    // joined afterwards, the stock's first, so its medicines take their places in code order.
+    const auto readPart = [stores](db::Connection& on, const QString& sql, const QList<QPair<QString, QVariant>>& params,
+                                   int kind) {
+        SummaryPart part;
+        // Planned for the period (kept prepared, a part would be planned once for any dates from
+        // its sixth run) and for a set in memory: a month's headers by INDEX_XSD_ZB_RQSUMS, then
+        // their lines by INDEX_XSD_MX_SUMS, read in parallel and summed once; the stock from
+        // INDEX_KC_KCDTB_YPBM, in medicine order.
+        report::InMemoryPlans plans(on);
+        std::optional<GatheredRows> gathered;
+        if (kind == 1)
+            gathered.emplace(on);
+        db::Query q(on, sql);
+        for (const auto& [name, value] : params)
+            q.bind(name, value);
+        q.exec();
+        // A department's stores: each store whose code its own begins with (a store counts itself
+        // and the departments below it, and one below two nested stores counts in both).
+        QHash<QByteArray, std::vector<int>> storesOf;
+        const auto storesOfDepartment = [&](const QByteArray& department) -> const std::vector<int>& {
+            auto at = storesOf.find(department);
+            if (at == storesOf.end()) {
+                const QString code = QString::fromUtf8(department);
+                std::vector<int> in;
+                for (int i = 0; i < stores.size(); ++i)
+                    if (code.startsWith(stores[i].code))
+                        in.push_back(i);
+                at = storesOf.insert(QByteArray(department.constData(), department.size()), in);
+            }
+            return *at;
+        };
+        // The stock comes by medicine: its rows mostly name the medicine of the row before.
+        QByteArray lastMedicine, spareMedicine, spareDepartment;
+        int last = -1;
+        while (q.next()) {
+            const QByteArray medicine = summaryCode(q, 0, spareMedicine);
+            if (last < 0 || medicine != lastMedicine) {
+                auto at = part.at.find(medicine);
+                if (at == part.at.end()) {
+                    at = part.at.insert(QByteArray(medicine.constData(), medicine.size()), int(part.cells.size()));
+                    part.cells.emplace_back();
+                    part.codes.push_back(at.key());
+                }
+                last = *at;
+                lastMedicine = at.key();
+            }
+            const std::vector<int>& in = storesOfDepartment(summaryCode(q, 1, spareDepartment));
+            if (!in.empty())
+                part.cells[size_t(last)].add(in, kind, summaryNumber(q, 2));
+        }
+        return part;
+    };
+    const auto stockReader = [&](const QString& range, const QList<QPair<QString, QVariant>>& rangeParams) {
+        return [readPart, sql = stockFrom + range + stockGroup, params = stockParams + rangeParams](db::Connection& on) {
+            return readPart(on, sql, params, 0);
+        };
+    };
+    // On PostgreSQL the stock (a chain's two million rows) is read in medicine ranges side by side,
+    // each on a connection of its own, while the sales are read here.
+    std::vector<std::unique_ptr<db::ReadAside<SummaryPart>>> stockParts;
+    const QStringList bounds = c.kind() == db::Kind::PostgreSQL && c.transactionDepth() == 0 ? stockBounds(c) : QStringList();
+    for (int i = 0; i <= bounds.size(); ++i) {
+        QString range;
+        QList<QPair<QString, QVariant>> rangeParams;
+        if (i > 0) {
+            range += QStringLiteral(" and K.YPBM>=:hzr_lo");
+            rangeParams.append({QStringLiteral("hzr_lo"), bounds[i - 1]});
+        }
+        if (i < bounds.size()) {
+            range += QStringLiteral(" and K.YPBM<:hzr_hi");
+            rangeParams.append({QStringLiteral("hzr_hi"), bounds[i]});
+        }
+        stockParts.emplace_back(new db::ReadAside<SummaryPart>(c, stockReader(range, rangeParams)));
     }
+    SummaryPart salesPart = readPart(c, salesSql, salesParams, 1);
+
+    // A medicine's place in cells by its code; each medicine's code by its place.
+    QHash<QByteArray, int> medicineAt;
+    std::vector<QByteArray> codeOf;
+    std::vector<SummaryCells> cells;
+    const auto join = [&](SummaryPart&& part) {
+        if (cells.empty()) {
+            medicineAt = std::move(part.at);
+            codeOf = std::move(part.codes);
+            cells = std::move(part.cells);
+            return;
+        }
+        medicineAt.reserve(medicineAt.size() + part.at.size());
+        for (size_t i = 0; i < part.cells.size(); ++i) {
+            const auto at = medicineAt.constFind(part.codes[i]);
+            if (at == medicineAt.cend()) {
+                medicineAt.insert(part.codes[i], int(cells.size()));
+                codeOf.push_back(part.codes[i]);
+                cells.push_back(std::move(part.cells[i]));
+            } else {
+                cells[size_t(*at)].merge(part.cells[i]);
+            }
+        }
+    };
+    for (const std::unique_ptr<db::ReadAside<SummaryPart>>& p : stockParts)
+        join(p->take());
+    const size_t stocked = cells.size();
+    join(std::move(salesPart));
+
+    std::vector<Listed> listed = listedRead.take();
     // Most store cells are empty: a 0 is shown as none.
     const auto shown = [](double n) { return n == 0 ? QVariant() : QVariant(n); };
     // Straight into the rows, each cell at its column's place: the table's own appending copies
     // every one of the 56 cells twice more per row to format dates, and these columns hold none.
     RowSet& rows = out.rows();
     std::vector<int> at;  // the rows' place of each listed cell: BM … JHJ, KCHJ, XSHJ, the store cells
-    for (const QString& field : fields)
-        at.push_back(rows.columnIndex(field));
+    for (const ResultColumn& col : out.columns())
+        at.push_back(rows.columnIndex(col.field));
     QVector<QVariant> row(rows.columns().size());
     std::vector<int> filled;  // the row's places holding a value, emptied after each row
     const auto put = [&](size_t cell, QVariant v) {
@@ -483,8 +610,10 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
             filled.push_back(at[cell]);
         }
     };
-    const auto medicineCell = [&](int i) { return i < int(numeric.size()) && numeric[size_t(i)] ? shown(number(q, i)) : text(q, i); };
-    const auto append = [&](const Cells& m) {
+    const auto append = [&](Listed& l) {
+        for (int i = 0; i < kMedicineColumns && i < l.medicine.size(); ++i)
+            put(size_t(i), std::move(l.medicine[i]));
+        const SummaryCells& m = cells[size_t(l.cells)];
         put(kMedicineColumns, shown(m.sums[0]));
         put(kMedicineColumns + 1, shown(m.sums[1]));
         for (const auto& [slot, v] : m.values)
@@ -496,10 +625,8 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     };
     // By code the medicines come as the stock did: each is first tried against the stock's next
     // one, and looked up only when it is not that one.
-    QByteArray spare;
     size_t next = 0;
-    const auto find = [&]() -> int {
-        const QByteArray code = codeBytes(q, 0, spare);
+    const auto find = [&](const QByteArray& code) -> int {
         if (next < stocked && codeOf[next] == code)
             return int(next++);
         const auto found = medicineAt.constFind(code);
@@ -509,51 +636,25 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
             next = size_t(*found) + 1;
         return *found;
     };
-    if (byCell < 0) {
-        // In the statement's order: each medicine's row made as it comes.
-        while (q.next()) {
-            const int found = find();
-            if (found < 0)
-                continue;
-            for (int i = 0; i < kMedicineColumns; ++i)
-                put(size_t(i), medicineCell(i));
-            append(cells[size_t(found)]);
-        }
-        return;
+    for (Listed& l : listed)
+        l.cells = find(l.code);
+    std::erase_if(listed, [](const Listed& l) { return l.cells < 0; });
+    if (byCell >= 0) {
+        const auto key = [&](const Listed& l) {
+            const SummaryCells& m = cells[size_t(l.cells)];
+            if (byCell < 2)
+                return m.sums[byCell];
+            for (const auto& [slot, v] : m.values)
+                if (slot == byCell - 2)
+                    return v;
+            return 0.0;
+        };
+        std::stable_sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
+            return f.descending ? key(b) < key(a) : key(a) < key(b);
+        });
     }
-    struct Listed {
-        QVariantList medicine;
-        int cells;
-    };
-    std::vector<Listed> listed;
-    listed.reserve(cells.size());
-    while (q.next()) {
-        const int found = find();
-        if (found < 0)
-            continue;
-        QVariantList medicine;
-        medicine.reserve(kMedicineColumns);
-        for (int i = 0; i < kMedicineColumns; ++i)
-            medicine << medicineCell(i);
-        listed.push_back({std::move(medicine), found});
-    }
-    const auto key = [&](const Listed& l) {
-        const Cells& m = cells[size_t(l.cells)];
-        if (byCell < 2)
-            return m.sums[byCell];
-        for (const auto& [slot, v] : m.values)
-            if (slot == byCell - 2)
-                return v;
-        return 0.0;
-    };
-    std::stable_sort(listed.begin(), listed.end(), [&](const Listed& a, const Listed& b) {
-        return f.descending ? key(b) < key(a) : key(a) < key(b);
-    });
-    for (Listed& l : listed) {
-        for (int i = 0; i < kMedicineColumns && i < l.medicine.size(); ++i)
-            put(size_t(i), std::move(l.medicine[i]));
-        append(cells[size_t(l.cells)]);
-    }
+    for (Listed& l : listed)
+        append(l);
 }
 
 }  // namespace sales

@@ -689,4 +689,57 @@ TEST_P(SalesFlowReportsTest, StoreSummaryListsWhatLiesOutsideEveryStore)
     EXPECT_EQ(rows(n, {"BM", "KCHJ", "XSHJ"}), (QStringList{"Y10||", "Y11||"}));
 }
 
+// A chain's stock is read in medicine ranges side by side (on PostgreSQL, from a few thousand
+// medicines on): every medicine, those at the ranges' edges too, still gets each store's whole
+// stock, once, in code order.
+TEST_P(SalesFlowReportsTest, StoreSummaryOfManyMedicinesGetsEachStocksWholeSum)
+{
+    QStringList medicines, stock;
+    for (int i = 0; i < 5000; ++i) {
+        const QString code = QStringLiteral("M%1").arg(i, 4, 10, QChar('0'));
+        medicines << QStringLiteral("('%1', '药%1', '', '', '', '01', '', '', '', 'T', 0, 0, 0, 0)").arg(code);
+        stock << QStringLiteral("('0101', 'K1', '%1', 'P1', 'R1', %2, %2, 0)").arg(code).arg(i % 7 + 1);
+        if (i % 3 == 0)
+            stock << QStringLiteral("('02', 'K2', '%1', 'P1', 'R1', %2, %2, 0), ('01', 'K1', '%1', 'P2', 'R2', 1, 1, 0)")
+                         .arg(code)
+                         .arg(i % 5 + 1);
+    }
+    db::exec(conn(), "insert into BM_YP (BM, MC, TM, JP, GG, LB, BJ, YXFL, GHSBM, QY_FLAG, PFJ, LSJ, HYJ, JJ) values " +
+                         medicines.join(u','));
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE) values " + stock.join(u','));
+    const QList<Store> stores = SummaryStores(*dm);
+    ASSERT_EQ(stores.size(), 2);
+    StoreSummaryFilters f;
+    f.from = QDate(2026, 5, 1);
+    f.to = QDate(2026, 5, 31);
+    f.sortField = "BM";
+    ResultTable t(conn());
+    t.AddColumns(StoreSummaryColumns(stores));
+    ReadStoreSummary(*dm, stores, f, t);
+    // What each listed medicine's stock cells must hold, summed plainly.
+    QHash<QString, QStringList> expected;
+    db::Query q(conn(), "select K.YPBM, sum(case when K.BMBM like '01%' then K.KCSL end), "
+                        "sum(case when K.BMBM like '02%' then K.KCSL end) from KC_KCDTB K, BM_YP Y, BM_YPLB L "
+                        "where K.YPBM=Y.BM and Y.LB=L.BM and Y.BM like 'M%' group by K.YPBM");
+    q.exec();
+    const auto shown = [](const QVariant& v) { return v.isNull() || v.toDouble() == 0 ? QString() : QString::number(v.toDouble()); };
+    while (q.next())
+        expected.insert(q.value(0).toString(), {shown(q.value(1)), shown(q.value(2))});
+    ASSERT_EQ(expected.size(), 5000);
+    int many = 0;
+    QString last;
+    for (int r = 0; r < t.count(); ++r) {
+        const QString code = t.value(r, "BM").toString();
+        EXPECT_LT(last, code) << "in code order, each once";
+        last = code;
+        if (!code.startsWith(u'M'))
+            continue;
+        ++many;
+        const QStringList cells{shown(t.value(r, "KC01")), shown(t.value(r, "KC02"))};
+        EXPECT_EQ(cells, expected.value(code)) << code.toStdString();
+    }
+    EXPECT_EQ(many, 5000);
+    EXPECT_EQ(t.count(), 5008) << "the eight medicines of the fixture beside them";
+}
+
 INSTANTIATE_BOTH_KINDS(SalesFlowReportsTest);
