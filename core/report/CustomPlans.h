@@ -71,6 +71,17 @@ public:
     explicit InterpretedRuns(db::Connection& c) : SessionSettings(c, {{"jit", "off"}}) {}
 };
 
+// While it lives, PostgreSQL takes its parallel workers to cost nothing to start or to pass rows
+// on: a chain's two million stock rows summed by medicine in five workers, and a month's sales in
+// two more, instead of the stock alone in one (0.65 s against 1.25 s for the slow movers).
+class ParallelReads : public SessionSettings {
+public:
+    explicit ParallelReads(db::Connection& c, bool on = true)
+        : SessionSettings(c, {{"parallel_setup_cost", "0"}, {"parallel_tuple_cost", "0"}}, on)
+    {
+    }
+};
+
 // All three at once, for sums over a period's documents: planned for the run's values, costed
 // for a set the server holds in memory (a month's sales: headers by date then lines by number,
 // 0.35 s, instead of every line scanned, 0.9 s), not compiled. Every setting is back to the

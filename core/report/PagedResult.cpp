@@ -51,6 +51,7 @@ void PagedResult::Open()
     std::optional<report::InMemoryPlans> plans;
     if (query_.inMemoryPlans || query_.indexedAggregate)
         plans.emplace(c_);
+    report::ParallelReads parallel(c_, query_.parallelReads);
     db::Query q(c_, sql);
     for (const auto& [name, value] : query_.params)
         q.bind(name, value);
@@ -164,6 +165,7 @@ ResultPage PagedResult::fetch(const QString& sql, const QList<QPair<QString, QVa
     std::optional<report::InMemoryPlans> plans;
     if (query_.inMemoryPlans)
         plans.emplace(c_);
+    report::ParallelReads parallel(c_, query_.parallelReads);
     db::Query q(c_, sql);
     for (const auto& [name, value] : params)
         q.bind(name, value);

@@ -49,6 +49,9 @@ struct PagedQuery {
     // Each page's statement runs under report::InMemoryPlans (PostgreSQL): planned for its values,
     // costed for a set held in memory, not compiled. For sums over a period's documents.
     bool inMemoryPlans = false;
+    // Each page's statement and the aggregate run under report::ParallelReads (PostgreSQL): for a
+    // statement that sums a whole large table (a chain's stock) beside a period's lines.
+    bool parallelReads = false;
     // Values computed outside SQL: called on every page read, it may add fields to the page.
     std::function<void(ResultPage&)> completePage;
     // When select is the UNION ALL of these statements (the same output columns, each part's

@@ -456,6 +456,40 @@ TEST_P(ReportFrameTest, AQueryByPartsPagesCountsAndEndsAsTheOneStatement)
     }
 }
 
+// Read with the server's parallel workers made cheap: the same count and pages, and the
+// session's own settings again after the aggregate and each page.
+TEST_P(ReportFrameTest, AQueryReadInParallelPagesAsReadAlone)
+{
+    fillStock();
+    const bool pg = conn().dialect().kind() == db::Kind::PostgreSQL;
+    const auto settings = [&] {
+        return pg ? db::scalar(conn(), "show parallel_setup_cost").toString() + u'/' +
+                        db::scalar(conn(), "show parallel_tuple_cost").toString()
+                  : QString();
+    };
+    const QString before = settings();
+    for (const bool firstPage : {false, true}) {
+        SCOPED_TRACE(firstPage);
+        PagedQuery alone = stockQuery(50);
+        alone.params = {{"ck", "01"}};
+        alone.countWithFirstPage = firstPage;
+        PagedQuery parallel = alone;
+        parallel.parallelReads = true;
+        PagedResult a(conn(), alone), b(conn(), parallel);
+        a.Open();
+        b.Open();
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(b.count(), a.count());
+        QList<QStringList> pagesA, pagesB;
+        while (!a.atEnd())
+            pagesA << codesOf(a.ReadNext());
+        while (!b.atEnd())
+            pagesB << codesOf(b.ReadNext());
+        EXPECT_EQ(pagesB, pagesA);
+        EXPECT_EQ(settings(), before);
+    }
+}
+
 TEST_P(ReportFrameTest, ASmallResultIsReadWhole)
 {
     fillStock();

@@ -75,8 +75,10 @@ PagedQuery SlowMoversQuery(TFormDM& dm, const SlowMoverFilters& f)
     q.keys = {db::Name("LB"), db::Name("BM")};
     // The count comes with the first page: one pass over the stock and the period's lines.
     q.countWithFirstPage = true;
-    // The period's headers by date, then their lines by number.
+    // The period's headers by date, then their lines by number; the stock (a chain's two million
+    // rows) summed in the server's parallel workers.
     q.inMemoryPlans = true;
+    q.parallelReads = true;
     return q;
 }
 
