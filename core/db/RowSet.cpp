@@ -590,6 +590,8 @@ int RowSet::AppendValuesFrom(QVector<QVariant>& values)
     try {
         appendPage_->start();
         for (int c = 0; c < n; ++c) {
+            if (values[c].isNull())
+                continue;  // most cells of a wide report row: left null, nothing to type
             QVariant v = std::exchange(values[c], QVariant());
             // A text already in a text column and a number in a number column are typed in place.
             const ValueKind kind = kinds_[c];

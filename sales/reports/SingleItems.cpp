@@ -602,13 +602,10 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     std::vector<int> at;  // the rows' place of each listed cell: BM … JHJ, KCHJ, XSHJ, the store cells
     for (const ResultColumn& col : out.columns())
         at.push_back(rows.columnIndex(col.field));
-    QVector<QVariant> row(rows.columns().size());
-    std::vector<int> filled;  // the row's places holding a value, emptied after each row
+    QVector<QVariant> row(rows.columns().size());  // emptied again by each row's appending
     const auto put = [&](size_t cell, QVariant v) {
-        if (cell < at.size() && at[cell] >= 0 && v.isValid()) {
+        if (cell < at.size() && at[cell] >= 0 && v.isValid())
             row[at[cell]] = std::move(v);
-            filled.push_back(at[cell]);
-        }
     };
     const auto append = [&](Listed& l) {
         for (int i = 0; i < kMedicineColumns && i < l.medicine.size(); ++i)
@@ -618,10 +615,7 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
         put(kMedicineColumns + 1, shown(m.sums[1]));
         for (const auto& [slot, v] : m.values)
             put(size_t(kMedicineColumns + 2 + slot), shown(v));
-        rows.AppendValues(row);
-        for (const int i : filled)
-            row[i] = QVariant();
-        filled.clear();
+        rows.AppendValuesFrom(row);
     };
     // By code the medicines come as the stock did: each is first tried against the stock's next
     // one, and looked up only when it is not that one.
