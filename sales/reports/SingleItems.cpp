@@ -488,8 +488,8 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
         return out;
     });
 
-    // Each part is read into medicines of its own, in the order its rows name them; the parts are
-    // joined afterwards, the stock's first, so its medicines take their places in code order.
+    // Each part is read into medicines of its own, in the order its rows name them, and joined
+    // into one set of cells by code afterwards.
     const auto readPart = [stores](db::Connection& on, const QString& sql, const QList<QPair<QString, QVariant>>& params,
                                    int kind) {
         SummaryPart part;
@@ -565,14 +565,12 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
     }
     SummaryPart salesPart = readPart(c, salesSql, salesParams, 1);
 
-    // A medicine's place in cells by its code; each medicine's code by its place.
+    // A medicine's place in cells by its code.
     QHash<QByteArray, int> medicineAt;
-    std::vector<QByteArray> codeOf;
     std::vector<SummaryCells> cells;
     const auto join = [&](SummaryPart&& part) {
         if (cells.empty()) {
             medicineAt = std::move(part.at);
-            codeOf = std::move(part.codes);
             cells = std::move(part.cells);
             return;
         }
@@ -581,17 +579,16 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
             const auto at = medicineAt.constFind(part.codes[i]);
             if (at == medicineAt.cend()) {
                 medicineAt.insert(part.codes[i], int(cells.size()));
-                codeOf.push_back(part.codes[i]);
                 cells.push_back(std::move(part.cells[i]));
             } else {
                 cells[size_t(*at)].merge(part.cells[i]);
             }
         }
     };
+    // The sales first, while the stock's ranges are still being read.
+    join(std::move(salesPart));
     for (const std::unique_ptr<db::ReadAside<SummaryPart>>& p : stockParts)
         join(p->take());
-    const size_t stocked = cells.size();
-    join(std::move(salesPart));
 
     std::vector<Listed> listed = listedRead.take();
     // Most store cells are empty: a 0 is shown as none.
@@ -617,21 +614,10 @@ void ReadStoreSummary(TFormDM& dm, const QList<Store>& stores, const StoreSummar
             put(size_t(kMedicineColumns + 2 + slot), shown(v));
         rows.AppendValuesFrom(row);
     };
-    // By code the medicines come as the stock did: each is first tried against the stock's next
-    // one, and looked up only when it is not that one.
-    size_t next = 0;
-    const auto find = [&](const QByteArray& code) -> int {
-        if (next < stocked && codeOf[next] == code)
-            return int(next++);
-        const auto found = medicineAt.constFind(code);
-        if (found == medicineAt.cend())
-            return -1;
-        if (size_t(*found) < stocked)
-            next = size_t(*found) + 1;
-        return *found;
-    };
-    for (Listed& l : listed)
-        l.cells = find(l.code);
+    for (Listed& l : listed) {
+        const auto found = medicineAt.constFind(l.code);
+        l.cells = found == medicineAt.cend() ? -1 : *found;
+    }
     std::erase_if(listed, [](const Listed& l) { return l.cells < 0; });
     if (byCell >= 0) {
         const auto key = [&](const Listed& l) {
