@@ -118,6 +118,14 @@ protected:
             codes << q.value(0).toString();
         return codes;
     }
+    // Every page's codes from where the result stands to its end.
+    static QList<QStringList> pagesOf(PagedResult& result)
+    {
+        QList<QStringList> pages;
+        while (!result.atEnd())
+            pages << codesOf(result.ReadNext());
+        return pages;
+    }
     static QStringList codesOf(const ResultPage& page)
     {
         const int at = int(page.fields.indexOf(QRegularExpression("^ypbm$", QRegularExpression::CaseInsensitiveOption)));
@@ -437,11 +445,7 @@ TEST_P(ReportFrameTest, AQueryByPartsPagesCountsAndEndsAsTheOneStatement)
         EXPECT_EQ(b.count(), 1000);
         EXPECT_NEAR(b.total("KYSL").toDouble(), a.total("KYSL").toDouble(), 1e-6);
         EXPECT_NEAR(b.total("KCJE").toDouble(), a.total("KCJE").toDouble(), 1e-6);
-        QList<QStringList> pagesA, pagesB;
-        while (!a.atEnd())
-            pagesA << codesOf(a.ReadNext());
-        while (!b.atEnd())
-            pagesB << codesOf(b.ReadNext());
+        const QList<QStringList> pagesA = pagesOf(a), pagesB = pagesOf(b);
         EXPECT_EQ(pagesB, pagesA);
         QStringList all;
         for (const QStringList& page : pagesB)
@@ -480,12 +484,7 @@ TEST_P(ReportFrameTest, AQueryReadInParallelPagesAsReadAlone)
         b.Open();
         EXPECT_EQ(settings(), before);
         EXPECT_EQ(b.count(), a.count());
-        QList<QStringList> pagesA, pagesB;
-        while (!a.atEnd())
-            pagesA << codesOf(a.ReadNext());
-        while (!b.atEnd())
-            pagesB << codesOf(b.ReadNext());
-        EXPECT_EQ(pagesB, pagesA);
+        EXPECT_EQ(pagesOf(b), pagesOf(a));
         EXPECT_EQ(settings(), before);
     }
 }

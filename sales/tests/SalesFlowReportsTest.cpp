@@ -148,6 +148,18 @@ protected:
     {
         return v.isNull() ? QString() : v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString();
     }
+    // The stores' summary of May by code.
+    std::unique_ptr<ResultTable> maySummary(const QList<Store>& stores)
+    {
+        StoreSummaryFilters f;
+        f.from = QDate(2026, 5, 1);
+        f.to = QDate(2026, 5, 31);
+        f.sortField = "BM";
+        auto t = std::make_unique<ResultTable>(conn());
+        t->AddColumns(StoreSummaryColumns(stores));
+        ReadStoreSummary(*dm, stores, f, *t);
+        return t;
+    }
     static QStringList rows(const ResultTable& t, const QStringList& fields)
     {
         QStringList out;
@@ -662,9 +674,8 @@ TEST_P(SalesFlowReportsTest, StoreSummaryListsWhatLiesOutsideEveryStore)
     f.from = QDate(2026, 5, 1);
     f.to = QDate(2026, 5, 31);
     f.sortField = "BM";
-    ResultTable t(conn());
-    t.AddColumns(StoreSummaryColumns(stores));
-    ReadStoreSummary(*dm, stores, f, t);
+    const std::unique_ptr<ResultTable> summary = maySummary(stores);
+    const ResultTable& t = *summary;
     EXPECT_EQ(rows(t, {"BM", "KCHJ", "XSHJ", "KC01", "XS01", "KC02", "XS02"}),
               (QStringList{"Y1|3|22|3|22||", "Y10||||||", "Y11||||||", "Y2|4|1||1|4|", "Y3|6|2|3||3|2", "Y4|5||5|||",
                            "Y6|-1||-1|||", "Y7|6||||6|", "Y8|2|4.5|2|4.5||", "Y9|2|5|2|5||"}))
@@ -709,13 +720,8 @@ TEST_P(SalesFlowReportsTest, StoreSummaryOfManyMedicinesGetsEachStocksWholeSum)
     db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE) values " + stock.join(u','));
     const QList<Store> stores = SummaryStores(*dm);
     ASSERT_EQ(stores.size(), 2);
-    StoreSummaryFilters f;
-    f.from = QDate(2026, 5, 1);
-    f.to = QDate(2026, 5, 31);
-    f.sortField = "BM";
-    ResultTable t(conn());
-    t.AddColumns(StoreSummaryColumns(stores));
-    ReadStoreSummary(*dm, stores, f, t);
+    const std::unique_ptr<ResultTable> summary = maySummary(stores);
+    const ResultTable& t = *summary;
     // What each listed medicine's stock cells must hold, summed plainly.
     QHash<QString, QStringList> expected;
     db::Query q(conn(), "select K.YPBM, sum(case when K.BMBM like '01%' then K.KCSL end), "
