@@ -1646,13 +1646,18 @@ void RowSet::takeInserted(db::Query& q, const QVector<int>& rows, QVector<Writte
         bool changed = false;
         for (int k = 0; k < back.size(); ++k) {
             const int i = back[k];
+            // A null of the very type PostgreSQL reads the column as (most cells a new row leaves to
+            // the database) stays as it is.
+            if (given[i].isNull()) {
+                db::Cell cell;
+                q.read(k, cell);
+                if (cell.kind == db::Cell::Null && given[i].typeId() == q.columnType(k))
+                    continue;
+            }
             if (storedAsGiven(q, k, given[i]))
                 continue;
             QVariant v = fromDatabase(i, q.value(k));
             if (!changed) {
-                // A null that stays null changes nothing.
-                if (v.isNull() && given[i].isNull() && v.metaType() == given[i].metaType())
-                    continue;
                 values.resize(given.size());
                 for (int c = 0; c < given.size(); ++c)
                     values[c] = given[c];
