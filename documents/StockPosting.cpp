@@ -460,12 +460,24 @@ void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKe
                 .bind(QStringLiteral("r"), parts[4]);
         }
         q.exec();
+        // The figures as the driver holds them, without a value made of each.
+        const auto number = [&q](int i) {
+            db::Cell cell;
+            q.read(i, cell);
+            switch (cell.kind) {
+            case db::Cell::Double: return cell.real;
+            case db::Cell::Int:
+            case db::Cell::LongLong: return double(cell.integer);
+            case db::Cell::Null: return 0.0;
+            default: return q.value(i).toDouble();
+            }
+        };
         while (q.next()) {
             RowFigures f;
             for (std::size_t i = 0; i < std::size(kColumnNames); ++i)
-                f.q[i] = q.value(int(5 + i)).toDouble();
-            f.KCJE = q.value(10).toDouble();
-            f.CBJJ = q.value(11).toDouble();
+                f.q[i] = number(int(5 + i));
+            f.KCJE = number(10);
+            f.CBJJ = number(11);
             f.ZT = q.value(12).toInt();
             read.insert_or_assign(keyRead(q), f);
         }

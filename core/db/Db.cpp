@@ -675,6 +675,39 @@ Query& Query::exec()
     return *this;
 }
 
+Query& Query::send()
+{
+    connection_.refuseWhenBroken();
+    try {
+        query_->send();
+    } catch (const DbError& e) {
+        noteUnreadFailure();
+        connection_.forgetStatement(sql_);
+        connection_.reportError(e);
+        connection_.raiseLost(e);
+        throw;
+    }
+    return *this;
+}
+
+Query& Query::wait()
+{
+    try {
+        query_->wait();
+    } catch (const DbError& e) {
+        noteUnreadFailure();
+        connection_.forgetStatement(sql_);
+        connection_.reportError(e);
+        connection_.raiseLost(e);
+        throw;
+    }
+    noteUnreadFailure();
+    if (query_->changesSchema)
+        connection_.schemaChanged();
+    connection_.noteShapeChange(query_->changesSchema, query_->writesCatalogue);
+    return *this;
+}
+
 bool Query::next()
 {
     try {

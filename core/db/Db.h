@@ -290,6 +290,12 @@ public:
     // A text holding a NUL is refused (DbError) on both kinds: PostgreSQL would get it cut.
     Query& bind(const QString& name, const QVariant& value);
     Query& exec();
+    // exec() in two halves: send() may return before the server has answered (on PostgreSQL, a
+    // write inside a transaction), so the caller can work meanwhile; wait() takes the result and
+    // raises what exec() would. Nothing else runs on the connection in between without first
+    // taking this result; wait() must come before the result is read.
+    Query& send();
+    Query& wait();
 
     bool next();
     QVariant value(const QString& column) const;

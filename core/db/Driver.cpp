@@ -457,14 +457,50 @@ public:
                 throw e;
             }
         }
-        const int columns = shape_ ? PQnfields(shape_) : 0;
-        types_.resize(columns);
-        for (int i = 0; i < columns; ++i)
-            types_[i] = metaTypeOfOid(PQftype(shape_, i));
+        takeColumnTypes();
+    }
+
+    void send() override
+    {
+        PGconn* conn = state_->conn;
+        // Outside a transaction a statement whose plan went stale is prepared again and run once
+        // more, which only exec() does; a read streams its rows.
+        if (!conn || streams_ || PQtransactionStatus(conn) != PQTRANS_INTRANS) {
+            exec();
+            return;
+        }
+        if (state_->streaming != this)
+            settle(*state_);
+        reset();
+        const int n = int(values_.size());
+        std::vector<const char*> values(n);
+        std::vector<int> lengths(n), formats(n);
+        for (int i = 0; i < n; ++i) {
+            values[i] = values_[i].null ? nullptr : values_[i].text.constData();
+            lengths[i] = int(values_[i].text.size());
+            formats[i] = values_[i].binary ? 1 : 0;
+        }
+        if (!PQsendQueryPrepared(conn, name_.constData(), n, values.data(), lengths.data(), formats.data(), 0))
+            throw pgError(conn, nullptr);
+        sent_ = true;
+        state_->streaming = this;
+    }
+
+    void wait() override
+    {
+        if (sent_)
+            takeSent();
+        if (failure_ && !whole_ && !shape_) {
+            const DbError e = *std::exchange(failure_, nullptr);
+            reset();
+            throw e;
+        }
     }
 
     bool next() override
     {
+        if (sent_)
+            takeSent();
         rowResult_ = nullptr;
         rowHeld_ = nullptr;
         if (whole_) {
@@ -512,6 +548,10 @@ public:
     // connection is free afterwards.
     void drain(bool keep)
     {
+        if (sent_) {
+            takeSent();
+            return;
+        }
         if (!streaming_)
             return;
         const int columns = int(types_.size());
@@ -538,6 +578,7 @@ public:
     // The session closed while rows were still arriving: what was not read is lost, an error.
     void cutOff()
     {
+        sent_ = false;
         streaming_ = false;
         PQclear(std::exchange(ahead_, nullptr));
         if (!failure_)
@@ -725,17 +766,50 @@ private:
     // taken first.
     const PGresult* last() const
     {
+        if (sent_ && state_->conn)
+            const_cast<PgStatement*>(this)->takeSent();
         if (whole_)
             return whole_;
         if (streaming_ && state_->conn)
             const_cast<PgStatement*>(this)->drain(true);
         return end_;
     }
+    // The result of a statement sent, whole (its error kept for wait()); the connection is free.
+    void takeSent()
+    {
+        sent_ = false;
+        if (state_->streaming == this)
+            state_->streaming = nullptr;
+        PGconn* conn = state_->conn;
+        PGresult* first = nullptr;
+        while (PGresult* r = PQgetResult(conn)) {
+            if (!first)
+                first = r;
+            else
+                PQclear(r);
+        }
+        if (failedFirst(first)) {
+            failure_ = std::make_unique<DbError>(pgError(conn, first));
+            PQclear(first);
+            return;
+        }
+        whole_ = first;
+        rows_ = PQntuples(first);
+        shape_ = first;
+        takeColumnTypes();
+    }
+    void takeColumnTypes()
+    {
+        const int columns = shape_ ? PQnfields(shape_) : 0;
+        types_.resize(columns);
+        for (int i = 0; i < columns; ++i)
+            types_[i] = metaTypeOfOid(PQftype(shape_, i));
+    }
     // No result, no rows held; rows still arriving are dropped (an error among them is the
     // failure of a read left unfinished).
     void reset()
     {
-        if (streaming_ && state_->conn)
+        if ((streaming_ || sent_) && state_->conn)
             drain(false);
         if (failure_)
             unreadFailure_ = std::move(failure_);
@@ -842,6 +916,7 @@ private:
     std::unique_ptr<DbError> failure_;
     std::unique_ptr<DbError> unreadFailure_;
     bool streaming_ = false;  // rows of this statement are still arriving on the connection
+    bool sent_ = false;       // sent, its result not yet taken
     // The current row: in a libpq result or among the rows held.
     const PGresult* rowResult_ = nullptr;
     const HeldRows* rowHeld_ = nullptr;

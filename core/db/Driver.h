@@ -29,6 +29,11 @@ public:
     // among the later ones is raised by next(), and a statement run meanwhile on the session
     // first takes the rest of them into this one.
     virtual void exec() = 0;
+    // Runs the statement as exec() does, but may return before its result has come: wait() takes
+    // it (and raises its error). Until then the session serves nothing else: a statement run on it
+    // meanwhile first takes this one's result. By default the statement just runs.
+    virtual void send() { exec(); }
+    virtual void wait() {}
     virtual bool next() = 0;
     // The error of a result that was left (by clear or another exec) before its failing part was
     // read: once, then null.

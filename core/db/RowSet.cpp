@@ -1342,12 +1342,28 @@ void RowSet::writeInserts(const QVector<int>& rows, QVector<Written>& written)
         for (qsizetype i = 0; i < names.size() && i < types.size(); ++i)
             typeOf.insert(names[i].toUpper(), types[i]);
     }
+    // An insert sent and not yet answered: the next one's arrays are made meanwhile, then its rows
+    // are taken before anything else runs.
+    struct Sent {
+        QVector<int> rows, back;
+        std::unique_ptr<db::Query> q;
+    };
+    std::optional<Sent> sent;
+    const auto takeSent = [&] {
+        if (!sent)
+            return;
+        sent->q->wait();
+        takeInserted(*sent->q, sent->rows, written, sent->back);
+        sent.reset();
+    };
+    QVector<ServerTypeSlot> slots;
     for (int from = 0; from < rows.size();) {
         const QVector<int> cols = filled(rows_[rows[from]]);
         int to = from + 1;
         while (to < rows.size() && filled(rows_[rows[to]]) == cols)
             ++to;
         if (to - from == 1 || cols.isEmpty()) {
+            takeSent();
             for (; from < to; ++from)
                 writeRow(rows_[rows[from]], written);
             continue;
@@ -1363,26 +1379,37 @@ void RowSet::writeInserts(const QVector<int>& rows, QVector<Written>& written)
         }
         while (from < to) {
             const int arrayEnd = std::min(to, from + kArrayInsertRows);
-            if (!types.isEmpty() && writeInsertArrays(rows.mid(from, arrayEnd - from), cols, types, written)) {
-                from = arrayEnd;
-                continue;
+            ArrayInsert next;
+            if (!types.isEmpty()) {
+                if (slots.isEmpty())
+                    slots = serverTypes();
+                if (makeInsertArrays(rows.mid(from, arrayEnd - from), cols, types, slots, next)) {
+                    takeSent();
+                    sent.emplace(next.rows, next.back, std::make_unique<db::Query>(c_, next.sql));
+                    for (const auto& [name, literal] : next.bound)
+                        sent->q->bind(name, literal);
+                    sent->q->send();
+                    from = arrayEnd;
+                    continue;
+                }
             }
+            takeSent();
             // A type or a value (bytes) no array carries: the rows as a list of values.
             const int end = std::min(to, from + std::min(kInsertRows, kServerParameters / int(cols.size())));
             writeInsertRun(rows.mid(from, end - from), cols, written);
             from = end;
         }
     }
+    takeSent();
 }
 
-bool RowSet::writeInsertArrays(const QVector<int>& rows, const QVector<int>& cols, const QStringList& types,
-                               QVector<Written>& written)
+bool RowSet::makeInsertArrays(const QVector<int>& rows, const QVector<int>& cols, const QStringList& types,
+                              const QVector<ServerTypeSlot>& slots, ArrayInsert& out) const
 {
     // Each column's values as one array literal of the server's type, each element the text its
     // parameter would have carried.
     // Whether each column comes back as given is learnt from the same texts.
     std::vector<QByteArray> literals(cols.size(), QByteArray("{"));
-    const QVector<ServerTypeSlot> slots = serverTypes();
     std::vector<ServerType> serverOf(cols.size());
     for (int k = 0; k < cols.size(); ++k)
         serverOf[std::size_t(k)] = ServerType{ServerType::Kind(slots[cols[k]].kind), slots[cols[k]].limit};
@@ -1396,20 +1423,20 @@ bool RowSet::writeInsertArrays(const QVector<int>& rows, const QVector<int>& col
                 return false;
             if (kept[k] && !keptAsGiven(v, &t.text, serverOf[std::size_t(k)]))
                 kept[k] = false;
-            QByteArray& out = literals[std::size_t(k)];
+            QByteArray& literal = literals[std::size_t(k)];
             if (j)
-                out += ',';
+                literal += ',';
             if (t.null) {
-                out += "NULL";
+                literal += "NULL";
                 continue;
             }
-            out += '"';
+            literal += '"';
             for (const char ch : t.text) {
                 if (ch == '"' || ch == '\\')
-                    out += '\\';
-                out += ch;
+                    literal += '\\';
+                literal += ch;
             }
-            out += '"';
+            literal += '"';
         }
     }
     const db::Dialect& d = c_.dialect();
@@ -1422,17 +1449,17 @@ bool RowSet::writeInsertArrays(const QVector<int>& rows, const QVector<int>& col
     const QVector<int> backColumns = readBackColumns(cols, kept);
     for (int i : backColumns)
         back << d.identifier(columns_[i].name);
-    db::Query q(c_, QStringLiteral("INSERT INTO ") + table_.sql(d) + QStringLiteral(" (") + names.join(u',') +
-                        QStringLiteral(") SELECT ") + aliases.join(u',') + QStringLiteral(" FROM unnest(") +
-                        arrays.join(u',') + QStringLiteral(") WITH ORDINALITY AS new_rows(") + aliases.join(u',') +
-                        QStringLiteral(",n) ORDER BY n") +
-                        (back.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + back.join(u',')));
+    out.sql = QStringLiteral("INSERT INTO ") + table_.sql(d) + QStringLiteral(" (") + names.join(u',') +
+              QStringLiteral(") SELECT ") + aliases.join(u',') + QStringLiteral(" FROM unnest(") + arrays.join(u',') +
+              QStringLiteral(") WITH ORDINALITY AS new_rows(") + aliases.join(u',') + QStringLiteral(",n) ORDER BY n") +
+              (back.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + back.join(u','));
+    out.bound.clear();
     for (int k = 0; k < cols.size(); ++k) {
         literals[std::size_t(k)] += '}';
-        q.bind(aliases[k], QString::fromUtf8(literals[std::size_t(k)]));
+        out.bound.append({aliases[k], QString::fromUtf8(literals[std::size_t(k)])});
     }
-    q.exec();
-    takeInserted(q, rows, written, backColumns);
+    out.rows = rows;
+    out.back = backColumns;
     return true;
 }
 
@@ -1607,21 +1634,40 @@ void RowSet::takeInserted(db::Query& q, const QVector<int>& rows, QVector<Writte
     stored.reserve(rows.size());
     if (back.isEmpty() && q.rowsAffected() != rows.size())
         throw db::DbError(QStringLiteral("the inserted rows were not all written to ") + table_.text());
+    // A row whose defaults come back is built once with all of them: set one by one, each
+    // would copy the row's cells again.
+    QVector<QVariant> values;
     for (int at : rows) {
+        const Cells& given = rows_[at].current;
         if (back.isEmpty()) {
-            stored << rows_[at].current;
+            stored << given;
             continue;
         }
         if (!q.next())
             throw db::DbError(QStringLiteral("the inserted row cannot be read back from ") + table_.text());
-        Cells cells = rows_[at].current;
+        bool changed = false;
         for (int k = 0; k < back.size(); ++k) {
             const int i = back[k];
-            if (storedAsGiven(q, k, cells[i]))
+            // A null of the very type PostgreSQL reads the column as (most cells a new row leaves to
+            // the database) stays as it is.
+            if (given[i].isNull()) {
+                db::Cell cell;
+                q.read(k, cell);
+                if (cell.kind == db::Cell::Null && given[i].typeId() == q.columnType(k))
+                    continue;
+            }
+            if (storedAsGiven(q, k, given[i]))
                 continue;
-            cells.set(i, fromDatabase(i, q.value(k)));
+            QVariant v = fromDatabase(i, q.value(k));
+            if (!changed) {
+                values.resize(given.size());
+                for (int c = 0; c < given.size(); ++c)
+                    values[c] = given[c];
+                changed = true;
+            }
+            values[i] = std::move(v);
         }
-        stored << cells;
+        stored << (changed ? Cells(&nulls_, values) : given);
     }
     for (int j = 0; j < rows.size(); ++j) {
         Row& r = rows_[rows[j]];
@@ -1793,8 +1839,9 @@ void RowSet::settle(const QVector<Written>& written, bool committed)
             continue;
         }
         r.original = w.stored;
+        // A row written as it stands shares its cells with what was stored.
         bool same = true;
-        for (int c = 0; same && c < r.current.size(); ++c)
+        for (int c = 0; same && !r.current.isSharedWith(r.original) && c < r.current.size(); ++c)
             same = sameValue(r.current[c], r.original[c]);
         // Edits made after the save (within its transaction) stay pending.
         r.state = same ? State::Unchanged : State::Modified;

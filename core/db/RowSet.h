@@ -199,6 +199,8 @@ public:
         QVariant value(int column) const { return column >= 0 && column < size() ? (*this)[column] : QVariant(); }
         void set(int column, const QVariant& value);
         void append(const QVariant& value);  // a cell of a new last column
+        // The very same cells (one copy of the other, neither changed since).
+        bool isSharedWith(const Cells& other) const { return d_ == other.d_; }
 
     private:
         struct Block;
@@ -304,12 +306,25 @@ private:
     // A row parked by writeMoves is found by its parking key instead of as read (checked there).
     void writeRow(Row& r, QVector<Written>& written, const Cells* parkedAt = nullptr);
     void writeModified(const QVector<int>& rows, QVector<Written>& written);
+    // PostgreSQL: each column's server type as a new row's read-back needs it (by column).
+    struct ServerTypeSlot {
+        quint8 kind = 0;
+        int limit = -1;
+    };
     // New rows in their order: runs of them that fill the same columns in one statement each
     // (PostgreSQL), or row by row.
     void writeInserts(const QVector<int>& rows, QVector<Written>& written);
-    // False when a value cannot travel in an array (bytes): nothing was written.
-    bool writeInsertArrays(const QVector<int>& rows, const QVector<int>& cols, const QStringList& types,
-                           QVector<Written>& written);
+    // PostgreSQL: new rows as one insert of an array per column, its text and bound values
+    // made before it is sent (while the run's insert before it is on the server).
+    struct ArrayInsert {
+        QString sql;
+        QList<QPair<QString, QString>> bound;  // name, array literal
+        QVector<int> rows;
+        QVector<int> back;  // the columns it returns
+    };
+    // False when a value cannot travel in an array (bytes): nothing made.
+    bool makeInsertArrays(const QVector<int>& rows, const QVector<int>& cols, const QStringList& types,
+                          const QVector<ServerTypeSlot>& slots, ArrayInsert& out) const;
     void writeInsertRun(const QVector<int>& rows, const QVector<int>& cols, QVector<Written>& written);
     // SQLite: each new row by its own insert and read back by its row id, as writeRow does.
     void writeEachInsert(const QVector<int>& rows, QVector<Written>& written);
@@ -317,11 +332,6 @@ private:
     QVector<int> filledColumns(const Row& r) const;
     // 'back' are the columns the insert returned, in its order.
     void takeInserted(db::Query& q, const QVector<int>& rows, QVector<Written>& written, const QVector<int>& back);
-    // PostgreSQL: each column's server type as a new row's read-back needs it (by column).
-    struct ServerTypeSlot {
-        quint8 kind = 0;
-        int limit = -1;
-    };
     QVector<ServerTypeSlot> serverTypes() const;
     // For each given column (cols), whether the server keeps every row's value as given.
     QVector<bool> keptColumns(const QVector<const Row*>& rows, const QVector<int>& cols,

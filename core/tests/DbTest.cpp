@@ -948,6 +948,60 @@ TEST_P(DbTest, ACommitTheServerAnswersWithARollbackIsAnError)
     EXPECT_EQ(count(), 0);
 }
 
+// A statement sent and waited for is a statement run: its rows and count after wait(), its error
+// raised by wait() (the transaction spoilt), and one run on the connection in between first takes
+// its result, so the two land in the order given; outside a transaction it simply runs.
+TEST_P(DbTest, ASentStatementEndsAsARunOne)
+{
+    {
+        db::Transaction t(conn());
+        Query add(conn(), "INSERT INTO KC_T (ID, MC) VALUES (:id, 'sent') RETURNING ID");
+        add.bind("id", "s1").send();
+        add.wait();
+        ASSERT_TRUE(add.next());
+        EXPECT_EQ(add.value(0).toString(), "s1");
+        EXPECT_FALSE(add.next());
+
+        Query more(conn(), "INSERT INTO KC_T (ID, MC) SELECT ID || 'b', MC FROM KC_T WHERE ID=:id");
+        more.bind("id", "s1").send();
+        // Run meanwhile: it sees the sent row.
+        EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM KC_T").toInt(), 2);
+        more.wait();
+        EXPECT_EQ(more.rowsAffected(), 1);
+        t.commit();
+    }
+    EXPECT_EQ(count(), 2);
+
+    const auto expectSpoilt = [&](bool between) {
+        SCOPED_TRACE(between ? "a statement in between" : "waited at once");
+        db::Transaction t(conn());
+        insert(conn(), "s2");
+        Query taken(conn(), "INSERT INTO KC_T (ID) VALUES (:id)");
+        taken.bind("id", "s1").send();
+        if (between) {
+            EXPECT_THROW(db::scalar(conn(), "SELECT COUNT(*) FROM KC_T"), db::DbError);
+        }
+        EXPECT_THROW(taken.wait(), db::DbError);
+        EXPECT_THROW(t.commit(), db::DbError);
+    };
+    if (GetParam() == db::Kind::PostgreSQL) {
+        expectSpoilt(false);
+        expectSpoilt(true);
+    } else {
+        // SQLite runs it at send(): the failure comes there.
+        db::Transaction t(conn());
+        Query taken(conn(), "INSERT INTO KC_T (ID) VALUES (:id)");
+        EXPECT_THROW(taken.bind("id", "s1").send(), db::DbError);
+    }
+    EXPECT_EQ(count(), 2);
+
+    Query alone(conn(), "INSERT INTO KC_T (ID) VALUES (:id)");
+    alone.bind("id", "s3").send();
+    alone.wait();
+    EXPECT_EQ(alone.rowsAffected(), 1);
+    EXPECT_EQ(count(), 3);
+}
+
 // COPY's text format: every awkward value lands exactly as the same value bound to an INSERT
 // would, whichever cell it stands in; SQLite has no COPY and says so.
 TEST_P(DbTest, CopiedRowsLandAsBoundValuesWould)

@@ -991,6 +991,46 @@ TEST_P(RowSetTest, AFailingNewRowLateInALongSaveWritesNothing)
     EXPECT_EQ(mc(100 + 799), "m799");
 }
 
+// A run of new rows longer than one insert carries (PostgreSQL sends the next insert's arrays while
+// the one before is on the server): each row learns its defaults as stored, and a row failing in a
+// later insert writes nothing, the rows of the inserts before it back to what they were given.
+TEST_P(RowSetTest, ALongRunOfNewRowsLearnsItsDefaultsAndALateFailureKeepsNothing)
+{
+    conn().execute("CREATE TABLE T_RUN (ID integer NOT NULL PRIMARY KEY, MC varchar(20), SL numeric(16,2) DEFAULT 7, "
+                   "K varchar(4) DEFAULT 'x')");
+    db::exec(conn(), "INSERT INTO T_RUN (ID, MC) VALUES (-1, 'stored')");
+    constexpr int kNew = 25000, kTaken = 23000;
+    RowSet rs(conn());
+    rs.Open("SELECT ID, MC, SL, K FROM T_RUN ORDER BY ID", {}, "T_RUN", {"ID"});
+    for (int n = 0; n < kNew; ++n) {
+        const int a = rs.Append();
+        rs.setValue(a, "ID", n == kTaken ? -1 : n);
+        rs.setValue(a, "MC", QString("m%1").arg(n));
+    }
+    EXPECT_THROW(rs.ApplyUpdates(), db::DbError);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM T_RUN").toInt(), 1);
+    EXPECT_TRUE(rs.HasPendingUpdates());
+    for (const int r : {1, 5000, 10001, 20000, kTaken + 1}) {
+        EXPECT_EQ(rs.state(r), RowSet::State::Inserted) << r;
+        EXPECT_TRUE(rs.value(r, "SL").isNull()) << "no default of a row not stored, row " << r;
+    }
+    rs.setValue(1 + kTaken, "ID", kNew);
+    rs.ApplyUpdates();
+    EXPECT_FALSE(rs.HasPendingUpdates());
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM T_RUN").toInt(), kNew + 1);
+    for (int r = 1; r < rs.count(); ++r) {
+        if (rs.value(r, "SL").toDouble() != 7 || rs.value(r, "K").toString() != "x") {
+            ADD_FAILURE() << "row " << r << " did not learn its defaults";
+            break;
+        }
+    }
+    // Saved again: each row found as read.
+    for (int r = 1; r < rs.count(); r += 999)
+        rs.setValue(r, "K", "y");
+    rs.ApplyUpdates();
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM T_RUN WHERE K='y'").toInt(), (kNew + 998) / 999);
+}
+
 // Many edits in one save (written in batches on PostgreSQL): every row is still checked, and a row
 // changed by another user refuses the whole save, named as in the row-by-row write.
 TEST_P(RowSetTest, ManyEditsAreWrittenAndEachRowIsStillChecked)
