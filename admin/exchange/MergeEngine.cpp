@@ -36,6 +36,10 @@ struct PreparedTable {
     bool figuresRead = false;
     QString figuresError;
     QHash<QString, std::tuple<qint64, qint64, qint64>> figures;
+    // The COPY text of the lines as a batch of every header writes them (header by header), made
+    // by the reader for the target's columns 'linesFrom' picks; empty when not made.
+    QList<QByteArray> linesCopy;
+    QList<int> linesFrom;
 };
 
 struct PreparedSource {
@@ -127,11 +131,16 @@ bool overArrays(const db::Connection& c) { return c.kind() == db::Kind::PostgreS
 // A run of 200 stores grows the head office's tables from nothing to hundreds of thousands of rows:
 // a plan PostgreSQL keeps for a statement made when they were small (a scan of the whole table for
 // a lookup of a thousand keys) would stay for the rest of the run. The merge's transactions plan
-// every statement for its own values and the tables as they stand.
+// every statement for its own values and the tables as they stand. The statistics do not follow
+// within a run either (the tables were last analysed nearly empty), so the planner still took the
+// held check over the grown XSD_ZB for a scan of the whole table, store after store; every
+// statement of the merge looks rows up by key, so whole-table scans are left as the last resort.
 void planEachStatement(db::Connection& c)
 {
-    if (c.kind() == db::Kind::PostgreSQL)
-        c.execute(QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
+    if (c.kind() != db::Kind::PostgreSQL)
+        return;
+    // Both for this transaction only, in one round trip.
+    db::scalar(c, QStringLiteral("select set_config('plan_cache_mode', 'force_custom_plan', true), set_config('enable_seqscan', 'off', true)"));
 }
 
 // The element types of the table's columns by upper-case name ("numeric", "character varying" …),
@@ -328,22 +337,48 @@ MergeRows rowsOfBatch(const MergeSource& source, const db::Name& table, const QS
     return out;
 }
 
+// The target's columns that the rows have, by name (the target's spelling, in the rows' order),
+// and which of the rows' columns each takes.
+void matchColumns(const QStringList& targetColumns, const QStringList& rowColumns, QStringList& names, QList<int>& from)
+{
+    for (int i = 0; i < rowColumns.size(); ++i)
+        for (const QString& t : targetColumns)
+            if (t.compare(rowColumns[i], Qt::CaseInsensitive) == 0 && db::Name::IsPlain(t)) {
+                names << t;
+                from << i;
+                break;
+            }
+}
+
+// COPY's text of the rows 'which' [at, at + n), the columns 'from' of each.
+QByteArray copyText(const MergeRows& rows, const QList<int>& which, qsizetype at, qsizetype n, const QList<int>& from)
+{
+    QByteArray data;
+    for (qsizetype r = at; r < at + n; ++r) {
+        const QVariantList& row = rows.rows[which[r]];
+        for (int c = 0; c < from.size(); ++c) {
+            if (c)
+                data += '\t';
+            db::driver::AppendCopyField(data, row[from[c]]);
+        }
+        data += '\n';
+    }
+    return data;
+}
+
 // Inserts rows by column name: the columns the target's table has, several rows a statement (on
-// PostgreSQL with COPY, as a bulk load would).
-void insertRows(db::Connection& target, const db::Name& table, const MergeRows& rows, const QList<int>& which)
+// PostgreSQL with COPY, as a bulk load would). 'made' is the COPY text of these rows a reader made
+// beforehand for the columns 'madeFrom' picks, taken when the columns are still those.
+void insertRows(db::Connection& target, const db::Name& table, const MergeRows& rows, const QList<int>& which,
+                const QList<QByteArray>* made = nullptr, const QList<int>& madeFrom = {})
 {
     if (which.isEmpty())
         return;
     QStringList names;
     QList<int> from;
-    const QStringList targetColumns = target.columnsOf(table.text());
-    for (int i = 0; i < rows.columns.size(); ++i)
-        for (const QString& t : targetColumns)
-            if (t.compare(rows.columns[i], Qt::CaseInsensitive) == 0 && db::Name::IsPlain(t)) {
-                names << target.dialect().identifier(t);
-                from << i;
-                break;
-            }
+    matchColumns(target.columnsOf(table.text()), rows.columns, names, from);
+    for (QString& n : names)
+        n = target.dialect().identifier(n);
     if (names.isEmpty())
         throw db::DbError(QStringLiteral("表[") + table.text() + QStringLiteral("]没有相同的字段"));
     const QString head = QStringLiteral("insert into ") + table.sql(target.dialect()) + QStringLiteral(" (") + names.join(u',') +
@@ -352,19 +387,10 @@ void insertRows(db::Connection& target, const db::Name& table, const MergeRows& 
         // COPY reads each field as its column's type reads text, so no type needs naming here.
         const QString sql = QStringLiteral("COPY ") + table.sql(target.dialect()) + QStringLiteral(" (") + names.join(u',') +
                             QStringLiteral(") FROM STDIN");
-        QByteArray data;
-        for (qsizetype at = 0; at < which.size(); at += kArrayRows) {
+        const bool takeMade = made && madeFrom == from && made->size() == (which.size() + kArrayRows - 1) / kArrayRows;
+        for (qsizetype at = 0, chunk = 0; at < which.size(); at += kArrayRows, ++chunk) {
             const qsizetype n = std::min(kArrayRows, which.size() - at);
-            data.clear();
-            for (qsizetype r = at; r < at + n; ++r) {
-                const QVariantList& row = rows.rows[which[r]];
-                for (int c = 0; c < from.size(); ++c) {
-                    if (c)
-                        data += '\t';
-                    db::driver::AppendCopyField(data, row[from[c]]);
-                }
-                data += '\n';
-            }
+            const QByteArray data = takeMade ? made->at(chunk) : copyText(rows, which, at, n, from);
             target.copyIn(sql, data);
         }
         return;
@@ -861,6 +887,7 @@ struct PlannedRead {
     QString table;  // as listed
     QString kind;
     std::optional<db::Name> header, lines, js;
+    QStringList lineColumns;  // the target's columns of 'lines' (PostgreSQL: their COPY text is made ahead)
     bool insurance = false;
 };
 
@@ -881,6 +908,8 @@ QList<PlannedRead> planReads(db::Connection& target, const QList<ListedTable>& t
         r.header = resolve(t.table);
         if (flagAt(t.upDownFlag, 0))
             r.lines = resolve(r.kind + QStringLiteral("_MX"));
+        if (r.lines && overArrays(target))
+            r.lineColumns = target.columnsOf(r.lines->text());
         if (flagAt(t.upDownFlag, 1))
             r.js = resolve(r.kind + QStringLiteral("_JS"));
         r.insurance = flagAt(t.upDownFlag, 2);
@@ -979,6 +1008,23 @@ std::shared_ptr<PreparedSource> prepareFile(ExchangeReader& file, const QList<Pl
                 for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
                     const auto& [n, SL, JE] = it.value();
                     t.figures.insert(it.key(), {n, units(SL), units(JE)});
+                }
+                // Their COPY text as the merge writes the lines of a batch whose every header is
+                // new, made here rather than on the merging thread while the server waits.
+                const int hid = t.headers.columnOf(QStringLiteral("ID"));
+                if (!p.lineColumns.isEmpty() && id >= 0 && hid >= 0) {
+                    QHash<QString, QList<int>> linesOf;
+                    for (int i = 0; i < l.rows.size(); ++i)
+                        linesOf[l.rows[i][id].toString()] << i;
+                    QList<int> order;
+                    order.reserve(l.rows.size());
+                    for (const QVariantList& h : t.headers.rows)
+                        order << linesOf.value(h[hid].toString());
+                    QStringList names;
+                    matchColumns(p.lineColumns, l.columns, names, t.linesFrom);
+                    if (!names.isEmpty())
+                        for (qsizetype at = 0; at < order.size(); at += kArrayRows)
+                            t.linesCopy << copyText(l, order, at, std::min(kArrayRows, order.size() - at), t.linesFrom);
                 }
             }
         }
@@ -1134,7 +1180,8 @@ bool TableMerge::run()
         MergeRows out = takeAhead(a);
         const int k = out.columnOf(key);
         const QSet<QString>& keep = allFresh ? freshSet : freshOnly;
-        if (k >= 0)
+        // Left shared with the reader's rows when every one belongs to the batch.
+        if (k >= 0 && std::any_of(out.rows.cbegin(), out.rows.cend(), [&](const QVariantList& r) { return !keep.contains(r[k].toString()); }))
             out.rows.removeIf([&](const QVariantList& r) { return !keep.contains(r[k].toString()); });
         return out;
     };
@@ -1175,7 +1222,7 @@ bool TableMerge::run()
     QList<StockStep> stock;
     QList<SettlementStep> settles;
     QList<int> allLines;
-    QStringList partnerCodes;
+    QSet<QString> partnerSet;  // the batch's partners, each once (sorted into partnerCodes)
     QList<std::pair<int, QString>> partnerSteps;  // header row, partner code
     // Step B reads the store's amounts, step A changes the copy's: the source's rows kept apart.
     MergeRows sourceHeaders = headers;
@@ -1188,8 +1235,8 @@ bool TableMerge::run()
             const QString code = MergeRow(sourceHeaders, sourceHeaders.rows[h]).text(QStringLiteral("DWBM"));
             if (rules_ && rules_->partnerValues) {
                 partnerSteps.append({h, code});
-                if (!code.isEmpty() && !partnerCodes.contains(code))
-                    partnerCodes << code;
+                if (!code.isEmpty())
+                    partnerSet.insert(code);
             }
         }
         if (rules_)
@@ -1252,8 +1299,11 @@ bool TableMerge::run()
     insertRows(target_, headerTable, headers, fresh);
     if (mergeHook())
         mergeHook()(listed_.table, 0);
-    if (linesTable)
-        insertRows(target_, *linesTable, lines, allLines);
+    if (linesTable) {
+        // The reader's text holds the lines of every header it read, in the batch's order.
+        const bool made = allFresh && ahead && ahead->lines.read && !ahead->linesCopy.isEmpty();
+        insertRows(target_, *linesTable, lines, allLines, made ? &ahead->linesCopy : nullptr, made ? ahead->linesFrom : QList<int>());
+    }
     if (jsTable) {
         QList<int> all;
         for (int i = 0; i < settlements.rows.size(); ++i)
@@ -1275,6 +1325,7 @@ bool TableMerge::run()
     if (!partnerSteps.isEmpty()) {
         static const QList<db::Name> memberColumns = {"MC",      "DWLX",    "LJXF", "LJJF", "DXJF", "SYJF",   "SJ_FLAG",
                                                       "CARD_XF", "CARD_YE", "CARD_CZ", "WLYE", "HYJB", "SYJG", "SYZK"};
+        QStringList partnerCodes(partnerSet.cbegin(), partnerSet.cend());
         partnerCodes.sort();
         QHash<QString, PartnerRow> partners = PartnerRow::LoadMany(target_, partnerCodes, memberColumns);
         const PartnerStep step{target_, settings_};
