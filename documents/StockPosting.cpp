@@ -841,6 +841,29 @@ void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QLi
             it->second.created = true;
 }
 
+bool LockKnownStockRows(StockPostingContext& ctx, const QList<StockLine>& lines)
+{
+    db::Connection& c = ctx.connection;
+    needTransaction(c, "LockKnownStockRows");
+    if (c.dialect().forUpdate().isEmpty())
+        return true;
+    std::vector<StockKey> keys;
+    keys.reserve(std::size_t(lines.size()));
+    for (const StockLine& line : lines)
+        if (line.CB != QLatin1String("N"))
+            keys.push_back(StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH), keyText(line.RKPH)});
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (!ctx.lockedRows || ctx.lockedRows->depth != c.transactionDepth()) {
+        ctx.lockedRows = std::make_shared<LockedStockRows>();
+        ctx.lockedRows->depth = c.transactionDepth();
+    }
+    lockStockKeys(c, keys, ctx.lockedRows->rows);
+    const auto& held = ctx.lockedRows->rows;
+    return std::all_of(keys.begin(), keys.end(), [&](const StockKey& k) { return held.find(k) != held.end(); });
+}
+
 std::optional<LockedStockFigures> LockedStockRow(const StockPostingContext& ctx, const StockLine& line,
                                                  const QString& receiptBatch)
 {

@@ -201,6 +201,13 @@ void WriteStockRowColumns(StockPostingContext& ctx, const StockLine& line, const
 // the open transaction (std::logic_error otherwise).
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines);
+// The same for rows the caller knows exist (a transaction that committed made or read them, and
+// stock rows are not deleted while it runs): read for update in key order without first trying to
+// make them, so the server passes over the keys once, not twice. The key's receipt batch is the
+// line's own. False when a row was not found: the rows found stay held, and the caller takes
+// LockStockRows for all (a row another posting makes meanwhile is then waited for, and a ring of
+// waits with it is ended by the server with an error, never with a lost change). True on SQLite.
+bool LockKnownStockRows(StockPostingContext& ctx, const QList<StockLine>& lines);
 // A stock row's figures as LockStockRows read them for update, kept current by the lines posted
 // onto the row since.
 struct LockedStockFigures {

@@ -84,6 +84,10 @@ public:
         return name;
     }
 
+    // The stock rows (BMBM, CKBM, YPBM, SCPH, RKPH) that a committed table of the run locked: they
+    // exist, so the next stores' batches that reach only these are locked without making rows.
+    std::set<std::tuple<QString, QString, QString, QString, QString>> knownStock;
+
 private:
     db::Connection& c_;
     QHash<QString, db::Name> tables_, columns_;
@@ -501,8 +505,10 @@ std::optional<StockStep> stockStep(const StockMovement& m, const MergeRow& heade
 }
 
 // Takes the stock rows of the steps under lock in the one key order (making the missing ones),
-// moves them in memory step by step and writes each changed row once.
-void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<StockStep>& steps, const MergeSettings& settings)
+// moves them in memory step by step and writes each changed row once. 'locked' gets the keys of
+// the rows held (PostgreSQL).
+void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<StockStep>& steps, const MergeSettings& settings,
+                std::vector<StockKey>& locked)
 {
     if (steps.isEmpty())
         return;
@@ -525,12 +531,15 @@ void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<S
             l.CKMC = name;
             lines << l;
         }
-        documents::LockStockRows(ctx, policy, documents::StockDocument{QStringLiteral("JK"), QString(), true}, lines);
+        const bool known = std::all_of(rows.cbegin(), rows.cend(), [&](const auto& r) { return catalogue.knownStock.count(r.first) > 0; });
+        if (!known || !documents::LockKnownStockRows(ctx, lines))
+            documents::LockStockRows(ctx, policy, documents::StockDocument{QStringLiteral("JK"), QString(), true}, lines);
         for (const documents::StockLine& l : lines) {
             const std::optional<documents::LockedStockFigures> f = documents::LockedStockRow(ctx, l, l.RKPH);
             if (!f)
                 throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not locked"));
             StockRowState& r = rows[{l.BMBM, l.CKBM, l.YPBM, l.SCPH, l.RKPH}];
+            locked.push_back({l.BMBM, l.CKBM, l.YPBM, l.SCPH, l.RKPH});
             r.exists = true;
             r.KCSL = f->KCSL, r.KYSL = f->KYSL, r.KCJE = f->KCJE, r.CBJJ = f->CBJJ;
             r.startKYSL = f->KYSL;
@@ -1321,7 +1330,8 @@ bool TableMerge::run()
     for (const SettlementStep& s : settles)
         if (!applySettlement(target_, catalogue_, s))
             ++withoutSettledItem;
-    applyStock(target_, catalogue_, stock, settings_);
+    std::vector<StockKey> lockedStock;
+    applyStock(target_, catalogue_, stock, settings_, lockedStock);
     if (!partnerSteps.isEmpty()) {
         static const QList<db::Name> memberColumns = {"MC",      "DWLX",    "LJXF", "LJJF", "DXJF", "SYJF",   "SJ_FLAG",
                                                       "CARD_XF", "CARD_YE", "CARD_CZ", "WLYE", "HYJB", "SYJG", "SYZK"};
@@ -1379,6 +1389,7 @@ bool TableMerge::run()
     if (mergeHook())
         mergeHook()(listed_.table, int(fresh.size()));
     tx.commit();
+    catalogue_.knownStock.insert(lockedStock.begin(), lockedStock.end());
     report_.copied[listed_.table] += fresh.size();
     report_.differing << differing;
     for (const QString& c : unknownMedicines)
