@@ -152,6 +152,7 @@ struct RowFigures {
     double CBJJ = 0;
     int ZT = 0;
     bool created = false;  // made by LockStockRows, not yet reached by a line
+    QString place;         // the row's ctid as LockStockRows read it, until a line writes the row
 };
 
 const QString kKey = QStringLiteral(" where BMBM=:bmbm and CKBM=:ckbm and YPBM=:ypbm and SCPH=:scph and RKPH=:rkph");
@@ -435,11 +436,11 @@ void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKe
         // One key (a one-line posting, a correction) by the key itself: the join on the arrays is
         // planned afresh at every call, which took more than the lock.
         static const QString one = QStringLiteral(
-            "select BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT from KC_KCDTB "
+            "select BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT, ctid from KC_KCDTB "
             "where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r for update");
         static const QString many = QStringLiteral(
             "select K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH, K.KCSL, K.KYSL, K.YDSL, K.JCSL, K.JRSL, "
-            "K.KCJE, K.CBJJ, K.ZT from KC_KCDTB K join unnest(CAST(:b AS text[]), CAST(:c AS text[]), "
+            "K.KCJE, K.CBJJ, K.ZT, K.ctid from KC_KCDTB K join unnest(CAST(:b AS text[]), CAST(:c AS text[]), "
             "CAST(:y AS text[]), CAST(:s AS text[]), CAST(:r AS text[])) as U(b, c, y, s, r) "
             "on K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r "
             "order by K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH for update of K");
@@ -467,6 +468,9 @@ void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKe
             f.KCJE = q.value(10).toDouble();
             f.CBJJ = q.value(11).toDouble();
             f.ZT = q.value(12).toInt();
+            const char* data = nullptr;
+            qsizetype size = 0;
+            f.place = q.text(13, data, size) ? QString::fromLatin1(data, size) : q.value(13).toString();
             read.insert_or_assign(keyRead(q), f);
         }
     }
@@ -747,6 +751,7 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         if (ctx.writes->set(stockRows, {keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
                                         result.RKPH},
                             values)) {
+            row.place.clear();  // the write gives the row another place
             *kept = row;
             return result;
         }
@@ -765,8 +770,10 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     if (update.rowsAffected() != 1)
         throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not written"));
     // A later line of the same row works from what this one wrote.
-    if (kept)
+    if (kept) {
+        row.place.clear();
         *kept = row;
+    }
     return result;
 }
 
@@ -777,7 +784,14 @@ void WriteStockRowColumns(StockPostingContext& ctx, const StockLine& line, const
                             keyText(receiptBatch)};
     static const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"},
                                      QStringLiteral("KC_KCDTB: the stock row was not written")};
-    if (values.isEmpty() || (ctx.writes && ctx.writes->set(stockRows, keys, values)))
+    if (values.isEmpty())
+        return;
+    if (ctx.lockedRows)
+        if (const auto it = ctx.lockedRows->rows.find(StockKey{keys[0].toString(), keys[1].toString(), keys[2].toString(),
+                                                               keys[3].toString(), keys[4].toString()});
+            it != ctx.lockedRows->rows.end())
+            it->second.place.clear();
+    if (ctx.writes && ctx.writes->set(stockRows, keys, values))
         return;
     const db::Dialect& d = ctx.connection.dialect();
     QString sets;
@@ -883,6 +897,7 @@ std::optional<LockedStockFigures> LockedStockRow(const StockPostingContext& ctx,
     out.KCJE = f.KCJE;
     out.CBJJ = f.CBJJ;
     out.ZT = f.ZT;
+    out.place = f.place;
     return out;
 }
 

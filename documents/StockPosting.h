@@ -213,6 +213,10 @@ bool LockKnownStockRows(StockPostingContext& ctx, const QList<StockLine>& lines)
 struct LockedStockFigures {
     double KCSL = 0, KYSL = 0, YDSL = 0, JCSL = 0, JRSL = 0, KCJE = 0, CBJJ = 0;
     int ZT = 0;
+    // The row's ctid as the lock read it, for a caller that writes the held rows itself right
+    // after (one statement finds them by it, not by their keys): empty once a posted line or
+    // WriteStockRowColumns wrote the row; any other write of the row since leaves it stale.
+    QString place;
 };
 // The figures of the row of the key (the receipt batch as the row has it) that LockStockRows read
 // in the transaction now open on the context's connection: a caller that writes the row itself

@@ -212,9 +212,9 @@ void bindArrays(db::Query& q, const QString& prefix, int columns, qsizetype from
     }
 }
 
-// Updates rows by key on PostgreSQL: each row its key parts (in the order of 'keys') then its
-// values (in the order of 'columns'). Every row must meet exactly one row of the table; 'missed'
-// is the failure otherwise.
+// Updates rows by key on PostgreSQL: each row its key parts (in the order of 'keys'; "ctid" for a
+// row held since it was read is its place) then its values (in the order of 'columns'). Every row
+// must meet exactly one row of the table; 'missed' is the failure otherwise.
 void updateOverArrays(db::Connection& c, const db::Name& table, const QList<db::Name>& keys, const QList<db::Name>& columns,
                       const QList<QVariantList>& rows, const QString& missed)
 {
@@ -224,7 +224,9 @@ void updateOverArrays(db::Connection& c, const db::Name& table, const QList<db::
     const db::Dialect& d = c.dialect();
     QStringList arrays, names, sets, where;
     const auto array = [&](const db::Name& column, const QString& name) {
-        const QString type = types.value(column.text().toUpper());
+        // A row's place (ctid) is no column of the table's shape.
+        const QString type =
+            column.text().compare(QLatin1String("ctid"), Qt::CaseInsensitive) == 0 ? QStringLiteral("tid") : types.value(column.text().toUpper());
         if (type.isEmpty())
             throw db::DbError(table.text() + QStringLiteral(": 字段[") + column.text() + QStringLiteral("]不存在"));
         arrays << QStringLiteral("CAST(:") + name + QStringLiteral(" AS ") + type + QStringLiteral("[])");
@@ -448,6 +450,7 @@ struct StockStep {
 
 struct StockRowState {
     bool exists = false;
+    QString place;  // its ctid while held (PostgreSQL)
     double KCSL = 0, KYSL = 0, KCJE = 0, CBJJ = 0;
     double startKYSL = 0;  // as read, before the batch
     QHash<QString, QVariant> columns;
@@ -543,6 +546,7 @@ void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<S
             r.exists = true;
             r.KCSL = f->KCSL, r.KYSL = f->KYSL, r.KCJE = f->KCJE, r.CBJJ = f->CBJJ;
             r.startKYSL = f->KYSL;
+            r.place = f->place;
         }
     } else {
         // SQLite: the write transaction keeps every other writer out.
@@ -594,6 +598,9 @@ void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<S
             QList<db::Name> columns;
             QList<QVariantList> rows;
         };
+        // Held since they were read, the rows are where the lock found them: found by place, the
+        // server neither parses five key arrays nor looks each row up by its key again.
+        const bool placed = std::all_of(rows.cbegin(), rows.cend(), [](const auto& r) { return !r.second.place.isEmpty(); });
         QHash<QString, Shape> shapes;
         QStringList shapeOrder;
         for (const auto& [k, r] : rows) {
@@ -607,15 +614,15 @@ void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<S
                 it = shapes.insert(name, shape);
                 shapeOrder << name;
             }
-            QVariantList values{std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k),
-                                r.KCSL,         r.KYSL,         r.KCJE,         r.CBJJ};
+            QVariantList values = placed ? QVariantList{r.place} : QVariantList{std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k)};
+            values << r.KCSL << r.KYSL << r.KCJE << r.CBJJ;
             for (const QString& c : r.order)
                 values << r.columns.value(c);
             it->rows << values;
         }
         static const QList<db::Name> keys{"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"};
         for (const QString& name : shapeOrder)
-            updateOverArrays(target, db::Name("KC_KCDTB"), keys, shapes[name].columns, shapes[name].rows,
+            updateOverArrays(target, db::Name("KC_KCDTB"), placed ? QList<db::Name>{"ctid"} : keys, shapes[name].columns, shapes[name].rows,
                              QStringLiteral("KC_KCDTB: the stock row was not written"));
         return;
     }
