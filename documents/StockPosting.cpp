@@ -152,6 +152,7 @@ struct RowFigures {
     double CBJJ = 0;
     int ZT = 0;
     bool created = false;  // made by LockStockRows, not yet reached by a line
+    QString place;         // the row's ctid as LockStockRows read it, until a line writes the row
 };
 
 const QString kKey = QStringLiteral(" where BMBM=:bmbm and CKBM=:ckbm and YPBM=:ypbm and SCPH=:scph and RKPH=:rkph");
@@ -435,11 +436,11 @@ void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKe
         // One key (a one-line posting, a correction) by the key itself: the join on the arrays is
         // planned afresh at every call, which took more than the lock.
         static const QString one = QStringLiteral(
-            "select BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT from KC_KCDTB "
+            "select BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT, ctid from KC_KCDTB "
             "where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r for update");
         static const QString many = QStringLiteral(
             "select K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH, K.KCSL, K.KYSL, K.YDSL, K.JCSL, K.JRSL, "
-            "K.KCJE, K.CBJJ, K.ZT from KC_KCDTB K join unnest(CAST(:b AS text[]), CAST(:c AS text[]), "
+            "K.KCJE, K.CBJJ, K.ZT, K.ctid from KC_KCDTB K join unnest(CAST(:b AS text[]), CAST(:c AS text[]), "
             "CAST(:y AS text[]), CAST(:s AS text[]), CAST(:r AS text[])) as U(b, c, y, s, r) "
             "on K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r "
             "order by K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH for update of K");
@@ -479,6 +480,9 @@ void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKe
             f.KCJE = number(10);
             f.CBJJ = number(11);
             f.ZT = q.value(12).toInt();
+            const char* data = nullptr;
+            qsizetype size = 0;
+            f.place = q.text(13, data, size) ? QString::fromLatin1(data, size) : q.value(13).toString();
             read.insert_or_assign(keyRead(q), f);
         }
     }
@@ -759,6 +763,7 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         if (ctx.writes->set(stockRows, {keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
                                         result.RKPH},
                             values)) {
+            row.place.clear();  // the write gives the row another place
             *kept = row;
             return result;
         }
@@ -777,8 +782,10 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     if (update.rowsAffected() != 1)
         throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not written"));
     // A later line of the same row works from what this one wrote.
-    if (kept)
+    if (kept) {
+        row.place.clear();
         *kept = row;
+    }
     return result;
 }
 
@@ -789,7 +796,14 @@ void WriteStockRowColumns(StockPostingContext& ctx, const StockLine& line, const
                             keyText(receiptBatch)};
     static const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"},
                                      QStringLiteral("KC_KCDTB: the stock row was not written")};
-    if (values.isEmpty() || (ctx.writes && ctx.writes->set(stockRows, keys, values)))
+    if (values.isEmpty())
+        return;
+    if (ctx.lockedRows)
+        if (const auto it = ctx.lockedRows->rows.find(StockKey{keys[0].toString(), keys[1].toString(), keys[2].toString(),
+                                                               keys[3].toString(), keys[4].toString()});
+            it != ctx.lockedRows->rows.end())
+            it->second.place.clear();
+    if (ctx.writes && ctx.writes->set(stockRows, keys, values))
         return;
     const db::Dialect& d = ctx.connection.dialect();
     QString sets;
@@ -853,6 +867,29 @@ void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QLi
             it->second.created = true;
 }
 
+bool LockKnownStockRows(StockPostingContext& ctx, const QList<StockLine>& lines)
+{
+    db::Connection& c = ctx.connection;
+    needTransaction(c, "LockKnownStockRows");
+    if (c.dialect().forUpdate().isEmpty())
+        return true;
+    std::vector<StockKey> keys;
+    keys.reserve(std::size_t(lines.size()));
+    for (const StockLine& line : lines)
+        if (line.CB != QLatin1String("N"))
+            keys.push_back(StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH), keyText(line.RKPH)});
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (!ctx.lockedRows || ctx.lockedRows->depth != c.transactionDepth()) {
+        ctx.lockedRows = std::make_shared<LockedStockRows>();
+        ctx.lockedRows->depth = c.transactionDepth();
+    }
+    lockStockKeys(c, keys, ctx.lockedRows->rows);
+    const auto& held = ctx.lockedRows->rows;
+    return std::all_of(keys.begin(), keys.end(), [&](const StockKey& k) { return held.find(k) != held.end(); });
+}
+
 std::optional<LockedStockFigures> LockedStockRow(const StockPostingContext& ctx, const StockLine& line,
                                                  const QString& receiptBatch)
 {
@@ -872,6 +909,7 @@ std::optional<LockedStockFigures> LockedStockRow(const StockPostingContext& ctx,
     out.KCJE = f.KCJE;
     out.CBJJ = f.CBJJ;
     out.ZT = f.ZT;
+    out.place = f.place;
     return out;
 }
 

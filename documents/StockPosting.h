@@ -201,11 +201,22 @@ void WriteStockRowColumns(StockPostingContext& ctx, const StockLine& line, const
 // the open transaction (std::logic_error otherwise).
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines);
+// The same for rows the caller knows exist (a transaction that committed made or read them, and
+// stock rows are not deleted while it runs): read for update in key order without first trying to
+// make them, so the server passes over the keys once, not twice. The key's receipt batch is the
+// line's own. False when a row was not found: the rows found stay held, and the caller takes
+// LockStockRows for all (a row another posting makes meanwhile is then waited for, and a ring of
+// waits with it is ended by the server with an error, never with a lost change). True on SQLite.
+bool LockKnownStockRows(StockPostingContext& ctx, const QList<StockLine>& lines);
 // A stock row's figures as LockStockRows read them for update, kept current by the lines posted
 // onto the row since.
 struct LockedStockFigures {
     double KCSL = 0, KYSL = 0, YDSL = 0, JCSL = 0, JRSL = 0, KCJE = 0, CBJJ = 0;
     int ZT = 0;
+    // The row's ctid as the lock read it, for a caller that writes the held rows itself right
+    // after (one statement finds them by it, not by their keys): empty once a posted line or
+    // WriteStockRowColumns wrote the row; any other write of the row since leaves it stale.
+    QString place;
 };
 // The figures of the row of the key (the receipt batch as the row has it) that LockStockRows read
 // in the transaction now open on the context's connection: a caller that writes the row itself

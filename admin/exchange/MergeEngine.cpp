@@ -36,6 +36,10 @@ struct PreparedTable {
     bool figuresRead = false;
     QString figuresError;
     QHash<QString, std::tuple<qint64, qint64, qint64>> figures;
+    // The COPY text of the lines as a batch of every header writes them (header by header), made
+    // by the reader for the target's columns 'linesFrom' picks; empty when not made.
+    QList<QByteArray> linesCopy;
+    QList<int> linesFrom;
 };
 
 struct PreparedSource {
@@ -79,6 +83,10 @@ public:
         columns_.insert(key, name);
         return name;
     }
+
+    // The stock rows (BMBM, CKBM, YPBM, SCPH, RKPH) that a committed table of the run locked: they
+    // exist, so the next stores' batches that reach only these are locked without making rows.
+    std::set<std::tuple<QString, QString, QString, QString, QString>> knownStock;
 
 private:
     db::Connection& c_;
@@ -127,11 +135,16 @@ bool overArrays(const db::Connection& c) { return c.kind() == db::Kind::PostgreS
 // A run of 200 stores grows the head office's tables from nothing to hundreds of thousands of rows:
 // a plan PostgreSQL keeps for a statement made when they were small (a scan of the whole table for
 // a lookup of a thousand keys) would stay for the rest of the run. The merge's transactions plan
-// every statement for its own values and the tables as they stand.
+// every statement for its own values and the tables as they stand. The statistics do not follow
+// within a run either (the tables were last analysed nearly empty), so the planner still took the
+// held check over the grown XSD_ZB for a scan of the whole table, store after store; every
+// statement of the merge looks rows up by key, so whole-table scans are left as the last resort.
 void planEachStatement(db::Connection& c)
 {
-    if (c.kind() == db::Kind::PostgreSQL)
-        c.execute(QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
+    if (c.kind() != db::Kind::PostgreSQL)
+        return;
+    // Both for this transaction only, in one round trip.
+    db::scalar(c, QStringLiteral("select set_config('plan_cache_mode', 'force_custom_plan', true), set_config('enable_seqscan', 'off', true)"));
 }
 
 // The element types of the table's columns by upper-case name ("numeric", "character varying" …),
@@ -199,9 +212,9 @@ void bindArrays(db::Query& q, const QString& prefix, int columns, qsizetype from
     }
 }
 
-// Updates rows by key on PostgreSQL: each row its key parts (in the order of 'keys') then its
-// values (in the order of 'columns'). Every row must meet exactly one row of the table; 'missed'
-// is the failure otherwise.
+// Updates rows by key on PostgreSQL: each row its key parts (in the order of 'keys'; "ctid" for a
+// row held since it was read is its place) then its values (in the order of 'columns'). Every row
+// must meet exactly one row of the table; 'missed' is the failure otherwise.
 void updateOverArrays(db::Connection& c, const db::Name& table, const QList<db::Name>& keys, const QList<db::Name>& columns,
                       const QList<QVariantList>& rows, const QString& missed)
 {
@@ -211,7 +224,9 @@ void updateOverArrays(db::Connection& c, const db::Name& table, const QList<db::
     const db::Dialect& d = c.dialect();
     QStringList arrays, names, sets, where;
     const auto array = [&](const db::Name& column, const QString& name) {
-        const QString type = types.value(column.text().toUpper());
+        // A row's place (ctid) is no column of the table's shape.
+        const QString type =
+            column.text().compare(QLatin1String("ctid"), Qt::CaseInsensitive) == 0 ? QStringLiteral("tid") : types.value(column.text().toUpper());
         if (type.isEmpty())
             throw db::DbError(table.text() + QStringLiteral(": 字段[") + column.text() + QStringLiteral("]不存在"));
         arrays << QStringLiteral("CAST(:") + name + QStringLiteral(" AS ") + type + QStringLiteral("[])");
@@ -328,22 +343,48 @@ MergeRows rowsOfBatch(const MergeSource& source, const db::Name& table, const QS
     return out;
 }
 
+// The target's columns that the rows have, by name (the target's spelling, in the rows' order),
+// and which of the rows' columns each takes.
+void matchColumns(const QStringList& targetColumns, const QStringList& rowColumns, QStringList& names, QList<int>& from)
+{
+    for (int i = 0; i < rowColumns.size(); ++i)
+        for (const QString& t : targetColumns)
+            if (t.compare(rowColumns[i], Qt::CaseInsensitive) == 0 && db::Name::IsPlain(t)) {
+                names << t;
+                from << i;
+                break;
+            }
+}
+
+// COPY's text of the rows 'which' [at, at + n), the columns 'from' of each.
+QByteArray copyText(const MergeRows& rows, const QList<int>& which, qsizetype at, qsizetype n, const QList<int>& from)
+{
+    QByteArray data;
+    for (qsizetype r = at; r < at + n; ++r) {
+        const QVariantList& row = rows.rows[which[r]];
+        for (int c = 0; c < from.size(); ++c) {
+            if (c)
+                data += '\t';
+            db::driver::AppendCopyField(data, row[from[c]]);
+        }
+        data += '\n';
+    }
+    return data;
+}
+
 // Inserts rows by column name: the columns the target's table has, several rows a statement (on
-// PostgreSQL with COPY, as a bulk load would).
-void insertRows(db::Connection& target, const db::Name& table, const MergeRows& rows, const QList<int>& which)
+// PostgreSQL with COPY, as a bulk load would). 'made' is the COPY text of these rows a reader made
+// beforehand for the columns 'madeFrom' picks, taken when the columns are still those.
+void insertRows(db::Connection& target, const db::Name& table, const MergeRows& rows, const QList<int>& which,
+                const QList<QByteArray>* made = nullptr, const QList<int>& madeFrom = {})
 {
     if (which.isEmpty())
         return;
     QStringList names;
     QList<int> from;
-    const QStringList targetColumns = target.columnsOf(table.text());
-    for (int i = 0; i < rows.columns.size(); ++i)
-        for (const QString& t : targetColumns)
-            if (t.compare(rows.columns[i], Qt::CaseInsensitive) == 0 && db::Name::IsPlain(t)) {
-                names << target.dialect().identifier(t);
-                from << i;
-                break;
-            }
+    matchColumns(target.columnsOf(table.text()), rows.columns, names, from);
+    for (QString& n : names)
+        n = target.dialect().identifier(n);
     if (names.isEmpty())
         throw db::DbError(QStringLiteral("表[") + table.text() + QStringLiteral("]没有相同的字段"));
     const QString head = QStringLiteral("insert into ") + table.sql(target.dialect()) + QStringLiteral(" (") + names.join(u',') +
@@ -352,19 +393,10 @@ void insertRows(db::Connection& target, const db::Name& table, const MergeRows& 
         // COPY reads each field as its column's type reads text, so no type needs naming here.
         const QString sql = QStringLiteral("COPY ") + table.sql(target.dialect()) + QStringLiteral(" (") + names.join(u',') +
                             QStringLiteral(") FROM STDIN");
-        QByteArray data;
-        for (qsizetype at = 0; at < which.size(); at += kArrayRows) {
+        const bool takeMade = made && madeFrom == from && made->size() == (which.size() + kArrayRows - 1) / kArrayRows;
+        for (qsizetype at = 0, chunk = 0; at < which.size(); at += kArrayRows, ++chunk) {
             const qsizetype n = std::min(kArrayRows, which.size() - at);
-            data.clear();
-            for (qsizetype r = at; r < at + n; ++r) {
-                const QVariantList& row = rows.rows[which[r]];
-                for (int c = 0; c < from.size(); ++c) {
-                    if (c)
-                        data += '\t';
-                    db::driver::AppendCopyField(data, row[from[c]]);
-                }
-                data += '\n';
-            }
+            const QByteArray data = takeMade ? made->at(chunk) : copyText(rows, which, at, n, from);
             target.copyIn(sql, data);
         }
         return;
@@ -418,6 +450,7 @@ struct StockStep {
 
 struct StockRowState {
     bool exists = false;
+    QString place;  // its ctid while held (PostgreSQL)
     double KCSL = 0, KYSL = 0, KCJE = 0, CBJJ = 0;
     double startKYSL = 0;  // as read, before the batch
     QHash<QString, QVariant> columns;
@@ -475,8 +508,10 @@ std::optional<StockStep> stockStep(const StockMovement& m, const MergeRow& heade
 }
 
 // Takes the stock rows of the steps under lock in the one key order (making the missing ones),
-// moves them in memory step by step and writes each changed row once.
-void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<StockStep>& steps, const MergeSettings& settings)
+// moves them in memory step by step and writes each changed row once. 'locked' gets the keys of
+// the rows held (PostgreSQL).
+void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<StockStep>& steps, const MergeSettings& settings,
+                std::vector<StockKey>& locked)
 {
     if (steps.isEmpty())
         return;
@@ -499,15 +534,19 @@ void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<S
             l.CKMC = name;
             lines << l;
         }
-        documents::LockStockRows(ctx, policy, documents::StockDocument{QStringLiteral("JK"), QString(), true}, lines);
+        const bool known = std::all_of(rows.cbegin(), rows.cend(), [&](const auto& r) { return catalogue.knownStock.count(r.first) > 0; });
+        if (!known || !documents::LockKnownStockRows(ctx, lines))
+            documents::LockStockRows(ctx, policy, documents::StockDocument{QStringLiteral("JK"), QString(), true}, lines);
         for (const documents::StockLine& l : lines) {
             const std::optional<documents::LockedStockFigures> f = documents::LockedStockRow(ctx, l, l.RKPH);
             if (!f)
                 throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not locked"));
             StockRowState& r = rows[{l.BMBM, l.CKBM, l.YPBM, l.SCPH, l.RKPH}];
+            locked.push_back({l.BMBM, l.CKBM, l.YPBM, l.SCPH, l.RKPH});
             r.exists = true;
             r.KCSL = f->KCSL, r.KYSL = f->KYSL, r.KCJE = f->KCJE, r.CBJJ = f->CBJJ;
             r.startKYSL = f->KYSL;
+            r.place = f->place;
         }
     } else {
         // SQLite: the write transaction keeps every other writer out.
@@ -559,6 +598,9 @@ void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<S
             QList<db::Name> columns;
             QList<QVariantList> rows;
         };
+        // Held since they were read, the rows are where the lock found them: found by place, the
+        // server neither parses five key arrays nor looks each row up by its key again.
+        const bool placed = std::all_of(rows.cbegin(), rows.cend(), [](const auto& r) { return !r.second.place.isEmpty(); });
         QHash<QString, Shape> shapes;
         QStringList shapeOrder;
         for (const auto& [k, r] : rows) {
@@ -572,15 +614,15 @@ void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<S
                 it = shapes.insert(name, shape);
                 shapeOrder << name;
             }
-            QVariantList values{std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k),
-                                r.KCSL,         r.KYSL,         r.KCJE,         r.CBJJ};
+            QVariantList values = placed ? QVariantList{r.place} : QVariantList{std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k)};
+            values << r.KCSL << r.KYSL << r.KCJE << r.CBJJ;
             for (const QString& c : r.order)
                 values << r.columns.value(c);
             it->rows << values;
         }
         static const QList<db::Name> keys{"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"};
         for (const QString& name : shapeOrder)
-            updateOverArrays(target, db::Name("KC_KCDTB"), keys, shapes[name].columns, shapes[name].rows,
+            updateOverArrays(target, db::Name("KC_KCDTB"), placed ? QList<db::Name>{"ctid"} : keys, shapes[name].columns, shapes[name].rows,
                              QStringLiteral("KC_KCDTB: the stock row was not written"));
         return;
     }
@@ -861,6 +903,7 @@ struct PlannedRead {
     QString table;  // as listed
     QString kind;
     std::optional<db::Name> header, lines, js;
+    QStringList lineColumns;  // the target's columns of 'lines' (PostgreSQL: their COPY text is made ahead)
     bool insurance = false;
 };
 
@@ -881,6 +924,8 @@ QList<PlannedRead> planReads(db::Connection& target, const QList<ListedTable>& t
         r.header = resolve(t.table);
         if (flagAt(t.upDownFlag, 0))
             r.lines = resolve(r.kind + QStringLiteral("_MX"));
+        if (r.lines && overArrays(target))
+            r.lineColumns = target.columnsOf(r.lines->text());
         if (flagAt(t.upDownFlag, 1))
             r.js = resolve(r.kind + QStringLiteral("_JS"));
         r.insurance = flagAt(t.upDownFlag, 2);
@@ -979,6 +1024,23 @@ std::shared_ptr<PreparedSource> prepareFile(ExchangeReader& file, const QList<Pl
                 for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
                     const auto& [n, SL, JE] = it.value();
                     t.figures.insert(it.key(), {n, units(SL), units(JE)});
+                }
+                // Their COPY text as the merge writes the lines of a batch whose every header is
+                // new, made here rather than on the merging thread while the server waits.
+                const int hid = t.headers.columnOf(QStringLiteral("ID"));
+                if (!p.lineColumns.isEmpty() && id >= 0 && hid >= 0) {
+                    QHash<QString, QList<int>> linesOf;
+                    for (int i = 0; i < l.rows.size(); ++i)
+                        linesOf[l.rows[i][id].toString()] << i;
+                    QList<int> order;
+                    order.reserve(l.rows.size());
+                    for (const QVariantList& h : t.headers.rows)
+                        order << linesOf.value(h[hid].toString());
+                    QStringList names;
+                    matchColumns(p.lineColumns, l.columns, names, t.linesFrom);
+                    if (!names.isEmpty())
+                        for (qsizetype at = 0; at < order.size(); at += kArrayRows)
+                            t.linesCopy << copyText(l, order, at, std::min(kArrayRows, order.size() - at), t.linesFrom);
                 }
             }
         }
@@ -1134,7 +1196,8 @@ bool TableMerge::run()
         MergeRows out = takeAhead(a);
         const int k = out.columnOf(key);
         const QSet<QString>& keep = allFresh ? freshSet : freshOnly;
-        if (k >= 0)
+        // Left shared with the reader's rows when every one belongs to the batch.
+        if (k >= 0 && std::any_of(out.rows.cbegin(), out.rows.cend(), [&](const QVariantList& r) { return !keep.contains(r[k].toString()); }))
             out.rows.removeIf([&](const QVariantList& r) { return !keep.contains(r[k].toString()); });
         return out;
     };
@@ -1175,7 +1238,7 @@ bool TableMerge::run()
     QList<StockStep> stock;
     QList<SettlementStep> settles;
     QList<int> allLines;
-    QStringList partnerCodes;
+    QSet<QString> partnerSet;  // the batch's partners, each once (sorted into partnerCodes)
     QList<std::pair<int, QString>> partnerSteps;  // header row, partner code
     // Step B reads the store's amounts, step A changes the copy's: the source's rows kept apart.
     MergeRows sourceHeaders = headers;
@@ -1188,8 +1251,8 @@ bool TableMerge::run()
             const QString code = MergeRow(sourceHeaders, sourceHeaders.rows[h]).text(QStringLiteral("DWBM"));
             if (rules_ && rules_->partnerValues) {
                 partnerSteps.append({h, code});
-                if (!code.isEmpty() && !partnerCodes.contains(code))
-                    partnerCodes << code;
+                if (!code.isEmpty())
+                    partnerSet.insert(code);
             }
         }
         if (rules_)
@@ -1252,8 +1315,11 @@ bool TableMerge::run()
     insertRows(target_, headerTable, headers, fresh);
     if (mergeHook())
         mergeHook()(listed_.table, 0);
-    if (linesTable)
-        insertRows(target_, *linesTable, lines, allLines);
+    if (linesTable) {
+        // The reader's text holds the lines of every header it read, in the batch's order.
+        const bool made = allFresh && ahead && ahead->lines.read && !ahead->linesCopy.isEmpty();
+        insertRows(target_, *linesTable, lines, allLines, made ? &ahead->linesCopy : nullptr, made ? ahead->linesFrom : QList<int>());
+    }
     if (jsTable) {
         QList<int> all;
         for (int i = 0; i < settlements.rows.size(); ++i)
@@ -1271,10 +1337,12 @@ bool TableMerge::run()
     for (const SettlementStep& s : settles)
         if (!applySettlement(target_, catalogue_, s))
             ++withoutSettledItem;
-    applyStock(target_, catalogue_, stock, settings_);
+    std::vector<StockKey> lockedStock;
+    applyStock(target_, catalogue_, stock, settings_, lockedStock);
     if (!partnerSteps.isEmpty()) {
         static const QList<db::Name> memberColumns = {"MC",      "DWLX",    "LJXF", "LJJF", "DXJF", "SYJF",   "SJ_FLAG",
                                                       "CARD_XF", "CARD_YE", "CARD_CZ", "WLYE", "HYJB", "SYJG", "SYZK"};
+        QStringList partnerCodes(partnerSet.cbegin(), partnerSet.cend());
         partnerCodes.sort();
         QHash<QString, PartnerRow> partners = PartnerRow::LoadMany(target_, partnerCodes, memberColumns);
         const PartnerStep step{target_, settings_};
@@ -1328,6 +1396,7 @@ bool TableMerge::run()
     if (mergeHook())
         mergeHook()(listed_.table, int(fresh.size()));
     tx.commit();
+    catalogue_.knownStock.insert(lockedStock.begin(), lockedStock.end());
     report_.copied[listed_.table] += fresh.size();
     report_.differing << differing;
     for (const QString& c : unknownMedicines)

@@ -37,7 +37,14 @@ struct MergeRows {
     QStringList columns;           // as the source names them
     QHash<QString, int> index;     // by upper-case name
     QList<QVariantList> rows;
-    int columnOf(const QString& name) const { return index.value(name.toUpper(), -1); }
+    // A name given in upper case (as the rules name columns) is found without making a copy:
+    // every line of a batch asks a dozen of them.
+    int columnOf(const QString& name) const
+    {
+        if (const auto it = index.constFind(name); it != index.constEnd())
+            return *it;
+        return index.value(name.toUpper(), -1);
+    }
     void setColumns(const QStringList& names);
 };
 

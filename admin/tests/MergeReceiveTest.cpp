@@ -212,6 +212,24 @@ TEST_P(MergeReceive, AfterAHeldStoreTheNextStoresLinesAreReadFromTheirFiles)
     EXPECT_FALSE(log.contains(QStringLiteral("报损单"))) << log.toStdString();
 }
 
+// A stock row the stores before made is taken as there; one that is gone meanwhile (deleted at
+// the head office before the next store's stock moves) is made again, not missed.
+TEST_P(MergeReceive, AStockRowGoneBeforeTheNextStoreMovesItIsMadeAgain)
+{
+    fillStoreA(newStore().conn());
+    fillStoreB(newStore().conn());
+    const QList<StoreFile> stores{{"0002", "东店", exportOf(stores_[0]->conn(), "0002")}, {"0003", "西店", exportOf(stores_[1]->conn(), "0003")}};
+    SetMergeHookForTests([this](const QString& table, int written) {
+        if (table == QLatin1String("BSD_ZB") && written == 0)
+            db::exec(conn(), "delete from KC_KCDTB where CKBM='01'");
+    });
+    const Outcome out = receive(stores);
+    SetMergeHookForTests({});
+    EXPECT_TRUE(out.ok()) << out.failed.join(',').toStdString() << out.log.join('\n').toStdString();
+    // The loss of 1 at 3 on a row made afresh; the second warehouse's row as store A left it.
+    EXPECT_EQ(rows(conn(), "select CKBM, KCSL, KYSL, KCJE, CBJJ from KC_KCDTB"), QStringList({"01|-1|-1|-3|0", "02|2|2|6|3"}));
+}
+
 TEST_P(MergeReceive, ADamagedOrForeignFileIsRefusedWithItsReasonAndTheOthersMerge)
 {
     fillStoreB(newStore().conn());

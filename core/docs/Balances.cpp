@@ -1,6 +1,7 @@
 #include "docs/Balances.h"
 
 #include "db/FixedPoint.h"
+#include "db/SqlText.h"
 #include "docs/Rounding.h"
 
 #include <QDateTime>
@@ -81,16 +82,34 @@ QHash<QString, PartnerRow> PartnerRow::LoadMany(db::Connection& c, const QString
         throw std::logic_error("PartnerRow::LoadMany needs the posting's open transaction");
     QHash<QString, PartnerRow> rows;
     const QString head = select(c, columns);
-    // More row values in one statement overrun PostgreSQL's default stack depth.
+    // On PostgreSQL the codes travel as one array: a list of hundreds of bound values is as many
+    // parameters to parse and plan, and each length its own statement. Elsewhere more row values
+    // in one statement than a block would overrun the server's stack depth.
+    const bool asArray = c.kind() == db::Kind::PostgreSQL;
     constexpr qsizetype kBlock = 1000;
-    for (qsizetype from = 0; from < codes.size(); from += kBlock) {
-        const qsizetype n = std::min(kBlock, codes.size() - from);
+    const qsizetype block = asArray ? std::max<qsizetype>(codes.size(), 1) : kBlock;
+    for (qsizetype from = 0; from < codes.size(); from += block) {
+        const qsizetype n = std::min(block, codes.size() - from);
         QString in;
-        for (qsizetype i = 0; i < n; ++i)
-            in += (i ? QStringLiteral(",:k") : QStringLiteral(":k")) + QString::number(i);
-        db::Query q(c, head + QStringLiteral("BM IN (") + in + QStringLiteral(") ORDER BY BM") + c.dialect().forUpdate());
-        for (qsizetype i = 0; i < n; ++i)
-            q.bind(QStringLiteral("k") + QString::number(i), codes[from + i]);
+        if (asArray) {
+            in = QStringLiteral("{");
+            for (qsizetype i = 0; i < n; ++i) {
+                if (i)
+                    in += u',';
+                db::AppendArrayElement(in, codes[from + i]);
+            }
+            in += u'}';
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                in += (i ? QStringLiteral(",:k") : QStringLiteral(":k")) + QString::number(i);
+        }
+        db::Query q(c, head + (asArray ? QStringLiteral("BM = any(CAST(:codes AS text[]))") : QStringLiteral("BM IN (") + in + u')') +
+                           QStringLiteral(" ORDER BY BM") + c.dialect().forUpdate());
+        if (asArray)
+            q.bind(QStringLiteral("codes"), in);
+        else
+            for (qsizetype i = 0; i < n; ++i)
+                q.bind(QStringLiteral("k") + QString::number(i), codes[from + i]);
         q.exec();
         QStringList names;
         for (int i = 0; i < q.columnCount(); ++i)
