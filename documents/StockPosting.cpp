@@ -417,6 +417,9 @@ private:
 void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKeyMap<RowFigures>& read)
 {
     const LargeSortMemory memory(c, keys.size() >= kLargeSortFrom);
+    // Room for every row at once: grown as they come, a long posting's map rehashes each entry
+    // some seventeen times.
+    read.reserve(read.size() + keys.size());
     for (std::size_t from = 0; from < keys.size(); from += kArrayLockChunk) {
         const std::size_t to = std::min(keys.size(), from + kArrayLockChunk);
         QString parts[5];
@@ -921,11 +924,16 @@ std::set<QString> StockMarkMayChange(StockPostingContext& ctx, const StockPolicy
     if (c.dialect().forUpdate().isEmpty() || !db::HasStockMark(c))
         return out;
     const int direction = (policy.inbound == doc.approve) ? 1 : -1;
-    // How far down and up each row's available stock can go, whatever order the lines run in.
+    // How far down and up each row's available stock can go, whatever order the lines run in: by
+    // the locked row each line reaches, found once per line (a map by the five key texts cost a
+    // long posting more than the lookups themselves).
     struct Reach {
+        QString medicine;
         double down = 0, up = 0;
     };
-    StockKeyMap<Reach> reach;
+    const bool read = ctx.lockedRows && ctx.lockedRows->depth == c.transactionDepth();
+    std::unordered_map<const RowFigures*, Reach> reach;
+    reach.reserve(std::size_t(lines.size()));
     for (const StockLine& line : lines) {
         if (line.CB == QLatin1String("N"))
             continue;
@@ -938,21 +946,24 @@ std::set<QString> StockMarkMayChange(StockPostingContext& ctx, const StockPolicy
             }
         if (!moves)
             continue;
-        Reach& r = reach[StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
-                                  keyText(ReceiptBatchOf(ctx, policy, doc, line))}];
-        (delta < 0 ? r.down : r.up) += delta;
-    }
-    const bool read = ctx.lockedRows && ctx.lockedRows->depth == c.transactionDepth();
-    for (const auto& [key, r] : reach) {
-        const auto row = read ? ctx.lockedRows->rows.find(key) : StockKeyMap<RowFigures>::iterator{};
         // A row not read for update may stand anywhere by the time its line writes it.
+        const auto row = read ? ctx.lockedRows->rows.find(StockKey{keyText(line.BMBM), keyText(line.CKBM),
+                                                                   keyText(line.YPBM), keyText(line.SCPH),
+                                                                   keyText(ReceiptBatchOf(ctx, policy, doc, line))})
+                              : StockKeyMap<RowFigures>::iterator{};
         if (!read || row == ctx.lockedRows->rows.end()) {
-            out.insert(std::get<2>(key));
+            out.insert(keyText(line.YPBM));
             continue;
         }
-        const double before = row->second.q[int(StockColumn::KYSL)];
+        Reach& r = reach[&row->second];
+        if (r.medicine.isNull())
+            r.medicine = keyText(line.YPBM);
+        (delta < 0 ? r.down : r.up) += delta;
+    }
+    for (const auto& [row, r] : reach) {
+        const double before = row->q[int(StockColumn::KYSL)];
         if (before > 0 ? moved(before, r.down) <= 0 : moved(before, r.up) > 0)
-            out.insert(std::get<2>(key));
+            out.insert(r.medicine);
     }
     return out;
 }
