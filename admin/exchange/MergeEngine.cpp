@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <numeric>
 #include <set>
 
 namespace exchange {
@@ -26,6 +27,10 @@ struct AheadRows {
     MergeRows rows;
     QString error;
 };
+
+namespace {
+struct BatchPlan;  // made with the rows below
+}
 
 struct PreparedTable {
     bool readable = false;  // the header read succeeded
@@ -40,6 +45,8 @@ struct PreparedTable {
     // by the reader for the target's columns 'linesFrom' picks; empty when not made.
     QList<QByteArray> linesCopy;
     QList<int> linesFrom;
+    // The plan of a batch of every header, made by the reader (none when it was not made).
+    std::shared_ptr<const BatchPlan> plan;
 };
 
 struct PreparedSource {
@@ -507,41 +514,64 @@ std::optional<StockStep> stockStep(const StockMovement& m, const MergeRow& heade
     return s;
 }
 
+// The stock rows the steps reach, each once in key order with the warehouse name of the first step
+// reaching it, as the locker takes them.
+struct StockLocks {
+    std::map<StockKey, QString> names;
+    QList<documents::StockLine> lines;
+    QList<int> stepRow;  // each step's row: its place in 'names'
+};
+
+StockLocks stockLocks(const QList<StockStep>& steps)
+{
+    StockLocks out;
+    for (const StockStep& s : steps)
+        out.names.try_emplace(s.key, s.CKMC);
+    out.lines.reserve(qsizetype(out.names.size()));
+    for (const auto& [k, name] : out.names) {
+        documents::StockLine l;
+        std::tie(l.BMBM, l.CKBM, l.YPBM, l.SCPH, l.RKPH) = k;
+        l.CKMC = name;
+        out.lines << l;
+    }
+    std::map<StockKey, int> place;
+    int i = 0;
+    for (const auto& [k, name] : out.names)
+        place.emplace_hint(place.end(), k, i++);
+    out.stepRow.reserve(steps.size());
+    for (const StockStep& s : steps)
+        out.stepRow << place.find(s.key)->second;
+    return out;
+}
+
 // Takes the stock rows of the steps under lock in the one key order (making the missing ones),
 // moves them in memory step by step and writes each changed row once. 'locked' gets the keys of
 // the rows held (PostgreSQL).
-void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<StockStep>& steps, const MergeSettings& settings,
-                std::vector<StockKey>& locked)
+void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<StockStep>& steps, const StockLocks& locks,
+                const MergeSettings& settings, std::vector<StockKey>& locked)
 {
     if (steps.isEmpty())
         return;
     std::map<StockKey, StockRowState> rows;
-    std::map<StockKey, QString> names;
-    for (const StockStep& s : steps) {
-        rows.try_emplace(s.key);
-        names.try_emplace(s.key, s.CKMC);
-    }
+    const std::map<StockKey, QString>& names = locks.names;
+    for (const auto& [k, name] : names)
+        rows.emplace_hint(rows.end(), k, StockRowState());
     if (documents::RowLocks::takesLocks(target)) {
         // The posting's locker: rows made where missing, read for update in key order.
         documents::StockPolicy policy;
         policy.receiptBatch = documents::ReceiptBatchSource::Line;
         documents::StockPostingContext ctx{target, settings.priceDecimals};
-        QList<documents::StockLine> lines;
-        lines.reserve(qsizetype(rows.size()));
-        for (const auto& [k, name] : names) {
-            documents::StockLine l;
-            std::tie(l.BMBM, l.CKBM, l.YPBM, l.SCPH, l.RKPH) = k;
-            l.CKMC = name;
-            lines << l;
-        }
+        const QList<documents::StockLine>& lines = locks.lines;
         const bool known = std::all_of(rows.cbegin(), rows.cend(), [&](const auto& r) { return catalogue.knownStock.count(r.first) > 0; });
         if (!known || !documents::LockKnownStockRows(ctx, lines))
             documents::LockStockRows(ctx, policy, documents::StockDocument{QStringLiteral("JK"), QString(), true}, lines);
+        // The lines are the rows' keys in the same order: walked side by side.
+        auto row = rows.begin();
         for (const documents::StockLine& l : lines) {
             const std::optional<documents::LockedStockFigures> f = documents::LockedStockRow(ctx, l, l.RKPH);
             if (!f)
                 throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not locked"));
-            StockRowState& r = rows[{l.BMBM, l.CKBM, l.YPBM, l.SCPH, l.RKPH}];
+            StockRowState& r = (row++)->second;
             locked.push_back({l.BMBM, l.CKBM, l.YPBM, l.SCPH, l.RKPH});
             r.exists = true;
             r.KCSL = f->KCSL, r.KYSL = f->KYSL, r.KCJE = f->KCJE, r.CBJJ = f->CBJJ;
@@ -558,15 +588,20 @@ void applyStock(db::Connection& target, CatalogueNames& catalogue, const QList<S
             if (q.next()) {
                 r.KCSL = q.value(0).toDouble(), r.KYSL = q.value(1).toDouble(), r.KCJE = q.value(2).toDouble(), r.CBJJ = q.value(3).toDouble();
             } else {
-                make.bind(QStringLiteral("b"), std::get<0>(k)).bind(QStringLiteral("c"), std::get<1>(k)).bind(QStringLiteral("m"), names[k]);
+                make.bind(QStringLiteral("b"), std::get<0>(k)).bind(QStringLiteral("c"), std::get<1>(k)).bind(QStringLiteral("m"), names.at(k));
                 make.bind(QStringLiteral("y"), std::get<2>(k)).bind(QStringLiteral("s"), std::get<3>(k)).bind(QStringLiteral("r"), std::get<4>(k)).exec();
             }
             r.exists = true;
         }
     }
     // Every step in document order: the average cost follows each as the posting computes it.
-    for (const StockStep& s : steps) {
-        StockRowState& r = rows[s.key];
+    std::vector<StockRowState*> byPlace;
+    byPlace.reserve(rows.size());
+    for (auto& [k, r] : rows)
+        byPlace.push_back(&r);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const StockStep& s = steps[i];
+        StockRowState& r = *byPlace[std::size_t(locks.stepRow[i])];
         r.KCSL = FixedSum(kStockScale).add(r.KCSL).add(s.quantity).value();
         r.KYSL = FixedSum(kStockScale).add(r.KYSL).add(s.quantity).value();
         r.KCJE = FixedSum(kStockScale).add(r.KCJE).add(s.value).value();
@@ -656,6 +691,94 @@ struct SettlementStep {
     QString KM1BM, KM2BM, KM3BM;
     double amount = 0;  // XJS or XTX
 };
+
+// What a batch does, document by document in the source's order: its stock steps, settlement
+// steps, lines written and partner steps. Made by the reader for a batch of every header it read
+// (with the headers step A changed and their COPY text), else by the merge.
+struct BatchPlan {
+    MergeRows headers;  // step A applied (made by the reader only)
+    qsizetype lineRows = 0;  // the lines it was made from
+    QList<QByteArray> headersCopy;
+    QList<int> headersFrom;
+    QList<StockStep> stock;
+    QList<SettlementStep> settles;
+    QList<int> allLines;
+    QStringList partnerCodes;  // the batch's partners, each once, sorted
+    QList<std::pair<int, QString>> partnerSteps;  // header row, partner code
+    QStringList medicines;  // of the stock steps, each once, sorted
+    StockLocks stockLocks;
+};
+
+// Step A on 'headers' (the rows 'fresh'); 'sourceHeaders' are the store's rows as read.
+void planBatch(const KindRules* rules, MergeRows& headers, const MergeRows& sourceHeaders, const QList<int>& fresh, MergeRows& lines,
+               BatchPlan& plan)
+{
+    QHash<QString, QList<int>> linesOf;
+    const int lineId = lines.columnOf(QStringLiteral("ID"));
+    for (int i = 0; i < lines.rows.size(); ++i)
+        linesOf[lines.rows[i][lineId].toString()] << i;
+    plan.lineRows = lines.rows.size();
+    const bool hasPartner = headers.columnOf(QStringLiteral("DWBM")) >= 0;
+    const int sourcePartner = sourceHeaders.columnOf(QStringLiteral("DWBM"));
+    QSet<QString> partnerSet;
+    for (int h : fresh) {
+        MergeRow header(headers, headers.rows[h]);
+        const QString id = header.text(QStringLiteral("ID"));
+        if (hasPartner) {
+            if (rules && rules->settlementColumns)
+                rules->settlementColumns(header);
+            if (sourcePartner < 0)
+                throw db::DbError(QStringLiteral("字段[DWBM]不存在"));
+            const QString code = sourceHeaders.rows[h][sourcePartner].toString();
+            if (rules && rules->partnerValues) {
+                plan.partnerSteps.append({h, code});
+                if (!code.isEmpty())
+                    partnerSet.insert(code);
+            }
+        }
+        if (rules)
+            for (const StockMovement& m : rules->headerMoves)
+                if (std::optional<StockStep> s = stockStep(m, header, header))
+                    plan.stock << *s;
+        for (int l : linesOf.value(id)) {
+            plan.allLines << l;
+            if (!rules)
+                continue;
+            MergeRow line(lines, lines.rows[l]);
+            if (rules->lines == LineRule::Stock) {
+                for (const StockMovement& m : rules->lineMoves)
+                    if (std::optional<StockStep> s = stockStep(m, header, line))
+                        plan.stock << *s;
+            } else if (rules->lines == LineRule::Settlement) {
+                const QString balance = rules->balanceKind ? rules->balanceKind(header, line) : QString();
+                SettlementStep s;
+                s.DJLX = line.text(QStringLiteral("DJLX"));
+                s.DJID = line.text(QStringLiteral("DJID"));
+                s.amount = money(line.number(QStringLiteral("XJS")));
+                s.partner = header.has(QStringLiteral("DWBM")) ? header.text(QStringLiteral("DWBM")) : QString();
+                s.balance = balance;
+                if (!balance.isEmpty())
+                    plan.settles << s;
+            } else if (rules->lines == LineRule::Amortisation) {
+                SettlementStep s;
+                s.amortisation = true;
+                s.DJID = line.text(QStringLiteral("DJID"));
+                s.KM1BM = line.text(QStringLiteral("KM1BM"));
+                s.KM2BM = line.text(QStringLiteral("KM2BM"));
+                s.KM3BM = line.text(QStringLiteral("KM3BM"));
+                s.amount = money(line.number(QStringLiteral("XTX")));
+                plan.settles << s;
+            }
+        }
+    }
+    plan.partnerCodes = QStringList(partnerSet.cbegin(), partnerSet.cend());
+    plan.partnerCodes.sort();
+    std::set<QString> codes;
+    for (const StockStep& s : plan.stock)
+        codes.insert(std::get<2>(s.key));
+    plan.medicines = QStringList(codes.begin(), codes.end());
+    plan.stockLocks = stockLocks(plan.stock);
+}
 
 // The settled header's table, when the kind names a table of the set's catalogue.
 std::optional<db::Name> settledTable(CatalogueNames& catalogue, const QString& kind)
@@ -904,6 +1027,7 @@ struct PlannedRead {
     QString kind;
     std::optional<db::Name> header, lines, js;
     QStringList lineColumns;  // the target's columns of 'lines' (PostgreSQL: their COPY text is made ahead)
+    QStringList headerColumns;  // likewise of 'header'
     bool insurance = false;
 };
 
@@ -926,6 +1050,8 @@ QList<PlannedRead> planReads(db::Connection& target, const QList<ListedTable>& t
             r.lines = resolve(r.kind + QStringLiteral("_MX"));
         if (r.lines && overArrays(target))
             r.lineColumns = target.columnsOf(r.lines->text());
+        if (r.header && overArrays(target))
+            r.headerColumns = target.columnsOf(r.header->text());
         if (flagAt(t.upDownFlag, 1))
             r.js = resolve(r.kind + QStringLiteral("_JS"));
         r.insurance = flagAt(t.upDownFlag, 2);
@@ -951,8 +1077,10 @@ AheadRows readAhead(Read&& read)
 
 // Every row the merge of a verified file takes, read on the calling thread through the file's own
 // connection. Without 'lines' only the lines' figures are read: the merge reads the lines of the
-// documents it copies from the file itself.
-std::shared_ptr<PreparedSource> prepareFile(ExchangeReader& file, const QList<PlannedRead>& plan, bool partners, bool lines)
+// documents it copies from the file itself. With 'lines' each table's plan for a batch of every
+// header is made too, by 'profile''s rules.
+std::shared_ptr<PreparedSource> prepareFile(ExchangeReader& file, const QList<PlannedRead>& plan, bool partners, bool lines,
+                                            const MergeProfile& profile)
 {
     auto out = std::make_shared<PreparedSource>();
     const MergeSource source = MergeSource::FromFile(file);
@@ -1044,6 +1172,28 @@ std::shared_ptr<PreparedSource> prepareFile(ExchangeReader& file, const QList<Pl
                 }
             }
         }
+        // The plan of a batch of every header, made here rather than on the merging thread while
+        // the server waits; a failure is left for the merge to meet as it would have.
+        if (lines)
+            if (const KindRules* rules = profile.rulesOf(p.table); rules && (!t.figuresRead || t.lines.error.isNull())) {
+                try {
+                    auto made = std::make_shared<BatchPlan>();
+                    made->headers = t.headers;
+                    MergeRows l = t.lines.rows;
+                    QList<int> all(t.headers.rows.size());
+                    std::iota(all.begin(), all.end(), 0);
+                    planBatch(rules, made->headers, t.headers, all, l, *made);
+                    if (!p.headerColumns.isEmpty()) {
+                        QStringList names;
+                        matchColumns(p.headerColumns, made->headers.columns, names, made->headersFrom);
+                        if (!names.isEmpty())
+                            for (qsizetype at = 0; at < all.size(); at += kArrayRows)
+                                made->headersCopy << copyText(made->headers, all, at, std::min(kArrayRows, all.size() - at), made->headersFrom);
+                    }
+                    t.plan = std::move(made);
+                } catch (const std::exception&) {
+                }
+            }
         if (p.js && has(p.js->text()))
             t.settlements = readAhead([&] { return rowsOfBatch(source, *p.js, QStringLiteral("ID"), *p.header); });
         if (p.insurance && has(QStringLiteral("YB_JSXX")))
@@ -1228,74 +1378,27 @@ bool TableMerge::run()
         settlements = rowsOfFresh(*jsTable, QStringLiteral("ID"));
     if (hasInsurance && sourceHas(QStringLiteral("YB_JSXX")))
         insurance = rowsOfFresh(db::Name("YB_JSXX"), QStringLiteral("DJID"), QStringLiteral(" and DJLX=:lx"), {{QStringLiteral("lx"), kind}});
-    QHash<QString, QList<int>> linesOf;
-    const int lineId = lines.columnOf(QStringLiteral("ID"));
-    for (int i = 0; i < lines.rows.size(); ++i)
-        linesOf[lines.rows[i][lineId].toString()] << i;
-
-    // The plan, document by document in the source's order.
-    const bool hasPartner = headers.columnOf(QStringLiteral("DWBM")) >= 0;
-    QList<StockStep> stock;
-    QList<SettlementStep> settles;
-    QList<int> allLines;
-    QSet<QString> partnerSet;  // the batch's partners, each once (sorted into partnerCodes)
-    QList<std::pair<int, QString>> partnerSteps;  // header row, partner code
-    // Step B reads the store's amounts, step A changes the copy's: the source's rows kept apart.
+    // The plan, document by document in the source's order: the reader's when it made one for
+    // this very batch (every header new, the same lines), else made here. Step B reads the store's
+    // amounts, step A changes the copy's: the source's rows kept apart.
     MergeRows sourceHeaders = headers;
-    for (int h : fresh) {
-        MergeRow header(headers, headers.rows[h]);
-        const QString id = header.text(QStringLiteral("ID"));
-        if (hasPartner) {
-            if (rules_ && rules_->settlementColumns)
-                rules_->settlementColumns(header);
-            const QString code = MergeRow(sourceHeaders, sourceHeaders.rows[h]).text(QStringLiteral("DWBM"));
-            if (rules_ && rules_->partnerValues) {
-                partnerSteps.append({h, code});
-                if (!code.isEmpty())
-                    partnerSet.insert(code);
-            }
-        }
-        if (rules_)
-            for (const StockMovement& m : rules_->headerMoves)
-                if (std::optional<StockStep> s = stockStep(m, header, header))
-                    stock << *s;
-        for (int l : linesOf.value(id)) {
-            allLines << l;
-            if (!rules_)
-                continue;
-            MergeRow line(lines, lines.rows[l]);
-            if (rules_->lines == LineRule::Stock) {
-                for (const StockMovement& m : rules_->lineMoves)
-                    if (std::optional<StockStep> s = stockStep(m, header, line))
-                        stock << *s;
-            } else if (rules_->lines == LineRule::Settlement) {
-                const QString balance = rules_->balanceKind ? rules_->balanceKind(header, line) : QString();
-                SettlementStep s;
-                s.DJLX = line.text(QStringLiteral("DJLX"));
-                s.DJID = line.text(QStringLiteral("DJID"));
-                s.amount = money(line.number(QStringLiteral("XJS")));
-                s.partner = header.has(QStringLiteral("DWBM")) ? header.text(QStringLiteral("DWBM")) : QString();
-                s.balance = balance;
-                if (!balance.isEmpty())
-                    settles << s;
-            } else if (rules_->lines == LineRule::Amortisation) {
-                SettlementStep s;
-                s.amortisation = true;
-                s.DJID = line.text(QStringLiteral("DJID"));
-                s.KM1BM = line.text(QStringLiteral("KM1BM"));
-                s.KM2BM = line.text(QStringLiteral("KM2BM"));
-                s.KM3BM = line.text(QStringLiteral("KM3BM"));
-                s.amount = money(line.number(QStringLiteral("XTX")));
-                settles << s;
-            }
-        }
+    const BatchPlan* made = nullptr;
+    if (allFresh && ahead && ahead->plan && ahead->plan->lineRows == lines.rows.size() &&
+        ahead->plan->headers.rows.size() == headers.rows.size())
+        made = ahead->plan.get();
+    BatchPlan own;
+    if (!made) {
+        own.headers = headers;
+        planBatch(rules_, own.headers, sourceHeaders, fresh, lines, own);
     }
+    const BatchPlan& plan = made ? *made : own;
+    const QList<StockStep>& stock = plan.stock;
+    const QList<SettlementStep>& settles = plan.settles;
+    const QList<int>& allLines = plan.allLines;
+    const QList<std::pair<int, QString>>& partnerSteps = plan.partnerSteps;
     // The medicines the target lacks are merged (their rows made) and told.
     {
-        std::set<QString> codes;
-        for (const StockStep& s : stock)
-            codes.insert(std::get<2>(s.key));
-        const QStringList list(codes.begin(), codes.end());
+        const QStringList& list = plan.medicines;
         const QSet<QString> known = [&] {
             QSet<QString> k;
             overKeys(target_, db::Name("BM_YP"), QStringLiteral("BM"), list, [&](const QString& condition, const auto& bindKeys) {
@@ -1312,7 +1415,8 @@ bool TableMerge::run()
                 unknownMedicines << c;
     }
 
-    insertRows(target_, headerTable, headers, fresh);
+    insertRows(target_, headerTable, plan.headers, fresh, made && !made->headersCopy.isEmpty() ? &made->headersCopy : nullptr,
+               made ? made->headersFrom : QList<int>());
     if (mergeHook())
         mergeHook()(listed_.table, 0);
     if (linesTable) {
@@ -1338,12 +1442,11 @@ bool TableMerge::run()
         if (!applySettlement(target_, catalogue_, s))
             ++withoutSettledItem;
     std::vector<StockKey> lockedStock;
-    applyStock(target_, catalogue_, stock, settings_, lockedStock);
+    applyStock(target_, catalogue_, stock, plan.stockLocks, settings_, lockedStock);
     if (!partnerSteps.isEmpty()) {
         static const QList<db::Name> memberColumns = {"MC",      "DWLX",    "LJXF", "LJJF", "DXJF", "SYJF",   "SJ_FLAG",
                                                       "CARD_XF", "CARD_YE", "CARD_CZ", "WLYE", "HYJB", "SYJG", "SYZK"};
-        QStringList partnerCodes(partnerSet.cbegin(), partnerSet.cend());
-        partnerCodes.sort();
+        const QStringList& partnerCodes = plan.partnerCodes;
         QHash<QString, PartnerRow> partners = PartnerRow::LoadMany(target_, partnerCodes, memberColumns);
         const PartnerStep step{target_, settings_};
         for (const auto& [h, code] : partnerSteps) {
@@ -1831,11 +1934,12 @@ StoreAhead openStore(const StoreFile& s, const QString& key)
 
 // A store's file checked and, when it verifies, read (its lines only with 'lines'), on one thread;
 // the file stays open for the merge.
-StoreAhead readStore(const StoreFile& s, const QString& key, const QList<PlannedRead>& plan, bool partners, bool lines)
+StoreAhead readStore(const StoreFile& s, const QString& key, const QList<PlannedRead>& plan, bool partners, bool lines,
+                     const MergeProfile& profile)
 {
     StoreAhead a = openStore(s, key);
     if (a.state == StoreAhead::State::Ready) {
-        a.source = prepareFile(*a.file, plan, partners, lines);
+        a.source = prepareFile(*a.file, plan, partners, lines, profile);
     } else {
         a.file.reset();
     }
@@ -1872,8 +1976,8 @@ Outcome ReceiveStoreData(db::Connection& headOffice, const QList<StoreFile>& sto
     qsizetype started = 0;
     const auto readAhead = [&] {
         for (; started < stores.size() && ahead.size() < (linesAhead ? 1 : kReadAhead); ++started)
-            ahead.push_back(std::async(std::launch::async, [&s = stores[started], &key, &plan, partners, &linesAhead] {
-                return readStore(s, key, plan, partners, linesAhead.load());
+            ahead.push_back(std::async(std::launch::async, [&s = stores[started], &key, &plan, &profile, partners, &linesAhead] {
+                return readStore(s, key, plan, partners, linesAhead.load(), profile);
             }));
     };
     // A merged store's rows are let go on a thread of their own: freeing them takes the merging
