@@ -656,22 +656,32 @@ Query& Query::bind(const QString& name, const QVariant& value)
     return *this;
 }
 
+void Query::settled()
+{
+    noteUnreadFailure();
+    if (query_->changesSchema)
+        connection_.schemaChanged();
+    connection_.noteShapeChange(query_->changesSchema, query_->writesCatalogue);
+}
+
+void Query::failed(const DbError& e)
+{
+    noteUnreadFailure();
+    connection_.forgetStatement(sql_);
+    connection_.reportError(e);
+    connection_.raiseLost(e);
+}
+
 Query& Query::exec()
 {
     connection_.refuseWhenBroken();
     try {
         query_->exec();
     } catch (const DbError& e) {
-        noteUnreadFailure();
-        connection_.forgetStatement(sql_);
-        connection_.reportError(e);
-        connection_.raiseLost(e);
+        failed(e);
         throw;
     }
-    noteUnreadFailure();
-    if (query_->changesSchema)
-        connection_.schemaChanged();
-    connection_.noteShapeChange(query_->changesSchema, query_->writesCatalogue);
+    settled();
     return *this;
 }
 
@@ -681,10 +691,7 @@ Query& Query::send()
     try {
         query_->send();
     } catch (const DbError& e) {
-        noteUnreadFailure();
-        connection_.forgetStatement(sql_);
-        connection_.reportError(e);
-        connection_.raiseLost(e);
+        failed(e);
         throw;
     }
     return *this;
@@ -695,16 +702,10 @@ Query& Query::wait()
     try {
         query_->wait();
     } catch (const DbError& e) {
-        noteUnreadFailure();
-        connection_.forgetStatement(sql_);
-        connection_.reportError(e);
-        connection_.raiseLost(e);
+        failed(e);
         throw;
     }
-    noteUnreadFailure();
-    if (query_->changesSchema)
-        connection_.schemaChanged();
-    connection_.noteShapeChange(query_->changesSchema, query_->writesCatalogue);
+    settled();
     return *this;
 }
 

@@ -315,6 +315,10 @@ public:
 
 private:
     void noteUnreadFailure() noexcept;
+    // After a statement's result came: the schema and shape notes (exec, wait); after it failed:
+    // the statement forgotten, the error reported and a loss raised (then rethrown by the caller).
+    void settled();
+    void failed(const DbError& e);
     Connection& connection_;
     QString sql_;
     std::shared_ptr<driver::Statement> query_;

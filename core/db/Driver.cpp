@@ -422,15 +422,8 @@ public:
         if (state_->streaming != this)
             settle(*state_);
         reset();
-        const int n = int(values_.size());
-        std::vector<const char*> values(n);
-        std::vector<int> lengths(n), formats(n);
-        for (int i = 0; i < n; ++i) {
-            values[i] = values_[i].null ? nullptr : values_[i].text.constData();
-            lengths[i] = int(values_[i].text.size());
-            formats[i] = values_[i].binary ? 1 : 0;
-        }
-        PGresult* r = run(n, values, lengths, formats);
+        const Bound b = bound();
+        PGresult* r = run(b.n, b.values, b.lengths, b.formats);
         if (failedFirst(r) && resultTypeChanged(r) && PQtransactionStatus(conn) == PQTRANS_IDLE) {
             // Another connection changed a table the statement reads (its columns): prepared
             // again and run once more. Inside a transaction the failure has spoiled it already.
@@ -438,7 +431,7 @@ public:
             state_->unused << name_;
             name_.clear();
             prepare();
-            r = run(n, values, lengths, formats);
+            r = run(b.n, b.values, b.lengths, b.formats);
         }
         if (failedFirst(r)) {
             const DbError e = pgError(conn, r);
@@ -472,15 +465,8 @@ public:
         if (state_->streaming != this)
             settle(*state_);
         reset();
-        const int n = int(values_.size());
-        std::vector<const char*> values(n);
-        std::vector<int> lengths(n), formats(n);
-        for (int i = 0; i < n; ++i) {
-            values[i] = values_[i].null ? nullptr : values_[i].text.constData();
-            lengths[i] = int(values_[i].text.size());
-            formats[i] = values_[i].binary ? 1 : 0;
-        }
-        if (!PQsendQueryPrepared(conn, name_.constData(), n, values.data(), lengths.data(), formats.data(), 0))
+        const Bound b = bound();
+        if (!PQsendQueryPrepared(conn, name_.constData(), b.n, b.values.data(), b.lengths.data(), b.formats.data(), 0))
             throw pgError(conn, nullptr);
         sent_ = true;
         state_->streaming = this;
@@ -675,6 +661,23 @@ public:
     }
 
 private:
+    // The bound values as libpq takes them (pointing into values_).
+    struct Bound {
+        int n;
+        std::vector<const char*> values;
+        std::vector<int> lengths, formats;
+    };
+    Bound bound() const
+    {
+        const int n = int(values_.size());
+        Bound b{n, std::vector<const char*>(n), std::vector<int>(n), std::vector<int>(n)};
+        for (int i = 0; i < n; ++i) {
+            b.values[i] = values_[i].null ? nullptr : values_[i].text.constData();
+            b.lengths[i] = int(values_[i].text.size());
+            b.formats[i] = values_[i].binary ? 1 : 0;
+        }
+        return b;
+    }
     // Sends the statement; a read's results then come row by row. The first result, or null.
     PGresult* run(int n, const std::vector<const char*>& values, const std::vector<int>& lengths,
                   const std::vector<int>& formats)
