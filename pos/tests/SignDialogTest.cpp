@@ -3,6 +3,7 @@
 // preselected, an empty name and a wrong password refused with the dialog left open, the first of
 // two namesakes signing, and ShowSignDialog signed through the registered dialog by keys.
 #include "devices/SignForm.h"
+#include "KeysIntoFocus.h"
 
 #include "DataModuleTest.h"
 #include "Modal.h"
@@ -144,6 +145,10 @@ TEST_P(SignDialogTest, ShowSignDialogSignsThroughTheRegisteredDialogByKeys)
         auto* d = qobject_cast<TFormSign*>(w);
         ASSERT_NE(d, nullptr);
         title = d->windowTitle();
+        // The keys go where the focus is, once the dialog is active (a loaded machine shows it later).
+        if (!testkit::ActivateModal(d))
+            return;
+        ASSERT_EQ(QApplication::focusWidget(), d->Edit_Password);
         QTest::keyClicks(QApplication::focusWidget(), "pw2");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_EQ(QApplication::focusWidget(), d->btSure);
