@@ -53,6 +53,11 @@ protected:
         db::Query q(conn(), sql + " ORDER BY BM");
         for (const auto& [name, value] : params)
             q.bind(name, value);
+        return codesOf(q);
+    }
+    // The statement's first column, row by row.
+    static QStringList codesOf(db::Query& q)
+    {
         q.exec();
         QStringList out;
         while (q.next())
@@ -191,11 +196,7 @@ TEST_P(SearchIndexTest, ALookUpsContainsConditionFindsTheSameRowsWithAndWithoutT
         q.bind("code", QString::fromUtf8(c.text));
         for (const auto& [name, value] : m.params)
             q.bind(name, value);
-        q.exec();
-        QStringList out;
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
+        return codesOf(q);
     };
     for (const Case& c : cases)
         EXPECT_EQ(lookUp(c, false), c.codes) << "without the index: " << c.text;
