@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <QtGlobal>
 #include <memory>
+#include <sqlite3.h>
 #include <mutex>
 #include <vector>
 
@@ -61,6 +62,35 @@ struct BenchDatabase {
         }
         ok = true;
     }
+    // The database a hand-written reference posts into beside the program. On SQLite a page-for-page
+    // copy of this file, made at the first call: two connections writing one file each find their
+    // page cache dropped at the other's next commit, so a pair taking turns on it times the reload
+    // of whichever came second. Each side on a file of its own starts from the same pages and keeps
+    // its cache, as a shop's one till does. On PostgreSQL the same database.
+    db::ConnectParams referenceParams()
+    {
+        db::ConnectParams p = conn.params();
+        if (conn.kind() != db::Kind::SQLite)
+            return p;
+        p.file = QDir(dir.path()).filePath("reference.db");
+        if (!referenceMade_) {
+            sqlite3* to = nullptr;
+            int rc = sqlite3_open_v2(p.file.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_backup* b = sqlite3_backup_init(to, "main", conn.sqliteHandle(), "main");
+                rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(to);
+                if (b && sqlite3_backup_finish(b) != SQLITE_OK && rc == SQLITE_DONE)
+                    rc = sqlite3_errcode(to);
+            }
+            const QString message = QString::fromUtf8(to ? sqlite3_errmsg(to) : sqlite3_errstr(rc));
+            sqlite3_close_v2(to);
+            if (rc != SQLITE_DONE)
+                throw db::DbError(QStringLiteral("the reference's copy of the set: ") + message);
+            referenceMade_ = true;
+        }
+        return p;
+    }
+
     virtual ~BenchDatabase()
     {
         conn.close();
@@ -70,6 +100,7 @@ struct BenchDatabase {
     BenchDatabase& operator=(const BenchDatabase&) = delete;
 
 private:
+    bool referenceMade_ = false;
     void drop() noexcept
     {
         if (!admin || pgName.isEmpty())

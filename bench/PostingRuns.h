@@ -3,7 +3,8 @@
 // runs the project's posting in a transaction of its own, and the hand-written references of the
 // two kinds (each with setSynchronous and post(std::string id, bool approve)):
 //  - the posting and the reference in turn, each approving and unapproving its own document of the
-//    same lines over the same rows, which goes first alternating (their medians and ratio);
+//    same lines over the same rows, which goes first alternating (their medians and ratio); on
+//    SQLite each side in its own copy of the set;
 //  - the same document approved, unapproved and approved again by the posting on one fresh set and
 //    by the reference on another: every table alike after each step;
 //  - eight workstations approving and unapproving their own documents at once, each its own
@@ -93,7 +94,8 @@ void PostPair(benchmark::State& state, db::Kind kind, const Posting& post)
     Alternating timing;
     try {
         statisticsOnce(set.conn);
-        Kept<Reference> reference(kind, set.params);
+        // On SQLite the reference posts into a copy of the set (BenchDatabase::referenceParams).
+        Kept<Reference> reference(kind, set.referenceParams());
         const int level = kind == db::Kind::SQLite ? synchronousOf(state) : 2;
         setSynchronous(set.conn, level);
         reference.setSynchronous(level);

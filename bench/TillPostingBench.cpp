@@ -3,7 +3,8 @@
 // stock rows in key order, lines last to first, the member's receivable and values, vouchers,
 // insurance record), call by call in turn with a hand-written reference in the plain C libraries
 // (libpq, sqlite3) that makes the same row changes in one transaction, set-based on PostgreSQL;
-// each call posts a sale of its own (the till posts no reversal). The counters are each side's
+// each call posts a sale of its own (the till posts no reversal); on SQLite each side posts into its
+// own copy of the set. The counters are each side's
 // median and their median per-round ratio. SameRowChanges posts one sale by each side on two fresh
 // sets and fails when any table differs.
 // Tills: 50 tills, a thread and a connection each, post a first sale of an ample batch (not timed:
@@ -357,24 +358,31 @@ private:
     plain::Pg c_;
 };
 
-// The posting through sqlite3.
+// The posting through sqlite3: the same rows as the program, a statement per row (nothing is
+// gathered on SQLite, where a statement costs what the library does): each stock row read once and
+// kept current by its lines, last to first (an emptied row keeps its cost and its last line takes
+// what the row still held, the line's and the header's cost and margin following), the trace codes,
+// the leg record, the member's row, the free vouchers taken.
 class LiteReference {
 public:
     explicit LiteReference(const db::ConnectParams& p) : c_(p)
     {
         claim_ = c_.prepare("update XSD_ZB set SH='T', SHR=?2 where ID=?1 and SH='F'");
-        header_ = c_.prepare("select DWBM, WJS, YJS, BCJF, DXJF from XSD_ZB where ID=?1");
-        lines_ = c_.prepare("select YPBM, CKBM, CKMC, SCPH, RKPH, SL, XSCB, SCRQ, YXQZ from XSD_MX where ID=?1 and "
+        header_ = c_.prepare("select DWBM, WJS, YJS, BCJF, DXJF, ZCB, ZML from XSD_ZB where ID=?1");
+        lines_ = c_.prepare("select YPBM, CKBM, CKMC, SCPH, RKPH, SL, XSCB, SCRQ, YXQZ, NB, XSML from XSD_MX where ID=?1 and "
                             "coalesce(CB,'')<>'N' order by NB");
         read_ = c_.prepare("select KCSL, KYSL, KCJE from KC_KCDTB where BMBM='01' and CKBM=?1 and YPBM=?2 and SCPH=?3 and "
                            "RKPH=?4");
-        out_ = c_.prepare("update KC_KCDTB set KCSL=?1, KYSL=?2, KCJE=?3, SCRQ=?4, YXQZ=?5, CBJJ=?6 where BMBM='01' and "
-                          "CKBM=?7 and YPBM=?8 and SCPH=?9 and RKPH=?10");
+        out_ = c_.prepare("update KC_KCDTB set KCSL=?1, KYSL=?2, KCJE=?3, SCRQ=?4, YXQZ=?5, CBJJ=coalesce(?6, CBJJ) where "
+                          "BMBM='01' and CKBM=?7 and YPBM=?8 and SCPH=?9 and RKPH=?10");
+        lineCost_ = c_.prepare("update XSD_MX set XSCB=?3, XSML=?4 where ID=?1 and NB=?2");
+        headerCost_ = c_.prepare("update XSD_ZB set ZCB=?2, ZML=?3 where ID=?1");
         codes_ = c_.prepare("update JG_JGDTB set SH='T' where DJLX='XSD' and DJID=?1");
         legs_ = c_.prepare("update XSD_WBJL set ZT='3' where DJID=?1 and ZT='1'");
         partner_ = c_.prepare("select YINSYE, YUSYE, YINFYE, YUFYE, LJXF, LJJF, DXJF from BM_WLDW where BM=?1");
         member_ = c_.prepare("update BM_WLDW set YINSYE=?1, WLYE=?2, LJXF=?3, LJJF=?4, DXJF=?5, SYJF=?6, ZJXFRQ=?7 where BM=?8");
-        vouchers_ = c_.prepare("select PH from XSD_JS where ID=?1 and LX=4");
+        vouchers_ = c_.prepare("select PH from XSD_JS where ID=?1 and LX=4 order by XH");
+        take_ = c_.prepare("update DJQ_MX set ID=?1, ZT=1 where HM=?2 and (ZT is null or ZT=0)");
     }
     void setSynchronous(int level) { c_.run(level == 1 ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL"); }
     void post(const std::string& id)
@@ -395,23 +403,41 @@ private:
     void inTransaction(const std::string& id)
     {
         claim_->bind(1, id).bind(2, std::string_view("张三"));
-        claim_->run();
-        if (sqlite3_changes(c_.raw()) != 1)
+        if (claim_->run() != 1)
             throw plain::Error("claim lost");
+        codes_->bind(1, id);
+        codes_->run();
+        legs_->bind(1, id);
+        legs_->run();
+        std::vector<std::string> vouchers;
+        vouchers_->bind(1, id);
+        while (vouchers_->step()) {
+            const std::string all(vouchers_->text(0));
+            for (std::size_t from = 0; from <= all.size();) {
+                const std::size_t comma = std::min(all.find(',', from), all.size());
+                if (const std::string n = trimmed(all.substr(from, comma - from).c_str()); !n.empty())
+                    vouchers.push_back(n);
+                from = comma + 1;
+            }
+        }
+        vouchers_->reset();
         header_->bind(1, id);
         if (!header_->step())
             throw plain::Error("no header");
-        const std::string who(header_->text(0));
+        const std::string who = trimmed(std::string(header_->text(0)).c_str());
         const double wjs = header_->number(1), yjs = header_->number(2), bcjf = header_->number(3), dxjfNow = header_->number(4);
+        const double zcb = header_->number(5), zml = header_->number(6);
         header_->reset();
         std::vector<Line> lines;
         lines_->bind(1, id);
         while (lines_->step())
             lines.push_back({std::string(lines_->text(0)), std::string(lines_->text(1)), std::string(lines_->text(2)),
                              std::string(lines_->text(3)), std::string(lines_->text(4)), std::string(lines_->text(7)),
-                             std::string(lines_->text(8)), lines_->number(5), lines_->number(6), 0, 0});
+                             std::string(lines_->text(8)), lines_->number(5), lines_->number(6), int(lines_->integer(9)),
+                             lines_->number(10)});
         lines_->reset();
         std::vector<Row> rows;
+        double headerDifference = 0;
         for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
             Row* row = nullptr;
             for (Row& candidate : rows)
@@ -427,20 +453,32 @@ private:
                 read_->reset();
                 row = &rows.back();
             }
+            const double before = row->KYSL, owned = row->KCSL;
             row->KCSL = rounded(row->KCSL - line->SL, 4);
             row->KYSL = rounded(row->KYSL - line->SL, 4);
-            row->KCJE = rounded(row->KCJE - line->XSCB, 4);
+            // The line that empties its row takes what the row still held.
+            const double value = owned > 0 && row->KCSL == 0 ? row->KCJE : line->XSCB;
+            row->KCJE = rounded(row->KCJE - value, 4);
             if (row->KYSL < 0)
-                throw plain::Error("negative stock");
+                throw ShortStock("落单后，当前行药品的可用库存数量(" + decimal(before, 2) + ")将为负数！");
             out_->bind(1, row->KCSL).bind(2, row->KYSL).bind(3, row->KCJE).bind(4, line->SCRQ).bind(5, line->YXQZ);
-            out_->bind(6, row->KCSL > 0 ? rounded(row->KCJE / row->KCSL, 2) : 0.0);
+            if (row->KCSL > 0)
+                out_->bind(6, rounded(row->KCJE / row->KCSL, 2));
+            else
+                out_->bindNull(6);
             out_->bind(7, row->CKBM).bind(8, row->YPBM).bind(9, row->SCPH).bind(10, row->RKPH);
-            out_->run();
+            if (out_->run() != 1)
+                throw plain::Error("stock row not written");
+            if (const double difference = rounded(rounded(value, 2) - line->XSCB, 2); difference != 0) {
+                lineCost_->bind(1, id).bind(2, line->NB).bind(3, rounded(value, 2)).bind(4, rounded(line->XSML - difference, 2));
+                lineCost_->run();
+                headerDifference += difference;
+            }
         }
-        codes_->bind(1, id);
-        codes_->run();
-        legs_->bind(1, id);
-        legs_->run();
+        if (headerDifference != 0) {
+            headerCost_->bind(1, id).bind(2, rounded(zcb + headerDifference, 2)).bind(3, rounded(zml - headerDifference, 2));
+            headerCost_->run();
+        }
         partner_->bind(1, who);
         if (!partner_->step())
             throw plain::Error("no customer");
@@ -451,13 +489,15 @@ private:
         member_->bind(1, yinsye).bind(2, wlye).bind(3, ljxf).bind(4, ljjf).bind(5, dxjf).bind(6, rounded(ljjf - dxjf, 0));
         member_->bind(7, std::string_view("2024-05-06 00:00:00")).bind(8, who);
         member_->run();
-        vouchers_->bind(1, id);
-        while (vouchers_->step()) {
+        for (const std::string& hm : vouchers) {
+            take_->bind(1, id).bind(2, hm);
+            if (take_->run() != 1)
+                throw plain::Error("voucher taken");
         }
-        vouchers_->reset();
     }
     plain::Lite c_;
-    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, read_, out_, codes_, legs_, partner_, member_, vouchers_;
+    std::unique_ptr<plain::LiteStmt> claim_, header_, lines_, read_, out_, lineCost_, headerCost_, codes_, legs_, partner_,
+        member_, vouchers_, take_;
 };
 
 void pair(benchmark::State& state, db::Kind kind)
@@ -479,7 +519,8 @@ void pair(benchmark::State& state, db::Kind kind)
         if (kind == db::Kind::PostgreSQL) {
             pg = std::make_unique<PgReference>(set.params);
         } else {
-            lite = std::make_unique<LiteReference>(set.params);
+            // Its own copy of the set: one file written by both sides drops each one's cache at the other's commit.
+            lite = std::make_unique<LiteReference>(set.referenceParams());
             lite->setSynchronous(level);
         }
         for (auto _ : state) {
@@ -501,30 +542,37 @@ void pair(benchmark::State& state, db::Kind kind)
     timing.report(state);
 }
 
-// One sale posted by each side on two fresh sets: every table alike.
+// One sale posted by each side on two fresh sets: every table alike. Twice: on ample batches, and
+// with one line taking the last of its batch (the line's and the header's cost follow what the batch
+// still held, the emptied row keeps its cost, the medicine's has-stock mark goes).
 void sameRowChanges(benchmark::State& state, db::Kind kind)
 {
     for (auto _ : state) {
-        TillSet project(kind, false, kMedicines, 1), byHand(kind, false, kMedicines, 1);
-        if (!project.ok || !byHand.ok) {
-            state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
-            return;
-        }
-        try {
-            const Masked masked = differing(contents(project.conn), contents(byHand.conn));
-            post(project.conn, TillSet::projectSale(0));
-            if (kind == db::Kind::PostgreSQL)
-                PgReference(byHand.params).post(TillSet::projectSale(0).toStdString());
-            else
-                LiteReference(byHand.params).post(TillSet::projectSale(0).toStdString());
-            const std::string diff = difference(contents(project.conn), contents(byHand.conn), masked);
-            if (!diff.empty()) {
-                state.SkipWithError(diff.c_str());
+        for (const bool emptying : {false, true}) {
+            TillSet project(kind, false, kMedicines, 1), byHand(kind, false, kMedicines, 1);
+            if (!project.ok || !byHand.ok) {
+                state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
                 return;
             }
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            return;
+            try {
+                if (emptying)
+                    for (TillSet* set : {&project, &byHand})
+                        db::exec(set->conn, "update KC_KCDTB set KCSL=1, KYSL=1, KCJE=4.99 where YPBM=:yp", {{"yp", medicine(5)}});
+                const Masked masked = differing(contents(project.conn), contents(byHand.conn));
+                post(project.conn, TillSet::projectSale(0));
+                if (kind == db::Kind::PostgreSQL)
+                    PgReference(byHand.params).post(TillSet::projectSale(0).toStdString());
+                else
+                    LiteReference(byHand.params).post(TillSet::projectSale(0).toStdString());
+                const std::string diff = difference(contents(project.conn), contents(byHand.conn), masked);
+                if (!diff.empty()) {
+                    state.SkipWithError(((emptying ? "the last of a batch: " : "") + diff).c_str());
+                    return;
+                }
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+                return;
+            }
         }
     }
 }
