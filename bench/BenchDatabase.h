@@ -74,6 +74,9 @@ struct BenchDatabase {
             return p;
         p.file = QDir(dir.path()).filePath("reference.db");
         if (!referenceMade_) {
+            // Both files start with an empty log: the set's own writes would otherwise be copied
+            // back into this file at one of the program's commits.
+            conn.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             sqlite3* to = nullptr;
             int rc = sqlite3_open_v2(p.file.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
             if (rc == SQLITE_OK) {

@@ -1139,7 +1139,8 @@ public:
 
     void clear() override
     {
-        sqlite3_reset(stmt_);
+        if (sqlite3_stmt_busy(stmt_))
+            sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
         // Small buffers stay for the next use of the statement; a large text is not kept in the cache.
         for (QByteArray& b : texts_)
@@ -1156,7 +1157,9 @@ public:
     {
         if (!state_->db)
             throw notOpen();
-        sqlite3_reset(stmt_);
+        // A statement read to its end, or cleared, was reset then already.
+        if (sqlite3_stmt_busy(stmt_))
+            sqlite3_reset(stmt_);
         types_.clear();
         changes_ = -1;
         lastId_ = {};
@@ -1379,6 +1382,10 @@ public:
     {
         if (!state_->db)
             return;
+        for (Kept& k : transactionStatements_) {
+            sqlite3_finalize(k.stmt);
+            k.stmt = nullptr;
+        }
         // Statements still held by queries are finalized when those end.
         sqlite3_close_v2(state_->db);
         state_->db = nullptr;
@@ -1394,6 +1401,16 @@ public:
     {
         if (!state_->db)
             throw notOpen();
+        if (sqlite3_stmt* kept = transactionStatement(sql)) {
+            const int rc = sqlite3_step(kept);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                const DbError e = sqliteError(state_->db, rc);
+                sqlite3_reset(kept);
+                throw e;
+            }
+            sqlite3_reset(kept);
+            return;
+        }
         const QByteArray text = sql.toUtf8();
         const char* at = text.constData();
         const char* end = at + text.size();
@@ -1421,7 +1438,32 @@ public:
     sqlite3* sqliteHandle() override { return state_->db; }
 
 private:
+    // A transaction's BEGIN, COMMIT and ROLLBACK come at every posting: each is prepared once per
+    // session (parsing them anew cost a short posting more than their own work). Other texts run
+    // as they come: they are rare, and many of them change the schema.
+    struct Kept {
+        const char* text;
+        sqlite3_stmt* stmt = nullptr;
+    };
+    sqlite3_stmt* transactionStatement(const QString& sql)
+    {
+        for (Kept& k : transactionStatements_) {
+            if (sql != QLatin1String(k.text))
+                continue;
+            if (!k.stmt) {
+                const int rc = sqlite3_prepare_v3(state_->db, k.text, -1, SQLITE_PREPARE_PERSISTENT, &k.stmt, nullptr);
+                if (rc != SQLITE_OK) {
+                    sqlite3_finalize(k.stmt);
+                    k.stmt = nullptr;
+                    return nullptr;  // run as any other text, which reports the failure
+                }
+            }
+            return k.stmt;
+        }
+        return nullptr;
+    }
     std::shared_ptr<SqliteState> state_;
+    Kept transactionStatements_[4] = {{"BEGIN IMMEDIATE"}, {"COMMIT"}, {"ROLLBACK"}, {"BEGIN"}};
 };
 
 }  // namespace

@@ -1129,6 +1129,37 @@ TEST(SQLiteSet, EveryConnectionCommitsDurably)
     }
 }
 
+// A transaction's BEGIN, COMMIT and ROLLBACK are kept prepared by a SQLite session: one that
+// failed (a COMMIT with nothing open, a BEGIN IMMEDIATE while another writer holds the file) can run
+// again at once, and each still does what it says.
+TEST(SQLiteSession, ATransactionStatementThatFailedRunsAgain)
+{
+    testkit::TestDatabase database(db::Kind::SQLite);
+    database.conn().execute("CREATE TABLE KC_T (ID VARCHAR(40) NOT NULL PRIMARY KEY)");
+    db::ConnectParams p = database.params();
+    p.busyTimeoutMs = 0;
+    const std::unique_ptr<db::driver::Session> a = db::driver::OpenSQLite(p);
+    const std::unique_ptr<db::driver::Session> b = db::driver::OpenSQLite(p);
+    EXPECT_THROW(a->execute("COMMIT"), db::DbError);
+    EXPECT_THROW(a->execute("ROLLBACK"), db::DbError);
+    a->execute("BEGIN IMMEDIATE");
+    EXPECT_THROW(b->execute("BEGIN IMMEDIATE"), db::DbError);
+    a->execute("INSERT INTO KC_T (ID) VALUES ('kept')");
+    a->execute("COMMIT");
+    EXPECT_THROW(a->execute("COMMIT"), db::DbError);
+    b->execute("BEGIN IMMEDIATE");
+    b->execute("INSERT INTO KC_T (ID) VALUES ('dropped')");
+    EXPECT_THROW(a->execute("BEGIN IMMEDIATE"), db::DbError);
+    b->execute("ROLLBACK");
+    b->execute("BEGIN");
+    b->execute("INSERT INTO KC_T (ID) VALUES ('also kept')");
+    b->execute("COMMIT");
+    a->close();
+    EXPECT_FALSE(a->isOpen());
+    EXPECT_EQ(db::scalar(database.conn(), "SELECT group_concat(ID, ',') FROM (SELECT ID FROM KC_T ORDER BY ID)").toString(),
+              "also kept,kept");
+}
+
 // PostgreSQL only: a server that drops the idle session. Its farewell is read before the next
 // command, which runs on a session opened again; a failed reopen is reported.
 TEST(Reconnect, LostConnectionIsReopenedAndAFailedReopenIsReported)
