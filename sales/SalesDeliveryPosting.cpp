@@ -11,6 +11,7 @@
 #include "session/SystemSettings.h"
 
 #include <algorithm>
+#include <set>
 
 namespace sales {
 
@@ -34,6 +35,10 @@ const QList<db::Name> kLineColumns = {"NB", "YPBM", "CKBM", "CKMC", "SCPH", "RKP
                                       "XSCB", "XSML", "YPLX", "SCRQ", "YXQZ", "SFSL", "TSFL"};
 
 double sum(double a, double b) { return FixedSum(kQuantityScale).add(a).add(b).value(); }
+
+// Up to so many medicines a note's reservation rows are read by their codes; a longer note reads
+// the order's rows of the department (it wants most of them anyway).
+constexpr std::size_t kListedMedicines = 500;
 
 }  // namespace
 
@@ -156,11 +161,28 @@ void PostSalesDelivery(db::Connection& c, const SalesDeliveryRules& rules, const
         orderApproved = z.next() && text(z.value(0)) == QLatin1String("T");
         // The reservation rows first, in key order as the stock rows were: CKBM empty, the order's
         // number as batch; the first of each medicine is the one a line releases.
-        if (orderApproved) {
-            db::Query r(c, QStringLiteral("select YPBM, RKPH, YDSL, KYSL from KC_KCDTB where BMBM=:bm and CKBM='' and "
-                                          "SCPH=:order order by YPBM, RKPH") +
-                               c.dialect().forUpdate());
-            r.bind(QStringLiteral("bm"), run.department).bind(QStringLiteral("order"), order).exec();
+        // Only the rows of the note's medicines are read, each found through its key: the key
+        // leads with department and warehouse, so the order's number alone would walk every open
+        // order's reservations in the department.
+        std::set<QString> medicines;
+        for (const StockLine& s : run.stockLines)
+            medicines.insert(s.YPBM);
+        if (orderApproved && !medicines.empty()) {
+            QString listed;
+            if (medicines.size() <= kListedMedicines)
+                for (std::size_t i = 0; i < medicines.size(); ++i)
+                    listed += (i ? QStringLiteral(",:m") : QStringLiteral(" and YPBM in (:m")) + QString::number(i);
+            if (!listed.isEmpty())
+                listed += u')';
+            db::Query r(c, QStringLiteral("select YPBM, RKPH, YDSL, KYSL from KC_KCDTB where BMBM=:bm and CKBM=''") +
+                               listed + QStringLiteral(" and SCPH=:order order by YPBM, RKPH") + c.dialect().forUpdate());
+            r.bind(QStringLiteral("bm"), run.department).bind(QStringLiteral("order"), order);
+            if (!listed.isEmpty()) {
+                int i = 0;
+                for (const QString& m : medicines)
+                    r.bind(QStringLiteral("m") + QString::number(i++), m);
+            }
+            r.exec();
             while (r.next()) {
                 const QString code = r.value(0).isNull() ? QString() : r.value(0).toString();
                 if (!reserved.contains(code))

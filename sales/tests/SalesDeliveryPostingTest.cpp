@@ -486,6 +486,55 @@ TEST_P(SalesDeliveryPostingTest, ReversalFreesOnlyWhatTheNoteHeld)
     EXPECT_EQ(db::scalar(conn(), "select YY from CFD_ZB where ID='P1'").toString(), "F");
 }
 
+// The approval releases its own order's first reservation row of each of its medicines, and no
+// other: not another order's row of the same medicine, not the order's row of a medicine the note
+// does not carry, not a second row of the same medicine. Both for a short note (its medicines read
+// by code) and for one of more medicines than are listed in one read (the order's rows read whole).
+TEST_P(SalesDeliveryPostingTest, AnApprovalReleasesOnlyItsOrdersFirstReservationOfEachMedicine)
+{
+    for (const int medicines : {2, 501}) {
+        SCOPED_TRACE(medicines);
+        resetDatabase();
+        db::Transaction t(conn());
+        db::exec(conn(), "delete from BM_YP where BM like 'M%'");
+        QList<Line> lines;
+        std::vector<QByteArray> codes;  // the lines point at them
+        for (int m = 0; m < medicines; ++m)
+            codes.push_back(QStringLiteral("M%1").arg(m, 4, 10, QLatin1Char('0')).toUtf8());
+        for (int m = 0; m < medicines; ++m) {
+            const QString code = QString::fromUtf8(codes[size_t(m)]);
+            db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, YXQX, CB_FLAG) values (:m, :m, 'T', 0, 'M')", {{"m", code}});
+            db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, KCJE, CBJJ, ZT) values "
+                             "('PD1', 'K1', '常温库', :m, 'B1', 'R1', 10, 10, 0, 50, 5, 0), "
+                             "('PD1', '', '', :m, 'D1', '', 0, -4, 4, 0, 0, 0), ('PD1', '', '', :m, 'D1', 'Z', 0, -4, 4, 0, 0, 0), "
+                             "('PD1', '', '', :m, 'D2', '', 0, -4, 4, 0, 0, 0)",
+                     {{"m", code}});
+            db::exec(conn(), "insert into XDD_MX (ID, NB, XH, YPBM, SL, YFSL, WFSL) values ('D1', :nb, :nb, :m, 4, 0, 4)",
+                     {{"nb", 10 + m}, {"m", code}});
+            lines.append({codes[size_t(m)].constData(), "M", "B1", "R1", 1, 5});
+        }
+        // The order's reservation of a medicine the note does not carry.
+        db::exec(conn(), "update KC_KCDTB set YDSL=4, KYSL=-4 where BMBM='PD1' and CKBM='' and YPBM='Y2' and SCPH='D1'");
+        store("X1", lines, 0, "D1", "", "");
+        t.commit();
+        auto d = document();
+        ASSERT_EQ(d->Load("X1"), GoodsDocument::LoadResult::Loaded);
+        ASSERT_TRUE(d->Approve(nullptr).ok) << prompter.texts().join('|').toStdString();
+        const auto reserved = [&](const char* order, const char* rkph) {
+            return db::scalar(conn(), "select count(*) from KC_KCDTB where CKBM='' and SCPH=:o and RKPH=:r and YDSL=:y and KYSL=:k "
+                                      "and YPBM like 'M%'",
+                              {{"o", order}, {"r", rkph}, {"y", 3}, {"k", -3}})
+                .toInt();
+        };
+        EXPECT_EQ(reserved("D1", ""), medicines) << "each medicine's first row released by its line";
+        EXPECT_EQ(db::scalar(conn(), "select count(*) from KC_KCDTB where CKBM='' and YDSL=4 and KYSL=-4 and YPBM like 'M%'").toInt(),
+                  2 * medicines)
+            << "the second row of a medicine and another order's rows untouched";
+        EXPECT_EQ(db::scalar(conn(), "select YDSL from KC_KCDTB where CKBM='' and YPBM='Y2' and SCPH='D1'").toDouble(), 4);
+        prompter.clear();
+    }
+}
+
 // Booked, or settled by a receipt, after this workstation loaded the note: the reversal is refused.
 TEST_P(SalesDeliveryPostingTest, ReversalRefusedWhenBookedOrSettled)
 {
