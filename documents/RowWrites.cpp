@@ -253,18 +253,42 @@ void RowWrites::Cells::replace(qsizetype i, QStringView element)
         ends[j] += change;
 }
 
+int RowWrites::keptRow(Table& t, const QString& keyText)
+{
+    if (t.rows.empty())
+        return -1;
+    if (!t.indexed) {
+        const int c = keyText.compare(t.rows.back().keyCells.text);
+        if (c == 0)
+            return int(t.rows.size()) - 1;
+        const int order = c < 0 ? -1 : 1;
+        if (t.order == 0 || t.order == order) {
+            t.order = order;
+            return -1;
+        }
+        // Out of order: from here on the rows are found by their key.
+        t.byKey.reserve(qsizetype(t.rows.size()) * 2);
+        for (std::size_t i = 0; i < t.rows.size(); ++i)
+            t.byKey.insert(t.rows[i].keyCells.text, int(i));
+        t.indexed = true;
+    }
+    return t.byKey.value(keyText, -1);
+}
+
 bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QList<QPair<db::Name, QVariant>>& values)
 {
+    wait();
     if (writeAtOnce()) {
         write();
         return false;
     }
     Table& t = tableOf(target);
     // Each value is made into its element as it will travel, so one the column might refuse is
-    // found here; the element is kept for the write.
+    // found here; the element is kept for the write. Room as the row before took, about.
     Cells keyCells, valueCells;
-    keyCells.text.reserve(16 * key.size());
-    valueCells.text.reserve(12 * values.size());
+    const Row* last = t.rows.empty() ? nullptr : &t.rows.back();
+    keyCells.text.reserve(last ? last->keyCells.text.size() + 8 : 16 * key.size());
+    valueCells.text.reserve(last ? last->valueCells.text.size() + 16 : 12 * values.size());
     bool fits = key.size() == t.target.keys.size();
     for (qsizetype i = 0; fits && i < key.size(); ++i) {
         const Type* type = typeOf(t, t.target.keys[i], std::size_t(i));
@@ -281,13 +305,14 @@ bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QLis
         return false;
     }
     // The key's elements stand for the key: each quoted, so that their run is the key's alone.
-    const auto found = t.byKey.constFind(keyCells.text);
-    if (found == t.byKey.cend()) {
-        t.byKey.insert(keyCells.text, int(t.rows.size()));
+    const int found = keptRow(t, keyCells.text);
+    if (found < 0) {
+        if (t.indexed)
+            t.byKey.insert(keyCells.text, int(t.rows.size()));
         t.rows.push_back(Row{key, values, std::move(keyCells), std::move(valueCells)});
         return true;
     }
-    Row& row = t.rows[std::size_t(*found)];
+    Row& row = t.rows[std::size_t(found)];
     for (qsizetype i = 0; i < values.size(); ++i) {
         const auto& [column, value] = values[i];
         const auto same = std::find_if(row.values.begin(), row.values.end(),
@@ -306,16 +331,38 @@ bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QLis
 
 void RowWrites::write()
 {
+    send();
+    wait();
+}
+
+void RowWrites::send()
+{
+    wait();
     for (Table& t : tables_) {
         if (t.rows.empty())
             continue;
-        writeTable(t);
+        sendTable(t);
+        // What was kept goes while the server writes.
         t.rows.clear();
         t.byKey.clear();
+        t.indexed = false;
+        t.order = 0;
     }
 }
 
-void RowWrites::writeTable(Table& t)
+void RowWrites::wait()
+{
+    if (!pending_.query)
+        return;
+    Pending p = std::move(pending_);
+    pending_ = Pending{};
+    p.query->wait();
+    // Each row exactly once, as its own update's count would have been checked.
+    if (!p.missed.isEmpty() && !db::RowsNotWrittenOnce(*p.query, p.rows).isEmpty())
+        throw db::DbError(p.missed);
+}
+
+void RowWrites::sendTable(Table& t)
 {
     // The rows that write the same columns go in one statement, in the order they were first given.
     const auto sameColumns = [](const Row& a, const Row& b) {
@@ -333,7 +380,7 @@ void RowWrites::writeTable(Table& t)
     }
     for (const auto& rows : groups)
         for (std::size_t from = 0; from < rows.size(); from += kArrayRows)
-            writeGroup(t, rows.data() + from, std::min(rows.size() - from, kArrayRows));
+            sendGroup(t, rows.data() + from, std::min(rows.size() - from, kArrayRows));
 }
 
 namespace {
@@ -435,7 +482,7 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
     return known.back().sql;
 }
 
-void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t count)
+void RowWrites::sendGroup(const Table& t, const Row* const* rows, std::size_t count)
 {
     const QList<QPair<db::Name, QVariant>>& shape = rows[0]->values;
     const bool counted = !t.target.missed.isEmpty();
@@ -449,6 +496,7 @@ void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t c
         return v;
     };
     if (count == 1) {
+        wait();
         db::Query q(c_, statementText(t, shape, true, 0));
         for (qsizetype i = 0; i < shape.size(); ++i)
             q.bind(PostedValueName(int(i)), shape[i].second);
@@ -476,7 +524,9 @@ void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t c
         if (same)
             shared |= quint64(1) << i;
     }
-    db::Query q(c_, statementText(t, shape, false, shared));
+    // The arrays are made while the statement before is on the server.
+    auto sent = std::make_unique<db::Query>(c_, statementText(t, shape, false, shared));
+    db::Query& q = *sent;
     // Each column's values as one array literal, bound by its name.
     const auto array = [&](const QString& name, const auto& elementOf) {
         qsizetype length = 2;
@@ -501,10 +551,9 @@ void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t c
     }
     for (qsizetype i = 0; i < shape.size(); ++i)
         array(boundName(u'v', i), [i](const Row& r) { return r.valueCells.at(i); });
-    q.exec();
-    // Each row exactly once, as its own update's count would have been checked.
-    if (counted && !db::RowsNotWrittenOnce(q, int(count)).isEmpty())
-        throw db::DbError(t.target.missed);
+    wait();
+    q.send();
+    pending_ = Pending{std::move(sent), int(count), counted ? t.target.missed : QString()};
 }
 
 }  // namespace documents

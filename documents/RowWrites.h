@@ -21,6 +21,7 @@
 #include <QString>
 #include <QVarLengthArray>
 #include <QVariant>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -46,6 +47,12 @@ public:
     bool set(const RowTarget& target, const QVariantList& key, const QList<QPair<db::Name, QVariant>>& values);
     // Writes all that was kept, table by table in the order they were first given.
     void write();
+    // write() in two halves: send() may leave the last statement's answer on its way (on
+    // PostgreSQL inside a transaction), so the caller can work while the server writes; wait()
+    // takes it and raises what write() would. Nothing may run on the connection in between but
+    // what set() and write() run themselves (they wait first).
+    void send();
+    void wait();
 
     // Tests only: every set() answers false, so each row is written where the line is.
     static void SetWriteAtOnceForTests(bool atOnce);
@@ -86,12 +93,24 @@ private:
         // By the place of a key part or value in set(): where in 'named' the last one there was.
         std::vector<std::size_t> hints;
         std::vector<Row> rows;
+        // The rows by their key's elements, made only once a key comes out of order: while each
+        // key comes after the last one (or each before it), none can be a key given earlier.
         QHash<QString, int> byKey;
+        bool indexed = false;
+        int order = 0;  // 1: each key after the one before, -1: each before it, 0: one row or none
+    };
+    // The statement sent last, whose answer wait() takes, and what it must have written.
+    struct Pending {
+        std::unique_ptr<db::Query> query;
+        int rows = 0;
+        QString missed;  // the refusal when a row was not written exactly once; empty: not counted
     };
     Table& tableOf(const RowTarget& target);
     static const Type* typeOf(Table& table, const db::Name& column, std::size_t position);
-    void writeTable(Table& table);
-    void writeGroup(const Table& table, const Row* const* rows, std::size_t count);
+    void sendTable(Table& table);
+    void sendGroup(const Table& table, const Row* const* rows, std::size_t count);
+    // Where the row of that key is kept, or -1.
+    int keptRow(Table& table, const QString& keyText);
     // The statement that writes rows of that shape: one row's plain update, or the update over
     // arrays; sharedKeys marks the key parts bound once (bit i: key part i).
     const QString& statementText(const Table& table, const QList<QPair<db::Name, QVariant>>& shape, bool single,
@@ -99,6 +118,7 @@ private:
 
     db::Connection& c_;
     std::vector<Table> tables_;
+    Pending pending_;
 };
 
 }  // namespace documents
