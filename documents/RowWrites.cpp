@@ -275,9 +275,9 @@ int RowWrites::keptRow(Table& t, const QString& keyText)
     return t.byKey.value(keyText, -1);
 }
 
-bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QList<QPair<db::Name, QVariant>>& values)
+bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QList<QPair<db::Name, QVariant>>& values,
+                    QLatin1StringView place)
 {
-    wait();
     if (writeAtOnce()) {
         write();
         return false;
@@ -309,7 +309,17 @@ bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QLis
     if (found < 0) {
         if (t.indexed)
             t.byKey.insert(keyCells.text, int(t.rows.size()));
-        t.rows.push_back(Row{key, values, std::move(keyCells), std::move(valueCells)});
+        Row& row = t.rows.emplace_back(Row{key, values, std::move(keyCells), std::move(valueCells)});
+        // A ctid's text: digits in parentheses, nothing to quote.
+        if (!place.isEmpty() && place.size() + 2 <= qsizetype(sizeof row.place) &&
+            std::all_of(place.begin(), place.end(), [](char ch) { return (ch >= '0' && ch <= '9') || ch == '(' || ch == ')' || ch == ','; })) {
+            row.place[0] = '"';
+            std::copy_n(place.data(), place.size(), row.place + 1);
+            row.place[place.size() + 1] = '"';
+            row.placeSize = quint8(place.size() + 2);
+        }
+        if (t.rows.size() >= kSendFrom)
+            send();
         return true;
     }
     Row& row = t.rows[std::size_t(found)];
@@ -337,7 +347,6 @@ void RowWrites::write()
 
 void RowWrites::send()
 {
-    wait();
     for (Table& t : tables_) {
         if (t.rows.empty())
             continue;
@@ -398,14 +407,14 @@ const QString& boundName(QChar prefix, qsizetype i)
 }  // namespace
 
 const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Name, QVariant>>& shape, bool single,
-                                        quint64 sharedKeys)
+                                        quint64 sharedKeys, bool placed)
 {
     // The same few tables and columns at every posting: each statement's text is made once a
     // thread (a posting runs on its thread's own connection), by its table, columns and their
     // array types.
     struct Known {
         db::Kind kind;
-        bool single, counted;
+        bool single, counted, placed;
         quint64 sharedKeys;
         db::Name table;
         QList<db::Name> keys;
@@ -430,7 +439,8 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
                           [](const db::Name& a, const QPair<db::Name, QVariant>& b) { return a == b.first; });
     };
     for (const Known& k : known)
-        if (k.kind == d.kind() && k.single == single && k.counted == counted && k.sharedKeys == sharedKeys &&
+        if (k.kind == d.kind() && k.single == single && k.counted == counted && k.placed == placed &&
+            k.sharedKeys == sharedKeys &&
             k.table == t.target.table &&
             k.keys == t.target.keys && k.types == types && sameValues(k.values))
             return k.sql;
@@ -452,7 +462,13 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
             arrays << QStringLiteral("CAST(:%1 AS %2[])").arg(name, QLatin1String(arrayType(types[type++])));
             names << name;
         };
-        for (qsizetype i = 0; i < t.target.keys.size(); ++i) {
+        if (placed) {
+            // Each row by the place its lock read it at.
+            arrays << QStringLiteral("CAST(:p AS tid[])");
+            names << QStringLiteral("p");
+            where << QStringLiteral("target_row.ctid=batch_rows.p");
+        }
+        for (qsizetype i = 0; !placed && i < t.target.keys.size(); ++i) {
             const QString& name = boundName(u'k', i);
             if (sharedKeys & (quint64(1) << i)) {
                 // The same in every row: one value, so the server can look the rows up by it.
@@ -463,6 +479,8 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
             array(name.mid(1));
             where << QStringLiteral("target_row.") + t.target.keys[i].sql(d) + QStringLiteral("=batch_rows.") + name.mid(1);
         }
+        if (placed)
+            type = std::size_t(t.target.keys.size());
         for (qsizetype i = 0; i < shape.size(); ++i) {
             const QString name = boundName(u'v', i).mid(1);
             array(name);
@@ -477,8 +495,8 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
     values.reserve(std::size_t(shape.size()));
     for (const auto& value : shape)
         values.push_back(value.first);
-    known.push_back(Known{d.kind(), single, counted, sharedKeys, t.target.table, t.target.keys, std::move(values), std::move(types),
-                          std::move(sql)});
+    known.push_back(Known{d.kind(), single, counted, placed, sharedKeys, t.target.table, t.target.keys, std::move(values),
+                          std::move(types), std::move(sql)});
     return known.back().sql;
 }
 
@@ -497,7 +515,7 @@ void RowWrites::sendGroup(const Table& t, const Row* const* rows, std::size_t co
     };
     if (count == 1) {
         wait();
-        db::Query q(c_, statementText(t, shape, true, 0));
+        db::Query q(c_, statementText(t, shape, true, 0, false));
         for (qsizetype i = 0; i < shape.size(); ++i)
             q.bind(PostedValueName(int(i)), shape[i].second);
         for (qsizetype i = 0; i < t.target.keys.size(); ++i)
@@ -507,10 +525,15 @@ void RowWrites::sendGroup(const Table& t, const Row* const* rows, std::size_t co
             throw db::DbError(t.target.missed);
         return;
     }
+    // Rows that all carry the place their lock read them at (and only where each must be met
+    // exactly once, so a place gone stale is a refusal, never a row left out) go by it: the server
+    // finds each without comparing keys, and no key travels.
+    const bool placed = counted && c_.kind() == db::Kind::PostgreSQL &&
+                        std::all_of(rows, rows + count, [](const Row* r) { return r->placeSize > 0; });
     // A key part the same in every row (the document's ID of its lines, the department of its
     // stock rows) goes as one bound value rather than an array of copies.
     quint64 shared = 0;
-    for (qsizetype i = 0; i < t.target.keys.size() && i < 64; ++i) {
+    for (qsizetype i = 0; !placed && i < t.target.keys.size() && i < 64; ++i) {
         // Only a text or whole number travels the same way bound alone as in an array.
         const Type::Kind kind = t.types.value(t.target.keys[i].text().toUpper()).kind;
         const int given = rows[0]->key[i].typeId();
@@ -524,10 +547,9 @@ void RowWrites::sendGroup(const Table& t, const Row* const* rows, std::size_t co
         if (same)
             shared |= quint64(1) << i;
     }
-    // The arrays are made while the statement before is on the server.
-    auto sent = std::make_unique<db::Query>(c_, statementText(t, shape, false, shared));
-    db::Query& q = *sent;
-    // Each column's values as one array literal, bound by its name.
+    // Each column's values as one array literal, made while the statement before may still be on
+    // the server.
+    std::vector<std::pair<QString, QVariant>> bound;
     const auto array = [&](const QString& name, const auto& elementOf) {
         qsizetype length = 2;
         for (std::size_t j = 0; j < count; ++j)
@@ -541,18 +563,28 @@ void RowWrites::sendGroup(const Table& t, const Row* const* rows, std::size_t co
             literal += elementOf(*rows[j]);
         }
         literal += u'}';
-        q.bind(name, literal);
+        bound.emplace_back(name, std::move(literal));
     };
-    for (qsizetype i = 0; i < t.target.keys.size(); ++i) {
+    if (placed) {
+        array(QStringLiteral("p"), [](const Row& r) {
+            return QLatin1StringView(r.place, r.placeSize);
+        });
+    }
+    for (qsizetype i = 0; !placed && i < t.target.keys.size(); ++i) {
         if (shared & (quint64(1) << i))
-            q.bind(boundName(u'k', i), keyPart(*rows[0], i));
+            bound.emplace_back(boundName(u'k', i), keyPart(*rows[0], i));
         else
             array(boundName(u'k', i), [i](const Row& r) { return r.keyCells.at(i); });
     }
     for (qsizetype i = 0; i < shape.size(); ++i)
         array(boundName(u'v', i), [i](const Row& r) { return r.valueCells.at(i); });
+    // A statement of the same text still on its way makes this one prepare its own, which first
+    // takes that one's answer.
+    auto sent = std::make_unique<db::Query>(c_, statementText(t, shape, false, shared, placed));
+    for (const auto& [name, value] : bound)
+        sent->bind(name, value);
     wait();
-    q.send();
+    sent->send();
     pending_ = Pending{std::move(sent), int(count), counted ? t.target.missed : QString()};
 }
 

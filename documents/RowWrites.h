@@ -44,7 +44,13 @@ public:
 
     // Keeps the values for the row of that key (a column set again takes the later value). False:
     // nothing kept, all kept before is written, and the caller writes this row itself now.
-    bool set(const RowTarget& target, const QVariantList& key, const QList<QPair<db::Name, QVariant>>& values);
+    // 'place': the row's ctid as its lock read it in this transaction, when no statement of the
+    // transaction has written the row since (PostgreSQL); rows of a target whose missed text is
+    // given and that all have one are written by it. From kSendFrom rows of a table on, what was
+    // kept goes to the server while the caller goes on (as send() sends it).
+    bool set(const RowTarget& target, const QVariantList& key, const QList<QPair<db::Name, QVariant>>& values,
+             QLatin1StringView place = {});
+    static constexpr std::size_t kSendFrom = 20000;
     // Writes all that was kept, table by table in the order they were first given.
     void write();
     // write() in two halves: send() may leave the last statement's answer on its way (on
@@ -84,6 +90,9 @@ private:
         // Each key part and value as its array element, made once when it was kept. The key's
         // elements together are the row's key in byKey.
         Cells keyCells, valueCells;
+        // The place given with the row first, as its array element (quoted); none when size 0.
+        quint8 placeSize = 0;
+        char place[30] = {};
     };
     struct Table {
         RowTarget target;
@@ -113,8 +122,9 @@ private:
     int keptRow(Table& table, const QString& keyText);
     // The statement that writes rows of that shape: one row's plain update, or the update over
     // arrays; sharedKeys marks the key parts bound once (bit i: key part i).
+    // With 'placed', the rows are found by their places instead.
     const QString& statementText(const Table& table, const QList<QPair<db::Name, QVariant>>& shape, bool single,
-                                 quint64 sharedKeys);
+                                 quint64 sharedKeys, bool placed);
 
     db::Connection& c_;
     std::vector<Table> tables_;

@@ -879,9 +879,11 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
             values.append({db::Name("CBJJ"), row.CBJJ});
         static const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"},
                                          QStringLiteral("KC_KCDTB: the stock row was not written")};
+        const QLatin1StringView place =
+            ctx.writesByPlace ? QLatin1StringView(kept->place, kept->placeSize) : QLatin1StringView();
         if (ctx.writes->set(stockRows, {keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
                                         result.RKPH},
-                            values)) {
+                            values, place)) {
             row.clearPlace();  // the write gives the row another place
             *kept = row;
             return result;
