@@ -525,7 +525,7 @@ namespace {
 
 // Reads the stock rows of the keys (sorted, each once) for update in the database's key order,
 // with the figures a line works from (what readRow reads, and the rest), into 'read'. Each row
-// read says which key it answers (its place in the arrays sent), so no key is made of its texts.
+// read says which key it answers (its place in the arrays sent) instead of the key's texts.
 // Returns where each key stands in 'read'. PostgreSQL only.
 std::vector<std::size_t> lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, LockedStockRows& read)
 {
@@ -550,11 +550,10 @@ std::vector<std::size_t> lockStockKeys(db::Connection& c, const std::vector<Stoc
         // One key (a one-line posting, a correction) by the key itself: the join on the arrays is
         // planned afresh at every call, which took more than the lock.
         static const QString one = QStringLiteral(
-            "select BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT, ctid, 1 from KC_KCDTB "
+            "select KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT, ctid, 1 from KC_KCDTB "
             "where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r for update");
         static const QString many = QStringLiteral(
-            "select K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH, K.KCSL, K.KYSL, K.YDSL, K.JCSL, K.JRSL, "
-            "K.KCJE, K.CBJJ, K.ZT, K.ctid, U.o from KC_KCDTB K join unnest(CAST(:b AS text[]), CAST(:c AS text[]), "
+            "select K.KCSL, K.KYSL, K.YDSL, K.JCSL, K.JRSL, K.KCJE, K.CBJJ, K.ZT, K.ctid, U.o from KC_KCDTB K join unnest(CAST(:b AS text[]), CAST(:c AS text[]), "
             "CAST(:y AS text[]), CAST(:s AS text[]), CAST(:r AS text[])) with ordinality as U(b, c, y, s, r, o) "
             "on K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r "
             "order by K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH for update of K");
@@ -589,23 +588,23 @@ std::vector<std::size_t> lockStockKeys(db::Connection& c, const std::vector<Stoc
         };
         const std::size_t count = to - from;
         while (q.next()) {
-            const double o = number(14);
+            const double o = number(9);
             if (!(o >= 1 && o <= double(count)))
                 throw db::DbError(QStringLiteral("KC_KCDTB: a locked stock row answers no key asked for"));
             const std::size_t i = at[from + std::size_t(o) - 1];
             RowFigures& f = read.rows[i];
             f = RowFigures{};
             for (std::size_t n = 0; n < std::size(kColumnNames); ++n)
-                f.q[n] = number(int(5 + n));
-            f.KCJE = number(10);
-            f.CBJJ = number(11);
-            f.ZT = int(number(12));
+                f.q[n] = number(int(n));
+            f.KCJE = number(5);
+            f.CBJJ = number(6);
+            f.ZT = int(number(7));
             const char* data = nullptr;
             qsizetype size = 0;
-            if (q.text(13, data, size)) {
+            if (q.text(8, data, size)) {
                 f.setPlace(data, size);
             } else {
-                const QByteArray place = q.value(13).toString().toLatin1();
+                const QByteArray place = q.value(8).toString().toLatin1();
                 f.setPlace(place.constData(), place.size());
             }
             read.held[i] = 1;
