@@ -9,7 +9,7 @@
 // set's catalogue does not describe) is not kept back: everything gathered so far is written, and
 // the caller writes its row itself at once; a refusal then comes at the same line, in the
 // database's words, as line by line. Nothing is written unless write() is called inside the
-// posting's transaction.
+// posting's transaction, or set() sends a long run (kSendFrom rows) ahead.
 #pragma once
 
 #include "db/Db.h"
@@ -55,8 +55,8 @@ public:
     void write();
     // write() in two halves: send() may leave the last statement's answer on its way (on
     // PostgreSQL inside a transaction), so the caller can work while the server writes; wait()
-    // takes it and raises what write() would. Nothing may run on the connection in between but
-    // what set() and write() run themselves (they wait first).
+    // takes it and raises what write() would. The caller calls wait() before it commits; a
+    // statement of its own in between first takes that answer (a refusal then comes at wait()).
     void send();
     void wait();
 
