@@ -275,8 +275,17 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
             k.afterLine(run, i, posted);
     }
     if (writes) {
-        writes->write();
+        writes->send();
         run.stock.writes = nullptr;
+        // When nothing but the lines' writes is left, what the walk held goes while the server
+        // writes (a long document's lines and rows take a while to free).
+        if (costDifference.value() == 0 && !k.traceCodes && k.partner.partnerColumn.isEmpty() && !k.finish) {
+            run.lines = StoredRows();
+            run.stockLines = {};
+            run.stock.lockedRows.reset();
+            run.medicines = {};
+        }
+        writes->wait();
     }
     keepHeaderCosts(run, k, costDifference.value());
 

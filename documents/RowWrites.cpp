@@ -253,7 +253,30 @@ void RowWrites::Cells::replace(qsizetype i, QStringView element)
         ends[j] += change;
 }
 
-bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QList<QPair<db::Name, QVariant>>& values)
+int RowWrites::keptRow(Table& t, const QString& keyText)
+{
+    if (t.rows.empty())
+        return -1;
+    if (!t.indexed) {
+        const int c = keyText.compare(t.rows.back().keyCells.text);
+        if (c == 0)
+            return int(t.rows.size()) - 1;
+        const int order = c < 0 ? -1 : 1;
+        if (t.order == 0 || t.order == order) {
+            t.order = order;
+            return -1;
+        }
+        // Out of order: from here on the rows are found by their key.
+        t.byKey.reserve(qsizetype(t.rows.size()) * 2);
+        for (std::size_t i = 0; i < t.rows.size(); ++i)
+            t.byKey.insert(t.rows[i].keyCells.text, int(i));
+        t.indexed = true;
+    }
+    return t.byKey.value(keyText, -1);
+}
+
+bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QList<QPair<db::Name, QVariant>>& values,
+                    QLatin1StringView place)
 {
     if (writeAtOnce()) {
         write();
@@ -261,10 +284,11 @@ bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QLis
     }
     Table& t = tableOf(target);
     // Each value is made into its element as it will travel, so one the column might refuse is
-    // found here; the element is kept for the write.
+    // found here; the element is kept for the write. Room as the row before took, about.
     Cells keyCells, valueCells;
-    keyCells.text.reserve(16 * key.size());
-    valueCells.text.reserve(12 * values.size());
+    const Row* last = t.rows.empty() ? nullptr : &t.rows.back();
+    keyCells.text.reserve(last ? last->keyCells.text.size() + 8 : 16 * key.size());
+    valueCells.text.reserve(last ? last->valueCells.text.size() + 16 : 12 * values.size());
     bool fits = key.size() == t.target.keys.size();
     for (qsizetype i = 0; fits && i < key.size(); ++i) {
         const Type* type = typeOf(t, t.target.keys[i], std::size_t(i));
@@ -281,13 +305,24 @@ bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QLis
         return false;
     }
     // The key's elements stand for the key: each quoted, so that their run is the key's alone.
-    const auto found = t.byKey.constFind(keyCells.text);
-    if (found == t.byKey.cend()) {
-        t.byKey.insert(keyCells.text, int(t.rows.size()));
-        t.rows.push_back(Row{key, values, std::move(keyCells), std::move(valueCells)});
+    const int found = keptRow(t, keyCells.text);
+    if (found < 0) {
+        if (t.indexed)
+            t.byKey.insert(keyCells.text, int(t.rows.size()));
+        Row& row = t.rows.emplace_back(Row{key, values, std::move(keyCells), std::move(valueCells)});
+        // A ctid's text: digits in parentheses, nothing to quote.
+        if (!place.isEmpty() && place.size() + 2 <= qsizetype(sizeof row.place) &&
+            std::all_of(place.begin(), place.end(), [](char ch) { return (ch >= '0' && ch <= '9') || ch == '(' || ch == ')' || ch == ','; })) {
+            row.place[0] = '"';
+            std::copy_n(place.data(), place.size(), row.place + 1);
+            row.place[place.size() + 1] = '"';
+            row.placeSize = quint8(place.size() + 2);
+        }
+        if (t.rows.size() >= kSendFrom)
+            send();
         return true;
     }
-    Row& row = t.rows[std::size_t(*found)];
+    Row& row = t.rows[std::size_t(found)];
     for (qsizetype i = 0; i < values.size(); ++i) {
         const auto& [column, value] = values[i];
         const auto same = std::find_if(row.values.begin(), row.values.end(),
@@ -306,16 +341,37 @@ bool RowWrites::set(const RowTarget& target, const QVariantList& key, const QLis
 
 void RowWrites::write()
 {
+    send();
+    wait();
+}
+
+void RowWrites::send()
+{
     for (Table& t : tables_) {
         if (t.rows.empty())
             continue;
-        writeTable(t);
+        sendTable(t);
+        // What was kept goes while the server writes.
         t.rows.clear();
         t.byKey.clear();
+        t.indexed = false;
+        t.order = 0;
     }
 }
 
-void RowWrites::writeTable(Table& t)
+void RowWrites::wait()
+{
+    if (!pending_.query)
+        return;
+    Pending p = std::move(pending_);
+    pending_ = Pending{};
+    p.query->wait();
+    // Each row exactly once, as its own update's count would have been checked.
+    if (!p.missed.isEmpty() && !db::RowsNotWrittenOnce(*p.query, p.rows).isEmpty())
+        throw db::DbError(p.missed);
+}
+
+void RowWrites::sendTable(Table& t)
 {
     // The rows that write the same columns go in one statement, in the order they were first given.
     const auto sameColumns = [](const Row& a, const Row& b) {
@@ -333,7 +389,7 @@ void RowWrites::writeTable(Table& t)
     }
     for (const auto& rows : groups)
         for (std::size_t from = 0; from < rows.size(); from += kArrayRows)
-            writeGroup(t, rows.data() + from, std::min(rows.size() - from, kArrayRows));
+            sendGroup(t, rows.data() + from, std::min(rows.size() - from, kArrayRows));
 }
 
 namespace {
@@ -351,14 +407,14 @@ const QString& boundName(QChar prefix, qsizetype i)
 }  // namespace
 
 const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Name, QVariant>>& shape, bool single,
-                                        quint64 sharedKeys)
+                                        quint64 sharedKeys, bool placed)
 {
     // The same few tables and columns at every posting: each statement's text is made once a
     // thread (a posting runs on its thread's own connection), by its table, columns and their
     // array types.
     struct Known {
         db::Kind kind;
-        bool single, counted;
+        bool single, counted, placed;
         quint64 sharedKeys;
         db::Name table;
         QList<db::Name> keys;
@@ -383,7 +439,8 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
                           [](const db::Name& a, const QPair<db::Name, QVariant>& b) { return a == b.first; });
     };
     for (const Known& k : known)
-        if (k.kind == d.kind() && k.single == single && k.counted == counted && k.sharedKeys == sharedKeys &&
+        if (k.kind == d.kind() && k.single == single && k.counted == counted && k.placed == placed &&
+            k.sharedKeys == sharedKeys &&
             k.table == t.target.table &&
             k.keys == t.target.keys && k.types == types && sameValues(k.values))
             return k.sql;
@@ -405,7 +462,13 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
             arrays << QStringLiteral("CAST(:%1 AS %2[])").arg(name, QLatin1String(arrayType(types[type++])));
             names << name;
         };
-        for (qsizetype i = 0; i < t.target.keys.size(); ++i) {
+        if (placed) {
+            // Each row by the place its lock read it at.
+            arrays << QStringLiteral("CAST(:p AS tid[])");
+            names << QStringLiteral("p");
+            where << QStringLiteral("target_row.ctid=batch_rows.p");
+        }
+        for (qsizetype i = 0; !placed && i < t.target.keys.size(); ++i) {
             const QString& name = boundName(u'k', i);
             if (sharedKeys & (quint64(1) << i)) {
                 // The same in every row: one value, so the server can look the rows up by it.
@@ -416,6 +479,8 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
             array(name.mid(1));
             where << QStringLiteral("target_row.") + t.target.keys[i].sql(d) + QStringLiteral("=batch_rows.") + name.mid(1);
         }
+        if (placed)
+            type = std::size_t(t.target.keys.size());
         for (qsizetype i = 0; i < shape.size(); ++i) {
             const QString name = boundName(u'v', i).mid(1);
             array(name);
@@ -430,12 +495,12 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
     values.reserve(std::size_t(shape.size()));
     for (const auto& value : shape)
         values.push_back(value.first);
-    known.push_back(Known{d.kind(), single, counted, sharedKeys, t.target.table, t.target.keys, std::move(values), std::move(types),
-                          std::move(sql)});
+    known.push_back(Known{d.kind(), single, counted, placed, sharedKeys, t.target.table, t.target.keys, std::move(values),
+                          std::move(types), std::move(sql)});
     return known.back().sql;
 }
 
-void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t count)
+void RowWrites::sendGroup(const Table& t, const Row* const* rows, std::size_t count)
 {
     const QList<QPair<db::Name, QVariant>>& shape = rows[0]->values;
     const bool counted = !t.target.missed.isEmpty();
@@ -449,7 +514,8 @@ void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t c
         return v;
     };
     if (count == 1) {
-        db::Query q(c_, statementText(t, shape, true, 0));
+        wait();
+        db::Query q(c_, statementText(t, shape, true, 0, false));
         for (qsizetype i = 0; i < shape.size(); ++i)
             q.bind(PostedValueName(int(i)), shape[i].second);
         for (qsizetype i = 0; i < t.target.keys.size(); ++i)
@@ -459,10 +525,15 @@ void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t c
             throw db::DbError(t.target.missed);
         return;
     }
+    // Rows that all carry the place their lock read them at (and only where each must be met
+    // exactly once, so a place gone stale is a refusal, never a row left out) go by it: the server
+    // finds each without comparing keys, and no key travels.
+    const bool placed = counted && c_.kind() == db::Kind::PostgreSQL &&
+                        std::all_of(rows, rows + count, [](const Row* r) { return r->placeSize > 0; });
     // A key part the same in every row (the document's ID of its lines, the department of its
     // stock rows) goes as one bound value rather than an array of copies.
     quint64 shared = 0;
-    for (qsizetype i = 0; i < t.target.keys.size() && i < 64; ++i) {
+    for (qsizetype i = 0; !placed && i < t.target.keys.size() && i < 64; ++i) {
         // Only a text or whole number travels the same way bound alone as in an array.
         const Type::Kind kind = t.types.value(t.target.keys[i].text().toUpper()).kind;
         const int given = rows[0]->key[i].typeId();
@@ -476,8 +547,9 @@ void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t c
         if (same)
             shared |= quint64(1) << i;
     }
-    db::Query q(c_, statementText(t, shape, false, shared));
-    // Each column's values as one array literal, bound by its name.
+    // Each column's values as one array literal, made while the statement before may still be on
+    // the server.
+    std::vector<std::pair<QString, QVariant>> bound;
     const auto array = [&](const QString& name, const auto& elementOf) {
         qsizetype length = 2;
         for (std::size_t j = 0; j < count; ++j)
@@ -491,20 +563,29 @@ void RowWrites::writeGroup(const Table& t, const Row* const* rows, std::size_t c
             literal += elementOf(*rows[j]);
         }
         literal += u'}';
-        q.bind(name, literal);
+        bound.emplace_back(name, std::move(literal));
     };
-    for (qsizetype i = 0; i < t.target.keys.size(); ++i) {
+    if (placed) {
+        array(QStringLiteral("p"), [](const Row& r) {
+            return QLatin1StringView(r.place, r.placeSize);
+        });
+    }
+    for (qsizetype i = 0; !placed && i < t.target.keys.size(); ++i) {
         if (shared & (quint64(1) << i))
-            q.bind(boundName(u'k', i), keyPart(*rows[0], i));
+            bound.emplace_back(boundName(u'k', i), keyPart(*rows[0], i));
         else
             array(boundName(u'k', i), [i](const Row& r) { return r.keyCells.at(i); });
     }
     for (qsizetype i = 0; i < shape.size(); ++i)
         array(boundName(u'v', i), [i](const Row& r) { return r.valueCells.at(i); });
-    q.exec();
-    // Each row exactly once, as its own update's count would have been checked.
-    if (counted && !db::RowsNotWrittenOnce(q, int(count)).isEmpty())
-        throw db::DbError(t.target.missed);
+    // A statement of the same text still on its way makes this one prepare its own, which first
+    // takes that one's answer.
+    auto sent = std::make_unique<db::Query>(c_, statementText(t, shape, false, shared, placed));
+    for (const auto& [name, value] : bound)
+        sent->bind(name, value);
+    wait();
+    sent->send();
+    pending_ = Pending{std::move(sent), int(count), counted ? t.target.missed : QString()};
 }
 
 }  // namespace documents

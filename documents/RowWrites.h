@@ -9,7 +9,7 @@
 // set's catalogue does not describe) is not kept back: everything gathered so far is written, and
 // the caller writes its row itself at once; a refusal then comes at the same line, in the
 // database's words, as line by line. Nothing is written unless write() is called inside the
-// posting's transaction.
+// posting's transaction, or set() sends a long run (kSendFrom rows) ahead.
 #pragma once
 
 #include "db/Db.h"
@@ -21,6 +21,7 @@
 #include <QString>
 #include <QVarLengthArray>
 #include <QVariant>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -43,9 +44,21 @@ public:
 
     // Keeps the values for the row of that key (a column set again takes the later value). False:
     // nothing kept, all kept before is written, and the caller writes this row itself now.
-    bool set(const RowTarget& target, const QVariantList& key, const QList<QPair<db::Name, QVariant>>& values);
+    // 'place': the row's ctid as its lock read it in this transaction, when no statement of the
+    // transaction has written the row since (PostgreSQL); rows of a target whose missed text is
+    // given and that all have one are written by it. From kSendFrom rows of a table on, what was
+    // kept goes to the server while the caller goes on (as send() sends it).
+    bool set(const RowTarget& target, const QVariantList& key, const QList<QPair<db::Name, QVariant>>& values,
+             QLatin1StringView place = {});
+    static constexpr std::size_t kSendFrom = 20000;
     // Writes all that was kept, table by table in the order they were first given.
     void write();
+    // write() in two halves: send() may leave the last statement's answer on its way (on
+    // PostgreSQL inside a transaction), so the caller can work while the server writes; wait()
+    // takes it and raises what write() would. The caller calls wait() before it commits; a
+    // statement of its own in between first takes that answer (a refusal then comes at wait()).
+    void send();
+    void wait();
 
     // Tests only: every set() answers false, so each row is written where the line is.
     static void SetWriteAtOnceForTests(bool atOnce);
@@ -77,6 +90,9 @@ private:
         // Each key part and value as its array element, made once when it was kept. The key's
         // elements together are the row's key in byKey.
         Cells keyCells, valueCells;
+        // The place given with the row first, as its array element (quoted); none when size 0.
+        quint8 placeSize = 0;
+        char place[30] = {};
     };
     struct Table {
         RowTarget target;
@@ -86,19 +102,33 @@ private:
         // By the place of a key part or value in set(): where in 'named' the last one there was.
         std::vector<std::size_t> hints;
         std::vector<Row> rows;
+        // The rows by their key's elements, made only once a key comes out of order: while each
+        // key comes after the last one (or each before it), none can be a key given earlier.
         QHash<QString, int> byKey;
+        bool indexed = false;
+        int order = 0;  // 1: each key after the one before, -1: each before it, 0: one row or none
+    };
+    // The statement sent last, whose answer wait() takes, and what it must have written.
+    struct Pending {
+        std::unique_ptr<db::Query> query;
+        int rows = 0;
+        QString missed;  // the refusal when a row was not written exactly once; empty: not counted
     };
     Table& tableOf(const RowTarget& target);
     static const Type* typeOf(Table& table, const db::Name& column, std::size_t position);
-    void writeTable(Table& table);
-    void writeGroup(const Table& table, const Row* const* rows, std::size_t count);
+    void sendTable(Table& table);
+    void sendGroup(const Table& table, const Row* const* rows, std::size_t count);
+    // Where the row of that key is kept, or -1.
+    int keptRow(Table& table, const QString& keyText);
     // The statement that writes rows of that shape: one row's plain update, or the update over
     // arrays; sharedKeys marks the key parts bound once (bit i: key part i).
+    // With 'placed', the rows are found by their places instead.
     const QString& statementText(const Table& table, const QList<QPair<db::Name, QVariant>>& shape, bool single,
-                                 quint64 sharedKeys);
+                                 quint64 sharedKeys, bool placed);
 
     db::Connection& c_;
     std::vector<Table> tables_;
+    Pending pending_;
 };
 
 }  // namespace documents

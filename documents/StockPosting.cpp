@@ -19,7 +19,6 @@
 #include <map>
 #include <stdexcept>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -152,7 +151,16 @@ struct RowFigures {
     double CBJJ = 0;
     int ZT = 0;
     bool created = false;  // made by LockStockRows, not yet reached by a line
-    QString place;         // the row's ctid as LockStockRows read it, until a line writes the row
+    // The row's ctid as LockStockRows read it, until a line writes the row: its text kept in
+    // place (a text of its own per row cost a long posting an allocation for each).
+    quint8 placeSize = 0;
+    char place[23] = {};
+    void setPlace(const char* data, qsizetype size)
+    {
+        placeSize = size > 0 && size <= qsizetype(sizeof place) ? quint8(size) : 0;
+        std::copy_n(data, placeSize, place);
+    }
+    void clearPlace() { placeSize = 0; }
 };
 
 const QString kKey = QStringLiteral(" where BMBM=:bmbm and CKBM=:ckbm and YPBM=:ypbm and SCPH=:scph and RKPH=:rkph");
@@ -319,18 +327,34 @@ const UpdateText& updateTextFor(const db::Dialect& d, bool cost, std::size_t mov
 // The stock rows' key, and its first three parts (every batch of a medicine in a warehouse).
 using StockKey = std::tuple<QString, QString, QString, QString, QString>;
 using StockPrefix = std::tuple<QString, QString, QString>;
-// A posting of many lines looks each row up by key: by hash, where a sorted map compares texts.
-// Not noexcept on purpose: the standard library then keeps each entry's hash beside it, and a
-// lookup compares keys only where the hashes agree instead of hashing five texts again at every
-// entry of a bucket (most of a 100,000-line posting's lookups went there).
-struct StockKeyHash {
-    std::size_t operator()(const StockKey& k) const
-    {
-        return qHashMulti(0, std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k));
-    }
+// A key's parts in the order of StockKey, as a lookup gives them (no key made of them).
+struct StockKeyParts {
+    const QString& b;
+    const QString& c;
+    const QString& y;
+    const QString& s;
+    const QString& r;
 };
-template <class Value>
-using StockKeyMap = std::unordered_map<StockKey, Value, StockKeyHash>;
+
+// The order of StockKey's operator< (each part as QString compares it), and equality.
+int compareKey(const StockKey& k, const StockKeyParts& p)
+{
+    if (const int d = std::get<0>(k).compare(p.b))
+        return d;
+    if (const int d = std::get<1>(k).compare(p.c))
+        return d;
+    if (const int d = std::get<2>(k).compare(p.y))
+        return d;
+    if (const int d = std::get<3>(k).compare(p.s))
+        return d;
+    return std::get<4>(k).compare(p.r);
+}
+bool sameKey(const StockKey& k, const StockKeyParts& p)
+{
+    // The medicine first: of neighbouring rows it is what differs.
+    return std::get<2>(k) == p.y && std::get<3>(k) == p.s && std::get<4>(k) == p.r && std::get<0>(k) == p.b &&
+           std::get<1>(k) == p.c;
+}
 
 // Keys per locking statement: PostgreSQL plans a list of many thousand row values past its default
 // stack depth (max_stack_depth 2 MB: about 7,000).
@@ -412,14 +436,101 @@ private:
     QString previous_;
 };
 
-// Reads the stock rows of the keys (sorted) for update in the database's key order, with the
-// figures a line works from (what readRow reads, and the rest). PostgreSQL only.
-void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKeyMap<RowFigures>& read)
+}  // namespace
+
+// The rows as LockStockRows read them, at the transaction depth it ran in, each kept current by
+// the line that writes it. By key in key order, every key asked for whether or not a row was
+// found: a long document's lines come in key order (either way), so each finds its row beside
+// the one found last, without hashing five texts.
+struct LockedStockRows {
+    int depth = 0;
+    std::vector<StockKey> keys;  // sorted, each once
+    std::vector<RowFigures> rows;
+    std::vector<char> held;  // rows[i] holds keys[i]'s row as read
+    std::size_t hint = 0;    // where the last lookup found its key
+
+    static constexpr std::size_t none = std::size_t(-1);
+
+    // Where the key's row is held, or none.
+    std::size_t find(const StockKeyParts& p)
+    {
+        const std::size_t n = keys.size();
+        for (const std::size_t i : {hint, hint - 1, hint + 1})
+            if (i < n && sameKey(keys[i], p)) {
+                hint = i;
+                return held[i] ? i : none;
+            }
+        const auto it = std::lower_bound(keys.begin(), keys.end(), p,
+                                         [](const StockKey& k, const StockKeyParts& q) { return compareKey(k, q) < 0; });
+        if (it == keys.end() || compareKey(*it, p) != 0)
+            return none;
+        hint = std::size_t(it - keys.begin());
+        return held[hint] ? hint : none;
+    }
+    std::size_t findKey(const StockKey& k)
+    {
+        return find(StockKeyParts{std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k)});
+    }
+    RowFigures* figuresOf(const StockKeyParts& p)
+    {
+        const std::size_t i = find(p);
+        return i == none ? nullptr : &rows[i];
+    }
+
+    // Takes in the keys (sorted, each once) of a lock about to be read; returns where each now
+    // stands. A key held already stays held with its figures until the read finds its row again.
+    std::vector<std::size_t> add(const std::vector<StockKey>& more)
+    {
+        std::vector<std::size_t> at(more.size());
+        if (keys.empty()) {
+            keys = more;
+            rows.assign(more.size(), RowFigures{});
+            held.assign(more.size(), 0);
+            for (std::size_t j = 0; j < more.size(); ++j)
+                at[j] = j;
+            return at;
+        }
+        std::vector<StockKey> k;
+        std::vector<RowFigures> f;
+        std::vector<char> h;
+        k.reserve(keys.size() + more.size());
+        f.reserve(keys.size() + more.size());
+        h.reserve(keys.size() + more.size());
+        std::size_t i = 0, j = 0;
+        while (i < keys.size() || j < more.size()) {
+            const bool fromOld = j == more.size() || (i < keys.size() && keys[i] < more[j]);
+            const bool same = !fromOld && i < keys.size() && !(more[j] < keys[i]);
+            if (fromOld || same) {
+                k.push_back(std::move(keys[i]));
+                f.push_back(rows[i]);
+                h.push_back(held[i]);
+                ++i;
+            } else {
+                k.push_back(more[j]);
+                f.emplace_back();
+                h.push_back(0);
+            }
+            if (!fromOld)
+                at[j++] = k.size() - 1;
+        }
+        keys = std::move(k);
+        rows = std::move(f);
+        held = std::move(h);
+        hint = 0;
+        return at;
+    }
+};
+
+namespace {
+
+// Reads the stock rows of the keys (sorted, each once) for update in the database's key order,
+// with the figures a line works from (what readRow reads, and the rest), into 'read'. Each row
+// read says which key it answers (its place in the arrays sent) instead of the key's texts.
+// Returns where each key stands in 'read'. PostgreSQL only.
+std::vector<std::size_t> lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, LockedStockRows& read)
 {
     const LargeSortMemory memory(c, keys.size() >= kLargeSortFrom);
-    // Room for every row at once: grown as they come, a long posting's map rehashes each entry
-    // some seventeen times.
-    read.reserve(read.size() + keys.size());
+    const std::vector<std::size_t> at = read.add(keys);
     for (std::size_t from = 0; from < keys.size(); from += kArrayLockChunk) {
         const std::size_t to = std::min(keys.size(), from + kArrayLockChunk);
         QString parts[5];
@@ -427,11 +538,11 @@ void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKe
             p = QStringLiteral("{");
         for (std::size_t i = from; i < to; ++i) {
             const StockKey& k = keys[i];
-            const QString values[5] = {std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k)};
+            const QString* values[5] = {&std::get<0>(k), &std::get<1>(k), &std::get<2>(k), &std::get<3>(k), &std::get<4>(k)};
             for (int p = 0; p < 5; ++p) {
                 if (i > from)
                     parts[p] += u',';
-                db::AppendArrayElement(parts[p], values[p]);
+                db::AppendArrayElement(parts[p], *values[p]);
             }
         }
         for (QString& p : parts)
@@ -439,12 +550,11 @@ void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKe
         // One key (a one-line posting, a correction) by the key itself: the join on the arrays is
         // planned afresh at every call, which took more than the lock.
         static const QString one = QStringLiteral(
-            "select BMBM, CKBM, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT, ctid from KC_KCDTB "
+            "select KCSL, KYSL, YDSL, JCSL, JRSL, KCJE, CBJJ, ZT, ctid, 1 from KC_KCDTB "
             "where BMBM=:b and CKBM=:c and YPBM=:y and SCPH=:s and RKPH=:r for update");
         static const QString many = QStringLiteral(
-            "select K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH, K.KCSL, K.KYSL, K.YDSL, K.JCSL, K.JRSL, "
-            "K.KCJE, K.CBJJ, K.ZT, K.ctid from KC_KCDTB K join unnest(CAST(:b AS text[]), CAST(:c AS text[]), "
-            "CAST(:y AS text[]), CAST(:s AS text[]), CAST(:r AS text[])) as U(b, c, y, s, r) "
+            "select K.KCSL, K.KYSL, K.YDSL, K.JCSL, K.JRSL, K.KCJE, K.CBJJ, K.ZT, K.ctid, U.o from KC_KCDTB K join unnest(CAST(:b AS text[]), CAST(:c AS text[]), "
+            "CAST(:y AS text[]), CAST(:s AS text[]), CAST(:r AS text[])) with ordinality as U(b, c, y, s, r, o) "
             "on K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s and K.RKPH=U.r "
             "order by K.BMBM, K.CKBM, K.YPBM, K.SCPH, K.RKPH for update of K");
         const bool single = to - from == 1;
@@ -476,19 +586,31 @@ void lockStockKeys(db::Connection& c, const std::vector<StockKey>& keys, StockKe
             default: return q.value(i).toDouble();
             }
         };
+        const std::size_t count = to - from;
         while (q.next()) {
-            RowFigures f;
-            for (std::size_t i = 0; i < std::size(kColumnNames); ++i)
-                f.q[i] = number(int(5 + i));
-            f.KCJE = number(10);
-            f.CBJJ = number(11);
-            f.ZT = q.value(12).toInt();
+            const double o = number(9);
+            if (!(o >= 1 && o <= double(count)))
+                throw db::DbError(QStringLiteral("KC_KCDTB: a locked stock row answers no key asked for"));
+            const std::size_t i = at[from + std::size_t(o) - 1];
+            RowFigures& f = read.rows[i];
+            f = RowFigures{};
+            for (std::size_t n = 0; n < std::size(kColumnNames); ++n)
+                f.q[n] = number(int(n));
+            f.KCJE = number(5);
+            f.CBJJ = number(6);
+            f.ZT = int(number(7));
             const char* data = nullptr;
             qsizetype size = 0;
-            f.place = q.text(13, data, size) ? QString::fromLatin1(data, size) : q.value(13).toString();
-            read.insert_or_assign(keyRead(q), f);
+            if (q.text(8, data, size)) {
+                f.setPlace(data, size);
+            } else {
+                const QByteArray place = q.value(8).toString().toLatin1();
+                f.setPlace(place.constData(), place.size());
+            }
+            read.held[i] = 1;
         }
     }
+    return at;
 }
 
 // Keys from which the rows that exist are passed over by an anti-join before the insert.
@@ -608,13 +730,6 @@ void lockMedicineCodes(db::Connection& c, const std::set<QString>& codes, const 
 
 }  // namespace
 
-// The rows as LockStockRows read them, at the transaction depth it ran in, each kept current by
-// the line that writes it.
-struct LockedStockRows {
-    int depth = 0;
-    StockKeyMap<RowFigures> rows;
-};
-
 const StockPolicy& PolicyFor(StockKind kind)
 {
     static const auto table = [] {
@@ -685,13 +800,13 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     // writes, the kept figures are dropped and the row read afresh.
     RowFigures* kept = nullptr;
     if (ctx.lockedRows) {
-        const auto it = ctx.lockedRows->rows.find(
-            StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH), result.RKPH});
-        if (it != ctx.lockedRows->rows.end()) {
-            if (c.transactionDepth() == ctx.lockedRows->depth)
-                kept = &it->second;
+        LockedStockRows& locked = *ctx.lockedRows;
+        const std::size_t at = locked.find({line.BMBM, line.CKBM, line.YPBM, line.SCPH, result.RKPH});
+        if (at != LockedStockRows::none) {
+            if (c.transactionDepth() == locked.depth)
+                kept = &locked.rows[at];
             else
-                ctx.lockedRows->rows.erase(it);
+                locked.held[at] = 0;
         }
     }
     if (kept) {
@@ -763,10 +878,12 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
             values.append({db::Name("CBJJ"), row.CBJJ});
         static const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"},
                                          QStringLiteral("KC_KCDTB: the stock row was not written")};
+        const QLatin1StringView place =
+            ctx.writesByPlace ? QLatin1StringView(kept->place, kept->placeSize) : QLatin1StringView();
         if (ctx.writes->set(stockRows, {keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH),
                                         result.RKPH},
-                            values)) {
-            row.place.clear();  // the write gives the row another place
+                            values, place)) {
+            row.clearPlace();  // the write gives the row another place
             *kept = row;
             return result;
         }
@@ -786,7 +903,7 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not written"));
     // A later line of the same row works from what this one wrote.
     if (kept) {
-        row.place.clear();
+        row.clearPlace();
         *kept = row;
     }
     return result;
@@ -801,11 +918,11 @@ void WriteStockRowColumns(StockPostingContext& ctx, const StockLine& line, const
                                      QStringLiteral("KC_KCDTB: the stock row was not written")};
     if (values.isEmpty())
         return;
-    if (ctx.lockedRows)
-        if (const auto it = ctx.lockedRows->rows.find(StockKey{keys[0].toString(), keys[1].toString(), keys[2].toString(),
-                                                               keys[3].toString(), keys[4].toString()});
-            it != ctx.lockedRows->rows.end())
-            it->second.place.clear();
+    if (ctx.lockedRows) {
+        const QString rkph = keyText(receiptBatch);
+        if (RowFigures* f = ctx.lockedRows->figuresOf({line.BMBM, line.CKBM, line.YPBM, line.SCPH, rkph}))
+            f->clearPlace();
+    }
     if (ctx.writes && ctx.writes->set(stockRows, keys, values))
         return;
     const db::Dialect& d = ctx.connection.dialect();
@@ -864,10 +981,10 @@ void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QLi
         ctx.lockedRows = std::make_shared<LockedStockRows>();
         ctx.lockedRows->depth = c.transactionDepth();
     }
-    lockStockKeys(c, locked, ctx.lockedRows->rows);
+    lockStockKeys(c, locked, *ctx.lockedRows);
     for (const StockKey& k : made)
-        if (const auto it = ctx.lockedRows->rows.find(k); it != ctx.lockedRows->rows.end())
-            it->second.created = true;
+        if (const std::size_t at = ctx.lockedRows->findKey(k); at != LockedStockRows::none)
+            ctx.lockedRows->rows[at].created = true;
 }
 
 bool LockKnownStockRows(StockPostingContext& ctx, const QList<StockLine>& lines)
@@ -888,9 +1005,9 @@ bool LockKnownStockRows(StockPostingContext& ctx, const QList<StockLine>& lines)
         ctx.lockedRows = std::make_shared<LockedStockRows>();
         ctx.lockedRows->depth = c.transactionDepth();
     }
-    lockStockKeys(c, keys, ctx.lockedRows->rows);
-    const auto& held = ctx.lockedRows->rows;
-    return std::all_of(keys.begin(), keys.end(), [&](const StockKey& k) { return held.find(k) != held.end(); });
+    const std::vector<std::size_t> at = lockStockKeys(c, keys, *ctx.lockedRows);
+    const std::vector<char>& held = ctx.lockedRows->held;
+    return std::all_of(at.begin(), at.end(), [&](std::size_t i) { return held[i] != 0; });
 }
 
 std::optional<LockedStockFigures> LockedStockRow(const StockPostingContext& ctx, const StockLine& line,
@@ -898,11 +1015,10 @@ std::optional<LockedStockFigures> LockedStockRow(const StockPostingContext& ctx,
 {
     if (!ctx.lockedRows || ctx.lockedRows->depth != ctx.connection.transactionDepth())
         return std::nullopt;
-    const auto it = ctx.lockedRows->rows.find(
-        StockKey{keyText(line.BMBM), keyText(line.CKBM), keyText(line.YPBM), keyText(line.SCPH), keyText(receiptBatch)});
-    if (it == ctx.lockedRows->rows.end())
+    const RowFigures* found = ctx.lockedRows->figuresOf({line.BMBM, line.CKBM, line.YPBM, line.SCPH, receiptBatch});
+    if (!found)
         return std::nullopt;
-    const RowFigures& f = it->second;
+    const RowFigures& f = *found;
     LockedStockFigures out;
     out.KCSL = f.q[int(StockColumn::KCSL)];
     out.KYSL = f.q[int(StockColumn::KYSL)];
@@ -912,7 +1028,7 @@ std::optional<LockedStockFigures> LockedStockRow(const StockPostingContext& ctx,
     out.KCJE = f.KCJE;
     out.CBJJ = f.CBJJ;
     out.ZT = f.ZT;
-    out.place = f.place;
+    out.place = QString::fromLatin1(f.place, f.placeSize);
     return out;
 }
 
@@ -925,15 +1041,13 @@ std::set<QString> StockMarkMayChange(StockPostingContext& ctx, const StockPolicy
         return out;
     const int direction = (policy.inbound == doc.approve) ? 1 : -1;
     // How far down and up each row's available stock can go, whatever order the lines run in: by
-    // the locked row each line reaches, found once per line (a map by the five key texts cost a
-    // long posting more than the lookups themselves).
+    // the locked row each line reaches, found once per line and summed by its place among them.
     struct Reach {
-        QString medicine;
         double down = 0, up = 0;
+        bool reached = false;
     };
-    const bool read = ctx.lockedRows && ctx.lockedRows->depth == c.transactionDepth();
-    std::unordered_map<const RowFigures*, Reach> reach;
-    reach.reserve(std::size_t(lines.size()));
+    LockedStockRows* locked = ctx.lockedRows && ctx.lockedRows->depth == c.transactionDepth() ? ctx.lockedRows.get() : nullptr;
+    std::vector<Reach> reach(locked ? locked->keys.size() : 0);
     for (const StockLine& line : lines) {
         if (line.CB == QLatin1String("N"))
             continue;
@@ -947,23 +1061,24 @@ std::set<QString> StockMarkMayChange(StockPostingContext& ctx, const StockPolicy
         if (!moves)
             continue;
         // A row not read for update may stand anywhere by the time its line writes it.
-        const auto row = read ? ctx.lockedRows->rows.find(StockKey{keyText(line.BMBM), keyText(line.CKBM),
-                                                                   keyText(line.YPBM), keyText(line.SCPH),
-                                                                   keyText(ReceiptBatchOf(ctx, policy, doc, line))})
-                              : StockKeyMap<RowFigures>::iterator{};
-        if (!read || row == ctx.lockedRows->rows.end()) {
+        const std::size_t at = locked ? locked->find({line.BMBM, line.CKBM, line.YPBM, line.SCPH,
+                                                      ReceiptBatchOf(ctx, policy, doc, line)})
+                                      : LockedStockRows::none;
+        if (at == LockedStockRows::none) {
             out.insert(keyText(line.YPBM));
             continue;
         }
-        Reach& r = reach[&row->second];
-        if (r.medicine.isNull())
-            r.medicine = keyText(line.YPBM);
+        Reach& r = reach[at];
+        r.reached = true;
         (delta < 0 ? r.down : r.up) += delta;
     }
-    for (const auto& [row, r] : reach) {
-        const double before = row->q[int(StockColumn::KYSL)];
+    for (std::size_t i = 0; i < reach.size(); ++i) {
+        const Reach& r = reach[i];
+        if (!r.reached)
+            continue;
+        const double before = locked->rows[i].q[int(StockColumn::KYSL)];
         if (before > 0 ? moved(before, r.down) <= 0 : moved(before, r.up) > 0)
-            out.insert(r.medicine);
+            out.insert(std::get<2>(locked->keys[i]));
     }
     return out;
 }

@@ -128,6 +128,10 @@ struct StockPostingContext {
     // When given, called with the row's KCSL as each line finds it, before the line moves it (a
     // kind's own check of the row, which refuses by throwing PostingError).
     std::function<void(const StockLine& line, double owned)> rowFound = {};
+    // Set by a posting none of whose statements writes a locked stock row but PostStockLine and
+    // WriteStockRowColumns: the gathered writes then find the rows by the place their lock read
+    // them at (RowWrites::set), not by their keys.
+    bool writesByPlace = false;
 };
 StockPostingContext MakeStockPostingContext(db::Connection& connection, const SystemSettings& settings);
 

@@ -194,15 +194,18 @@ void PostStockTaking(db::Connection& c, const PostingSettings& settings, const Q
     };
     int current = -1;
     k.beforeLine = [&current](PostingRun&, int row) { current = row; };
-    if (approve && verifyBook) {
-        k.lockRows = [&current](PostingRun& run) {
-            const PostingRun* r = &run;
-            run.stock.rowFound = [r, &current](const StockLine&, double owned) {
-                if (!sameQuantity(r->line(current, QStringLiteral("ZMSL")).toDouble(), owned))
-                    throw PostingError(BookQuantityChangedText(owned));
-            };
+    const bool checksBook = approve && verifyBook;
+    k.lockRows = [&current, checksBook](PostingRun& run) {
+        // No step writes a stock row but the line's own: the rows are written by their places.
+        run.stock.writesByPlace = true;
+        if (!checksBook)
+            return;
+        const PostingRun* r = &run;
+        run.stock.rowFound = [r, &current](const StockLine&, double owned) {
+            if (!sameQuantity(r->line(current, QStringLiteral("ZMSL")).toDouble(), owned))
+                throw PostingError(BookQuantityChangedText(owned));
         };
-    }
+    };
     PostDocument(c, k, settings, id, approve);
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <latch>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace documents;
@@ -1047,6 +1048,140 @@ TEST_P(StockPostingTest, GatheredWritesOfRowsSharingAKeyPartChangeOnlyThoseRows)
                         (stock ? QString("/") + q.value(3).toString() : QString());
         EXPECT_EQ(rows.join(' '), c.after);
     }
+}
+
+// Lines in no order, several reaching the same row, and a second lock in the same transaction
+// that adds rows to the first one's: each line finds its row as the lines before left it, and the
+// rows end the same whether the writes are gathered or written line by line.
+TEST_P(StockPostingTest, LinesInAnyOrderFindTheirLockedRowsAsTheLinesBeforeLeftThem)
+{
+    for (int i = 0; i < 30; ++i)
+        seed(QString("M%1").arg(i, 2, 10, QChar('0')), "B1", 10, 100, 10);
+    // Each medicine reached three times, in an order that is neither up nor down.
+    QList<StockLine> lines;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 30; ++i) {
+            const int m = (i * 7 + round * 11) % 30;
+            lines << line(QString("M%1").arg(m, 2, 10, QChar('0')), "B1", 1 + round, 10 * (1 + round), "M");
+        }
+    // And five rows the locks make.
+    for (int i = 0; i < 5; ++i)
+        lines << line(QString("N%1").arg(4 - i), "B1", 2, 20, "M");
+    const QList<StockLine> firstHalf = lines.mid(0, 40);
+    for (const bool gathered : {false, true}) {
+        SCOPED_TRACE(gathered ? "gathered" : "line by line");
+        auto ctx = context(conn());
+        {
+            db::Transaction t(conn());
+            LockStockRows(ctx, PolicyFor(StockKind::StockIn), kApprove, firstHalf);
+            LockStockRows(ctx, PolicyFor(StockKind::StockIn), kApprove, lines);
+            std::optional<RowWrites> writes;
+            if (gathered && conn().kind() == db::Kind::PostgreSQL)
+                ctx.writes = &writes.emplace(conn());
+            for (const StockLine& l : lines)
+                PostStockLine(ctx, PolicyFor(StockKind::StockIn), kApprove, l);
+            if (writes)
+                writes->write();
+            if (conn().kind() == db::Kind::PostgreSQL) {
+                const auto held = LockedStockRow(ctx, line("M07", "B1", 0, 0), "");
+                ASSERT_TRUE(held);
+                EXPECT_EQ(held->KCSL, 16);
+                EXPECT_EQ(held->KCJE, 160);
+                EXPECT_FALSE(LockedStockRow(ctx, line("M99", "B1", 0, 0), ""));
+            }
+            t.commit();
+        }
+        // Every medicine took 1 + 2 + 3 at 10 a unit, the made rows 2 at 10.
+        for (int i = 0; i < 30; ++i)
+            EXPECT_EQ(stock(QString("M%1").arg(i, 2, 10, QChar('0'))), "16/16/160/10") << i;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(stock(QString("N%1").arg(i)), "2/2/20/10") << i;
+        db::exec(conn(), "delete from KC_KCDTB where YPBM like 'N%'");
+        db::exec(conn(), "update KC_KCDTB set KCSL=10, KYSL=10, KCJE=100, CBJJ=10");
+    }
+}
+
+// A long run of gathered writes goes to the server in parts while rows are still kept: a row kept
+// again after its part went (so without its place, as a line that wrote it keeps it) ends as the
+// later write left it, rows given with the place their lock read go by it, and a place another
+// statement of the transaction has moved since is refused rather than passed over. A part that
+// fails is told by a later call, and nothing of the run stays after the rollback.
+TEST_P(StockPostingTest, LongGatheredWritesGoInPartsAndByTheRowsPlaces)
+{
+    if (conn().kind() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "rows are gathered on PostgreSQL only";
+    int place = 0;
+    for (const char* key : {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"})
+        db::exec(conn(), "insert into GG_TB_MX (TableName, XH, MC, LX, XSW, AllowNull, KD) "
+                         "values ('KC_KCDTB', :xh, :mc, 'varchar', 0, 'T', 20)",
+                 {{"xh", ++place}, {"mc", key}});
+    db::exec(conn(), "insert into GG_TB_MX (TableName, XH, MC, LX, XSW, AllowNull, KD) "
+                     "values ('KC_KCDTB', 9, 'KCSL', 'numeric', 4, 'T', 16)");
+    const int n = int(RowWrites::kSendFrom) * 2 + 7;
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, YPBM, SCPH, RKPH, KCSL) select '01', 'K1', "
+                     "'M' || lpad(x::text, 6, '0'), 'B1', '', 0 from generate_series(0, :n - 1) x",
+             {{"n", n}});
+    const RowTarget stockRows{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"}, "a row was not written once"};
+    const auto code = [](int i) { return QString("M%1").arg(i, 6, 10, QChar('0')); };
+    const auto key = [&](int i) { return QVariantList{"01", "K1", code(i), "B1", ""}; };
+    // The rows' places, read under their locks.
+    const auto places = [&] {
+        std::vector<QByteArray> out(static_cast<std::size_t>(n));
+        db::Query q(conn(), "select YPBM, ctid from KC_KCDTB where YPBM like 'M%' order by YPBM for update");
+        q.exec();
+        while (q.next())
+            out[std::size_t(q.value(0).toString().mid(1).toInt())] = q.value(1).toString().toLatin1();
+        return out;
+    };
+    const auto sum = [&] { return db::scalar(conn(), "select sum(KCSL) from KC_KCDTB").toDouble(); };
+    {
+        db::Transaction t(conn());
+        const std::vector<QByteArray> at = places();
+        RowWrites writes(conn());
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(writes.set(stockRows, key(i), {{db::Name("KCSL"), i + 1}}, QLatin1StringView(at[std::size_t(i)])));
+            // The first row again once its part is on its way: after the rows of the next part.
+            if (i == int(RowWrites::kSendFrom) + 3) {
+                ASSERT_TRUE(writes.set(stockRows, key(0), {{db::Name("KCSL"), 1000000}}));
+            }
+        }
+        writes.write();
+        t.commit();
+    }
+    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where YPBM=:y", {{"y", code(0)}}).toDouble(), 1000000);
+    EXPECT_EQ(db::scalar(conn(), "select KCSL from KC_KCDTB where YPBM=:y", {{"y", code(n - 1)}}).toDouble(), n);
+    EXPECT_EQ(sum(), double(n) * (n + 1) / 2 - 1 + 1000000);
+    const double before = sum();
+
+    // A place moved by a statement of the transaction since its lock.
+    {
+        db::Transaction t(conn());
+        const std::vector<QByteArray> at = places();
+        db::exec(conn(), "update KC_KCDTB set KCSL=KCSL where YPBM=:y", {{"y", code(5)}});
+        RowWrites writes(conn());
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(writes.set(stockRows, key(i), {{db::Name("KCSL"), 7}}, QLatin1StringView(at[std::size_t(i)])));
+        EXPECT_THROW(writes.write(), db::DbError);
+    }
+    EXPECT_EQ(sum(), before);
+
+    // A part whose row is not there: told at a later set() or the write, and nothing stays.
+    {
+        QString refusal;
+        try {
+            db::Transaction t(conn());
+            RowWrites writes(conn());
+            writes.set(stockRows, QVariantList{"01", "K1", "A-gone", "B1", ""}, {{db::Name("KCSL"), 1}});
+            for (int i = 0; i < n; ++i)
+                writes.set(stockRows, key(i), {{db::Name("KCSL"), 5}});
+            writes.write();
+            t.commit();
+        } catch (const db::DbError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, "a row was not written once");
+    }
+    EXPECT_EQ(sum(), before);
 }
 
 INSTANTIATE_BOTH_KINDS(StockPostingTest);
