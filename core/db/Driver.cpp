@@ -314,8 +314,8 @@ QByteArray toPositional(const QString& sql, QStringList& names)
     return out.toUtf8();
 }
 
-// Rows a statement holds itself, packed one after another: those read ahead when it ran, and the
-// rest of a result that another statement needed the connection for.
+// Rows a statement holds itself, packed one after another: the rest of a result that another
+// statement needed the connection for.
 struct HeldRows {
     struct Slot {
         qsizetype at = 0;
@@ -498,6 +498,12 @@ public:
             rowIndex_ = ++row_;
             return true;
         }
+        if (aheadRow_ + 1 < qsizetype(ahead_.size())) {
+            rowResult_ = ahead_[size_t(++aheadRow_)];
+            rowIndex_ = 0;
+            return true;
+        }
+        aheadRow_ = qsizetype(ahead_.size());
         while (!held_.empty()) {
             if (++heldRow_ < held_.front().rows) {
                 rowHeld_ = &held_.front();
@@ -507,9 +513,8 @@ public:
             held_.pop_front();
             heldRow_ = -1;
         }
-        PQclear(live_);
-        live_ = std::exchange(ahead_, nullptr);
-        if (!live_ && streaming_) {
+        PQclear(std::exchange(live_, nullptr));
+        if (streaming_) {
             PGresult* r = PQgetResult(state_->conn);
             if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE)
                 live_ = r;
@@ -542,11 +547,6 @@ public:
             return;
         const int columns = int(types_.size());
         HeldRows rest;
-        if (ahead_) {
-            if (keep)
-                rest.add(ahead_, columns);
-            PQclear(std::exchange(ahead_, nullptr));
-        }
         for (;;) {
             PGresult* r = PQgetResult(state_->conn);
             if (!r || PQresultStatus(r) != PGRES_SINGLE_TUPLE) {
@@ -566,7 +566,6 @@ public:
     {
         sent_ = false;
         streaming_ = false;
-        PQclear(std::exchange(ahead_, nullptr));
         if (!failure_)
             failure_ = std::make_unique<DbError>(QStringLiteral("the database connection was closed before the last row was read"), true);
     }
@@ -713,28 +712,25 @@ private:
         const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         return status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_SINGLE_TUPLE;
     }
-    // Rows up to the bounds into the statement's own; the first one past them waits as it came.
+    // Rows up to the bounds, and the first one past them, kept as libpq made them (one result a
+    // row): copying them out cost more than reading them.
     void readAhead(PGresult* r)
     {
-        HeldRows ahead;
-        while (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
-            if (!shape_) {
-                shape_ = r;  // kept for the columns' names and types
-            } else if (ahead.rows >= kRowsAhead || ahead.bytes.size() >= kBytesAhead) {
-                ahead_ = r;
+        size_t bytes = 0;
+        for (;;) {
+            if (!r || PQresultStatus(r) != PGRES_SINGLE_TUPLE) {
+                finish(r);
                 break;
             }
-            ahead.add(r, PQnfields(r));
-            if (r != shape_)
-                PQclear(r);
+            ahead_.push_back(r);
+            if (ahead_.size() > size_t(kRowsAhead) || bytes >= kBytesAhead)
+                break;  // the first row past the bounds: the rest arrives as it is read
+            for (int i = 0, n = PQnfields(r); i < n; ++i)
+                bytes += size_t(PQgetlength(r, 0, i)) + 1;
             r = PQgetResult(state_->conn);
         }
-        if (!ahead_)
-            finish(r);
-        if (!shape_)
-            shape_ = end_;
-        if (ahead.rows > 0)
-            held_.push_back(std::move(ahead));
+        // The first row's result tells the columns' names and types; a read without rows, its end.
+        shape_ = ahead_.empty() ? end_ : ahead_.front();
     }
     // r: the first result that is no row (or none). The exchange is read to its end.
     void finish(PGresult* r)
@@ -744,9 +740,10 @@ private:
         while (r) {
             const ExecStatusType status = PQresultStatus(r);
             if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
-                if (end_ != shape_)
-                    PQclear(end_);
-                end_ = r;
+                if (end_)
+                    PQclear(r);  // one statement has one end; the first is kept
+                else
+                    end_ = r;
                 ended = true;
             } else {
                 if (!failure_ && status != PGRES_SINGLE_TUPLE)
@@ -819,14 +816,16 @@ private:
         streaming_ = false;
         if (state_->streaming == this)
             state_->streaming = nullptr;
-        if (end_ != shape_ && end_ != whole_)
+        for (PGresult* row : ahead_)
+            PQclear(row);
+        ahead_.clear();
+        aheadRow_ = -1;
+        if (end_ != whole_)
             PQclear(end_);
-        if (shape_ != whole_)
-            PQclear(shape_);
         PQclear(whole_);
         PQclear(live_);
-        PQclear(ahead_);
-        end_ = shape_ = whole_ = live_ = ahead_ = nullptr;
+        end_ = whole_ = live_ = nullptr;
+        shape_ = nullptr;
         held_.clear();
         heldRow_ = -1;
         rowResult_ = nullptr;
@@ -908,13 +907,15 @@ private:
     PGresult* whole_ = nullptr;
     int rows_ = 0;
     int row_ = -1;
-    // A read's: the first result (its columns), the rows held, the row being read as it came and
-    // the one read past the rows held ahead, the result that ended it, or its failure.
-    PGresult* shape_ = nullptr;
+    // A read's: the result that tells its columns (one of the others, owned by none), the rows read
+    // ahead when it ran (one result each) and the one being read of them, the rest held for another
+    // statement, the row being read as it came, the result that ended it, or its failure.
+    const PGresult* shape_ = nullptr;
+    std::vector<PGresult*> ahead_;
+    qsizetype aheadRow_ = -1;
     std::deque<HeldRows> held_;
     int heldRow_ = -1;
     PGresult* live_ = nullptr;
-    PGresult* ahead_ = nullptr;
     PGresult* end_ = nullptr;
     std::unique_ptr<DbError> failure_;
     std::unique_ptr<DbError> unreadFailure_;

@@ -832,6 +832,59 @@ TEST_P(DbTest, StatementsRunWhileALongReadIsUnfinished)
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM NEST_T").toInt(), 2);
 }
 
+// Reads of every length about what the driver reads ahead when a read runs (256 rows), each with a
+// statement run on the connection at one row of it (before the first, within, at the edge, at the
+// last): every row comes once, in order, the row being read keeps its bytes, and the statement's
+// next run starts afresh.
+TEST_P(DbTest, ReadsAboutTheReadAheadKeepEveryRowInOrder)
+{
+    constexpr int kMost = 520;
+    fillNumbered(conn(), kMost);
+    struct Case {
+        int rows;
+        std::vector<int> stops;  // rows at which another statement runs (-1: before the first)
+    };
+    const Case cases[] = {
+        {0, {-1}}, {1, {-1, 0}}, {255, {0, 254}}, {256, {-1, 0, 255}}, {257, {0, 255, 256}},
+        {258, {255, 256, 257}}, {kMost, {-1, 0, 128, 256, 257, 400, kMost - 1}},
+    };
+    Query q(conn(), "SELECT ID, KCSL FROM KC_T WHERE KCSL < :n ORDER BY ID");
+    for (const Case& c : cases) {
+        for (const int stop : c.stops) {
+            SCOPED_TRACE(QString("%1 rows, a statement at row %2").arg(c.rows).arg(stop).toStdString());
+            q.bind("n", c.rows).exec();
+            if (stop == -1) {
+                EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM KC_T").toInt(), kMost);
+            }
+            int row = 0;
+            for (; q.next(); ++row) {
+                ASSERT_EQ(q.value(1).toInt(), row);
+                if (row == stop) {
+                    const char* data = nullptr;
+                    qsizetype size = 0;
+                    ASSERT_TRUE(q.text(0, data, size));
+                    const QByteArray before(data, size);
+                    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM KC_T WHERE ID = :id", {{"id", q.value(0)}}).toString(),
+                              QString("name %1").arg(row));
+                    EXPECT_EQ(QByteArray(data, size), before);
+                    EXPECT_EQ(q.value(0).toString(), QString("r%1").arg(row, 5, 10, QChar('0')));
+                }
+            }
+            EXPECT_EQ(row, c.rows);
+            EXPECT_FALSE(q.next());
+        }
+    }
+    // Left part-way, the next run starts from its own first row.
+    q.bind("n", kMost).exec();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(q.next());
+    q.bind("n", 3).exec();
+    int rows = 0;
+    while (q.next())
+        ASSERT_EQ(q.value(1).toInt(), rows++);
+    EXPECT_EQ(rows, 3);
+}
+
 // Rows of many columns and rows of large values, past the bounds of what is read ahead: every
 // value comes back exactly, null and empty kept apart, whether read as they arrive or taken in
 // by a statement run halfway.
