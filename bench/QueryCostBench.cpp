@@ -1,14 +1,18 @@
 // The database layer's own cost per statement on PostgreSQL, against plain libpq doing the same:
-// a document's 20 lines read by its number (every cell taken), its header read by key, and one row
-// updated, each inside a transaction as a posting runs them, the two sides in turn on one set.
+// for each document one row updated (as a posting's claim comes first), its header read by key and
+// its 20 lines read by its number (every cell taken), inside a transaction, the two sides in turn
+// on one set. Besides the wall-clock times, each side's processor time per round.
 // Run by hand: build/bin/bench_query_cost (PostgreSQL through PHARMA_TEST_PG*).
 #include "Alternating.h"
 #include "BenchDatabase.h"
 #include "PlainDb.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +47,22 @@ const char* kLinesSql = "select NB, YPBM, SCPH, RKPH, CB, SL, JE, ZMSL, SCRQ, YX
 const char* kHeaderSql = "select ID, BMBM, CKBM, CKMC from T_ZB where ID=$1";
 const char* kWriteSql = "update T_ZB set SH=$1 where ID=$2";
 
+// The calling thread's processor time in microseconds: the client's own work, whatever the load.
+double threadMicroseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
 QString named(const char* sql)
 {
     QString s = QString::fromUtf8(sql);
@@ -70,6 +90,8 @@ void BM_QueryCost(benchmark::State& state)
         db::Transaction t(set.conn);
         for (int i = 0; i < statements; ++i) {
             const QString id = QStringLiteral("D%1").arg((doc + i) % kDocuments, 6, 10, QLatin1Char('0'));
+            db::Query w(set.conn, write);
+            w.bind(QStringLiteral(":a"), QStringLiteral("F")).bind(QStringLiteral(":b"), id).exec();
             db::Query h(set.conn, header);
             h.bind(QStringLiteral(":a"), id).exec();
             while (h.next())
@@ -82,8 +104,6 @@ void BM_QueryCost(benchmark::State& state)
                     const QVariant v = l.value(c);
                     sink += v.typeId() == QMetaType::QString ? v.toString().size() : v.toDouble();
                 }
-            db::Query w(set.conn, write);
-            w.bind(QStringLiteral(":a"), QStringLiteral("F")).bind(QStringLiteral(":b"), id).exec();
         }
         t.commit();
     };
@@ -91,6 +111,7 @@ void BM_QueryCost(benchmark::State& state)
         pg.run("BEGIN");
         for (int i = 0; i < statements; ++i) {
             const std::string id = QStringLiteral("D%1").arg((doc + i) % kDocuments, 6, 10, QLatin1Char('0')).toStdString();
+            pg.exec("write", {"F", id.c_str()});
             const plain::PgResult h = pg.exec("header", {id.c_str()});
             for (int r = 0; r < h.rows(); ++r)
                 for (int c = 0; c < 4; ++c)
@@ -103,16 +124,26 @@ void BM_QueryCost(benchmark::State& state)
                     else if (c != 8 && c != 10)
                         sink += std::strtod(l.text(r, c), nullptr);
                 }
-            pg.exec("write", {"F", id.c_str()});
         }
         pg.run("COMMIT");
     };
+    std::vector<double> projectCpu, referenceCpu;
+    const auto cpu = [](auto& f, std::vector<double>& into) {
+        return [&f, &into] {
+            const double from = threadMicroseconds();
+            f();
+            into.push_back(threadMicroseconds() - from);
+        };
+    };
     for (auto _ : state) {
-        timing.inTurn(project, byHand);
+        timing.inTurn(cpu(project, projectCpu), cpu(byHand, referenceCpu));
         doc = (doc + statements) % kDocuments;
     }
     benchmark::DoNotOptimize(sink);
     timing.report(state);
+    // The client's processor time per round, each side's median.
+    state.counters["project_cpu_us"] = median(projectCpu);
+    state.counters["reference_cpu_us"] = median(referenceCpu);
 }
 
 BENCHMARK(BM_QueryCost)->Arg(1)->Arg(10)->ArgName("documents")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2);

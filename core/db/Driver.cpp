@@ -213,6 +213,9 @@ struct PgState {
     // Prepared statements no longer used, dropped together once no transaction is open (a failed
     // DEALLOCATE inside one would spoil it).
     QByteArrayList unused;
+    // A BEGIN not sent yet: it goes with the transaction's first statement, in the same exchange
+    // (a transaction that runs nothing sends nothing).
+    bool beginPending = false;
 };
 
 // Whatever rows are still arriving are taken into their statement, so the connection is free.
@@ -226,6 +229,67 @@ DbError pgError(PGconn* conn, const PGresult* result)
     if (text.isEmpty())
         text = QStringLiteral("the statement failed");
     return DbError(text, PQstatus(conn) != CONNECTION_OK || looksLost(text));
+}
+
+// The BEGIN held back, sent alone now (before what cannot go with it in one exchange).
+void beginNow(PgState& s)
+{
+    if (!s.beginPending)
+        return;
+    s.beginPending = false;
+    PGresult* r = PQexec(s.conn, "BEGIN");
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
+        const DbError e = pgError(s.conn, r);
+        PQclear(r);
+        throw e;
+    }
+    PQclear(r);
+}
+
+// The first result of the query at the head of a pipeline, its others read to its end (null).
+PGresult* pipelineResult(PGconn* conn)
+{
+    PGresult* first = nullptr;
+    while (PGresult* r = PQgetResult(conn)) {
+        if (!first)
+            first = r;
+        else
+            PQclear(r);
+        if (PQstatus(conn) != CONNECTION_OK)
+            break;
+    }
+    return first;
+}
+
+// The BEGIN held back and a prepared statement sent together, their results taken whole: the
+// statement's result, or BEGIN's when it failed (null when nothing came).
+PGresult* execAfterBegin(PgState& s, const char* name, int n, const char* const* values, const int* lengths,
+                         const int* formats)
+{
+    PGconn* conn = s.conn;
+    s.beginPending = false;
+    if (!PQenterPipelineMode(conn)) {
+        s.beginPending = true;
+        beginNow(s);
+        return PQexecPrepared(conn, name, n, values, lengths, formats, 0);
+    }
+    const bool sent = PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                      PQsendQueryPrepared(conn, name, n, values, lengths, formats, 0) && PQpipelineSync(conn);
+    PGresult* begin = nullptr;
+    PGresult* result = nullptr;
+    if (sent) {
+        begin = pipelineResult(conn);
+        result = pipelineResult(conn);
+    }
+    // The sync's own result, then out of the pipeline (a lost connection has nothing to leave).
+    for (int i = 0; i < 4 && !PQexitPipelineMode(conn) && PQstatus(conn) == CONNECTION_OK; ++i)
+        PQclear(PQgetResult(conn));
+    if (!begin || PQresultStatus(begin) != PGRES_COMMAND_OK) {
+        PQclear(result);
+        return begin;
+    }
+    PQclear(begin);
+    return result;
 }
 
 void dropUnused(PgState& s)
@@ -682,8 +746,12 @@ private:
                   const std::vector<int>& formats)
     {
         PGconn* conn = state_->conn;
+        if (!streams_ && state_->beginPending)
+            return execAfterBegin(*state_, name_.constData(), n, values.data(), lengths.data(), formats.data());
         if (!streams_)
             return PQexecPrepared(conn, name_.constData(), n, values.data(), lengths.data(), formats.data(), 0);
+        // Rows that arrive one by one cannot share the exchange with the BEGIN before them.
+        beginNow(*state_);
         if (!PQsendQueryPrepared(conn, name_.constData(), n, values.data(), lengths.data(), formats.data(), 0))
             return nullptr;
         streaming_ = true;
@@ -950,7 +1018,7 @@ public:
         if (!c || PQstatus(c) != CONNECTION_OK)
             return false;
         // Rows still arriving, or a transaction: the statement itself tells.
-        if (state_->streaming || PQtransactionStatus(c) != PQTRANS_IDLE)
+        if (state_->streaming || state_->beginPending || PQtransactionStatus(c) != PQTRANS_IDLE)
             return true;
         // An idle session hears from the server only when it goes (a FATAL notice, then the end of
         // the stream) or reports a setting; a few reads take both parts of a farewell.
@@ -974,6 +1042,7 @@ public:
         PQfinish(state_->conn);
         state_->conn = nullptr;
         state_->unused.clear();
+        state_->beginPending = false;
         --openSessions;
     }
     std::unique_ptr<Statement> prepare(const QString& sql) override
@@ -990,7 +1059,18 @@ public:
             throw notOpen();
         settle(*state_);
         dropUnused(*state_);
-        const QByteArray text = sql.toUtf8();
+        // A transaction's BEGIN waits for its first statement; one that ran nothing ends unsent.
+        if (sql == QLatin1String("BEGIN") && !state_->beginPending && PQtransactionStatus(state_->conn) == PQTRANS_IDLE) {
+            state_->beginPending = true;
+            return;
+        }
+        if (state_->beginPending && (sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK"))) {
+            state_->beginPending = false;
+            return;
+        }
+        QByteArray text = sql.toUtf8();
+        if (std::exchange(state_->beginPending, false))
+            text.prepend("BEGIN;");
         PGresult* r = PQexec(state_->conn, text.constData());
         const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
@@ -1011,6 +1091,7 @@ public:
             throw notOpen();
         settle(*state_);
         dropUnused(*state_);
+        beginNow(*state_);
         PGconn* c = state_->conn;
         PGresult* r = PQexec(c, sql.toUtf8().constData());
         if (!r || PQresultStatus(r) != PGRES_COPY_IN) {
