@@ -143,6 +143,64 @@ TEST_P(DbTest, TransactionCommitsOrLeavesNothing)
     EXPECT_EQ(count(), 2);
 }
 
+// Whatever a transaction runs first (a write, a read, a text without parameters, a COPY, or
+// nothing), it runs inside the transaction: unseen by another connection until the commit, gone
+// after a rollback, and a first statement that fails spoils the transaction.
+TEST_P(DbTest, ATransactionsFirstStatementOfAnyKindRunsInsideIt)
+{
+    auto other = database().connect();
+    const auto seen = [&](const QString& id) {
+        return db::scalar(*other, "SELECT COUNT(*) FROM KC_T WHERE ID = :id", {{"id", id}}).toInt();
+    };
+    insert(conn(), "there", 5);
+    struct Case {
+        const char* name;
+        std::function<void(const QString& id)> first;
+    };
+    const std::vector<Case> cases = {
+        {"a write", [&](const QString& id) { insert(conn(), id); }},
+        {"a read",
+         [&](const QString& id) {
+             EXPECT_EQ(db::scalar(conn(), "SELECT KCSL FROM KC_T WHERE ID = 'there'").toInt(), 5);
+             insert(conn(), id);
+         }},
+        {"a text without parameters", [&](const QString& id) { conn().execute("INSERT INTO KC_T (ID) VALUES ('" + id + "')"); }},
+        {"a copy",
+         [&](const QString& id) {
+             if (conn().kind() == db::Kind::PostgreSQL)
+                 conn().copyIn("COPY KC_T (ID) FROM STDIN", id.toUtf8() + '\n');
+             else
+                 insert(conn(), id);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool commit : {false, true}) {
+            const QString id = QString(c.name) + (commit ? " kept" : " dropped");
+            {
+                Transaction t(conn());
+                c.first(id);
+                EXPECT_EQ(seen(id), 0) << "written outside the transaction";
+                if (commit)
+                    t.commit();
+            }
+            EXPECT_EQ(seen(id), commit ? 1 : 0);
+        }
+    }
+    {
+        Transaction t(conn());  // runs nothing
+        t.commit();
+    }
+    {
+        Transaction t(conn());
+        EXPECT_THROW(db::exec(conn(), "UPDATE KC_T SET KCSL = 1 WHERE NOSUCH = 1"), db::DbError);
+        insert(conn(), "after a failed first");
+        EXPECT_THROW(t.commit(), db::DbError);
+    }
+    EXPECT_EQ(seen("after a failed first"), 0);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM KC_T").toInt(), 5);
+}
+
 TEST_P(DbTest, OpenTransactionsCountsOutermostGuardsUntilTheyEnd)
 {
     const int before = db::OpenTransactions();
