@@ -378,8 +378,8 @@ QByteArray toPositional(const QString& sql, QStringList& names)
     return out.toUtf8();
 }
 
-// Rows a statement holds itself, packed one after another: the rest of a result that another
-// statement needed the connection for.
+// Rows a statement holds itself, packed one after another: those read ahead past the first few
+// when it ran, and the rest of a result that another statement needed the connection for.
 struct HeldRows {
     struct Slot {
         qsizetype at = 0;
@@ -439,6 +439,8 @@ bool streamable(const QByteArray& text)
 // raised there, the connection free again), as nearly every statement's is.
 constexpr int kRowsAhead = 256;
 constexpr size_t kBytesAhead = 256 * 1024;
+// Of them, those kept as libpq's own results.
+constexpr int kRowsKept = 32;
 
 class PgStatement final : public Statement {
 public:
@@ -780,23 +782,34 @@ private:
         const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         return status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_SINGLE_TUPLE;
     }
-    // Rows up to the bounds, and the first one past them, kept as libpq made them (one result a
-    // row): copying them out cost more than reading them.
+    // Rows up to the bounds, and the first one past them, into the statement's own: the first few
+    // kept as libpq made them (one result a row: a short read copies nothing), the others packed
+    // (each row's result then freed before the next comes, so a long read keeps reusing its memory).
     void readAhead(PGresult* r)
     {
         size_t bytes = 0;
+        HeldRows packed;
         for (;;) {
             if (!r || PQresultStatus(r) != PGRES_SINGLE_TUPLE) {
                 finish(r);
                 break;
             }
-            ahead_.push_back(r);
-            if (ahead_.size() > size_t(kRowsAhead) || bytes >= kBytesAhead)
-                break;  // the first row past the bounds: the rest arrives as it is read
-            for (int i = 0, n = PQnfields(r); i < n; ++i)
+            const bool past = int(ahead_.size()) + packed.rows >= kRowsAhead || bytes >= kBytesAhead;
+            const int columns = PQnfields(r);
+            for (int i = 0; i < columns; ++i)
                 bytes += size_t(PQgetlength(r, 0, i)) + 1;
+            if (ahead_.size() < size_t(kRowsKept)) {
+                ahead_.push_back(r);
+            } else {
+                packed.add(r, columns);
+                PQclear(r);
+            }
+            if (past)
+                break;  // the first row past the bounds: the rest arrives as it is read
             r = PQgetResult(state_->conn);
         }
+        if (packed.rows > 0)
+            held_.push_back(std::move(packed));
         // The first row's result tells the columns' names and types; a read without rows, its end.
         shape_ = ahead_.empty() ? end_ : ahead_.front();
     }

@@ -890,7 +890,8 @@ TEST_P(DbTest, StatementsRunWhileALongReadIsUnfinished)
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM NEST_T").toInt(), 2);
 }
 
-// Reads of every length about what the driver reads ahead when a read runs (256 rows), each with a
+// Reads of every length about what the driver reads ahead when a read runs (256 rows, the first 32
+// kept as libpq gave them, the others packed), each with a
 // statement run on the connection at one row of it (before the first, within, at the edge, at the
 // last): every row comes once, in order, the row being read keeps its bytes, and the statement's
 // next run starts afresh.
@@ -903,7 +904,8 @@ TEST_P(DbTest, ReadsAboutTheReadAheadKeepEveryRowInOrder)
         std::vector<int> stops;  // rows at which another statement runs (-1: before the first)
     };
     const Case cases[] = {
-        {0, {-1}}, {1, {-1, 0}}, {255, {0, 254}}, {256, {-1, 0, 255}}, {257, {0, 255, 256}},
+        {0, {-1}}, {1, {-1, 0}}, {32, {0, 31}}, {33, {31, 32}}, {34, {-1, 32, 33}},
+        {255, {0, 254}}, {256, {-1, 0, 255}}, {257, {0, 31, 32, 255, 256}},
         {258, {255, 256, 257}}, {kMost, {-1, 0, 128, 256, 257, 400, kMost - 1}},
     };
     Query q(conn(), "SELECT ID, KCSL FROM KC_T WHERE KCSL < :n ORDER BY ID");
