@@ -213,6 +213,9 @@ struct PgState {
     // Prepared statements no longer used, dropped together once no transaction is open (a failed
     // DEALLOCATE inside one would spoil it).
     QByteArrayList unused;
+    // A BEGIN not sent yet: it goes with the transaction's first statement, in the same exchange
+    // (a transaction that runs nothing sends nothing).
+    bool beginPending = false;
 };
 
 // Whatever rows are still arriving are taken into their statement, so the connection is free.
@@ -226,6 +229,67 @@ DbError pgError(PGconn* conn, const PGresult* result)
     if (text.isEmpty())
         text = QStringLiteral("the statement failed");
     return DbError(text, PQstatus(conn) != CONNECTION_OK || looksLost(text));
+}
+
+// The BEGIN held back, sent alone now (before what cannot go with it in one exchange).
+void beginNow(PgState& s)
+{
+    if (!s.beginPending)
+        return;
+    s.beginPending = false;
+    PGresult* r = PQexec(s.conn, "BEGIN");
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
+        const DbError e = pgError(s.conn, r);
+        PQclear(r);
+        throw e;
+    }
+    PQclear(r);
+}
+
+// The first result of the query at the head of a pipeline, its others read to its end (null).
+PGresult* pipelineResult(PGconn* conn)
+{
+    PGresult* first = nullptr;
+    while (PGresult* r = PQgetResult(conn)) {
+        if (!first)
+            first = r;
+        else
+            PQclear(r);
+        if (PQstatus(conn) != CONNECTION_OK)
+            break;
+    }
+    return first;
+}
+
+// The BEGIN held back and a prepared statement sent together, their results taken whole: the
+// statement's result, or BEGIN's when it failed (null when nothing came).
+PGresult* execAfterBegin(PgState& s, const char* name, int n, const char* const* values, const int* lengths,
+                         const int* formats)
+{
+    PGconn* conn = s.conn;
+    s.beginPending = false;
+    if (!PQenterPipelineMode(conn)) {
+        s.beginPending = true;
+        beginNow(s);
+        return PQexecPrepared(conn, name, n, values, lengths, formats, 0);
+    }
+    const bool sent = PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                      PQsendQueryPrepared(conn, name, n, values, lengths, formats, 0) && PQpipelineSync(conn);
+    PGresult* begin = nullptr;
+    PGresult* result = nullptr;
+    if (sent) {
+        begin = pipelineResult(conn);
+        result = pipelineResult(conn);
+    }
+    // The sync's own result, then out of the pipeline (a lost connection has nothing to leave).
+    for (int i = 0; i < 4 && !PQexitPipelineMode(conn) && PQstatus(conn) == CONNECTION_OK; ++i)
+        PQclear(PQgetResult(conn));
+    if (!begin || PQresultStatus(begin) != PGRES_COMMAND_OK) {
+        PQclear(result);
+        return begin;
+    }
+    PQclear(begin);
+    return result;
 }
 
 void dropUnused(PgState& s)
@@ -314,8 +378,8 @@ QByteArray toPositional(const QString& sql, QStringList& names)
     return out.toUtf8();
 }
 
-// Rows a statement holds itself, packed one after another: those read ahead when it ran, and the
-// rest of a result that another statement needed the connection for.
+// Rows a statement holds itself, packed one after another: those read ahead past the first few
+// when it ran, and the rest of a result that another statement needed the connection for.
 struct HeldRows {
     struct Slot {
         qsizetype at = 0;
@@ -375,6 +439,8 @@ bool streamable(const QByteArray& text)
 // raised there, the connection free again), as nearly every statement's is.
 constexpr int kRowsAhead = 256;
 constexpr size_t kBytesAhead = 256 * 1024;
+// Of them, those kept as libpq's own results.
+constexpr int kRowsKept = 32;
 
 class PgStatement final : public Statement {
 public:
@@ -498,6 +564,12 @@ public:
             rowIndex_ = ++row_;
             return true;
         }
+        if (aheadRow_ + 1 < qsizetype(ahead_.size())) {
+            rowResult_ = ahead_[size_t(++aheadRow_)];
+            rowIndex_ = 0;
+            return true;
+        }
+        aheadRow_ = qsizetype(ahead_.size());
         while (!held_.empty()) {
             if (++heldRow_ < held_.front().rows) {
                 rowHeld_ = &held_.front();
@@ -507,9 +579,8 @@ public:
             held_.pop_front();
             heldRow_ = -1;
         }
-        PQclear(live_);
-        live_ = std::exchange(ahead_, nullptr);
-        if (!live_ && streaming_) {
+        PQclear(std::exchange(live_, nullptr));
+        if (streaming_) {
             PGresult* r = PQgetResult(state_->conn);
             if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE)
                 live_ = r;
@@ -542,11 +613,6 @@ public:
             return;
         const int columns = int(types_.size());
         HeldRows rest;
-        if (ahead_) {
-            if (keep)
-                rest.add(ahead_, columns);
-            PQclear(std::exchange(ahead_, nullptr));
-        }
         for (;;) {
             PGresult* r = PQgetResult(state_->conn);
             if (!r || PQresultStatus(r) != PGRES_SINGLE_TUPLE) {
@@ -566,7 +632,6 @@ public:
     {
         sent_ = false;
         streaming_ = false;
-        PQclear(std::exchange(ahead_, nullptr));
         if (!failure_)
             failure_ = std::make_unique<DbError>(QStringLiteral("the database connection was closed before the last row was read"), true);
     }
@@ -683,8 +748,12 @@ private:
                   const std::vector<int>& formats)
     {
         PGconn* conn = state_->conn;
+        if (!streams_ && state_->beginPending)
+            return execAfterBegin(*state_, name_.constData(), n, values.data(), lengths.data(), formats.data());
         if (!streams_)
             return PQexecPrepared(conn, name_.constData(), n, values.data(), lengths.data(), formats.data(), 0);
+        // Rows that arrive one by one cannot share the exchange with the BEGIN before them.
+        beginNow(*state_);
         if (!PQsendQueryPrepared(conn, name_.constData(), n, values.data(), lengths.data(), formats.data(), 0))
             return nullptr;
         streaming_ = true;
@@ -713,28 +782,36 @@ private:
         const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         return status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_SINGLE_TUPLE;
     }
-    // Rows up to the bounds into the statement's own; the first one past them waits as it came.
+    // Rows up to the bounds, and the first one past them, into the statement's own: the first few
+    // kept as libpq made them (one result a row: a short read copies nothing), the others packed
+    // (each row's result then freed before the next comes, so a long read keeps reusing its memory).
     void readAhead(PGresult* r)
     {
-        HeldRows ahead;
-        while (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
-            if (!shape_) {
-                shape_ = r;  // kept for the columns' names and types
-            } else if (ahead.rows >= kRowsAhead || ahead.bytes.size() >= kBytesAhead) {
-                ahead_ = r;
+        size_t bytes = 0;
+        HeldRows packed;
+        for (;;) {
+            if (!r || PQresultStatus(r) != PGRES_SINGLE_TUPLE) {
+                finish(r);
                 break;
             }
-            ahead.add(r, PQnfields(r));
-            if (r != shape_)
+            const bool past = int(ahead_.size()) + packed.rows >= kRowsAhead || bytes >= kBytesAhead;
+            const int columns = PQnfields(r);
+            for (int i = 0; i < columns; ++i)
+                bytes += size_t(PQgetlength(r, 0, i)) + 1;
+            if (ahead_.size() < size_t(kRowsKept)) {
+                ahead_.push_back(r);
+            } else {
+                packed.add(r, columns);
                 PQclear(r);
+            }
+            if (past)
+                break;  // the first row past the bounds: the rest arrives as it is read
             r = PQgetResult(state_->conn);
         }
-        if (!ahead_)
-            finish(r);
-        if (!shape_)
-            shape_ = end_;
-        if (ahead.rows > 0)
-            held_.push_back(std::move(ahead));
+        if (packed.rows > 0)
+            held_.push_back(std::move(packed));
+        // The first row's result tells the columns' names and types; a read without rows, its end.
+        shape_ = ahead_.empty() ? end_ : ahead_.front();
     }
     // r: the first result that is no row (or none). The exchange is read to its end.
     void finish(PGresult* r)
@@ -744,9 +821,10 @@ private:
         while (r) {
             const ExecStatusType status = PQresultStatus(r);
             if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
-                if (end_ != shape_)
-                    PQclear(end_);
-                end_ = r;
+                if (end_)
+                    PQclear(r);  // one statement has one end; the first is kept
+                else
+                    end_ = r;
                 ended = true;
             } else {
                 if (!failure_ && status != PGRES_SINGLE_TUPLE)
@@ -819,14 +897,16 @@ private:
         streaming_ = false;
         if (state_->streaming == this)
             state_->streaming = nullptr;
-        if (end_ != shape_ && end_ != whole_)
+        for (PGresult* row : ahead_)
+            PQclear(row);
+        ahead_.clear();
+        aheadRow_ = -1;
+        if (end_ != whole_)
             PQclear(end_);
-        if (shape_ != whole_)
-            PQclear(shape_);
         PQclear(whole_);
         PQclear(live_);
-        PQclear(ahead_);
-        end_ = shape_ = whole_ = live_ = ahead_ = nullptr;
+        end_ = whole_ = live_ = nullptr;
+        shape_ = nullptr;
         held_.clear();
         heldRow_ = -1;
         rowResult_ = nullptr;
@@ -908,13 +988,15 @@ private:
     PGresult* whole_ = nullptr;
     int rows_ = 0;
     int row_ = -1;
-    // A read's: the first result (its columns), the rows held, the row being read as it came and
-    // the one read past the rows held ahead, the result that ended it, or its failure.
-    PGresult* shape_ = nullptr;
+    // A read's: the result that tells its columns (one of the others, owned by none), the rows read
+    // ahead when it ran (one result each) and the one being read of them, the rest held for another
+    // statement, the row being read as it came, the result that ended it, or its failure.
+    const PGresult* shape_ = nullptr;
+    std::vector<PGresult*> ahead_;
+    qsizetype aheadRow_ = -1;
     std::deque<HeldRows> held_;
     int heldRow_ = -1;
     PGresult* live_ = nullptr;
-    PGresult* ahead_ = nullptr;
     PGresult* end_ = nullptr;
     std::unique_ptr<DbError> failure_;
     std::unique_ptr<DbError> unreadFailure_;
@@ -949,7 +1031,7 @@ public:
         if (!c || PQstatus(c) != CONNECTION_OK)
             return false;
         // Rows still arriving, or a transaction: the statement itself tells.
-        if (state_->streaming || PQtransactionStatus(c) != PQTRANS_IDLE)
+        if (state_->streaming || state_->beginPending || PQtransactionStatus(c) != PQTRANS_IDLE)
             return true;
         // An idle session hears from the server only when it goes (a FATAL notice, then the end of
         // the stream) or reports a setting; a few reads take both parts of a farewell.
@@ -973,6 +1055,7 @@ public:
         PQfinish(state_->conn);
         state_->conn = nullptr;
         state_->unused.clear();
+        state_->beginPending = false;
         --openSessions;
     }
     std::unique_ptr<Statement> prepare(const QString& sql) override
@@ -989,7 +1072,18 @@ public:
             throw notOpen();
         settle(*state_);
         dropUnused(*state_);
-        const QByteArray text = sql.toUtf8();
+        // A transaction's BEGIN waits for its first statement; one that ran nothing ends unsent.
+        if (sql == QLatin1String("BEGIN") && !state_->beginPending && PQtransactionStatus(state_->conn) == PQTRANS_IDLE) {
+            state_->beginPending = true;
+            return;
+        }
+        if (state_->beginPending && (sql == QLatin1String("COMMIT") || sql == QLatin1String("ROLLBACK"))) {
+            state_->beginPending = false;
+            return;
+        }
+        QByteArray text = sql.toUtf8();
+        if (std::exchange(state_->beginPending, false))
+            text.prepend("BEGIN;");
         PGresult* r = PQexec(state_->conn, text.constData());
         const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
@@ -1010,6 +1104,7 @@ public:
             throw notOpen();
         settle(*state_);
         dropUnused(*state_);
+        beginNow(*state_);
         PGconn* c = state_->conn;
         PGresult* r = PQexec(c, sql.toUtf8().constData());
         if (!r || PQresultStatus(r) != PGRES_COPY_IN) {

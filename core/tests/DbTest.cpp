@@ -143,6 +143,64 @@ TEST_P(DbTest, TransactionCommitsOrLeavesNothing)
     EXPECT_EQ(count(), 2);
 }
 
+// Whatever a transaction runs first (a write, a read, a text without parameters, a COPY, or
+// nothing), it runs inside the transaction: unseen by another connection until the commit, gone
+// after a rollback, and a first statement that fails spoils the transaction.
+TEST_P(DbTest, ATransactionsFirstStatementOfAnyKindRunsInsideIt)
+{
+    auto other = database().connect();
+    const auto seen = [&](const QString& id) {
+        return db::scalar(*other, "SELECT COUNT(*) FROM KC_T WHERE ID = :id", {{"id", id}}).toInt();
+    };
+    insert(conn(), "there", 5);
+    struct Case {
+        const char* name;
+        std::function<void(const QString& id)> first;
+    };
+    const std::vector<Case> cases = {
+        {"a write", [&](const QString& id) { insert(conn(), id); }},
+        {"a read",
+         [&](const QString& id) {
+             EXPECT_EQ(db::scalar(conn(), "SELECT KCSL FROM KC_T WHERE ID = 'there'").toInt(), 5);
+             insert(conn(), id);
+         }},
+        {"a text without parameters", [&](const QString& id) { conn().execute("INSERT INTO KC_T (ID) VALUES ('" + id + "')"); }},
+        {"a copy",
+         [&](const QString& id) {
+             if (conn().kind() == db::Kind::PostgreSQL)
+                 conn().copyIn("COPY KC_T (ID) FROM STDIN", id.toUtf8() + '\n');
+             else
+                 insert(conn(), id);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool commit : {false, true}) {
+            const QString id = QString(c.name) + (commit ? " kept" : " dropped");
+            {
+                Transaction t(conn());
+                c.first(id);
+                EXPECT_EQ(seen(id), 0) << "written outside the transaction";
+                if (commit)
+                    t.commit();
+            }
+            EXPECT_EQ(seen(id), commit ? 1 : 0);
+        }
+    }
+    {
+        Transaction t(conn());  // runs nothing
+        t.commit();
+    }
+    {
+        Transaction t(conn());
+        EXPECT_THROW(db::exec(conn(), "UPDATE KC_T SET KCSL = 1 WHERE NOSUCH = 1"), db::DbError);
+        insert(conn(), "after a failed first");
+        EXPECT_THROW(t.commit(), db::DbError);
+    }
+    EXPECT_EQ(seen("after a failed first"), 0);
+    EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM KC_T").toInt(), 5);
+}
+
 TEST_P(DbTest, OpenTransactionsCountsOutermostGuardsUntilTheyEnd)
 {
     const int before = db::OpenTransactions();
@@ -830,6 +888,61 @@ TEST_P(DbTest, StatementsRunWhileALongReadIsUnfinished)
     readSecond(kLongRead);
     EXPECT_EQ(secondRows, kLongRead);
     EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM NEST_T").toInt(), 2);
+}
+
+// Reads of every length about what the driver reads ahead when a read runs (256 rows, the first 32
+// kept as libpq gave them, the others packed), each with a
+// statement run on the connection at one row of it (before the first, within, at the edge, at the
+// last): every row comes once, in order, the row being read keeps its bytes, and the statement's
+// next run starts afresh.
+TEST_P(DbTest, ReadsAboutTheReadAheadKeepEveryRowInOrder)
+{
+    constexpr int kMost = 520;
+    fillNumbered(conn(), kMost);
+    struct Case {
+        int rows;
+        std::vector<int> stops;  // rows at which another statement runs (-1: before the first)
+    };
+    const Case cases[] = {
+        {0, {-1}}, {1, {-1, 0}}, {32, {0, 31}}, {33, {31, 32}}, {34, {-1, 32, 33}},
+        {255, {0, 254}}, {256, {-1, 0, 255}}, {257, {0, 31, 32, 255, 256}},
+        {258, {255, 256, 257}}, {kMost, {-1, 0, 128, 256, 257, 400, kMost - 1}},
+    };
+    Query q(conn(), "SELECT ID, KCSL FROM KC_T WHERE KCSL < :n ORDER BY ID");
+    for (const Case& c : cases) {
+        for (const int stop : c.stops) {
+            SCOPED_TRACE(QString("%1 rows, a statement at row %2").arg(c.rows).arg(stop).toStdString());
+            q.bind("n", c.rows).exec();
+            if (stop == -1) {
+                EXPECT_EQ(db::scalar(conn(), "SELECT COUNT(*) FROM KC_T").toInt(), kMost);
+            }
+            int row = 0;
+            for (; q.next(); ++row) {
+                ASSERT_EQ(q.value(1).toInt(), row);
+                if (row == stop) {
+                    const char* data = nullptr;
+                    qsizetype size = 0;
+                    ASSERT_TRUE(q.text(0, data, size));
+                    const QByteArray before(data, size);
+                    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM KC_T WHERE ID = :id", {{"id", q.value(0)}}).toString(),
+                              QString("name %1").arg(row));
+                    EXPECT_EQ(QByteArray(data, size), before);
+                    EXPECT_EQ(q.value(0).toString(), QString("r%1").arg(row, 5, 10, QChar('0')));
+                }
+            }
+            EXPECT_EQ(row, c.rows);
+            EXPECT_FALSE(q.next());
+        }
+    }
+    // Left part-way, the next run starts from its own first row.
+    q.bind("n", kMost).exec();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(q.next());
+    q.bind("n", 3).exec();
+    int rows = 0;
+    while (q.next())
+        ASSERT_EQ(q.value(1).toInt(), rows++);
+    EXPECT_EQ(rows, 3);
 }
 
 // Rows of many columns and rows of large values, past the bounds of what is read ahead: every

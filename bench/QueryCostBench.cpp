@@ -1,0 +1,151 @@
+// The database layer's own cost per statement on PostgreSQL, against plain libpq doing the same:
+// for each document one row updated (as a posting's claim comes first), its header read by key and
+// its 20 lines read by its number (every cell taken), inside a transaction, the two sides in turn
+// on one set. Besides the wall-clock times, each side's processor time per round.
+// Run by hand: build/bin/bench_query_cost (PostgreSQL through PHARMA_TEST_PG*).
+#include "Alternating.h"
+#include "BenchDatabase.h"
+#include "PlainDb.h"
+
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDocuments = 200, kLines = 20;
+
+struct QuerySet : BenchDatabase {
+    explicit QuerySet(db::Kind kind) : BenchDatabase(kind)
+    {
+        if (!ok)
+            return;
+        conn.execute("create table T_ZB (ID varchar(20) primary key, BMBM varchar(10), CKBM varchar(10), "
+                     "CKMC varchar(40), SH char(1))");
+        conn.execute("create table T_MX (ID varchar(20), NB integer, YPBM varchar(20), SCPH varchar(20), "
+                     "RKPH varchar(20), CB char(1), SL numeric(14,4), JE numeric(14,2), ZMSL numeric(14,4), "
+                     "SCRQ timestamp, YXQX integer, YXQZ timestamp, HWBH varchar(20), primary key (ID, NB))");
+        db::Transaction t(conn);
+        for (int d = 0; d < kDocuments; ++d) {
+            const QString id = QStringLiteral("D%1").arg(d, 6, 10, QLatin1Char('0'));
+            db::exec(conn, "insert into T_ZB values (:id, '01', 'K1', '主库', 'F')", {{"id", id}});
+            for (int n = 1; n <= kLines; ++n)
+                db::exec(conn,
+                         "insert into T_MX values (:id, :nb, :y, 'B1', 'R1', 'M', :sl, 12.5, 3, "
+                         "'2024-05-06 00:00:00', 24, '2026-05-06 00:00:00', 'H1')",
+                         {{"id", id}, {"nb", n}, {"y", QStringLiteral("Y%1").arg(n, 5, 10, QLatin1Char('0'))}, {"sl", n * 1.5}});
+        }
+        t.commit();
+        conn.execute("ANALYZE");
+    }
+};
+
+const char* kLinesSql = "select NB, YPBM, SCPH, RKPH, CB, SL, JE, ZMSL, SCRQ, YXQX, YXQZ, HWBH from T_MX where ID=$1 order by NB";
+const char* kHeaderSql = "select ID, BMBM, CKBM, CKMC from T_ZB where ID=$1";
+const char* kWriteSql = "update T_ZB set SH=$1 where ID=$2";
+
+// The calling thread's processor time in microseconds: the client's own work, whatever the load.
+double threadMicroseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+QString named(const char* sql)
+{
+    QString s = QString::fromUtf8(sql);
+    s.replace(QStringLiteral("$1"), QStringLiteral(":a")).replace(QStringLiteral("$2"), QStringLiteral(":b"));
+    return s;
+}
+
+void BM_QueryCost(benchmark::State& state)
+{
+    QuerySet& set = bench::shared<QuerySet>(db::Kind::PostgreSQL);
+    if (!set.ok) {
+        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+        return;
+    }
+    const int statements = int(state.range(0));
+    plain::Pg pg(set.conn.params());
+    pg.prepare("lines", kLinesSql);
+    pg.prepare("header", kHeaderSql);
+    pg.prepare("write", kWriteSql);
+    const QString lines = named(kLinesSql), header = named(kHeaderSql), write = named(kWriteSql);
+    bench::Alternating timing;
+    int doc = 0;
+    double sink = 0;
+    const auto project = [&] {
+        db::Transaction t(set.conn);
+        for (int i = 0; i < statements; ++i) {
+            const QString id = QStringLiteral("D%1").arg((doc + i) % kDocuments, 6, 10, QLatin1Char('0'));
+            db::Query w(set.conn, write);
+            w.bind(QStringLiteral(":a"), QStringLiteral("F")).bind(QStringLiteral(":b"), id).exec();
+            db::Query h(set.conn, header);
+            h.bind(QStringLiteral(":a"), id).exec();
+            while (h.next())
+                for (int c = 0; c < 4; ++c)
+                    sink += h.value(c).toString().size();
+            db::Query l(set.conn, lines);
+            l.bind(QStringLiteral(":a"), id).exec();
+            while (l.next())
+                for (int c = 0; c < 12; ++c) {
+                    const QVariant v = l.value(c);
+                    sink += v.typeId() == QMetaType::QString ? v.toString().size() : v.toDouble();
+                }
+        }
+        t.commit();
+    };
+    const auto byHand = [&] {
+        pg.run("BEGIN");
+        for (int i = 0; i < statements; ++i) {
+            const std::string id = QStringLiteral("D%1").arg((doc + i) % kDocuments, 6, 10, QLatin1Char('0')).toStdString();
+            pg.exec("write", {"F", id.c_str()});
+            const plain::PgResult h = pg.exec("header", {id.c_str()});
+            for (int r = 0; r < h.rows(); ++r)
+                for (int c = 0; c < 4; ++c)
+                    sink += QString::fromUtf8(h.text(r, c), h.length(r, c)).size();
+            const plain::PgResult l = pg.exec("lines", {id.c_str()});
+            for (int r = 0; r < l.rows(); ++r)
+                for (int c = 0; c < 12; ++c) {
+                    if (c == 1 || c == 2 || c == 3 || c == 4 || c == 11)
+                        sink += QString::fromUtf8(l.text(r, c), l.length(r, c)).size();
+                    else if (c != 8 && c != 10)
+                        sink += std::strtod(l.text(r, c), nullptr);
+                }
+        }
+        pg.run("COMMIT");
+    };
+    std::vector<double> projectCpu, referenceCpu;
+    const auto cpu = [](auto& f, std::vector<double>& into) {
+        return [&f, &into] {
+            const double from = threadMicroseconds();
+            f();
+            into.push_back(threadMicroseconds() - from);
+        };
+    };
+    for (auto _ : state) {
+        timing.inTurn(cpu(project, projectCpu), cpu(byHand, referenceCpu));
+        doc = (doc + statements) % kDocuments;
+    }
+    benchmark::DoNotOptimize(sink);
+    timing.report(state);
+    // The client's processor time per round, each side's median.
+    state.counters["project_cpu_us"] = median(projectCpu);
+    state.counters["reference_cpu_us"] = median(referenceCpu);
+}
+
+BENCHMARK(BM_QueryCost)->Arg(1)->Arg(10)->ArgName("documents")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
+
+}  // namespace
