@@ -246,8 +246,9 @@ void beginNow(PgState& s)
     PQclear(r);
 }
 
-// The first result of the query at the head of a pipeline, its others read to its end (null).
-PGresult* pipelineResult(PGconn* conn)
+// The first result of the query whose results come next (alone, or at the head of a pipeline),
+// its others read to its end (null).
+PGresult* firstResult(PGconn* conn)
 {
     PGresult* first = nullptr;
     while (PGresult* r = PQgetResult(conn)) {
@@ -278,8 +279,8 @@ PGresult* execAfterBegin(PgState& s, const char* name, int n, const char* const*
     PGresult* begin = nullptr;
     PGresult* result = nullptr;
     if (sent) {
-        begin = pipelineResult(conn);
-        result = pipelineResult(conn);
+        begin = firstResult(conn);
+        result = firstResult(conn);
     }
     // The sync's own result, then out of the pipeline (a lost connection has nothing to leave).
     for (int i = 0; i < 4 && !PQexitPipelineMode(conn) && PQstatus(conn) == CONNECTION_OK; ++i)
@@ -862,13 +863,7 @@ private:
         if (state_->streaming == this)
             state_->streaming = nullptr;
         PGconn* conn = state_->conn;
-        PGresult* first = nullptr;
-        while (PGresult* r = PQgetResult(conn)) {
-            if (!first)
-                first = r;
-            else
-                PQclear(r);
-        }
+        PGresult* first = firstResult(conn);
         if (failedFirst(first)) {
             failure_ = std::make_unique<DbError>(pgError(conn, first));
             PQclear(first);
