@@ -6,7 +6,7 @@
 // each call posts a sale of its own (the till posts no reversal); on SQLite each side posts into its
 // own copy of the set. The counters are each side's
 // median and their median per-round ratio. SameRowChanges posts one sale by each side on two fresh
-// sets and fails when any table differs.
+// sets and fails when any table differs. MemberRow times the member row a sale moves, alone.
 // Tills: 50 tills, a thread and a connection each, post a first sale of an ample batch (not timed:
 // what a session prepares once), then 40 sales each of 3 to 5 lines of shared batches at once (20
 // medicines, and the same sales over 500), every fourth batch too short for every sale;
@@ -846,6 +846,36 @@ void tills(benchmark::State& state, db::Kind kind)
                      p99, refP99);
 }
 
+// The member row a sale moves, on its own: read for update, the sale's consumption moved, stored;
+// a round a posting's worth, all in one transaction rolled back at the end.
+void memberRow(benchmark::State& state, db::Kind kind)
+{
+    TillSet& set = shared<TillSet>(kind);
+    if (!set.ok) {
+        state.SkipWithError("no PostgreSQL server (PHARMA_TEST_PGPORT)");
+        return;
+    }
+    try {
+        db::Transaction t(set.conn);
+        const till::TillPostingRules r = rules();
+        ConsumptionHeader h;
+        h.YJS = 40;
+        h.BCJF = 3;
+        for (auto _ : state) {
+            std::optional<PartnerRow> p = PartnerRow::LoadForConsumption(set.conn, TillSet::customer(kTills));
+            AdjustPartnerBalance(*p, QStringLiteral("YINSYE"), true, 2);
+            PostMemberConsumption(set.conn, *p, h, true, r.pointsDecimals, r.sessionDate);
+            p->Store(set.conn);
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.counters["load"] = Alternating::loadAverage();
+}
+
+void BM_MemberRowSQLite(benchmark::State& s) { memberRow(s, db::Kind::SQLite); }
+void BM_MemberRowPostgreSQL(benchmark::State& s) { memberRow(s, db::Kind::PostgreSQL); }
 void BM_TillPostingSQLite(benchmark::State& s) { pair(s, db::Kind::SQLite); }
 void BM_TillPostingPostgreSQL(benchmark::State& s) { pair(s, db::Kind::PostgreSQL); }
 void BM_SameRowChangesSQLite(benchmark::State& s) { sameRowChanges(s, db::Kind::SQLite); }
@@ -858,6 +888,8 @@ BENCHMARK(BM_TillPostingSQLite)->Args({kPairLines, 2})->Args({kPairLines, 1})->A
     ->Iterations(kPairSales / 2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TillPostingPostgreSQL)->Args({kPairLines, 2})->ArgNames({"lines", "synchronous"})->Iterations(kPairSales)
     ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberRowSQLite)->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemberRowPostgreSQL)->Iterations(5000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TillsPostgreSQL)->ArgNames({"medicines", "rounds"})->Args({kMedicines, 2})->Args({kSpreadMedicines, 2})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

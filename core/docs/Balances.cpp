@@ -15,11 +15,54 @@ namespace {
 // The balance columns a caller may name.
 constexpr db::Name kBalances[] = {"YINSYE", "YUSYE", "YINFYE", "YUFYE"};
 
+// A column name upper-cased, kept per thread: postings name the same few columns for every row.
+QString upperOf(const db::Name& column)
+{
+    thread_local QList<std::pair<db::Name, QString>> known;
+    for (const auto& [name, upper] : known)
+        if (name == column)
+            return upper;
+    if (known.size() >= 256)
+        known.clear();
+    known.append({column, column.text().toUpper()});
+    return known.constLast().second;
+}
+
+// The upper-cased names of a result's columns: the list of the last results of the same names is
+// shared rather than upper-cased again.
+QStringList upperNames(db::Query& q)
+{
+    struct Seen {
+        QStringList read;
+        QStringList upper;
+    };
+    thread_local QList<Seen> seen;
+    const int n = q.columnCount();
+    for (const Seen& s : seen) {
+        if (s.read.size() != n)
+            continue;
+        int i = 0;
+        while (i < n && q.columnName(i) == s.read[i])
+            ++i;
+        if (i == n)
+            return s.upper;
+    }
+    Seen s;
+    for (int i = 0; i < n; ++i) {
+        s.read << q.columnName(i);
+        s.upper << s.read.constLast().toUpper();
+    }
+    if (seen.size() >= 32)
+        seen.clear();
+    seen.append(s);
+    return s.upper;
+}
+
 // BM_WLDW's balances, consumption, points and card amounts are amounts (kAmountScale): each is
 // added exactly there, so what is stored is the exact sum.
 void addTo(PartnerRow& p, const db::Name& column, double amount)
 {
-    p.set(column, FixedSum(kAmountScale).add(p.number(column.text())).add(amount).value());
+    p.set(column, FixedSum(kAmountScale).add(p.number(upperOf(column))).add(amount).value());
 }
 
 void recomputeNet(PartnerRow& p)
@@ -56,15 +99,22 @@ std::optional<PartnerRow> PartnerRow::LoadForConsumption(db::Connection& c, cons
     // per connection kind: each is kept prepared.
     static const QList<db::Name> consumption = {"MC",      "DWLX",    "LJXF", "LJJF", "DXJF", "SYJF", "SJ_FLAG",
                                                 "CARD_XF", "CARD_YE", "WLYE"};
-    thread_local std::vector<std::pair<db::Kind, QString>> texts;
-    for (const auto& [kind, text] : texts)
-        if (kind == c.kind())
-            return readLocked(c, text, code);
-    texts.emplace_back(c.kind(), select(c, consumption) + QStringLiteral("BM=:bm") + c.dialect().forUpdate());
-    return readLocked(c, texts.back().second, code);
+    struct Text {
+        db::Kind kind;
+        QString sql;
+        QStringList names;
+    };
+    thread_local std::vector<Text> texts;
+    for (const Text& t : texts)
+        if (t.kind == c.kind())
+            return readLocked(c, t.sql, code, &t.names);
+    Text t{c.kind(), {}, {}};
+    t.sql = select(c, consumption, &t.names) + QStringLiteral("BM=:bm") + c.dialect().forUpdate();
+    texts.push_back(std::move(t));
+    return readLocked(c, texts.back().sql, code, &texts.back().names);
 }
 
-QString PartnerRow::select(db::Connection& c, const QList<db::Name>& columns)
+QString PartnerRow::select(db::Connection& c, const QList<db::Name>& columns, QStringList* names)
 {
     QString sql = QStringLiteral("SELECT BM");
     QList<db::Name> read(std::begin(kBalances), std::end(kBalances));
@@ -73,6 +123,12 @@ QString PartnerRow::select(db::Connection& c, const QList<db::Name>& columns)
             read << n;
     for (const db::Name& n : read)
         sql += QStringLiteral(", ") + n.sql(c.dialect());
+    if (names) {
+        // Both kinds name a result's column as the select list does (SQLite without its quotes).
+        *names = QStringList{QStringLiteral("BM")};
+        for (const db::Name& n : read)
+            *names << n.text().toUpper();
+    }
     return sql + QStringLiteral(" FROM BM_WLDW WHERE ");
 }
 
@@ -111,13 +167,13 @@ QHash<QString, PartnerRow> PartnerRow::LoadMany(db::Connection& c, const QString
             for (qsizetype i = 0; i < n; ++i)
                 q.bind(QStringLiteral("k") + QString::number(i), codes[from + i]);
         q.exec();
-        QStringList names;
-        for (int i = 0; i < q.columnCount(); ++i)
-            names << q.columnName(i).toUpper();
+        const QStringList names = upperNames(q);
         while (q.next()) {
             PartnerRow row;
+            row.names_ = names;
+            row.values_.reserve(names.size() + 4);
             for (int i = 0; i < names.size(); ++i)
-                row.values_.append({names[i], q.value(i)});
+                row.values_.append(q.value(i));
             rows.insert(row.text(QStringLiteral("BM")), std::move(row));
         }
     }
@@ -126,11 +182,12 @@ QHash<QString, PartnerRow> PartnerRow::LoadMany(db::Connection& c, const QString
 
 void PartnerRow::take(db::Query& q)
 {
-    // A result's column names are distinct.
-    const int n = q.columnCount();
-    values_.reserve(values_.size() + n);
-    for (int i = 0; i < n; ++i)
-        values_.append({q.columnName(i).toUpper(), q.value(i)});
+    // A result's column names are distinct; a row takes one result's columns.
+    names_ = upperNames(q);
+    // Room for what a posting sets without reading it.
+    values_.reserve(names_.size() + 4);
+    for (int i = 0; i < names_.size(); ++i)
+        values_.append(q.value(i));
 }
 
 std::optional<PartnerRow> PartnerRow::read(db::Connection& c, const QString& select, const QString& code)
@@ -138,7 +195,8 @@ std::optional<PartnerRow> PartnerRow::read(db::Connection& c, const QString& sel
     return readLocked(c, select + c.dialect().forUpdate(), code);
 }
 
-std::optional<PartnerRow> PartnerRow::readLocked(db::Connection& c, const QString& sql, const QString& code)
+std::optional<PartnerRow> PartnerRow::readLocked(db::Connection& c, const QString& sql, const QString& code,
+                                                 const QStringList* names)
 {
     // Outside a transaction the lock would end with the statement, and two postings could both
     // write a balance computed from the same old one.
@@ -149,45 +207,73 @@ std::optional<PartnerRow> PartnerRow::readLocked(db::Connection& c, const QStrin
     if (!q.next())
         return std::nullopt;
     PartnerRow row;
-    row.take(q);
+    if (names) {
+        row.names_ = *names;
+        row.values_.reserve(names->size() + 4);
+        for (int i = 0; i < names->size(); ++i)
+            row.values_.append(q.value(i));
+    } else {
+        row.take(q);
+    }
     return row;
 }
 
-const QVariant* PartnerRow::find(const QString& upperName) const
+qsizetype PartnerRow::find(const QString& column) const
 {
-    for (const auto& [name, value] : values_)
-        if (name == upperName)
-            return &value;
-    return nullptr;
+    const auto at = [this](const QString& upper) -> qsizetype {
+        for (qsizetype i = 0; i < names_.size(); ++i)
+            if (names_[i] == upper)
+                return i;
+        for (qsizetype i = 0; i < added_.size(); ++i)
+            if (added_[i] == upper)
+                return names_.size() + i;
+        return -1;
+    };
+    // Callers name columns in upper case as a rule: that finds them without making a name.
+    const qsizetype i = at(column);
+    if (i >= 0)
+        return i;
+    const QString upper = column.toUpper();
+    return upper != column ? at(upper) : -1;
 }
 
-void PartnerRow::put(const QString& upperName, const QVariant& value)
+qsizetype PartnerRow::slot(const db::Name& column)
 {
-    for (auto& [name, held] : values_)
-        if (name == upperName) {
-            held = value;
-            return;
-        }
-    values_.append({upperName, value});
+    const QString upper = upperOf(column);
+    const qsizetype i = find(upper);
+    if (i >= 0)
+        return i;
+    // Not into names_: that list is shared with the other rows read alike.
+    added_.append(upper);
+    values_.append(QVariant());
+    return values_.size() - 1;
 }
 
 double PartnerRow::number(const QString& column) const
 {
-    const QVariant* v = find(column.toUpper());
-    return v ? v->toDouble() : 0.0;
+    const qsizetype i = find(column);
+    return i >= 0 ? values_[i].toDouble() : 0.0;
 }
 
 QString PartnerRow::text(const QString& column) const
 {
-    const QVariant* v = find(column.toUpper());
-    return v ? v->toString() : QString();
+    const qsizetype i = find(column);
+    return i >= 0 ? values_[i].toString() : QString();
 }
 
 void PartnerRow::set(const db::Name& column, const QVariant& value)
 {
-    put(column.text().toUpper(), value);
-    if (!changed_.contains(column))
+    const qsizetype i = slot(column);
+    values_[i] = value;
+    if (!changed_.contains(column)) {
+        if (changed_.isEmpty()) {
+            // A posting changes about ten columns.
+            changed_.reserve(12);
+            changedAt_.reserve(12);
+        }
         changed_ << column;
+        changedAt_ << i;
+    }
 }
 
 void PartnerRow::Store(db::Connection& c) const
@@ -226,16 +312,16 @@ void PartnerRow::Store(db::Connection& c) const
     db::Query q(c, *text);
     for (int i = 0; i < changed_.size(); ++i)
         q.bind(i < params.size() ? params[i] : QStringLiteral("v") + QString::number(i),
-               *find(changed_[i].text().toUpper()));
-    q.bind(QStringLiteral("bm"), *find(QStringLiteral("BM"))).exec();
+               values_[changedAt_[i]]);
+    q.bind(QStringLiteral("bm"), values_[find(QStringLiteral("BM"))]).exec();
 }
 
 QList<QPair<db::Name, QVariant>> PartnerRow::Changes() const
 {
     QList<QPair<db::Name, QVariant>> out;
     out.reserve(changed_.size());
-    for (const db::Name& column : changed_)
-        out.append({column, *find(column.text().toUpper())});
+    for (qsizetype i = 0; i < changed_.size(); ++i)
+        out.append({changed_[i], values_[changedAt_[i]]});
     return out;
 }
 

@@ -54,15 +54,23 @@ public:
 private:
     static std::optional<PartnerRow> read(db::Connection& c, const QString& select, const QString& code);
     // 'sql' already ends with the lock clause.
-    static std::optional<PartnerRow> readLocked(db::Connection& c, const QString& sql, const QString& code);
-    static QString select(db::Connection& c, const QList<db::Name>& columns);
+    // With 'names', the upper-cased names of the columns 'sql' reads, in order.
+    static std::optional<PartnerRow> readLocked(db::Connection& c, const QString& sql, const QString& code,
+                                                const QStringList* names = nullptr);
+    // With 'names', the upper-cased names of the columns it reads.
+    static QString select(db::Connection& c, const QList<db::Name>& columns, QStringList* names = nullptr);
     void take(db::Query& q);
-    // By upper-case column name: a posting's row holds a few columns, so a short list searched in
-    // order costs less than a map built for every partner.
-    QList<std::pair<QString, QVariant>> values_;
-    const QVariant* find(const QString& upperName) const;
-    void put(const QString& upperName, const QVariant& value);
+    // The column names upper-cased, in the order read: a row shares the list of the rows read by
+    // the same statement, so a read upper-cases no name. Then those set that were not read, and
+    // the values in the same order.
+    QStringList names_;
+    QStringList added_;
+    QVariantList values_;
+    // The index in values_ of a name as a caller spells it; -1 when the row has no such column.
+    qsizetype find(const QString& column) const;
+    qsizetype slot(const db::Name& column);
     QList<db::Name> changed_;
+    QList<qsizetype> changedAt_;
 };
 
 // The sales header's amounts that a member's consumption takes.

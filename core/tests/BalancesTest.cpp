@@ -214,4 +214,46 @@ TEST_P(BalancesTest, TheConsumptionRowPostsAsTheWholeRowDoes)
     }
 }
 
+// Rows read through one statement share their column names: what one row sets that it did not
+// read stays its own, in memory and stored; a name in lower case finds the column too.
+TEST_P(BalancesTest, RowsReadAlikeKeepTheirOwnColumns)
+{
+    db::exec(conn(), "INSERT INTO BM_WLDW (BM, MC, DWLX, LJXF, HYJB) VALUES ('M2', 'm2', 3, 5, '01')");
+    const auto changes = [](const PartnerRow& p) {
+        QStringList out;
+        for (const auto& [column, value] : p.Changes())
+            out << column.text() + u'=' + value.toString();
+        return out.join(u' ');
+    };
+    {
+        db::Transaction t(conn());
+        std::optional<PartnerRow> a = PartnerRow::LoadForConsumption(conn(), "M1");
+        std::optional<PartnerRow> b = PartnerRow::LoadForConsumption(conn(), "M2");
+        ASSERT_TRUE(a && b);
+        a->set("HYJB", "02");  // not read for a consumption
+        a->set("LJXF", 1);
+        b->set("LJXF", 7);
+        EXPECT_EQ(b->text("HYJB"), QString());
+        EXPECT_EQ(a->text("hyjb"), "02");
+        EXPECT_DOUBLE_EQ(a->number("ljxf"), 1);
+        EXPECT_EQ(b->text("mc"), "m2");
+        EXPECT_EQ(changes(*a), "HYJB=02 LJXF=1");
+        EXPECT_EQ(changes(*b), "LJXF=7");
+        a->Store(conn());
+        b->Store(conn());
+
+        QHash<QString, PartnerRow> many = PartnerRow::LoadMany(conn(), {"M1", "M2"}, {"LJXF"});
+        ASSERT_EQ(many.size(), 2);
+        many["M1"].set("SYJF", 3);
+        EXPECT_EQ(many["M2"].text("SYJF"), QString());
+        EXPECT_EQ(changes(many["M2"]), "");
+        EXPECT_DOUBLE_EQ(many["M2"].number("LJXF"), 7);
+        t.commit();
+    }
+    EXPECT_EQ(db::scalar(conn(), "SELECT HYJB FROM BM_WLDW WHERE BM='M1'").toString(), "02");
+    EXPECT_EQ(db::scalar(conn(), "SELECT HYJB FROM BM_WLDW WHERE BM='M2'").toString(), "01");
+    EXPECT_DOUBLE_EQ(stored("M1", "LJXF"), 1);
+    EXPECT_DOUBLE_EQ(stored("M2", "LJXF"), 7);
+}
+
 INSTANTIATE_BOTH_KINDS(BalancesTest);
