@@ -72,6 +72,19 @@ namespace {
 // Big enough that a read allocates rarely, small enough that the last block's unused tail is no
 // matter; a row wider than a quarter of it gets an allocation of its own.
 constexpr size_t kBlockBytes = 64 * 1024 - 64;
+
+// A cell read back differs from the one given: the row's given cells are copied into 'values' at
+// its first difference only, so a row stored as given is never copied.
+void setReadBack(QVector<QVariant>& values, const RowSet::Cells& given, bool& changed, int column, QVariant v)
+{
+    if (!changed) {
+        values.resize(given.size());
+        for (int c = 0; c < given.size(); ++c)
+            values[c] = given[c];
+        changed = true;
+    }
+    values[column] = std::move(v);
+}
 }  // namespace
 
 RowSet::Cells::Data* RowSet::Cells::allocate(const QVector<QVariant>* nulls, int size, int count)
@@ -1511,13 +1524,7 @@ void RowSet::writeEachInsert(const QVector<int>& rows, QVector<Written>& written
                     if (sameDateTime(back, given[i]))
                         continue;
                 }
-                if (!changed) {
-                    values.resize(given.size());
-                    for (int c = 0; c < given.size(); ++c)
-                        values[c] = given[c];
-                    changed = true;
-                }
-                values[i] = std::move(back);
+                setReadBack(values, given, changed, i, std::move(back));
             }
             stored[j] = changed ? Cells(&nulls_, values) : given;
         };
@@ -1658,14 +1665,7 @@ void RowSet::takeInserted(db::Query& q, const QVector<int>& rows, QVector<Writte
             }
             if (storedAsGiven(q, k, given[i]))
                 continue;
-            QVariant v = fromDatabase(i, q.value(k));
-            if (!changed) {
-                values.resize(given.size());
-                for (int c = 0; c < given.size(); ++c)
-                    values[c] = given[c];
-                changed = true;
-            }
-            values[i] = std::move(v);
+            setReadBack(values, given, changed, i, fromDatabase(i, q.value(k)));
         }
         stored << (changed ? Cells(&nulls_, values) : given);
     }
