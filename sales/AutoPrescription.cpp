@@ -157,10 +157,12 @@ void AutomaticPrescription::post(db::Connection& c, const QString& note, bool ap
     db::Query l(c, QStringLiteral("select YPMC, SL, JLDW, SCPH, YXQZ from XSD_MX where ID=:id order by NB"));
     l.bind(QStringLiteral("id"), note).exec();
     while (l.next()) {
-        const QDateTime expiry = db::toDateTime(l.value(4));
+        // The day alone: a local date-time per line would have the C library look at the zone file
+        // several times each.
+        const QDate expiry = db::toDate(l.value(4));
         content << text(l.value(0)) + QStringLiteral(" ") + FloatToGeneralText(l.value(1).toDouble()) +
                        text(l.value(2)) + QStringLiteral(" ") + text(l.value(3)) + QStringLiteral(" ") +
-                       (expiry.isValid() ? expiry.date().toString(QStringLiteral("yyyy-MM-dd")) : QString());
+                       (expiry.isValid() ? expiry.toString(QStringLiteral("yyyy-MM-dd")) : QString());
     }
     db::Query n(c, QStringLiteral("update XSD_ZB set NR=:nr, ID_CFD=:cfd where ID=:id"));
     n.bind(QStringLiteral("nr"), CutNoteContent(content.join(QLatin1Char(';'))))
