@@ -95,10 +95,9 @@ std::optional<PartnerRow> PartnerRow::LoadBalances(db::Connection& c, const QStr
 
 std::optional<PartnerRow> PartnerRow::LoadForConsumption(db::Connection& c, const QString& code)
 {
-    // Every column PostMemberConsumption reads (those it only writes need not be read). The text
-    // per connection kind: each is kept prepared.
-    static const QList<db::Name> consumption = {"MC",      "DWLX",    "LJXF", "LJJF", "DXJF", "SYJF", "SJ_FLAG",
-                                                "CARD_XF", "CARD_YE", "WLYE"};
+    // Every column PostMemberConsumption reads; those it only writes (SYJF, and WLYE, which the
+    // balances give) are not read. The text per connection kind: each is kept prepared.
+    static const QList<db::Name> consumption = {"MC", "DWLX", "LJXF", "LJJF", "DXJF", "SJ_FLAG", "CARD_XF", "CARD_YE"};
     struct Text {
         db::Kind kind;
         QString sql;
@@ -261,6 +260,24 @@ QString PartnerRow::text(const QString& column) const
     return i >= 0 ? values_[i].toString() : QString();
 }
 
+bool PartnerRow::hasText(const QString& column) const
+{
+    const qsizetype i = find(column);
+    if (i < 0)
+        return false;
+    // A number's text is never empty, even a null one's ("0", as a driver may give it typed).
+    switch (values_[i].typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return !values_[i].toString().isEmpty();
+    }
+}
+
 void PartnerRow::set(const db::Name& column, const QVariant& value)
 {
     const qsizetype i = slot(column);
@@ -385,12 +402,13 @@ void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHe
         FixedSum(kAmountScale).add(p.number(QStringLiteral("LJJF"))).subtract(p.number(QStringLiteral("DXJF"))).value();
     const double remaining = RoundChecked(nullptr, pointsDecimals, QString(), left);
     p.set("SYJF", RoundToScale(kAmountScale, remaining));
-    const QString who = p.text(QStringLiteral("MC")) + u'(' + p.text(QStringLiteral("BM")) + u')';
+    // Named only in a refusal.
+    const auto who = [&p] { return p.text(QStringLiteral("MC")) + u'(' + p.text(QStringLiteral("BM")) + u')'; };
     if (h.DXJF > 0 && remaining < 0)
-        throw PostingError(who + QStringLiteral("没有足够的[剩余积分]兑现！"));
+        throw PostingError(who() + QStringLiteral("没有足够的[剩余积分]兑现！"));
 
     const QString flag = p.text(QStringLiteral("SJ_FLAG"));
-    if (!p.text(QStringLiteral("LJJF")).isEmpty() && !flag.isEmpty() && QStringLiteral("TtYy1").contains(flag.front())) {
+    if (!flag.isEmpty() && QStringLiteral("TtYy1").contains(flag.front()) && p.hasText(QStringLiteral("LJJF"))) {
         // Overlapping ranges: the lowest level code wins, so the result does not depend on the database.
         db::Query q(c, QStringLiteral("SELECT BM, JG, ZK FROM BM_HYJB WHERE SX+XX>0 AND SX<=:p AND (XX>:p OR XX=0) ORDER BY BM") +
                            c.dialect().limit(1));
@@ -407,7 +425,7 @@ void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHe
         addTo(p, "YUSYE", -sign * h.CZJE);
         recomputeNet(p);
         if (checkCard && add && p.number(QStringLiteral("CARD_YE")) < 0)
-            throw PostingError(who + QStringLiteral("的卡中没有足够的金额支付！"));
+            throw PostingError(who() + QStringLiteral("的卡中没有足够的金额支付！"));
     }
 }
 

@@ -43,6 +43,8 @@ public:
 
     double number(const QString& column) const;
     QString text(const QString& column) const;
+    // Whether text(column) would be non-empty, without making a number's text.
+    bool hasText(const QString& column) const;
     // The column is a name of BM_WLDW; Store writes it.
     void set(const db::Name& column, const QVariant& value);
     // Writes the changed columns back (inside the caller's transaction).

@@ -256,4 +256,28 @@ TEST_P(BalancesTest, RowsReadAlikeKeepTheirOwnColumns)
     EXPECT_DOUBLE_EQ(stored("M2", "LJXF"), 7);
 }
 
+// hasText answers as text() being non-empty would: read numbers (0 too) and texts, a null number
+// (typed or not, as each kind's driver gives it), an empty text, a column not read, a number set.
+TEST_P(BalancesTest, HasTextAnswersAsTheText)
+{
+    db::exec(conn(), "UPDATE BM_WLDW SET SJ_FLAG='', LJXF=0 WHERE BM='M1'");
+    db::exec(conn(), "UPDATE BM_WLDW SET LJJF=NULL WHERE BM='C1'");
+    db::Transaction t(conn());
+    std::optional<PartnerRow> p = PartnerRow::LoadForConsumption(conn(), "M1");
+    std::optional<PartnerRow> c = PartnerRow::LoadForConsumption(conn(), "C1");
+    ASSERT_TRUE(p && c);
+    c->set("SYJF", 0);
+    const struct {
+        const PartnerRow* row;
+        const char* column;
+    } cases[] = {{&*p, "LJJF"}, {&*p, "LJXF"}, {&*p, "MC"}, {&*p, "SJ_FLAG"}, {&*c, "LJJF"},
+                 {&*c, "HYJB"}, {&*c, "SYJF"}, {&*p, "ljjf"}, {&*p, "NO_SUCH"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.column);
+        EXPECT_EQ(k.row->hasText(k.column), !k.row->text(k.column).isEmpty());
+    }
+    EXPECT_TRUE(p->hasText("LJXF"));
+    EXPECT_FALSE(p->hasText("SJ_FLAG"));
+}
+
 INSTANTIATE_BOTH_KINDS(BalancesTest);
