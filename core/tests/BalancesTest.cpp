@@ -280,4 +280,42 @@ TEST_P(BalancesTest, HasTextAnswersAsTheText)
     EXPECT_FALSE(p->hasText("SJ_FLAG"));
 }
 
+// A row read for a consumption is written by StoreIfStill only while the stored row holds every
+// value it was read with: a balance or the points moved, a null filled, refuse with nothing
+// written; nothing changed writes nothing.
+TEST_P(BalancesTest, StoreIfStillWritesOnlyOnTheRowAsRead)
+{
+    db::exec(conn(), "INSERT INTO XSD_ZB (ID, DWBM, SH) VALUES ('S1', 'M1', 'F')");
+    // A column read as null is still as read while it stays null.
+    db::exec(conn(), "UPDATE BM_WLDW SET CARD_XF=NULL WHERE BM='M1'");
+    const struct {
+        const char* name;
+        const char* meanwhile;
+        bool written;
+    } cases[] = {
+        {"unmoved", "", true},
+        {"another column", "UPDATE BM_WLDW SET HYJB='02' WHERE BM='M1'", true},
+        {"a balance", "UPDATE BM_WLDW SET YUSYE=YUSYE+1 WHERE BM='M1'", false},
+        {"the points", "UPDATE BM_WLDW SET LJJF=LJJF+1 WHERE BM='M1'", false},
+        {"a null filled", "UPDATE BM_WLDW SET CARD_XF=0 WHERE BM='M1'", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        db::Transaction t(conn());
+        std::optional<PartnerRow> read = PartnerRow::ReadForConsumption(conn(), "XSD_ZB", "S1");
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->text("BM"), "M1");
+        PartnerRow changed = *read;
+        EXPECT_FALSE(changed.StoreIfStill(conn(), *read));
+        if (*k.meanwhile)
+            db::exec(conn(), k.meanwhile);
+        const double before = stored("M1", "LJXF");
+        changed.set("LJXF", before + 25);
+        EXPECT_EQ(changed.StoreIfStill(conn(), *read), k.written);
+        EXPECT_DOUBLE_EQ(stored("M1", "LJXF"), k.written ? before + 25 : before);
+        EXPECT_FALSE(PartnerRow::ReadForConsumption(conn(), "XSD_ZB", "nothing").has_value());
+        // Rolled back: each case starts from the same row.
+    }
+}
+
 INSTANTIATE_BOTH_KINDS(BalancesTest);
