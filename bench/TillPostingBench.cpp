@@ -102,6 +102,10 @@ struct TillSet : BenchDatabase {
                 }
             }
         t.commit();
+        // A shop's database has its statistics (the server gathers them soon after rows come in);
+        // a set made a moment ago has none, and its plans would be no shop's.
+        if (tills && kind == db::Kind::PostgreSQL)
+            db::exec(conn, "analyze");
         params = conn.params();
         ok = true;
     }

@@ -93,12 +93,21 @@ std::optional<PartnerRow> PartnerRow::LoadBalances(db::Connection& c, const QStr
     return read(c, text, code);
 }
 
+namespace {
+
+// Every column PostMemberConsumption reads; those it only writes (SYJF, and WLYE, which the
+// balances give) are not read.
+const QList<db::Name>& consumptionColumns()
+{
+    static const QList<db::Name> columns = {"MC", "DWLX", "LJXF", "LJJF", "DXJF", "SJ_FLAG", "CARD_XF", "CARD_YE"};
+    return columns;
+}
+
+}  // namespace
+
 std::optional<PartnerRow> PartnerRow::LoadForConsumption(db::Connection& c, const QString& code)
 {
-    // Every column PostMemberConsumption reads (those it only writes need not be read). The text
-    // per connection kind: each is kept prepared.
-    static const QList<db::Name> consumption = {"MC",      "DWLX",    "LJXF", "LJJF", "DXJF", "SYJF", "SJ_FLAG",
-                                                "CARD_XF", "CARD_YE", "WLYE"};
+    // The text per connection kind: each is kept prepared.
     struct Text {
         db::Kind kind;
         QString sql;
@@ -109,9 +118,34 @@ std::optional<PartnerRow> PartnerRow::LoadForConsumption(db::Connection& c, cons
         if (t.kind == c.kind())
             return readLocked(c, t.sql, code, &t.names);
     Text t{c.kind(), {}, {}};
-    t.sql = select(c, consumption, &t.names) + QStringLiteral("BM=:bm") + c.dialect().forUpdate();
+    t.sql = select(c, consumptionColumns(), &t.names) + QStringLiteral("BM=:bm") + c.dialect().forUpdate();
     texts.push_back(std::move(t));
     return readLocked(c, texts.back().sql, code, &texts.back().names);
+}
+
+std::optional<PartnerRow> PartnerRow::ReadForConsumption(db::Connection& c, const db::Name& headerTable, const QString& id)
+{
+    struct Text {
+        db::Kind kind;
+        db::Name table;
+        QString sql;
+        QStringList names;
+    };
+    thread_local std::vector<Text> texts;
+    const Text* text = nullptr;
+    for (const Text& t : texts)
+        if (t.kind == c.kind() && t.table == headerTable)
+            text = &t;
+    if (!text) {
+        Text t{c.kind(), headerTable, {}, {}};
+        t.sql = select(c, consumptionColumns(), &t.names) + QStringLiteral("BM=(SELECT DWBM FROM ") +
+                headerTable.sql(c.dialect()) + QStringLiteral(" WHERE ID=:bm)");
+        if (texts.size() >= 8)
+            texts.clear();
+        texts.push_back(std::move(t));
+        text = &texts.back();
+    }
+    return readLocked(c, text->sql, id, &text->names);
 }
 
 QString PartnerRow::select(db::Connection& c, const QList<db::Name>& columns, QStringList* names)
@@ -261,6 +295,24 @@ QString PartnerRow::text(const QString& column) const
     return i >= 0 ? values_[i].toString() : QString();
 }
 
+bool PartnerRow::hasText(const QString& column) const
+{
+    const qsizetype i = find(column);
+    if (i < 0)
+        return false;
+    // A number's text is never empty, even a null one's ("0", as a driver may give it typed).
+    switch (values_[i].typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return !values_[i].toString().isEmpty();
+    }
+}
+
 void PartnerRow::set(const db::Name& column, const QVariant& value)
 {
     const qsizetype i = slot(column);
@@ -314,6 +366,58 @@ void PartnerRow::Store(db::Connection& c) const
         q.bind(i < params.size() ? params[i] : QStringLiteral("v") + QString::number(i),
                values_[changedAt_[i]]);
     q.bind(QStringLiteral("bm"), values_[find(QStringLiteral("BM"))]).exec();
+}
+
+bool PartnerRow::StoreIfStill(db::Connection& c, const PartnerRow& asRead) const
+{
+    if (changed_.isEmpty())
+        return false;
+    const db::Dialect& d = c.dialect();
+    // Null-safe: a column read as null must still be null.
+    const QString same = d.kind() == db::Kind::PostgreSQL ? QStringLiteral(" IS NOT DISTINCT FROM :r")
+                                                          : QStringLiteral(" IS :r");
+    struct Shape {
+        db::Kind kind;
+        QList<db::Name> columns;
+        QStringList read;
+        QString text;
+    };
+    thread_local QList<Shape> shapes;
+    const Shape* shape = nullptr;
+    for (const Shape& s : shapes)
+        if (s.kind == d.kind() && s.columns == changed_ && s.read == asRead.names_)
+            shape = &s;
+    if (!shape) {
+        QStringList sets, where{QStringLiteral("BM=:bm")};
+        for (int i = 0; i < changed_.size(); ++i)
+            sets << changed_[i].sql(d) + QStringLiteral("=:v") + QString::number(i);
+        // The columns a consumption reads: no other text goes into the statement.
+        QList<db::Name> known(std::begin(kBalances), std::end(kBalances));
+        known << consumptionColumns();
+        for (qsizetype i = 0; i < asRead.names_.size(); ++i) {
+            if (asRead.names_[i] == QLatin1String("BM"))
+                continue;
+            const auto column = std::find_if(known.begin(), known.end(),
+                                             [&](const db::Name& n) { return upperOf(n) == asRead.names_[i]; });
+            if (column == known.end())
+                throw std::logic_error("PartnerRow::StoreIfStill takes a row read for a consumption");
+            where << column->sql(d) + same + QString::number(i);
+        }
+        if (shapes.size() >= 32)
+            shapes.clear();
+        shapes.append({d.kind(), changed_, asRead.names_,
+                       QStringLiteral("UPDATE BM_WLDW SET ") + sets.join(u',') + QStringLiteral(" WHERE ") +
+                           where.join(QStringLiteral(" AND "))});
+        shape = &shapes.constLast();
+    }
+    db::Query q(c, shape->text);
+    for (int i = 0; i < changed_.size(); ++i)
+        q.bind(QStringLiteral("v") + QString::number(i), values_[changedAt_[i]]);
+    for (qsizetype i = 0; i < asRead.names_.size(); ++i)
+        if (asRead.names_[i] != QLatin1String("BM"))
+            q.bind(QStringLiteral("r") + QString::number(i), asRead.values_[i]);
+    q.bind(QStringLiteral("bm"), asRead.values_[asRead.find(QStringLiteral("BM"))]).exec();
+    return q.rowsAffected() == 1;
 }
 
 QList<QPair<db::Name, QVariant>> PartnerRow::Changes() const
@@ -385,12 +489,13 @@ void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHe
         FixedSum(kAmountScale).add(p.number(QStringLiteral("LJJF"))).subtract(p.number(QStringLiteral("DXJF"))).value();
     const double remaining = RoundChecked(nullptr, pointsDecimals, QString(), left);
     p.set("SYJF", RoundToScale(kAmountScale, remaining));
-    const QString who = p.text(QStringLiteral("MC")) + u'(' + p.text(QStringLiteral("BM")) + u')';
+    // Named only in a refusal.
+    const auto who = [&p] { return p.text(QStringLiteral("MC")) + u'(' + p.text(QStringLiteral("BM")) + u')'; };
     if (h.DXJF > 0 && remaining < 0)
-        throw PostingError(who + QStringLiteral("没有足够的[剩余积分]兑现！"));
+        throw PostingError(who() + QStringLiteral("没有足够的[剩余积分]兑现！"));
 
     const QString flag = p.text(QStringLiteral("SJ_FLAG"));
-    if (!p.text(QStringLiteral("LJJF")).isEmpty() && !flag.isEmpty() && QStringLiteral("TtYy1").contains(flag.front())) {
+    if (!flag.isEmpty() && QStringLiteral("TtYy1").contains(flag.front()) && p.hasText(QStringLiteral("LJJF"))) {
         // Overlapping ranges: the lowest level code wins, so the result does not depend on the database.
         db::Query q(c, QStringLiteral("SELECT BM, JG, ZK FROM BM_HYJB WHERE SX+XX>0 AND SX<=:p AND (XX>:p OR XX=0) ORDER BY BM") +
                            c.dialect().limit(1));
@@ -407,7 +512,7 @@ void PostMemberConsumption(db::Connection& c, PartnerRow& p, const ConsumptionHe
         addTo(p, "YUSYE", -sign * h.CZJE);
         recomputeNet(p);
         if (checkCard && add && p.number(QStringLiteral("CARD_YE")) < 0)
-            throw PostingError(who + QStringLiteral("的卡中没有足够的金额支付！"));
+            throw PostingError(who() + QStringLiteral("的卡中没有足够的金额支付！"));
     }
 }
 

@@ -35,6 +35,10 @@ public:
     // The same with only its code, the balances and what PostMemberConsumption reads: what a sale
     // that moves the receivable and the member's values needs of the row.
     static std::optional<PartnerRow> LoadForConsumption(db::Connection& c, const QString& code);
+    // The same columns of the partner named by the header row's DWBM (headerTable's row of that
+    // ID), read without a lock: a posting works its changes out on it before it locks the rows
+    // that come before the partner's, then writes them with StoreIfStill.
+    static std::optional<PartnerRow> ReadForConsumption(db::Connection& c, const db::Name& headerTable, const QString& id);
     // The rows of many partners at once with their code, the balances and the columns named (the
     // member values a posting moves), for update: in code order, at most 1,000 a statement. A code
     // without a row is missing from the result.
@@ -43,10 +47,16 @@ public:
 
     double number(const QString& column) const;
     QString text(const QString& column) const;
+    // Whether text(column) would be non-empty, without making a number's text.
+    bool hasText(const QString& column) const;
     // The column is a name of BM_WLDW; Store writes it.
     void set(const db::Name& column, const QVariant& value);
     // Writes the changed columns back (inside the caller's transaction).
     void Store(db::Connection& c) const;
+    // Writes the changed columns where the stored row still holds every value 'asRead' (this row
+    // as it was read) was read with, taking the row's lock; false, with nothing written, when one
+    // moved meanwhile or nothing changed.
+    bool StoreIfStill(db::Connection& c, const PartnerRow& asRead) const;
     // The changed columns with their values, as Store writes them: for a caller that writes many
     // partners' rows in one statement.
     QList<QPair<db::Name, QVariant>> Changes() const;

@@ -256,4 +256,66 @@ TEST_P(BalancesTest, RowsReadAlikeKeepTheirOwnColumns)
     EXPECT_DOUBLE_EQ(stored("M2", "LJXF"), 7);
 }
 
+// hasText answers as text() being non-empty would: read numbers (0 too) and texts, a null number
+// (typed or not, as each kind's driver gives it), an empty text, a column not read, a number set.
+TEST_P(BalancesTest, HasTextAnswersAsTheText)
+{
+    db::exec(conn(), "UPDATE BM_WLDW SET SJ_FLAG='', LJXF=0 WHERE BM='M1'");
+    db::exec(conn(), "UPDATE BM_WLDW SET LJJF=NULL WHERE BM='C1'");
+    db::Transaction t(conn());
+    std::optional<PartnerRow> p = PartnerRow::LoadForConsumption(conn(), "M1");
+    std::optional<PartnerRow> c = PartnerRow::LoadForConsumption(conn(), "C1");
+    ASSERT_TRUE(p && c);
+    c->set("SYJF", 0);
+    const struct {
+        const PartnerRow* row;
+        const char* column;
+    } cases[] = {{&*p, "LJJF"}, {&*p, "LJXF"}, {&*p, "MC"}, {&*p, "SJ_FLAG"}, {&*c, "LJJF"},
+                 {&*c, "HYJB"}, {&*c, "SYJF"}, {&*p, "ljjf"}, {&*p, "NO_SUCH"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.column);
+        EXPECT_EQ(k.row->hasText(k.column), !k.row->text(k.column).isEmpty());
+    }
+    EXPECT_TRUE(p->hasText("LJXF"));
+    EXPECT_FALSE(p->hasText("SJ_FLAG"));
+}
+
+// A row read for a consumption is written by StoreIfStill only while the stored row holds every
+// value it was read with: a balance or the points moved, a null filled, refuse with nothing
+// written; nothing changed writes nothing.
+TEST_P(BalancesTest, StoreIfStillWritesOnlyOnTheRowAsRead)
+{
+    db::exec(conn(), "INSERT INTO XSD_ZB (ID, DWBM, SH) VALUES ('S1', 'M1', 'F')");
+    // A column read as null is still as read while it stays null.
+    db::exec(conn(), "UPDATE BM_WLDW SET CARD_XF=NULL WHERE BM='M1'");
+    const struct {
+        const char* name;
+        const char* meanwhile;
+        bool written;
+    } cases[] = {
+        {"unmoved", "", true},
+        {"another column", "UPDATE BM_WLDW SET HYJB='02' WHERE BM='M1'", true},
+        {"a balance", "UPDATE BM_WLDW SET YUSYE=YUSYE+1 WHERE BM='M1'", false},
+        {"the points", "UPDATE BM_WLDW SET LJJF=LJJF+1 WHERE BM='M1'", false},
+        {"a null filled", "UPDATE BM_WLDW SET CARD_XF=0 WHERE BM='M1'", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        db::Transaction t(conn());
+        std::optional<PartnerRow> read = PartnerRow::ReadForConsumption(conn(), "XSD_ZB", "S1");
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->text("BM"), "M1");
+        PartnerRow changed = *read;
+        EXPECT_FALSE(changed.StoreIfStill(conn(), *read));
+        if (*k.meanwhile)
+            db::exec(conn(), k.meanwhile);
+        const double before = stored("M1", "LJXF");
+        changed.set("LJXF", before + 25);
+        EXPECT_EQ(changed.StoreIfStill(conn(), *read), k.written);
+        EXPECT_DOUBLE_EQ(stored("M1", "LJXF"), k.written ? before + 25 : before);
+        EXPECT_FALSE(PartnerRow::ReadForConsumption(conn(), "XSD_ZB", "nothing").has_value());
+        // Rolled back: each case starts from the same row.
+    }
+}
+
 INSTANTIATE_BOTH_KINDS(BalancesTest);

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <map>
 #include <latch>
+#include <utility>
 #include <thread>
 
 using namespace till;
@@ -858,6 +859,41 @@ TEST_P(TillPostingTest, TheMembersRowEndsAsOnTheWholeRow)
     EXPECT_TRUE(whole.contains("CARD_YE=30")) << whole.toStdString();
     EXPECT_EQ(post(input("X1")), "");
     EXPECT_EQ(row(), whole);
+}
+
+// Another posting moves the member's row after the sale read it and before the sale writes it
+// (while the sale holds its stock rows): the sale books on top of that move, as it does when the
+// move came first. A balance, the points, and a column read as null.
+TEST_P(TillPostingTest, AMemberRowMovedMeanwhileIsBookedOnTopOfTheMove)
+{
+    if (GetParam() == db::Kind::SQLite)
+        GTEST_SKIP() << "SQLite's write transaction keeps every other writer out";
+    const char* moves[] = {"update BM_WLDW set YINSYE=YINSYE+7, WLYE=WLYE+7 where BM='C1'",
+                           "update BM_WLDW set LJJF=LJJF+50, SYJF=SYJF+50 where BM='C1'",
+                           "update BM_WLDW set SJ_FLAG='T' where BM='C1'"};
+    const auto postOnce = [&](const char* moveFirst, const char* moveMeanwhile) {
+        resetDatabase();
+        made = std::make_unique<sales::AutomaticPrescription>([] { return QStringLiteral("D0"); });
+        rules.prescriptions = made.get();
+        store("X1", {kLines, 5, 10, 20});
+        if (moveFirst)
+            db::exec(conn(), moveFirst);
+        auto other = database().connect();
+        bool moved = false;
+        documents::SetStockLineHookForTests([&](const documents::StockLine&) {
+            if (moveMeanwhile && !std::exchange(moved, true))
+                db::exec(*other, moveMeanwhile);
+        });
+        const QString posted = post(input("X1"));
+        documents::SetStockLineHookForTests({});
+        EXPECT_EQ(posted, "");
+        EXPECT_EQ(moved, moveMeanwhile != nullptr);
+        return effects();
+    };
+    for (const char* move : moves) {
+        SCOPED_TRACE(move);
+        EXPECT_EQ(postOnce(nullptr, move), postOnce(move, nullptr));
+    }
 }
 
 INSTANTIATE_BOTH_KINDS(TillPostingTest);

@@ -149,6 +149,12 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
     // The sale's own rows before the shared ones: no other till waits for them, and the stock rows
     // every till of the shop wants are then held only from their lock to the commit.
     const QStringList vouchers = markOwnRows(c, in.id);
+    // On PostgreSQL the member's row is read before the stock rows are locked; with them held, one
+    // statement writes the sale's changes where the row is still as read (when another posting
+    // moved it meanwhile, it is read again under its lock as before).
+    std::optional<PartnerRow> memberAsRead;
+    if (c.kind() == db::Kind::PostgreSQL)
+        memberAsRead = PartnerRow::ReadForConsumption(c, db::Name("XSD_ZB"), in.id);
 
     bool prescription = false;
     PostingDeclaration k;
@@ -183,15 +189,30 @@ TillPostingResult PostTillSale(db::Connection& c, const TillPostingRules& rules,
         const QVariantMap& h = run.header;
         const QString customer = text(h.value(QStringLiteral("DWBM")));
         const double owed = number(h.value(QStringLiteral("WJS")));
-        std::optional<PartnerRow> partner = PartnerRow::LoadForConsumption(c, customer);
-        // A customer whose row is gone refuses a sale that owes, rather than lose the balance.
-        if (!partner && owed != 0)
-            throw PostingError(QStringLiteral("客户(") + customer + QStringLiteral(")不存在！"));
-        if (partner) {
-            AdjustPartnerBalance(*partner, QStringLiteral("YINSYE"), true, owed);
-            const ConsumptionHeader consumption = ConsumptionOf(h);
-            PostMemberConsumption(c, *partner, consumption, true, rules.pointsDecimals, rules.sessionDate);
-            partner->Store(c);
+        const ConsumptionHeader consumption = ConsumptionOf(h);
+        const auto book = [&](PartnerRow& partner) {
+            AdjustPartnerBalance(partner, QStringLiteral("YINSYE"), true, owed);
+            PostMemberConsumption(c, partner, consumption, true, rules.pointsDecimals, rules.sessionDate);
+        };
+        bool stored = false;
+        if (memberAsRead && memberAsRead->text(QStringLiteral("BM")).trimmed() == customer) {
+            PartnerRow changed = *memberAsRead;
+            try {
+                book(changed);
+                stored = changed.StoreIfStill(c, *memberAsRead);
+            } catch (const PostingError&) {
+                // A refusal is told from the row read under its lock.
+            }
+        }
+        if (!stored) {
+            std::optional<PartnerRow> partner = PartnerRow::LoadForConsumption(c, customer);
+            // A customer whose row is gone refuses a sale that owes, rather than lose the balance.
+            if (!partner && owed != 0)
+                throw PostingError(QStringLiteral("客户(") + customer + QStringLiteral(")不存在！"));
+            if (partner) {
+                book(*partner);
+                partner->Store(c);
+            }
         }
         GenerateCFD(c, rules, in, prescription);
         // Vouchers: only free ones are taken, each number its own bound value.
