@@ -1,5 +1,6 @@
 #include "db/Driver.h"
 
+#include <string>
 #include <string_view>
 #include <QAtomicInteger>
 #include <QDate>
@@ -47,17 +48,16 @@ void utf8Into(QByteArray& out, QStringView t)
 {
     const qsizetype n = t.size();
     const char16_t* u = t.utf16();
-    qsizetype i = 0;
-    while (i < n && u[i] < 0x80)
-        ++i;
-    if (i < n) {
-        out = t.toUtf8();
-        return;
-    }
     out.resize(n);
     char* o = out.data();
-    for (qsizetype k = 0; k < n; ++k)
+    // One pass that copies and checks at once (the compiler makes it run many characters a step).
+    char16_t seen = 0;
+    for (qsizetype k = 0; k < n; ++k) {
         o[k] = char(u[k]);
+        seen |= u[k];
+    }
+    if (seen >= 0x80)
+        out = t.toUtf8();
 }
 
 // Names past which a statement's parameters are found through a hash: a statement of many rows'
@@ -679,7 +679,10 @@ public:
     }
 
     int columnCount() const override { return shape_ ? PQnfields(shape_) : 0; }
-    QString columnName(int i) const override { return QString::fromUtf8(PQfname(shape_, i)); }
+    QString columnName(int i) const override
+    {
+        return shape_ && i >= 0 && i < columnNames_.size() ? columnNames_[i] : QString();
+    }
     int columnType(int i) const override { return types_[i]; }
     bool text(int i, const char*& data, qsizetype& size) const override
     {
@@ -918,12 +921,22 @@ private:
         shape_ = first;
         takeColumnTypes();
     }
+    // The columns' types, and their names made once a result (a read by column name asks for
+    // them column by column).
     void takeColumnTypes()
     {
         const int columns = shape_ ? PQnfields(shape_) : 0;
         types_.resize(columns);
-        for (int i = 0; i < columns; ++i)
+        columnNames_.resize(columns);
+        rawNames_.resize(size_t(columns));
+        for (int i = 0; i < columns; ++i) {
             types_[i] = metaTypeOfOid(PQftype(shape_, i));
+            const char* name = PQfname(shape_, i);
+            if (rawNames_[size_t(i)] != name) {
+                rawNames_[size_t(i)] = name;
+                columnNames_[i] = QString::fromUtf8(name);
+            }
+        }
     }
     // No result, no rows held; rows still arriving are dropped (an error among them is the
     // failure of a read left unfinished).
@@ -1048,6 +1061,8 @@ private:
     const HeldRows* rowHeld_ = nullptr;
     int rowIndex_ = 0;
     std::vector<int> types_;
+    QStringList columnNames_;
+    std::vector<std::string> rawNames_;  // as libpq gives them, to know when columnNames_ still hold
     mutable Timestamps timestamps_;
 };
 
