@@ -150,6 +150,42 @@ QDateTime parseTimestamp(const char* s, int len, bool withZone)
     return QDateTime(d, t, Qt::OffsetFromUTC, offset).toLocalTime();
 }
 
+// The last short text each column of a result gave, so a value repeated row after row (the
+// document's number, its store, a unit) is shared instead of made again. For one result only.
+class LastTexts {
+public:
+    QString text(int column, const char* s, qsizetype n)
+    {
+        if (n <= 0 || n > kLongest || !s || column < 0)
+            return QString::fromUtf8(s, n);
+        if (size_t(column) >= entries_.size())
+            entries_.resize(size_t(column) + 1);
+        Entry& e = entries_[size_t(column)];
+        if (e.length == n && std::memcmp(e.bytes, s, size_t(n)) == 0)
+            return e.value;
+        e.value = QString::fromUtf8(s, n);
+        std::memcpy(e.bytes, s, size_t(n));
+        e.length = int(n);
+        return e.value;
+    }
+    void clear()
+    {
+        for (Entry& e : entries_) {
+            e.length = -1;
+            e.value = QString();
+        }
+    }
+
+private:
+    static constexpr qsizetype kLongest = 24;
+    struct Entry {
+        char bytes[kLongest];
+        int length = -1;
+        QString value;
+    };
+    std::vector<Entry> entries_;
+};
+
 // The date-times a result has already given, by their text: a local date-time costs the C library
 // a look at the system's time zone file each time it is made, and a document's lines repeat a few
 // dates. Kept for one result only, so a zone changed meanwhile counts from the next statement on.
@@ -681,7 +717,11 @@ public:
     int columnCount() const override { return shape_ ? PQnfields(shape_) : 0; }
     QString columnName(int i) const override
     {
-        return shape_ && i >= 0 && i < columnNames_.size() ? columnNames_[i] : QString();
+        if (!shape_ || i < 0 || i >= int(types_.size()))
+            return {};
+        if (!namesTaken_)
+            takeNames();
+        return columnNames_[i];
     }
     int columnType(int i) const override { return types_[i]; }
     bool text(int i, const char*& data, qsizetype& size) const override
@@ -736,7 +776,7 @@ public:
         if (!at(i, s, len))
             return QVariant(QMetaType(type));
         switch (type) {
-        case QMetaType::QString: return QString::fromUtf8(s, len);
+        case QMetaType::QString: return texts_.text(i, s, len);
         case QMetaType::Double: return number(s, len);
         case QMetaType::Int: return integer<int>(s, len);
         case QMetaType::LongLong: return integer<qlonglong>(s, len);
@@ -921,22 +961,29 @@ private:
         shape_ = first;
         takeColumnTypes();
     }
-    // The columns' types, and their names made once a result (a read by column name asks for
-    // them column by column).
     void takeColumnTypes()
     {
         const int columns = shape_ ? PQnfields(shape_) : 0;
         types_.resize(columns);
+        for (int i = 0; i < columns; ++i)
+            types_[i] = metaTypeOfOid(PQftype(shape_, i));
+        namesTaken_ = false;
+    }
+    // The result's column names, made at the first ask of a result: a read by column name asks
+    // for them column by column. Kept while the statement's results bring the same ones.
+    void takeNames() const
+    {
+        const int columns = int(types_.size());
         columnNames_.resize(columns);
         rawNames_.resize(size_t(columns));
         for (int i = 0; i < columns; ++i) {
-            types_[i] = metaTypeOfOid(PQftype(shape_, i));
             const char* name = PQfname(shape_, i);
             if (rawNames_[size_t(i)] != name) {
                 rawNames_[size_t(i)] = name;
                 columnNames_[i] = QString::fromUtf8(name);
             }
         }
+        namesTaken_ = true;
     }
     // No result, no rows held; rows still arriving are dropped (an error among them is the
     // failure of a read left unfinished).
@@ -966,6 +1013,7 @@ private:
         rows_ = 0;
         row_ = -1;
         timestamps_.clear();
+        texts_.clear();
     }
     bool onRow(int i) const { return (rowResult_ || rowHeld_) && i >= 0 && i < int(types_.size()); }
     // The current row's cell: false for null.
@@ -1061,9 +1109,11 @@ private:
     const HeldRows* rowHeld_ = nullptr;
     int rowIndex_ = 0;
     std::vector<int> types_;
-    QStringList columnNames_;
-    std::vector<std::string> rawNames_;  // as libpq gives them, to know when columnNames_ still hold
+    mutable QStringList columnNames_;
+    mutable std::vector<std::string> rawNames_;  // as libpq gave them, to know when columnNames_ still hold
+    mutable bool namesTaken_ = false;
     mutable Timestamps timestamps_;
+    mutable LastTexts texts_;
 };
 
 void settle(PgState& s)
@@ -1302,6 +1352,7 @@ public:
         done_ = true;
         kept_.clear();
         keptRows_ = 0;
+        lastTexts_.clear();
     }
 
     void exec() override
@@ -1312,6 +1363,7 @@ public:
         if (sqlite3_stmt_busy(stmt_))
             sqlite3_reset(stmt_);
         types_.clear();
+        lastTexts_.clear();
         changes_ = -1;
         lastId_ = {};
         onRow_ = false;
@@ -1470,7 +1522,7 @@ private:
         }
         default: {
             const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            return QString::fromUtf8(t, sqlite3_value_bytes(v));
+            return lastTexts_.text(i, t, sqlite3_value_bytes(v));
         }
         }
     }
@@ -1502,6 +1554,7 @@ private:
     qsizetype nextName_ = 0;
     QHash<QString, qsizetype> byName_;
     std::vector<QByteArray> texts_;  // by parameter number: the UTF-8 of a text bound there
+    mutable LastTexts lastTexts_;  // of the result being read
     int columns_ = 0;
     mutable QStringList columnNames_;
     mutable int namesPrepared_ = 0;
