@@ -1,7 +1,8 @@
-// The database layer's own cost per statement on PostgreSQL, against plain libpq doing the same:
-// for each document one row updated (as a posting's claim comes first), its header read by key and
-// its 20 lines read by its number (every cell taken), inside a transaction, the two sides in turn
-// on one set. Besides the wall-clock times, each side's processor time per round.
+// The database layer's own cost per statement, against plain libpq or sqlite3 doing the same: for
+// each document one row updated (as a posting's claim comes first), its header read by key and its
+// 20 lines read by its number (every cell taken), inside a transaction, the two sides in turn (on
+// PostgreSQL on one set, on SQLite each on its own copy of the file). Besides the wall-clock times,
+// each side's processor time per round.
 // Run by hand: build/bin/bench_query_cost (PostgreSQL through PHARMA_TEST_PG*).
 #include "Alternating.h"
 #include "BenchDatabase.h"
@@ -70,7 +71,57 @@ QString named(const char* sql)
     return s;
 }
 
-void BM_QueryCost(benchmark::State& state)
+// Each side's round timed in turn, its processor time kept beside.
+template <class Project, class Reference>
+void timeInTurn(benchmark::State& state, int statements, int& doc, Project& project, Reference& byHand)
+{
+    bench::Alternating timing;
+    std::vector<double> projectCpu, referenceCpu;
+    const auto cpu = [](auto& f, std::vector<double>& into) {
+        return [&f, &into] {
+            const double from = threadMicroseconds();
+            f();
+            into.push_back(threadMicroseconds() - from);
+        };
+    };
+    for (auto _ : state) {
+        timing.inTurn(cpu(project, projectCpu), cpu(byHand, referenceCpu));
+        doc = (doc + statements) % kDocuments;
+    }
+    timing.report(state);
+    // The client's processor time per round, each side's median.
+    state.counters["project_cpu_us"] = median(projectCpu);
+    state.counters["reference_cpu_us"] = median(referenceCpu);
+}
+
+QString documentId(int doc) { return QStringLiteral("D%1").arg(doc % kDocuments, 6, 10, QLatin1Char('0')); }
+
+// The program's round: the same three statements through db::Query, every cell read as a value.
+void projectRound(db::Connection& conn, int doc, int statements, double& sink)
+{
+    const QString lines = named(kLinesSql), header = named(kHeaderSql), write = named(kWriteSql);
+    db::Transaction t(conn);
+    for (int i = 0; i < statements; ++i) {
+        const QString id = documentId(doc + i);
+        db::Query w(conn, write);
+        w.bind(QStringLiteral(":a"), QStringLiteral("F")).bind(QStringLiteral(":b"), id).exec();
+        db::Query h(conn, header);
+        h.bind(QStringLiteral(":a"), id).exec();
+        while (h.next())
+            for (int c = 0; c < 4; ++c)
+                sink += h.value(c).toString().size();
+        db::Query l(conn, lines);
+        l.bind(QStringLiteral(":a"), id).exec();
+        while (l.next())
+            for (int c = 0; c < 12; ++c) {
+                const QVariant v = l.value(c);
+                sink += v.typeId() == QMetaType::QString ? v.toString().size() : v.toDouble();
+            }
+    }
+    t.commit();
+}
+
+void BM_QueryCostPostgreSQL(benchmark::State& state)
 {
     QuerySet& set = bench::shared<QuerySet>(db::Kind::PostgreSQL);
     if (!set.ok) {
@@ -82,35 +133,13 @@ void BM_QueryCost(benchmark::State& state)
     pg.prepare("lines", kLinesSql);
     pg.prepare("header", kHeaderSql);
     pg.prepare("write", kWriteSql);
-    const QString lines = named(kLinesSql), header = named(kHeaderSql), write = named(kWriteSql);
-    bench::Alternating timing;
     int doc = 0;
     double sink = 0;
-    const auto project = [&] {
-        db::Transaction t(set.conn);
-        for (int i = 0; i < statements; ++i) {
-            const QString id = QStringLiteral("D%1").arg((doc + i) % kDocuments, 6, 10, QLatin1Char('0'));
-            db::Query w(set.conn, write);
-            w.bind(QStringLiteral(":a"), QStringLiteral("F")).bind(QStringLiteral(":b"), id).exec();
-            db::Query h(set.conn, header);
-            h.bind(QStringLiteral(":a"), id).exec();
-            while (h.next())
-                for (int c = 0; c < 4; ++c)
-                    sink += h.value(c).toString().size();
-            db::Query l(set.conn, lines);
-            l.bind(QStringLiteral(":a"), id).exec();
-            while (l.next())
-                for (int c = 0; c < 12; ++c) {
-                    const QVariant v = l.value(c);
-                    sink += v.typeId() == QMetaType::QString ? v.toString().size() : v.toDouble();
-                }
-        }
-        t.commit();
-    };
+    const auto project = [&] { projectRound(set.conn, doc, statements, sink); };
     const auto byHand = [&] {
         pg.run("BEGIN");
         for (int i = 0; i < statements; ++i) {
-            const std::string id = QStringLiteral("D%1").arg((doc + i) % kDocuments, 6, 10, QLatin1Char('0')).toStdString();
+            const std::string id = documentId(doc + i).toStdString();
             pg.exec("write", {"F", id.c_str()});
             const plain::PgResult h = pg.exec("header", {id.c_str()});
             for (int r = 0; r < h.rows(); ++r)
@@ -127,25 +156,59 @@ void BM_QueryCost(benchmark::State& state)
         }
         pg.run("COMMIT");
     };
-    std::vector<double> projectCpu, referenceCpu;
-    const auto cpu = [](auto& f, std::vector<double>& into) {
-        return [&f, &into] {
-            const double from = threadMicroseconds();
-            f();
-            into.push_back(threadMicroseconds() - from);
-        };
-    };
-    for (auto _ : state) {
-        timing.inTurn(cpu(project, projectCpu), cpu(byHand, referenceCpu));
-        doc = (doc + statements) % kDocuments;
-    }
+    timeInTurn(state, statements, doc, project, byHand);
     benchmark::DoNotOptimize(sink);
-    timing.report(state);
-    // The client's processor time per round, each side's median.
-    state.counters["project_cpu_us"] = median(projectCpu);
-    state.counters["reference_cpu_us"] = median(referenceCpu);
 }
 
-BENCHMARK(BM_QueryCost)->Arg(1)->Arg(10)->ArgName("documents")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
+// SQLite: the program on the set's file, plain sqlite3 on a copy of its own (a shared file would
+// drop each side's page cache at the other's commit).
+void BM_QueryCostSQLite(benchmark::State& state)
+{
+    QuerySet& set = bench::shared<QuerySet>(db::Kind::SQLite);
+    const int statements = int(state.range(0));
+    plain::Lite lite(set.referenceParams());
+    const auto sqlite = [](const char* sql) {
+        std::string s = sql;
+        for (std::string::size_type at; (at = s.find('$')) != std::string::npos;)
+            s[at] = '?';
+        return s;
+    };
+    const auto lines = lite.prepare(sqlite(kLinesSql)), header = lite.prepare(sqlite(kHeaderSql)),
+               write = lite.prepare(sqlite(kWriteSql));
+    int doc = 0;
+    double sink = 0;
+    const auto project = [&] { projectRound(set.conn, doc, statements, sink); };
+    const auto byHand = [&] {
+        lite.run("BEGIN IMMEDIATE");
+        for (int i = 0; i < statements; ++i) {
+            const std::string id = documentId(doc + i).toStdString();
+            write->bind(1, std::string_view("F")).bind(2, std::string_view(id)).run();
+            header->bind(1, std::string_view(id));
+            while (header->step())
+                for (int c = 0; c < 4; ++c) {
+                    const std::string_view t = header->text(c);
+                    sink += QString::fromUtf8(t.data(), qsizetype(t.size())).size();
+                }
+            header->reset();
+            lines->bind(1, std::string_view(id));
+            while (lines->step())
+                for (int c = 0; c < 12; ++c) {
+                    if (c == 1 || c == 2 || c == 3 || c == 4 || c == 11) {
+                        const std::string_view t = lines->text(c);
+                        sink += QString::fromUtf8(t.data(), qsizetype(t.size())).size();
+                    } else if (c != 8 && c != 10) {
+                        sink += lines->number(c);
+                    }
+                }
+            lines->reset();
+        }
+        lite.run("COMMIT");
+    };
+    timeInTurn(state, statements, doc, project, byHand);
+    benchmark::DoNotOptimize(sink);
+}
+
+BENCHMARK(BM_QueryCostPostgreSQL)->Arg(1)->Arg(10)->ArgName("documents")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
+BENCHMARK(BM_QueryCostSQLite)->Arg(1)->Arg(10)->ArgName("documents")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "db/Driver.h"
 
+#include <string>
 #include <string_view>
 #include <QAtomicInteger>
 #include <QDate>
@@ -40,6 +41,23 @@ bool boundNull(const QVariant& v)
     case QMetaType::QTime: return static_cast<const QTime*>(v.constData())->isNull();
     default: return v.isNull();
     }
+}
+
+// The text's UTF-8 into 'out', reusing its buffer when the text is plain ASCII (nearly every key).
+void utf8Into(QByteArray& out, QStringView t)
+{
+    const qsizetype n = t.size();
+    const char16_t* u = t.utf16();
+    out.resize(n);
+    char* o = out.data();
+    // One pass that copies and checks at once (the compiler makes it run many characters a step).
+    char16_t seen = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        o[k] = char(u[k]);
+        seen |= u[k];
+    }
+    if (seen >= 0x80)
+        out = t.toUtf8();
 }
 
 // Names past which a statement's parameters are found through a hash: a statement of many rows'
@@ -131,6 +149,42 @@ QDateTime parseTimestamp(const char* s, int len, bool withZone)
         offset = -offset;
     return QDateTime(d, t, Qt::OffsetFromUTC, offset).toLocalTime();
 }
+
+// The last short text each column of a result gave, so a value repeated row after row (the
+// document's number, its store, a unit) is shared instead of made again. For one result only.
+class LastTexts {
+public:
+    QString text(int column, const char* s, qsizetype n)
+    {
+        if (n <= 0 || n > kLongest || !s || column < 0)
+            return QString::fromUtf8(s, n);
+        if (size_t(column) >= entries_.size())
+            entries_.resize(size_t(column) + 1);
+        Entry& e = entries_[size_t(column)];
+        if (e.length == n && std::memcmp(e.bytes, s, size_t(n)) == 0)
+            return e.value;
+        e.value = QString::fromUtf8(s, n);
+        std::memcpy(e.bytes, s, size_t(n));
+        e.length = int(n);
+        return e.value;
+    }
+    void clear()
+    {
+        for (Entry& e : entries_) {
+            e.length = -1;
+            e.value = QString();
+        }
+    }
+
+private:
+    static constexpr qsizetype kLongest = 24;
+    struct Entry {
+        char bytes[kLongest];
+        int length = -1;
+        QString value;
+    };
+    std::vector<Entry> entries_;
+};
 
 // The date-times a result has already given, by their text: a local date-time costs the C library
 // a look at the system's time zone file each time it is made, and a document's lines repeat a few
@@ -464,6 +518,22 @@ public:
         if (at < 0)
             return;
         Value& out = values_[at];
+        // Texts and integers are written into the parameter's own buffer, which stays from run to
+        // run: a posting binds a few values a line, and a buffer made afresh for each was felt.
+        const int type = v.typeId();
+        if (type == QMetaType::QString && !static_cast<const QString*>(v.constData())->isNull()) {
+            utf8Into(out.text, *static_cast<const QString*>(v.constData()));
+            out.null = out.binary = false;
+            return;
+        }
+        if (type == QMetaType::Int || type == QMetaType::LongLong) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, v.toLongLong()).ptr;
+            out.text.resize(end - digits);
+            std::memcpy(out.text.data(), digits, size_t(end - digits));
+            out.null = out.binary = false;
+            return;
+        }
         ParameterText t = PgParameterText(v);
         out.text = std::move(t.text);
         out.null = t.null;
@@ -473,8 +543,15 @@ public:
     void clear() override
     {
         reset();
-        for (Value& v : values_)
-            v = Value{};
+        // Small buffers stay for the statement's next use; a large text is not kept in the cache.
+        for (Value& v : values_) {
+            if (v.text.capacity() > 1024)
+                v.text = QByteArray();
+            else
+                v.text.resize(0);
+            v.null = true;
+            v.binary = false;
+        }
     }
 
     std::unique_ptr<DbError> takeUnreadFailure() override { return std::move(unreadFailure_); }
@@ -638,7 +715,14 @@ public:
     }
 
     int columnCount() const override { return shape_ ? PQnfields(shape_) : 0; }
-    QString columnName(int i) const override { return QString::fromUtf8(PQfname(shape_, i)); }
+    QString columnName(int i) const override
+    {
+        if (!shape_ || i < 0 || i >= int(types_.size()))
+            return {};
+        if (!namesTaken_)
+            takeNames();
+        return columnNames_[i];
+    }
     int columnType(int i) const override { return types_[i]; }
     bool text(int i, const char*& data, qsizetype& size) const override
     {
@@ -692,7 +776,7 @@ public:
         if (!at(i, s, len))
             return QVariant(QMetaType(type));
         switch (type) {
-        case QMetaType::QString: return QString::fromUtf8(s, len);
+        case QMetaType::QString: return texts_.text(i, s, len);
         case QMetaType::Double: return number(s, len);
         case QMetaType::Int: return integer<int>(s, len);
         case QMetaType::LongLong: return integer<qlonglong>(s, len);
@@ -727,22 +811,25 @@ public:
     }
 
 private:
-    // The bound values as libpq takes them (pointing into values_).
+    // The bound values as libpq takes them (pointing into values_), in arrays the statement keeps
+    // from run to run.
     struct Bound {
         int n;
-        std::vector<const char*> values;
-        std::vector<int> lengths, formats;
+        const std::vector<const char*>& values;
+        const std::vector<int>&lengths, &formats;
     };
-    Bound bound() const
+    Bound bound()
     {
         const int n = int(values_.size());
-        Bound b{n, std::vector<const char*>(n), std::vector<int>(n), std::vector<int>(n)};
+        boundValues_.resize(size_t(n));
+        boundLengths_.resize(size_t(n));
+        boundFormats_.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
-            b.values[i] = values_[i].null ? nullptr : values_[i].text.constData();
-            b.lengths[i] = int(values_[i].text.size());
-            b.formats[i] = values_[i].binary ? 1 : 0;
+            boundValues_[size_t(i)] = values_[i].null ? nullptr : values_[i].text.constData();
+            boundLengths_[size_t(i)] = int(values_[i].text.size());
+            boundFormats_[size_t(i)] = values_[i].binary ? 1 : 0;
         }
-        return b;
+        return Bound{n, boundValues_, boundLengths_, boundFormats_};
     }
     // Sends the statement; a read's results then come row by row. The first result, or null.
     PGresult* run(int n, const std::vector<const char*>& values, const std::vector<int>& lengths,
@@ -880,6 +967,23 @@ private:
         types_.resize(columns);
         for (int i = 0; i < columns; ++i)
             types_[i] = metaTypeOfOid(PQftype(shape_, i));
+        namesTaken_ = false;
+    }
+    // The result's column names, made at the first ask of a result: a read by column name asks
+    // for them column by column. Kept while the statement's results bring the same ones.
+    void takeNames() const
+    {
+        const int columns = int(types_.size());
+        columnNames_.resize(columns);
+        rawNames_.resize(size_t(columns));
+        for (int i = 0; i < columns; ++i) {
+            const char* name = PQfname(shape_, i);
+            if (rawNames_[size_t(i)] != name) {
+                rawNames_[size_t(i)] = name;
+                columnNames_[i] = QString::fromUtf8(name);
+            }
+        }
+        namesTaken_ = true;
     }
     // No result, no rows held; rows still arriving are dropped (an error among them is the
     // failure of a read left unfinished).
@@ -909,6 +1013,7 @@ private:
         rows_ = 0;
         row_ = -1;
         timestamps_.clear();
+        texts_.clear();
     }
     bool onRow(int i) const { return (rowResult_ || rowHeld_) && i >= 0 && i < int(types_.size()); }
     // The current row's cell: false for null.
@@ -979,6 +1084,8 @@ private:
     qsizetype nextName_ = 0;
     QHash<QString, qsizetype> byName_;
     std::vector<Value> values_;
+    std::vector<const char*> boundValues_;
+    std::vector<int> boundLengths_, boundFormats_;
     // A write's (or a locking read's) result, whole.
     PGresult* whole_ = nullptr;
     int rows_ = 0;
@@ -1002,7 +1109,11 @@ private:
     const HeldRows* rowHeld_ = nullptr;
     int rowIndex_ = 0;
     std::vector<int> types_;
+    mutable QStringList columnNames_;
+    mutable std::vector<std::string> rawNames_;  // as libpq gave them, to know when columnNames_ still hold
+    mutable bool namesTaken_ = false;
     mutable Timestamps timestamps_;
+    mutable LastTexts texts_;
 };
 
 void settle(PgState& s)
@@ -1241,6 +1352,7 @@ public:
         done_ = true;
         kept_.clear();
         keptRows_ = 0;
+        lastTexts_.clear();
     }
 
     void exec() override
@@ -1251,6 +1363,7 @@ public:
         if (sqlite3_stmt_busy(stmt_))
             sqlite3_reset(stmt_);
         types_.clear();
+        lastTexts_.clear();
         changes_ = -1;
         lastId_ = {};
         onRow_ = false;
@@ -1334,10 +1447,13 @@ public:
     }
     bool text(int i, const char*& data, qsizetype& size) const override
     {
-        if (!onRow_ || keptRows_ > 0 || i < 0 || i >= columns_ || sqlite3_column_type(stmt_, i) != SQLITE_TEXT)
+        if (!onRow_ || keptRows_ > 0 || i < 0 || i >= columns_)
             return false;
-        data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-        size = sqlite3_column_bytes(stmt_, i);
+        sqlite3_value* v = sqlite3_column_value(stmt_, i);
+        if (sqlite3_value_type(v) != SQLITE_TEXT)
+            return false;
+        data = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        size = sqlite3_value_bytes(v);
         return data;
     }
 
@@ -1346,19 +1462,20 @@ public:
         cell.kind = Cell::Other;
         if (!onRow_ || keptRows_ > 0 || i < 0 || i >= columns_)
             return;
-        switch (sqlite3_column_type(stmt_, i)) {
+        sqlite3_value* v = sqlite3_column_value(stmt_, i);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
             cell.kind = Cell::LongLong;
-            cell.integer = sqlite3_column_int64(stmt_, i);
+            cell.integer = sqlite3_value_int64(v);
             break;
         case SQLITE_FLOAT:
             cell.kind = Cell::Double;
-            cell.real = sqlite3_column_double(stmt_, i);
+            cell.real = sqlite3_value_double(v);
             break;
         case SQLITE_NULL: cell.kind = Cell::Null; break;
         case SQLITE_TEXT:
-            cell.data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-            cell.size = sqlite3_column_bytes(stmt_, i);
+            cell.data = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            cell.size = sqlite3_value_bytes(v);
             cell.kind = cell.data ? Cell::Text : Cell::Other;
             break;
         default: break;
@@ -1383,19 +1500,7 @@ private:
         if (texts_.size() < size_t(at))
             texts_.resize(size_t(at));
         QByteArray& buffer = texts_[size_t(at - 1)];
-        const qsizetype n = t.size();
-        const char16_t* u = t.utf16();
-        qsizetype i = 0;
-        while (i < n && u[i] < 0x80)
-            ++i;
-        if (i == n) {
-            buffer.resize(n);
-            char* out = buffer.data();
-            for (qsizetype k = 0; k < n; ++k)
-                out[k] = char(u[k]);
-        } else {
-            buffer = t.toUtf8();
-        }
+        utf8Into(buffer, t);
         // An empty text is never a null pointer: that would be SQL NULL.
         const char* data = buffer.constData();
         sqlite3_bind_text64(stmt_, at, data ? data : "", sqlite3_uint64(buffer.size()), SQLITE_STATIC, SQLITE_UTF8);
@@ -1403,17 +1508,21 @@ private:
 
     QVariant cell(int i) const
     {
-        switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER: return qlonglong(sqlite3_column_int64(stmt_, i));
-        case SQLITE_FLOAT: return sqlite3_column_double(stmt_, i);
+        // The cell's value object is asked directly: each sqlite3_column_ call finds the cell
+        // again and checks the statement, which a long read felt at every cell. The connection
+        // serves one thread at a time, so the unprotected value is safe to read here.
+        sqlite3_value* v = sqlite3_column_value(stmt_, i);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: return qlonglong(sqlite3_value_int64(v));
+        case SQLITE_FLOAT: return sqlite3_value_double(v);
         case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
         case SQLITE_BLOB: {
-            const void* b = sqlite3_column_blob(stmt_, i);
-            return QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(stmt_, i));
+            const void* b = sqlite3_value_blob(v);
+            return QByteArray(static_cast<const char*>(b), sqlite3_value_bytes(v));
         }
         default: {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-            return QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i));
+            const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            return lastTexts_.text(i, t, sqlite3_value_bytes(v));
         }
         }
     }
@@ -1445,6 +1554,7 @@ private:
     qsizetype nextName_ = 0;
     QHash<QString, qsizetype> byName_;
     std::vector<QByteArray> texts_;  // by parameter number: the UTF-8 of a text bound there
+    mutable LastTexts lastTexts_;  // of the result being read
     int columns_ = 0;
     mutable QStringList columnNames_;
     mutable int namesPrepared_ = 0;

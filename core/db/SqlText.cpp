@@ -228,19 +228,28 @@ QList<int> RowsNotWrittenOnce(Query& q, int rows)
 
 void AppendArrayElement(QString& out, const QString& text)
 {
-    // The runs between the marks go whole: a posting builds thousands of elements.
-    out += u'"';
+    // Sized once and written in place: a posting builds thousands of elements, and each append
+    // call of its own cost more than the copy.
     const QChar* data = text.constData();
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (data[i] == u'"' || data[i] == u'\\') {
-            out.append(data + from, i - from);
-            out += u'\\';
-            from = i;
+    const qsizetype n = text.size();
+    qsizetype marks = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        marks += data[i] == u'"' || data[i] == u'\\';
+    const qsizetype at = out.size();
+    out.resize(at + n + marks + 2);  // grows by steps, as appending does
+    QChar* o = out.data() + at;
+    *o++ = u'"';
+    if (marks == 0) {
+        std::copy_n(data, n, o);
+        o += n;
+    } else {
+        for (qsizetype i = 0; i < n; ++i) {
+            if (data[i] == u'"' || data[i] == u'\\')
+                *o++ = u'\\';
+            *o++ = data[i];
         }
     }
-    out.append(data + from, text.size() - from);
-    out += u'"';
+    *o = u'"';
 }
 
 }  // namespace db

@@ -895,6 +895,42 @@ TEST_P(DbTest, StatementsRunWhileALongReadIsUnfinished)
 // statement run on the connection at one row of it (before the first, within, at the edge, at the
 // last): every row comes once, in order, the row being read keeps its bytes, and the statement's
 // next run starts afresh.
+// A column's texts come back as each row has them, whether they repeat the row before or differ
+// from it in one byte: empty next to null, long and short, beyond ASCII, over two runs of one
+// statement and beside a second column that repeats on its own.
+TEST_P(DbTest, TextsRepeatedRowAfterRowComeBackAsEachRowHasThem)
+{
+    conn().execute("CREATE TABLE R_T (N INTEGER NOT NULL PRIMARY KEY, A VARCHAR(100), B VARCHAR(100))");
+    const QString longText = QString(40, u'x');
+    const QVariant texts[] = {
+        QString("01"),  QString("01"),  QString("02"), QString("02"),  QString(""),    QVariant(QString()),
+        QString(""),    QVariant(QString()), QString("a"),  longText,         longText,      longText + "y",
+        QString::fromUtf8("中文"), QString::fromUtf8("中文"), QString::fromUtf8("中云"), QString("01"),
+    };
+    int n = 0;
+    for (const QVariant& t : texts) {
+        ++n;
+        db::exec(conn(), "INSERT INTO R_T (N, A, B) VALUES (:n, :a, :b)", {{"n", n}, {"a", t}, {"b", n % 3 ? "K1" : "K2"}});
+    }
+    Query q(conn(), "SELECT A, B, N FROM R_T WHERE N > :from ORDER BY N");
+    for (const int from : {0, 5}) {
+        q.bind("from", from).exec();
+        int row = from;
+        while (q.next()) {
+            ++row;
+            SCOPED_TRACE(row);
+            const QString want = texts[row - 1].toString();
+            const QVariant got = q.value(0);
+            EXPECT_EQ(got.isNull(), want.isNull());  // a null text went in as SQL NULL
+            EXPECT_EQ(got.toString(), want);
+            EXPECT_EQ(got.toString().isNull(), want.isNull());
+            EXPECT_EQ(q.value(1).toString(), row % 3 ? "K1" : "K2");
+            EXPECT_EQ(q.value("N").toInt(), row);
+        }
+        EXPECT_EQ(row, n);
+    }
+}
+
 TEST_P(DbTest, ReadsAboutTheReadAheadKeepEveryRowInOrder)
 {
     constexpr int kMost = 520;

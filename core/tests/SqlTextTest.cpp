@@ -177,4 +177,32 @@ TEST_P(SqlTextTest, ANameBeyondAsciiIsCataloguedAndAlwaysQuoted)
     EXPECT_THROW(db::Name::column(conn(), db::Name("BM_YG"), QString::fromUtf8("医护人员")), db::DbError);
 }
 
+// Texts of any character become array elements the server reads back as they were, alone or
+// after others in one literal (the literal grows by steps as elements are appended).
+TEST_P(SqlTextTest, ArrayElementsComeBackAsTheyWent)
+{
+    const QStringList texts = {"",   "plain",  "a\"b",  "\\",    "x\\\"y\\", "{,}",
+                               "NULL", " lead", QString::fromUtf8("中文\"🙂"), QString(300, u'\\'),
+                               QString(1000, u'k')};
+    QString literal = QStringLiteral("{");
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i)
+            literal += u',';
+        db::AppendArrayElement(literal, texts[i]);
+    }
+    literal += u'}';
+    // The single element's form, as a reader of the literal sees it.
+    QString one;
+    db::AppendArrayElement(one, "a\"b\\c");
+    EXPECT_EQ(one, "\"a\\\"b\\\\c\"");
+    if (GetParam() != db::Kind::PostgreSQL)
+        return;
+    db::Query q(conn(), "SELECT t FROM unnest(CAST(:a AS text[])) WITH ORDINALITY AS u(t, n) ORDER BY n");
+    q.bind("a", literal).exec();
+    QStringList back;
+    while (q.next())
+        back << q.value(0).toString();
+    EXPECT_EQ(back, texts);
+}
+
 INSTANTIATE_BOTH_KINDS(SqlTextTest);
