@@ -152,6 +152,8 @@ struct RowFigures {
     double CBJJ = 0;
     int ZT = 0;
     bool created = false;  // made by LockStockRows, not yet reached by a line
+    // The row's rowid as LockStockRows read it (SQLite, where an update keeps it): 0 for none.
+    qint64 rowid = 0;
     // The row's ctid as LockStockRows read it, until a line writes the row: its text kept in
     // place (a text of its own per row cost a long posting an allocation for each).
     quint8 placeSize = 0;
@@ -298,6 +300,8 @@ struct UpdateText {
     std::vector<db::Name> columns;
     QString plain;     // empty when there is no column to write
     QString withCost;  // empty without the average cost
+    // The same finding the row by its rowid (SQLite), for a row read together with the others.
+    QString plainById, withCostById;
 };
 
 const UpdateText& updateTextFor(const db::Dialect& d, bool cost, std::size_t movedColumns,
@@ -314,13 +318,22 @@ const UpdateText& updateTextFor(const db::Dialect& d, bool cost, std::size_t mov
     QString sets;
     for (std::size_t i = 0; i < columns.size(); ++i)
         sets += (i ? QStringLiteral(",") : QString()) + columns[i].sql(d) + u'=' + PostedValueName(int(i));
-    UpdateText u{d.kind(), cost, columns, {}, {}};
+    UpdateText u{d.kind(), cost, columns, {}, {}, {}, {}};
     static const QString head = QStringLiteral("update KC_KCDTB set ");
-    if (!sets.isEmpty())
+    static const QString byId = QStringLiteral(" where rowid=:rowid");
+    const bool rowids = d.kind() == db::Kind::SQLite;
+    if (!sets.isEmpty()) {
         u.plain = head + sets + kKey;
-    if (cost)
-        u.withCost = head + sets + (sets.isEmpty() ? QString() : QStringLiteral(",")) + QStringLiteral("CBJJ=") +
-                     PostedValueName(int(columns.size())) + kKey;
+        if (rowids)
+            u.plainById = head + sets + byId;
+    }
+    if (cost) {
+        const QString costSets = sets + (sets.isEmpty() ? QString() : QStringLiteral(",")) + QStringLiteral("CBJJ=") +
+                                 PostedValueName(int(columns.size()));
+        u.withCost = head + costSets + kKey;
+        if (rowids)
+            u.withCostById = head + costSets + byId;
+    }
     // A handful of shapes exist (one per kind of document and side); a long run of new ones drops the oldest.
     if (known.size() >= 32)
         known.erase(known.begin());
@@ -650,7 +663,7 @@ const QString& togetherText(std::size_t size)
             text += u')';
         }
         // The keys drive the lookups, each by the table's key.
-        text += QStringLiteral(") select K.KCSL, K.KYSL, K.YDSL, K.JCSL, K.JRSL, K.KCJE, K.CBJJ, K.ZT, U.o from U "
+        text += QStringLiteral(") select K.KCSL, K.KYSL, K.YDSL, K.JCSL, K.JRSL, K.KCJE, K.CBJJ, K.ZT, U.o, K.rowid from U "
                                "cross join KC_KCDTB K on K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s "
                                "and K.RKPH=U.r");
     }
@@ -689,6 +702,9 @@ void readStockKeysTogether(db::Connection& c, const std::vector<StockKey>& keys,
             f.KCJE = cellNumber(q, 5);
             f.CBJJ = cellNumber(q, 6);
             f.ZT = int(cellNumber(q, 7));
+            db::Cell id;
+            q.read(9, id);
+            f.rowid = id.kind == db::Cell::LongLong || id.kind == db::Cell::Int ? id.integer : 0;
             read.held[i] = 1;
         }
     }
@@ -921,6 +937,7 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     // Copies (shared, not deep): the cache may grow while the hook runs.
     const UpdateText& shape = updateTextFor(c.dialect(), policy.recomputeCost, movedColumns, columns);
     const QString plainUpdate = shape.plain, costUpdate = shape.withCost;
+    const QString plainById = shape.plainById, costById = shape.withCostById;
     if (lineHook())
         lineHook()(line);
 
@@ -1019,7 +1036,10 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         }
     }
 
-    db::Query update(c, sql);
+    // A row read with the others on SQLite is found by its rowid, which its updates keep.
+    const QString& byId = writesCost ? costById : plainById;
+    const bool found = kept && row.rowid > 0 && !byId.isEmpty();
+    db::Query update(c, found ? byId : sql);
     int n = 0;
     for (const double f : figures)
         update.bind(PostedValueName(n++), f);
@@ -1027,7 +1047,10 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         update.bind(PostedValueName(n++), value);
     if (writesCost)
         update.bind(PostedValueName(n++), row.CBJJ);
-    bindKey(update, line, result.RKPH);
+    if (found)
+        update.bind(QStringLiteral(":rowid"), row.rowid);
+    else
+        bindKey(update, line, result.RKPH);
     update.exec();
     if (update.rowsAffected() != 1)
         throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not written"));
@@ -1213,15 +1236,13 @@ std::set<QString> StockMarkMayChange(StockPostingContext& ctx, const StockPolicy
 
 void SetStockLineHookForTests(std::function<void(const StockLine&)> hook) { lineHook() = std::move(hook); }
 
-QString PostedValueName(int i)
+const QString& PostedValueName(int i)
 {
-    static const QStringList names = [] {
-        QStringList n;
-        for (int k = 0; k < 32; ++k)
-            n << QStringLiteral(":v%1").arg(k);
-        return n;
-    }();
-    return i < names.size() ? names[i] : QStringLiteral(":v%1").arg(i);
+    // Per thread, grown as asked: a reference to a name made once, not a copy of it at each bind.
+    thread_local std::vector<QString> names;
+    while (int(names.size()) <= i)
+        names.push_back(QStringLiteral(":v%1").arg(names.size()));
+    return names[std::size_t(i)];
 }
 
 PostingSettings PostingSettingsOf(const SystemSettings& s)

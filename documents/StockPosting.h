@@ -324,7 +324,7 @@ void LockStockRowsWhere(db::Connection& connection, const QString& condition,
                         const QList<QPair<QString, QVariant>>& params);
 
 // ":v0", ":v1" …: the bound names of the values a posting step writes, made once rather than per line.
-QString PostedValueName(int i);
+const QString& PostedValueName(int i);
 
 // Tests only: called by PostStockLine before it posts a line (a test halts or ends the process
 // there, between two lines of a posting). Empty by default.
