@@ -248,7 +248,9 @@ void PostDocument(db::Connection& c, const PostingDeclaration& k, const PostingS
                 medicines.insert(run.stockLines.at(r).YPBM);
 
     // The locks in the one order every posting takes: stock rows, medicines, the kind's own rows;
-    // the partner's row comes last, with its balance.
+    // the partner's row comes last, with its balance. On SQLite, where nothing is locked, the rows
+    // of a kind whose steps read none of them are still read together, not line by line.
+    run.stock.readsRowsTogether = k.writesLinesTogether && c.kind() == db::Kind::SQLite && run.lines.count() > 1;
     LockStockRows(run.stock, policy, run.document, run.stockLines);
     medicines.merge(StockMarkMayChange(run.stock, policy, run.document, run.stockLines));
     // SQLite runs in the process: a prepared statement per row costs what the library does. A

@@ -373,11 +373,51 @@ void RowWrites::wait()
 
 void RowWrites::sendTable(Table& t)
 {
-    // The rows that write the same columns go in one statement, in the order they were first given.
     const auto sameColumns = [](const Row& a, const Row& b) {
         return std::equal(a.values.begin(), a.values.end(), b.values.begin(), b.values.end(),
                           [](const auto& x, const auto& y) { return x.first == y.first; });
     };
+    // Rows that write other sets of columns (a row made by the posting dated too, an emptied one
+    // without its average cost) still go in one statement: each column any of them writes, and
+    // where a row does not write it, a flag that keeps the row's own value there. A statement
+    // fewer is a round trip fewer.
+    const Row& first = t.rows.front();
+    if (!std::all_of(t.rows.begin(), t.rows.end(), [&](const Row& r) { return sameColumns(r, first); })) {
+        QList<QPair<db::Name, QVariant>> shape;
+        for (const Row& row : t.rows)
+            for (const auto& [column, value] : row.values)
+                if (std::none_of(shape.begin(), shape.end(), [&](const auto& c) { return c.first == column; }))
+                    shape.append({column, QVariant()});
+        if (shape.size() <= 64) {
+            std::vector<const Row*> rows;
+            std::vector<std::vector<int>> where(t.rows.size(), std::vector<int>(std::size_t(shape.size()), -1));
+            quint64 partial = 0;
+            for (std::size_t j = 0; j < t.rows.size(); ++j) {
+                const Row& row = t.rows[j];
+                rows.push_back(&row);
+                for (qsizetype i = 0; i < shape.size(); ++i) {
+                    const auto at = std::find_if(row.values.begin(), row.values.end(),
+                                                 [&](const auto& v) { return v.first == shape[i].first; });
+                    if (at == row.values.end())
+                        partial |= quint64(1) << i;
+                    else
+                        where[j][std::size_t(i)] = int(at - row.values.begin());
+                }
+            }
+            for (std::size_t from = 0; from < rows.size(); from += kArrayRows) {
+                const std::size_t count = std::min(rows.size() - from, kArrayRows);
+                if (count == 1)
+                    sendGroup(t, rows.data() + from, 1);
+                else
+                    {
+                    const Merged merged{&shape, where.data() + from, partial};
+                    sendGroup(t, rows.data() + from, count, &merged);
+                }
+            }
+            return;
+        }
+    }
+    // The rows that write the same columns go in one statement, in the order they were first given.
     std::vector<std::vector<const Row*>> groups;
     for (const Row& row : t.rows) {
         auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& group) { return sameColumns(*group.front(), row); });
@@ -397,8 +437,8 @@ namespace {
 // ":k0", ":k1" … and the like, made once.
 const QString& boundName(QChar prefix, qsizetype i)
 {
-    thread_local std::vector<QString> names[2];
-    std::vector<QString>& of = names[prefix == u'k' ? 0 : 1];
+    thread_local std::vector<QString> names[3];
+    std::vector<QString>& of = names[prefix == u'k' ? 0 : prefix == u'v' ? 1 : 2];
     while (qsizetype(of.size()) <= i)
         of.push_back(QStringLiteral(":") + prefix + QString::number(of.size()));
     return of[std::size_t(i)];
@@ -407,7 +447,7 @@ const QString& boundName(QChar prefix, qsizetype i)
 }  // namespace
 
 const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Name, QVariant>>& shape, bool single,
-                                        quint64 sharedKeys, bool placed)
+                                        quint64 sharedKeys, bool placed, quint64 partial)
 {
     // The same few tables and columns at every posting: each statement's text is made once a
     // thread (a posting runs on its thread's own connection), by its table, columns and their
@@ -415,7 +455,7 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
     struct Known {
         db::Kind kind;
         bool single, counted, placed;
-        quint64 sharedKeys;
+        quint64 sharedKeys, partial;
         db::Name table;
         QList<db::Name> keys;
         std::vector<db::Name> values;
@@ -440,7 +480,7 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
     };
     for (const Known& k : known)
         if (k.kind == d.kind() && k.single == single && k.counted == counted && k.placed == placed &&
-            k.sharedKeys == sharedKeys &&
+            k.sharedKeys == sharedKeys && k.partial == partial &&
             k.table == t.target.table &&
             k.keys == t.target.keys && k.types == types && sameValues(k.values))
             return k.sql;
@@ -484,7 +524,17 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
         for (qsizetype i = 0; i < shape.size(); ++i) {
             const QString name = boundName(u'v', i).mid(1);
             array(name);
-            sets << shape[i].first.sql(d) + QStringLiteral("=batch_rows.") + name;
+            const QString column = shape[i].first.sql(d);
+            if (!(partial & (quint64(1) << i))) {
+                sets << column + QStringLiteral("=batch_rows.") + name;
+                continue;
+            }
+            // Written where the row's flag says so; elsewhere the row keeps its own value.
+            const QString flag = boundName(u'h', i).mid(1);
+            arrays << QStringLiteral("CAST(:%1 AS boolean[])").arg(flag);
+            names << flag;
+            sets << column + QStringLiteral("=CASE WHEN batch_rows.") + flag + QStringLiteral(" THEN batch_rows.") + name +
+                        QStringLiteral(" ELSE target_row.") + column + QStringLiteral(" END");
         }
         sql = db::ArraysUpdate(d, t.target.table, arrays, names, sets, where, counted);
     }
@@ -495,14 +545,15 @@ const QString& RowWrites::statementText(const Table& t, const QList<QPair<db::Na
     values.reserve(std::size_t(shape.size()));
     for (const auto& value : shape)
         values.push_back(value.first);
-    known.push_back(Known{d.kind(), single, counted, placed, sharedKeys, t.target.table, t.target.keys, std::move(values),
+    known.push_back(Known{d.kind(), single, counted, placed, sharedKeys, partial, t.target.table, t.target.keys, std::move(values),
                           std::move(types), std::move(sql)});
     return known.back().sql;
 }
 
-void RowWrites::sendGroup(const Table& t, const Row* const* rows, std::size_t count)
+void RowWrites::sendGroup(const Table& t, const Row* const* rows, std::size_t count, const Merged* given)
 {
-    const QList<QPair<db::Name, QVariant>>& shape = rows[0]->values;
+    const Merged merged = given && count > 1 ? *given : Merged{};
+    const QList<QPair<db::Name, QVariant>>& shape = merged.shape ? *merged.shape : rows[0]->values;
     const bool counted = !t.target.missed.isEmpty();
     // A key part bound alone matches the rows its array element would: a text key's null string
     // is the empty text there, where a bound null would match no row.
@@ -550,37 +601,54 @@ void RowWrites::sendGroup(const Table& t, const Row* const* rows, std::size_t co
     // Each column's values as one array literal, made while the statement before may still be on
     // the server.
     std::vector<std::pair<QString, QVariant>> bound;
+    // elementOf(j): the element of row j.
     const auto array = [&](const QString& name, const auto& elementOf) {
         qsizetype length = 2;
         for (std::size_t j = 0; j < count; ++j)
-            length += elementOf(*rows[j]).size() + 1;
+            length += elementOf(j).size() + 1;
         QString literal;
         literal.reserve(length);
         literal += u'{';
         for (std::size_t j = 0; j < count; ++j) {
             if (j)
                 literal += u',';
-            literal += elementOf(*rows[j]);
+            literal += elementOf(j);
         }
         literal += u'}';
         bound.emplace_back(name, std::move(literal));
     };
     if (placed) {
-        array(QStringLiteral("p"), [](const Row& r) {
-            return QLatin1StringView(r.place, r.placeSize);
+        array(QStringLiteral("p"), [&](std::size_t j) {
+            return QLatin1StringView(rows[j]->place, rows[j]->placeSize);
         });
     }
     for (qsizetype i = 0; !placed && i < t.target.keys.size(); ++i) {
         if (shared & (quint64(1) << i))
             bound.emplace_back(boundName(u'k', i), keyPart(*rows[0], i));
         else
-            array(boundName(u'k', i), [i](const Row& r) { return r.keyCells.at(i); });
+            array(boundName(u'k', i), [&, i](std::size_t j) { return rows[j]->keyCells.at(i); });
     }
-    for (qsizetype i = 0; i < shape.size(); ++i)
-        array(boundName(u'v', i), [i](const Row& r) { return r.valueCells.at(i); });
+    const quint64 partial = merged.shape ? merged.partial : 0;
+    for (qsizetype i = 0; i < shape.size(); ++i) {
+        if (!merged.shape) {
+            array(boundName(u'v', i), [&, i](std::size_t j) { return rows[j]->valueCells.at(i); });
+            continue;
+        }
+        static const QString none = QStringLiteral("NULL");
+        array(boundName(u'v', i), [&, i](std::size_t j) {
+            const int at = merged.where[j][std::size_t(i)];
+            return at < 0 ? QStringView(none) : rows[j]->valueCells.at(at);
+        });
+        if (partial & (quint64(1) << i)) {
+            static const QString yes = QStringLiteral("t"), no = QStringLiteral("f");
+            array(boundName(u'h', i), [&, i](std::size_t j) {
+                return QStringView(merged.where[j][std::size_t(i)] < 0 ? no : yes);
+            });
+        }
+    }
     // A statement of the same text still on its way makes this one prepare its own, which first
     // takes that one's answer.
-    auto sent = std::make_unique<db::Query>(c_, statementText(t, shape, false, shared, placed));
+    auto sent = std::make_unique<db::Query>(c_, statementText(t, shape, false, shared, placed, partial));
     for (const auto& [name, value] : bound)
         sent->bind(name, value);
     wait();

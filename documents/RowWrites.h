@@ -117,14 +117,23 @@ private:
     Table& tableOf(const RowTarget& target);
     static const Type* typeOf(Table& table, const db::Name& column, std::size_t position);
     void sendTable(Table& table);
-    void sendGroup(const Table& table, const Row* const* rows, std::size_t count);
+    // Rows of several sets of columns in one statement: 'shape' has every column any of them
+    // writes, where[j][i] the place of column i among row j's values (-1: not written there), and
+    // bit i of 'partial' a column some row does not write.
+    struct Merged {
+        const QList<QPair<db::Name, QVariant>>* shape = nullptr;
+        const std::vector<int>* where = nullptr;
+        quint64 partial = 0;
+    };
+    void sendGroup(const Table& table, const Row* const* rows, std::size_t count, const Merged* merged = nullptr);
     // Where the row of that key is kept, or -1.
     int keptRow(Table& table, const QString& keyText);
     // The statement that writes rows of that shape: one row's plain update, or the update over
     // arrays; sharedKeys marks the key parts bound once (bit i: key part i).
     // With 'placed', the rows are found by their places instead.
+    // 'partial': the columns (bit i: shape[i]) written only where a flag array says so.
     const QString& statementText(const Table& table, const QList<QPair<db::Name, QVariant>>& shape, bool single,
-                                 quint64 sharedKeys, bool placed);
+                                 quint64 sharedKeys, bool placed, quint64 partial = 0);
 
     db::Connection& c_;
     std::vector<Table> tables_;

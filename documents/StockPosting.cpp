@@ -14,6 +14,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -151,6 +152,8 @@ struct RowFigures {
     double CBJJ = 0;
     int ZT = 0;
     bool created = false;  // made by LockStockRows, not yet reached by a line
+    // The row's rowid as LockStockRows read it (SQLite, where an update keeps it): 0 for none.
+    qint64 rowid = 0;
     // The row's ctid as LockStockRows read it, until a line writes the row: its text kept in
     // place (a text of its own per row cost a long posting an allocation for each).
     quint8 placeSize = 0;
@@ -232,6 +235,10 @@ bool readRow(db::Connection& c, const StockPolicy& policy, const StockLine& line
     return true;
 }
 
+// A missing row, made with the key and the warehouse name; it gives way to one made meanwhile.
+const QString kMakeRow = QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) "
+                                        "values (:bmbm, :ckbm, :ckmc, :ypbm, :scph, :rkph) on conflict do nothing");
+
 // Reads the row, making it first when missing; true when this call made it.
 bool readOrCreate(db::Connection& c, const StockPolicy& policy, const StockLine& line, const QString& rkph,
                   RowFigures& row)
@@ -240,8 +247,7 @@ bool readOrCreate(db::Connection& c, const StockPolicy& policy, const StockLine&
         return false;
     // Another posting may be making the same row right now: the insert then gives way (on
     // PostgreSQL after waiting for that one's end) and the read finds the row it made.
-    db::Query insert(c, QStringLiteral("insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH) "
-                                       "values (:bmbm, :ckbm, :ckmc, :ypbm, :scph, :rkph) on conflict do nothing"));
+    db::Query insert(c, kMakeRow);
     bindKey(insert, line, rkph);
     insert.bind(QStringLiteral(":ckmc"), line.CKMC).exec();
     const bool created = insert.rowsAffected() == 1;
@@ -294,6 +300,8 @@ struct UpdateText {
     std::vector<db::Name> columns;
     QString plain;     // empty when there is no column to write
     QString withCost;  // empty without the average cost
+    // The same finding the row by its rowid (SQLite), for a row read together with the others.
+    QString plainById, withCostById;
 };
 
 const UpdateText& updateTextFor(const db::Dialect& d, bool cost, std::size_t movedColumns,
@@ -310,13 +318,22 @@ const UpdateText& updateTextFor(const db::Dialect& d, bool cost, std::size_t mov
     QString sets;
     for (std::size_t i = 0; i < columns.size(); ++i)
         sets += (i ? QStringLiteral(",") : QString()) + columns[i].sql(d) + u'=' + PostedValueName(int(i));
-    UpdateText u{d.kind(), cost, columns, {}, {}};
+    UpdateText u{d.kind(), cost, columns, {}, {}, {}, {}};
     static const QString head = QStringLiteral("update KC_KCDTB set ");
-    if (!sets.isEmpty())
+    static const QString byId = QStringLiteral(" where rowid=:rowid");
+    const bool rowids = d.kind() == db::Kind::SQLite;
+    if (!sets.isEmpty()) {
         u.plain = head + sets + kKey;
-    if (cost)
-        u.withCost = head + sets + (sets.isEmpty() ? QString() : QStringLiteral(",")) + QStringLiteral("CBJJ=") +
-                     PostedValueName(int(columns.size())) + kKey;
+        if (rowids)
+            u.plainById = head + sets + byId;
+    }
+    if (cost) {
+        const QString costSets = sets + (sets.isEmpty() ? QString() : QStringLiteral(",")) + QStringLiteral("CBJJ=") +
+                                 PostedValueName(int(columns.size()));
+        u.withCost = head + costSets + kKey;
+        if (rowids)
+            u.withCostById = head + costSets + byId;
+    }
     // A handful of shapes exist (one per kind of document and side); a long run of new ones drops the oldest.
     if (known.size() >= 32)
         known.erase(known.begin());
@@ -523,6 +540,20 @@ struct LockedStockRows {
 
 namespace {
 
+// A figure as the driver holds it, without a value made of it (null as 0).
+double cellNumber(const db::Query& q, int i)
+{
+    db::Cell cell;
+    q.read(i, cell);
+    switch (cell.kind) {
+    case db::Cell::Double: return cell.real;
+    case db::Cell::Int:
+    case db::Cell::LongLong: return double(cell.integer);
+    case db::Cell::Null: return 0.0;
+    default: return q.value(i).toDouble();
+    }
+}
+
 // Reads the stock rows of the keys (sorted, each once) for update in the database's key order,
 // with the figures a line works from (what readRow reads, and the rest), into 'read'. Each row
 // read says which key it answers (its place in the arrays sent) instead of the key's texts.
@@ -574,18 +605,7 @@ std::vector<std::size_t> lockStockKeys(db::Connection& c, const std::vector<Stoc
                 .bind(QStringLiteral("r"), parts[4]);
         }
         q.exec();
-        // The figures as the driver holds them, without a value made of each.
-        const auto number = [&q](int i) {
-            db::Cell cell;
-            q.read(i, cell);
-            switch (cell.kind) {
-            case db::Cell::Double: return cell.real;
-            case db::Cell::Int:
-            case db::Cell::LongLong: return double(cell.integer);
-            case db::Cell::Null: return 0.0;
-            default: return q.value(i).toDouble();
-            }
-        };
+        const auto number = [&q](int i) { return cellNumber(q, i); };
         const std::size_t count = to - from;
         while (q.next()) {
             const double o = number(9);
@@ -611,6 +631,118 @@ std::vector<std::size_t> lockStockKeys(db::Connection& c, const std::vector<Stoc
         }
     }
     return at;
+}
+
+// Keys per reading statement on SQLite, and the sizes its texts come in (each a power of two up to
+// it, the keys past the count left unbound, so null, and matching nothing): a handful of texts
+// per connection, each prepared once.
+constexpr std::size_t kTogetherChunk = 256;
+
+// The bound names of the keys' parts read together: ":b0", ":c0" … made once per thread.
+const QString& keyPartName(std::size_t key, int part)
+{
+    thread_local std::vector<std::array<QString, 5>> names;
+    while (names.size() <= key) {
+        const QString n = QString::number(names.size());
+        names.push_back({QStringLiteral(":b") + n, QStringLiteral(":c") + n, QStringLiteral(":y") + n,
+                         QStringLiteral(":s") + n, QStringLiteral(":r") + n});
+    }
+    return names[key][part];
+}
+
+const QString& togetherText(std::size_t size)
+{
+    thread_local std::map<std::size_t, QString> texts;
+    QString& text = texts[size];
+    if (text.isEmpty()) {
+        text = QStringLiteral("with U(o, b, c, y, s, r) as (values ");
+        for (std::size_t i = 0; i < size; ++i) {
+            text += (i ? QStringLiteral(", (") : QStringLiteral("(")) + QString::number(i);
+            for (int p = 0; p < 5; ++p)
+                text += QStringLiteral(", ") + keyPartName(i, p);
+            text += u')';
+        }
+        // The keys drive the lookups, each by the table's key.
+        text += QStringLiteral(") select K.KCSL, K.KYSL, K.YDSL, K.JCSL, K.JRSL, K.KCJE, K.CBJJ, K.ZT, U.o, K.rowid from U "
+                               "cross join KC_KCDTB K on K.BMBM=U.b and K.CKBM=U.c and K.YPBM=U.y and K.SCPH=U.s "
+                               "and K.RKPH=U.r");
+    }
+    return text;
+}
+
+// Reads the stock rows of the keys (sorted, each once; 'at' where each stands in 'read') on SQLite,
+// a statement per kTogetherChunk keys, with the figures a line works from.
+void readStockKeysTogether(db::Connection& c, const std::vector<StockKey>& keys, const std::vector<std::size_t>& at,
+                           LockedStockRows& read)
+{
+    for (std::size_t from = 0; from < keys.size(); from += kTogetherChunk) {
+        const std::size_t count = std::min(keys.size() - from, kTogetherChunk);
+        std::size_t size = 1;
+        while (size < count)
+            size *= 2;
+        db::Query q(c, togetherText(size));
+        for (std::size_t i = 0; i < count; ++i) {
+            const StockKey& k = keys[from + i];
+            q.bind(keyPartName(i, 0), std::get<0>(k))
+                .bind(keyPartName(i, 1), std::get<1>(k))
+                .bind(keyPartName(i, 2), std::get<2>(k))
+                .bind(keyPartName(i, 3), std::get<3>(k))
+                .bind(keyPartName(i, 4), std::get<4>(k));
+        }
+        q.exec();
+        while (q.next()) {
+            const double o = cellNumber(q, 8);
+            if (!(o >= 0 && o < double(count)))
+                throw db::DbError(QStringLiteral("KC_KCDTB: a stock row read answers no key asked for"));
+            const std::size_t i = at[from + std::size_t(o)];
+            RowFigures& f = read.rows[i];
+            f = RowFigures{};
+            for (std::size_t n = 0; n < std::size(kColumnNames); ++n)
+                f.q[n] = cellNumber(q, int(n));
+            f.KCJE = cellNumber(q, 5);
+            f.CBJJ = cellNumber(q, 6);
+            f.ZT = int(cellNumber(q, 7));
+            db::Cell id;
+            q.read(9, id);
+            f.rowid = id.kind == db::Cell::LongLong || id.kind == db::Cell::Int ? id.integer : 0;
+            read.held[i] = 1;
+        }
+    }
+}
+
+// The same, making the missing rows first (in key order, each with the warehouse name of the
+// first line reaching it); 'made' gets the keys of the rows made. SQLite only.
+void readAndMakeStockRows(db::Connection& c, const std::vector<std::pair<StockKey, QString>>& all,
+                          LockedStockRows& read, std::set<StockKey>& made)
+{
+    std::vector<StockKey> keys;
+    keys.reserve(all.size());
+    for (const auto& [k, ckmc] : all)
+        keys.push_back(k);
+    const std::vector<std::size_t> at = read.add(keys);
+    readStockKeysTogether(c, keys, at, read);
+    std::vector<StockKey> missing;
+    std::vector<std::size_t> missingAt;
+    for (std::size_t j = 0; j < all.size(); ++j) {
+        if (read.held[at[j]])
+            continue;
+        const auto& [k, ckmc] = all[j];
+        db::Query insert(c, kMakeRow);
+        insert.bind(QStringLiteral(":bmbm"), std::get<0>(k))
+            .bind(QStringLiteral(":ckbm"), std::get<1>(k))
+            .bind(QStringLiteral(":ckmc"), ckmc)
+            .bind(QStringLiteral(":ypbm"), std::get<2>(k))
+            .bind(QStringLiteral(":scph"), std::get<3>(k))
+            .bind(QStringLiteral(":rkph"), std::get<4>(k))
+            .exec();
+        if (insert.rowsAffected() == 1)
+            made.insert(k);
+        missing.push_back(k);
+        missingAt.push_back(at[j]);
+    }
+    // A row still not found is read and made by its line, as without this read.
+    if (!missing.empty())
+        readStockKeysTogether(c, missing, missingAt, read);
 }
 
 // Keys from which the rows that exist are passed over by an anti-join before the insert.
@@ -728,6 +860,20 @@ void lockMedicineCodes(db::Connection& c, const std::set<QString>& codes, const 
                });
 }
 
+// The rows of the keys (sorted, each once) made when missing and locked, on PostgreSQL.
+void lockAndMakeStockRows(db::Connection& c, const std::vector<std::pair<StockKey, QString>>& all,
+                          LockedStockRows& read, std::set<StockKey>& made)
+{
+    // Every missing row is made first, in key order (an insert waits only for rows another posting
+    // made in the same order), then all are read for update in the database's key order.
+    makeStockRows(c, all, made);
+    std::vector<StockKey> locked;
+    locked.reserve(all.size());
+    for (const auto& [k, ckmc] : all)
+        locked.push_back(k);
+    lockStockKeys(c, locked, read);
+}
+
 }  // namespace
 
 const StockPolicy& PolicyFor(StockKind kind)
@@ -791,6 +937,7 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
     // Copies (shared, not deep): the cache may grow while the hook runs.
     const UpdateText& shape = updateTextFor(c.dialect(), policy.recomputeCost, movedColumns, columns);
     const QString plainUpdate = shape.plain, costUpdate = shape.withCost;
+    const QString plainById = shape.plainById, costById = shape.withCostById;
     if (lineHook())
         lineHook()(line);
 
@@ -889,7 +1036,10 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         }
     }
 
-    db::Query update(c, sql);
+    // A row read with the others on SQLite is found by its rowid, which its updates keep.
+    const QString& byId = writesCost ? costById : plainById;
+    const bool found = kept && row.rowid > 0 && !byId.isEmpty();
+    db::Query update(c, found ? byId : sql);
     int n = 0;
     for (const double f : figures)
         update.bind(PostedValueName(n++), f);
@@ -897,7 +1047,10 @@ StockPostResult PostStockLine(StockPostingContext& ctx, const StockPolicy& polic
         update.bind(PostedValueName(n++), value);
     if (writesCost)
         update.bind(PostedValueName(n++), row.CBJJ);
-    bindKey(update, line, result.RKPH);
+    if (found)
+        update.bind(QStringLiteral(":rowid"), row.rowid);
+    else
+        bindKey(update, line, result.RKPH);
     update.exec();
     if (update.rowsAffected() != 1)
         throw db::DbError(QStringLiteral("KC_KCDTB: the stock row was not written"));
@@ -948,8 +1101,9 @@ void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QLi
     db::Connection& c = ctx.connection;
     needTransaction(c, "LockStockRows");
     // SQLite's write transaction (BEGIN IMMEDIATE) already keeps every other writer out, and the
-    // walk makes a missing row itself.
-    if (c.dialect().forUpdate().isEmpty())
+    // walk makes a missing row itself, unless the posting reads its rows together.
+    const bool sqlite = c.dialect().forUpdate().isEmpty();
+    if (sqlite && !ctx.readsRowsTogether)
         return;
     // In key order, each with the warehouse name a new row gets (of the first line reaching it).
     std::vector<std::pair<StockKey, QString>> all;
@@ -969,19 +1123,16 @@ void LockStockRows(StockPostingContext& ctx, const StockDocument& doc, const QLi
     if (!std::is_sorted(all.begin(), all.end(), byKey))
         std::stable_sort(all.begin(), all.end(), byKey);
     all.erase(std::unique(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), all.end());
-    // Every missing row is made first, in key order (an insert waits only for rows another posting
-    // made in the same order), then all are read for update in the database's key order.
-    std::set<StockKey> made;
-    makeStockRows(c, all, made);
-    std::vector<StockKey> locked;
-    locked.reserve(all.size());
-    for (const auto& [k, ckmc] : all)
-        locked.push_back(k);
     if (!ctx.lockedRows || ctx.lockedRows->depth != c.transactionDepth()) {
         ctx.lockedRows = std::make_shared<LockedStockRows>();
         ctx.lockedRows->depth = c.transactionDepth();
     }
-    lockStockKeys(c, locked, *ctx.lockedRows);
+    std::set<StockKey> made;
+    if (sqlite) {
+        readAndMakeStockRows(c, all, *ctx.lockedRows, made);
+    } else {
+        lockAndMakeStockRows(c, all, *ctx.lockedRows, made);
+    }
     for (const StockKey& k : made)
         if (const std::size_t at = ctx.lockedRows->findKey(k); at != LockedStockRows::none)
             ctx.lockedRows->rows[at].created = true;
@@ -1085,15 +1236,13 @@ std::set<QString> StockMarkMayChange(StockPostingContext& ctx, const StockPolicy
 
 void SetStockLineHookForTests(std::function<void(const StockLine&)> hook) { lineHook() = std::move(hook); }
 
-QString PostedValueName(int i)
+const QString& PostedValueName(int i)
 {
-    static const QStringList names = [] {
-        QStringList n;
-        for (int k = 0; k < 32; ++k)
-            n << QStringLiteral(":v%1").arg(k);
-        return n;
-    }();
-    return i < names.size() ? names[i] : QStringLiteral(":v%1").arg(i);
+    // Per thread, grown as asked: a reference to a name made once, not a copy of it at each bind.
+    thread_local std::vector<QString> names;
+    while (int(names.size()) <= i)
+        names.push_back(QStringLiteral(":v%1").arg(names.size()));
+    return names[std::size_t(i)];
 }
 
 PostingSettings PostingSettingsOf(const SystemSettings& s)

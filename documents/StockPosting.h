@@ -132,6 +132,11 @@ struct StockPostingContext {
     // WriteStockRowColumns: the gathered writes then find the rows by the place their lock read
     // them at (RowWrites::set), not by their keys.
     bool writesByPlace = false;
+    // Set by a posting none of whose steps reads or writes its lines' stock rows but PostStockLine
+    // and WriteStockRowColumns: on SQLite LockStockRows then reads them all (making the missing
+    // ones) in a few statements, and the lines work from those figures as they do on PostgreSQL,
+    // instead of each reading its row. Nothing changes on PostgreSQL, which always reads them so.
+    bool readsRowsTogether = false;
 };
 StockPostingContext MakeStockPostingContext(db::Connection& connection, const SystemSettings& settings);
 
@@ -201,8 +206,9 @@ void WriteStockRowColumns(StockPostingContext& ctx, const StockLine& line, const
 // document walks its lines: postings that share batches then queue in one order and never wait
 // for each other in a ring. The rows read are kept in the context, and PostStockLine works from
 // them (and keeps them current) instead of reading its row again. Nothing for a policy without
-// lock, for "N" lines, or on SQLite (whose write transaction holds every other writer off). Needs
-// the open transaction (std::logic_error otherwise).
+// lock or for "N" lines; on SQLite (whose write transaction holds every other writer off) nothing
+// either, unless the context's readsRowsTogether asks for the rows to be read and made at once.
+// Needs the open transaction (std::logic_error otherwise).
 void LockStockRows(StockPostingContext& ctx, const StockPolicy& policy, const StockDocument& doc,
                    const QList<StockLine>& lines);
 // The same for rows the caller knows exist (a transaction that committed made or read them, and
@@ -224,8 +230,8 @@ struct LockedStockFigures {
 };
 // The figures of the row of the key (the receipt batch as the row has it) that LockStockRows read
 // in the transaction now open on the context's connection: a caller that writes the row itself
-// reads it no more. None where it read none (SQLite, a policy without lock, another transaction
-// depth, a key it was not given).
+// reads it no more. None where it read none (SQLite without readsRowsTogether, a policy without
+// lock, another transaction depth, a key it was not given).
 std::optional<LockedStockFigures> LockedStockRow(const StockPostingContext& ctx, const StockLine& line,
                                                  const QString& receiptBatch);
 // One side of a document that moves two kinds of row (a transfer's sending and receiving rows,
@@ -318,7 +324,7 @@ void LockStockRowsWhere(db::Connection& connection, const QString& condition,
                         const QList<QPair<QString, QVariant>>& params);
 
 // ":v0", ":v1" …: the bound names of the values a posting step writes, made once rather than per line.
-QString PostedValueName(int i);
+const QString& PostedValueName(int i);
 
 // Tests only: called by PostStockLine before it posts a line (a test halts or ends the process
 // there, between two lines of a posting). Empty by default.

@@ -300,3 +300,75 @@ TEST_P(DocumentPostingTest, TheMedicinesWhoseMarksTheLinesChangeAreHeldFirst)
 }
 
 INSTANTIATE_BOTH_KINDS(DocumentPostingTest);
+
+// A long document of a kind that writes its lines together: 300 lines over 260 rows, more than one
+// statement reads (SQLite reads them together, PostgreSQL locks them), 40 rows reached by two
+// lines, every fifth row missing until the posting makes it. Each line moves its own row from what
+// the line before it on that row left; each made row is told made to its first line only; the
+// unapproval puts every figure back.
+TEST_P(DocumentPostingTest, ALongDocumentsLinesEachMoveTheirOwnRow)
+{
+    constexpr int kRows = 260, kLines = 300;
+    const auto code = [](int m) { return QString("L%1").arg(m, 3, 10, QLatin1Char('0')); };
+    const auto rowOf = [](int n) { return n < kRows ? n : (n - kRows) * 6; };
+    {
+        db::Transaction t(conn());
+        for (int m = 0; m < kRows; ++m) {
+            db::exec(conn(), "insert into BM_YP (BM, MC, QY_FLAG, CB_FLAG) values (:m, :m, 'T', 'M')", {{"m", code(m)}});
+            if (m % 5 != 0)
+                db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, KCJE, CBJJ) "
+                                 "values ('01', 'K1', '主库', :m, 'B1', 'R1', :q, :q, :v, 2)",
+                         {{"m", code(m)}, {"q", 100 + m}, {"v", 2 * (100 + m)}});
+        }
+        db::exec(conn(), "insert into XSD_ZB (ID, RQ, DWBM, DWMC, BMBM, SH, WJS) values "
+                         "('S2', '2024-05-06 09:00:00', 'C1', '甲客户', '01', 'F', 0)");
+        for (int n = 0; n < kLines; ++n)
+            db::exec(conn(), "insert into XSD_MX (ID, NB, XH, YPBM, CB, CKBM, CKMC, SCPH, RKPH, SL, JE, XSCB, HWBH) values "
+                             "('S2', :nb, :nb, :m, 'M', 'K1', '主库', 'B1', 'R1', :sl, 0, :cb, '')",
+                     {{"nb", n + 1}, {"m", code(rowOf(n))}, {"sl", 1 + n % 3}, {"cb", 2 * (1 + n % 3)}});
+        t.commit();
+    }
+    const auto figures = [&] {
+        QStringList out;
+        db::Query s(conn(), "select YPBM, KCSL, KYSL, KCJE from KC_KCDTB where YPBM like 'L%' order by YPBM");
+        s.exec();
+        while (s.next())
+            out << QString("%1:%2/%3/%4").arg(s.value(0).toString()).arg(s.value(1).toDouble()).arg(s.value(2).toDouble())
+                       .arg(s.value(3).toDouble());
+        return out;
+    };
+    QStringList expected;
+    QStringList made;
+    for (int m = 0; m < kRows; ++m) {
+        double q = m % 5 != 0 ? 100 + m : 0;
+        for (int n = 0; n < kLines; ++n)
+            if (rowOf(n) == m)
+                q += 1 + n % 3;
+        expected << QString("%1:%2/%2/%3").arg(code(m)).arg(q).arg(2 * q);
+        if (m % 5 == 0)
+            made << code(m);
+    }
+
+    PostingDeclaration k = declaration();
+    k.stockKind = StockKind::SalesReturn;
+    k.writesLinesTogether = true;
+    k.locksMedicine = nullptr;
+    k.partner = {};
+    QStringList told;
+    k.afterLine = [&](PostingRun& run, int i, const StockPostResult& posted) {
+        if (posted.created)
+            told << run.stockLines.at(i).YPBM;
+    };
+    ASSERT_EQ(post(k, "S2", true), "");
+    EXPECT_EQ(figures(), expected);
+    told.sort();
+    EXPECT_EQ(told, made);
+
+    told.clear();
+    ASSERT_EQ(post(k, "S2", false), "");
+    QStringList back;
+    for (int m = 0; m < kRows; ++m)
+        back << (m % 5 != 0 ? QString("%1:%2/%2/%3").arg(code(m)).arg(100 + m).arg(2 * (100 + m)) : code(m) + ":0/0/0");
+    EXPECT_EQ(figures(), back);
+    EXPECT_TRUE(told.isEmpty());
+}

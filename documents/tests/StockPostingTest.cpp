@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 using namespace documents;
 
@@ -1047,6 +1048,86 @@ TEST_P(StockPostingTest, GatheredWritesOfRowsSharingAKeyPartChangeOnlyThoseRows)
             rows << q.value(0).toString() + '/' + q.value(1).toString() + ':' + QString::number(q.value(2).toDouble()) +
                         (stock ? QString("/") + q.value(3).toString() : QString());
         EXPECT_EQ(rows.join(' '), c.after);
+    }
+}
+
+// Gathered rows that write different sets of columns (a row the posting made also dated, an
+// emptied one without its average cost) go together, and each row keeps what it does not write:
+// by key and by place, counted or not, and a row not there is still told where rows are counted.
+TEST_P(StockPostingTest, GatheredRowsWritingOtherColumnsKeepWhatTheyDoNotWrite)
+{
+    if (conn().kind() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "rows are gathered on PostgreSQL only";
+    int place = 0;
+    for (const auto& [column, type, scale, width] :
+         {std::tuple{"BMBM", "varchar", 0, 20}, {"CKBM", "varchar", 0, 20}, {"YPBM", "varchar", 0, 20},
+          {"SCPH", "varchar", 0, 20}, {"RKPH", "varchar", 0, 20}, {"KCSL", "numeric", 4, 18}, {"KCJE", "numeric", 4, 18},
+          {"CKMC", "varchar", 0, 20}})
+        db::exec(conn(), "insert into GG_TB_MX (TableName, XH, MC, LX, XSW, AllowNull, KD) "
+                         "values ('KC_KCDTB', :xh, :mc, :lx, :xsw, 'T', :kd)",
+                 {{"xh", ++place}, {"mc", column}, {"lx", type}, {"xsw", scale}, {"kd", width}});
+    for (const char* yp : {"Y1", "Y2", "Y3", "Y4"})
+        db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KCJE) "
+                         "values ('01', 'K1', 'old', :yp, 'B1', '', 9, 90)",
+                 {{"yp", yp}});
+    const auto key = [](const char* yp) { return QVariantList{"01", "K1", yp, "B1", ""}; };
+    const auto rows = [&] {
+        QStringList out;
+        db::Query q(conn(), "select YPBM, KCSL, KCJE, CKMC from KC_KCDTB order by YPBM");
+        q.exec();
+        while (q.next())
+            out << QString("%1:%2/%3/%4").arg(q.value(0).toString()).arg(q.value(1).toDouble()).arg(q.value(2).toDouble())
+                       .arg(q.value(3).toString());
+        return out.join(' ');
+    };
+    using Values = QList<QPair<db::Name, QVariant>>;
+    const Values both{{db::Name("KCSL"), 1}, {db::Name("KCJE"), 10}}, quantity{{db::Name("KCSL"), 2}};
+    const struct {
+        const char* name;
+        bool counted, byPlace;
+        QList<std::pair<const char*, Values>> written;
+        const char* after;
+        const char* refusal = nullptr;
+    } cases[] = {
+        {"one row without a column, counted", true, false,
+         {{"Y1", both}, {"Y2", quantity}, {"Y3", both}},
+         "Y1:1/10/old Y2:2/90/old Y3:1/10/old Y4:9/90/old"},
+        {"a row with a column of its own, then one without, not counted", false, false,
+         {{"Y1", both}, {"Y2", both}, {"Y2", {{db::Name("CKMC"), "new"}}}, {"Y4", quantity}},
+         "Y1:1/10/old Y2:1/10/new Y3:9/90/old Y4:2/90/old"},
+        {"by place", true, true,
+         {{"Y4", quantity}, {"Y3", both}, {"Y3", {{db::Name("CKMC"), "new"}}}},
+         "Y1:9/90/old Y2:9/90/old Y3:1/10/new Y4:2/90/old"},
+        {"a row not there", true, false, {{"Y1", both}, {"Y9", quantity}}, "Y1:9/90/old Y2:9/90/old Y3:9/90/old Y4:9/90/old",
+         "a row was not written once"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(conn(), "update KC_KCDTB set KCSL=9, KCJE=90, CKMC='old'");
+        const RowTarget target{"KC_KCDTB", {"BMBM", "CKBM", "YPBM", "SCPH", "RKPH"},
+                               c.counted ? QStringLiteral("a row was not written once") : QString()};
+        QString refusal;
+        {
+            db::Transaction t(conn());
+            QHash<QString, QString> places;
+            db::Query held(conn(), "select YPBM, ctid from KC_KCDTB order by YPBM for update");
+            held.exec();
+            while (held.next())
+                places.insert(held.value(0).toString(), held.value(1).toString());
+            RowWrites writes(conn());
+            for (const auto& [yp, values] : c.written) {
+                const QByteArray at = places.value(yp).toLatin1();
+                ASSERT_TRUE(writes.set(target, key(yp), values, c.byPlace ? QLatin1StringView(at) : QLatin1StringView()));
+            }
+            try {
+                writes.write();
+                t.commit();
+            } catch (const db::DbError& e) {
+                refusal = e.message();
+            }
+        }
+        EXPECT_EQ(refusal, c.refusal ? QString(c.refusal) : QString());
+        EXPECT_EQ(rows(), c.after);
     }
 }
 
