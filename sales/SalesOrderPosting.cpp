@@ -65,19 +65,35 @@ void PostSalesOrder(db::Connection& c, const QString& id, bool approve)
     const QString customer = text(h.value(1));
     const double prepaid = h.value(2).isNull() ? 0 : h.value(2).toDouble();
 
-    // One reservation per medicine: the lines of a medicine share its row.
+    // One reservation per medicine: the lines of a medicine share its row. The cells are read as
+    // stored where they are plain text or numbers: a QVariant per cell was a fair share of the
+    // posting's own time at 200 lines.
     std::map<QString, FixedSum> quantities;
     db::Query l(c, QStringLiteral("select YPBM, CB, SL from XDD_MX where ID=:id order by NB"));
     l.bind(QStringLiteral("id"), id).exec();
+    const char* bytes = nullptr;
+    qsizetype size = 0;
+    db::Cell cell;
     while (l.next()) {
-        if (text(l.value(1)) == QLatin1String("N"))
+        const bool skipped = l.text(1, bytes, size) && size == 1 ? bytes[0] == 'N' : text(l.value(1)) == QLatin1String("N");
+        if (skipped)
             continue;
-        const QString medicine = l.value(0).isNull() ? QString() : l.value(0).toString();
-        quantities.try_emplace(medicine, kQuantityScale).first->second.add(l.value(2).isNull() ? 0 : l.value(2).toDouble());
+        QString medicine;
+        if (l.text(0, bytes, size))
+            medicine = QString::fromUtf8(bytes, size);
+        else if (const QVariant v = l.value(0); !v.isNull())
+            medicine = v.toString();
+        l.read(2, cell);
+        const double quantity = cell.kind == db::Cell::Double                                        ? cell.real
+                                : cell.kind == db::Cell::Int || cell.kind == db::Cell::LongLong ? double(cell.integer)
+                                : cell.kind == db::Cell::Null                                       ? 0
+                                                                                                    : l.value(2).toDouble();
+        quantities.try_emplace(std::move(medicine), kQuantityScale).first->second.add(quantity);
     }
     QList<StockLine> lines;
+    lines.reserve(qsizetype(quantities.size()));
     for (const auto& [medicine, sum] : quantities) {
-        StockLine s;
+        StockLine& s = lines.emplace_back();
         s.BMBM = department;
         s.CKBM = QStringLiteral("");
         s.CKMC = QStringLiteral("预定");
@@ -85,7 +101,6 @@ void PostSalesOrder(db::Connection& c, const QString& id, bool approve)
         s.SCPH = id;
         s.RKPH = QStringLiteral("");
         s.quantity = sum.value();
-        lines << s;
     }
 
     const StockPolicy& policy = reservationPolicy();
