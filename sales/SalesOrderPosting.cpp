@@ -24,6 +24,31 @@ constexpr int kQuantityScale = 2;
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
+// A cell as value(i) would give it (untrimmed; empty for NULL), without a QVariant when stored as text.
+QString textOf(const db::Query& q, int i)
+{
+    const char* bytes = nullptr;
+    qsizetype size = 0;
+    if (q.text(i, bytes, size))
+        return QString::fromUtf8(bytes, size);
+    const QVariant v = q.value(i);
+    return v.isNull() ? QString() : v.toString();
+}
+
+// A cell as value(i).toDouble() would read it (0 for NULL), without a QVariant when stored as a number.
+double numberOf(const db::Query& q, int i)
+{
+    db::Cell cell;
+    q.read(i, cell);
+    switch (cell.kind) {
+    case db::Cell::Double: return cell.real;
+    case db::Cell::Int:
+    case db::Cell::LongLong: return double(cell.integer);
+    case db::Cell::Null: return 0;
+    default: return q.value(i).toDouble();
+    }
+}
+
 // The reservation rows are the order's alone, but a delivery note changes them too: read for update.
 const StockPolicy& reservationPolicy()
 {
@@ -71,24 +96,10 @@ void PostSalesOrder(db::Connection& c, const QString& id, bool approve)
     std::map<QString, FixedSum> quantities;
     db::Query l(c, QStringLiteral("select YPBM, CB, SL from XDD_MX where ID=:id order by NB"));
     l.bind(QStringLiteral("id"), id).exec();
-    const char* bytes = nullptr;
-    qsizetype size = 0;
-    db::Cell cell;
     while (l.next()) {
-        const bool skipped = l.text(1, bytes, size) && size == 1 ? bytes[0] == 'N' : text(l.value(1)) == QLatin1String("N");
-        if (skipped)
+        if (textOf(l, 1).trimmed() == QLatin1String("N"))
             continue;
-        QString medicine;
-        if (l.text(0, bytes, size))
-            medicine = QString::fromUtf8(bytes, size);
-        else if (const QVariant v = l.value(0); !v.isNull())
-            medicine = v.toString();
-        l.read(2, cell);
-        const double quantity = cell.kind == db::Cell::Double                                        ? cell.real
-                                : cell.kind == db::Cell::Int || cell.kind == db::Cell::LongLong ? double(cell.integer)
-                                : cell.kind == db::Cell::Null                                       ? 0
-                                                                                                    : l.value(2).toDouble();
-        quantities.try_emplace(std::move(medicine), kQuantityScale).first->second.add(quantity);
+        quantities.try_emplace(textOf(l, 0), kQuantityScale).first->second.add(numberOf(l, 2));
     }
     QList<StockLine> lines;
     lines.reserve(qsizetype(quantities.size()));
