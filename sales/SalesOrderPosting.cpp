@@ -97,7 +97,10 @@ void PostSalesOrder(db::Connection& c, const QString& id, bool approve)
     db::Query l(c, QStringLiteral("select YPBM, CB, SL from XDD_MX where ID=:id order by NB"));
     l.bind(QStringLiteral("id"), id).exec();
     while (l.next()) {
-        if (textOf(l, 1).trimmed() == QLatin1String("N"))
+        const char* cost = nullptr;
+        qsizetype size = 0;
+        const bool kept = l.text(1, cost, size) && size == 1 ? cost[0] != 'N' : textOf(l, 1).trimmed() != QLatin1String("N");
+        if (!kept)
             continue;
         quantities.try_emplace(textOf(l, 0), kQuantityScale).first->second.add(numberOf(l, 2));
     }
