@@ -24,6 +24,31 @@ constexpr int kQuantityScale = 2;
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
+// A cell as value(i) would give it (untrimmed; empty for NULL), without a QVariant when stored as text.
+QString textOf(const db::Query& q, int i)
+{
+    const char* bytes = nullptr;
+    qsizetype size = 0;
+    if (q.text(i, bytes, size))
+        return QString::fromUtf8(bytes, size);
+    const QVariant v = q.value(i);
+    return v.isNull() ? QString() : v.toString();
+}
+
+// A cell as value(i).toDouble() would read it (0 for NULL), without a QVariant when stored as a number.
+double numberOf(const db::Query& q, int i)
+{
+    db::Cell cell;
+    q.read(i, cell);
+    switch (cell.kind) {
+    case db::Cell::Double: return cell.real;
+    case db::Cell::Int:
+    case db::Cell::LongLong: return double(cell.integer);
+    case db::Cell::Null: return 0;
+    default: return q.value(i).toDouble();
+    }
+}
+
 // The reservation rows are the order's alone, but a delivery note changes them too: read for update.
 const StockPolicy& reservationPolicy()
 {
@@ -65,19 +90,24 @@ void PostSalesOrder(db::Connection& c, const QString& id, bool approve)
     const QString customer = text(h.value(1));
     const double prepaid = h.value(2).isNull() ? 0 : h.value(2).toDouble();
 
-    // One reservation per medicine: the lines of a medicine share its row.
+    // One reservation per medicine: the lines of a medicine share its row. The cells are read as
+    // stored where they are plain text or numbers: a QVariant per cell was a fair share of the
+    // posting's own time at 200 lines.
     std::map<QString, FixedSum> quantities;
     db::Query l(c, QStringLiteral("select YPBM, CB, SL from XDD_MX where ID=:id order by NB"));
     l.bind(QStringLiteral("id"), id).exec();
     while (l.next()) {
-        if (text(l.value(1)) == QLatin1String("N"))
+        const char* cost = nullptr;
+        qsizetype size = 0;
+        const bool kept = l.text(1, cost, size) && size == 1 ? cost[0] != 'N' : textOf(l, 1).trimmed() != QLatin1String("N");
+        if (!kept)
             continue;
-        const QString medicine = l.value(0).isNull() ? QString() : l.value(0).toString();
-        quantities.try_emplace(medicine, kQuantityScale).first->second.add(l.value(2).isNull() ? 0 : l.value(2).toDouble());
+        quantities.try_emplace(textOf(l, 0), kQuantityScale).first->second.add(numberOf(l, 2));
     }
     QList<StockLine> lines;
+    lines.reserve(qsizetype(quantities.size()));
     for (const auto& [medicine, sum] : quantities) {
-        StockLine s;
+        StockLine& s = lines.emplace_back();
         s.BMBM = department;
         s.CKBM = QStringLiteral("");
         s.CKMC = QStringLiteral("预定");
@@ -85,7 +115,6 @@ void PostSalesOrder(db::Connection& c, const QString& id, bool approve)
         s.SCPH = id;
         s.RKPH = QStringLiteral("");
         s.quantity = sum.value();
-        lines << s;
     }
 
     const StockPolicy& policy = reservationPolicy();

@@ -131,6 +131,22 @@ TEST_P(SalesOrderPostingTest, ApproveReverseApprove)
     EXPECT_EQ(effects(), QString(once).replace("Y2/预定", "Y2/旧名"));
 }
 
+// Lines stored in odd shapes reserve as the usual ones: only an upper-case "N" is not kept in
+// stock, a line without a cost method is, and a line without a quantity still makes its
+// medicine's row but adds nothing to it.
+TEST_P(SalesOrderPostingTest, OddlyStoredLinesReserveAsTheUsualOnes)
+{
+    db::exec(conn(), "update XDD_MX set CB=null where ID='D1' and NB=2");
+    db::exec(conn(), "insert into XDD_MX (ID, NB, XH, YPBM, YPMC, CB, SL, YFSL, WFSL) values "
+                     "('D1', 5, 5, 'Y2', '阿司匹林', 'M', null, 0, 0), ('D1', 6, 6, 'Y3', '棉签', 'n', null, 0, 0)");
+    {
+        db::Transaction t(conn());
+        sales::PostSalesOrder(conn(), "D1", true);
+        t.commit();
+    }
+    EXPECT_EQ(effects(), "Y1/预定/D1/:0/-5/5/0 | Y2/预定/D1/:0/-4/4/0 | Y3/预定/D1/:0/0/0/0 | D1:F/50 | YUSYE 50 WLYE -50");
+}
+
 // Without a prepayment (0 or none) the open amount stays empty and the customer is not touched,
 // even when the customer's row is gone; with one, a customer without a row refuses the approval.
 TEST_P(SalesOrderPostingTest, ThePrepaymentMovesTheAdvance)
