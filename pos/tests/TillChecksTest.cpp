@@ -142,6 +142,9 @@ TEST_P(TillChecksTest, LineRulesAtTheSave)
     const QString belowCost = QStringLiteral("当前行药品的售价低于成本均价，您确信要落单吗？");
     const QVariant noDate;
     auto day = [](int days) { return QDateTime(kDay.addDays(days), QTime(0, 0)); };
+    auto dayText = [](int days, const char* time = "") {
+        return kDay.addDays(days).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1String(time);
+    };
     const struct {
         const char* name;
         QVariantMap line;
@@ -192,6 +195,23 @@ TEST_P(TillChecksTest, LineRulesAtTheSave)
         {"below cost with the right, not asked", {{"CBJJ", 12}}, QTime(10, 0), {}, {}, true},
         {"a gift below cost", {{"CBJJ", 12}, {"ZP", "T"}}, QTime(10, 0), {}, {}, true, true},
         {"no medicine", {{"YPBM", ""}}, QTime(10, 0), {}, {"还没有填写药品明细呢！"}, false},
+        // The expiry as a stored text: a day's, a day and time's, or none.
+        {"a day's text a year ahead", {{"YXQZ", dayText(365)}}, QTime(10, 0), {}, {}, true},
+        {"a day's text of yesterday", {{"YXQZ", dayText(-1)}}, QTime(10, 0), {}, {"当前行的药品已过期！！"}, false},
+        {"a day and time's text of today, after midnight", {{"YXQZ", dayText(0, " 00:00:00")}, {"JXQX", 0}},
+         QTime(0, 0, 1), {}, {"当前行的药品已过期！！"}, false},
+        {"a day and time's text of today, at midnight", {{"YXQZ", dayText(0, " 00:00:00")}, {"JXQX", 0}}, QTime(0, 0),
+         {}, {}, true},
+        {"a day and time's text of tomorrow, late in the day", {{"YXQZ", dayText(1, " 00:00:00")}, {"JXQX", 0}},
+         QTime(23, 59), {}, {}, true},
+        {"a day's text near expiry", {{"YXQZ", dayText(10)}}, QTime(14, 0), {mb::IdYes}, {tenDays}, true},
+        {"a day's text at the near days", {{"YXQZ", dayText(30)}}, QTime(14, 0), {mb::IdYes},
+         {"当前行的药品30天后即将过期！，您确信要落单吗？"}, true},
+        {"a day's text a day past the near days", {{"YXQZ", dayText(31)}}, QTime(14, 0), {}, {}, true},
+        {"a day and time's text two days past the near days", {{"YXQZ", dayText(32, " 00:00:00")}}, QTime(14, 0), {},
+         {}, true},
+        {"an empty text", {{"YXQZ", ""}}, QTime(10, 0), {}, {"当前行的[有效期至]还没有填写呢！"}, false},
+        {"a text naming no day", {{"YXQZ", "2025-02-30"}}, QTime(10, 0), {}, {"当前行的[有效期至]还没有填写呢！"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,6 +344,25 @@ TEST_P(TillChecksTest, PassingLinesAreNumberedAndDescribed)
     EXPECT_EQ(stored("select ZY from XSD_ZB where ID=:id", id).toString(), "前台销售[阿莫西林]");
     EXPECT_EQ(stored("select NR from XSD_ZB where ID=:id", id).toString(),
               "阿莫西林 2盒 B1 2025-06-10;阿莫西林 1盒 B2 2025-06-10;维C 1瓶  ");
+}
+
+// A prescription's content gives each line's expiry day however it is held: a date-time, a
+// day's text, a day and time's text, or none.
+TEST_P(TillChecksTest, PrescriptionContentGivesTheExpiryDay)
+{
+    auto w = till();
+    TTillSaleFrame& f = w->sale();
+    f.NewSaleNumber();
+    GoodsDocument& d = f.document();
+    f.PrescriptionId = "CF1";
+    f.DateRQ->setDateTime(QDateTime(kDay, QTime(9, 0)));
+    const QVariant held[] = {QDateTime(QDate(2025, 6, 10), QTime(0, 0)), QStringLiteral("2025-07-01"),
+                             QStringLiteral("2025-08-02 00:00:00"), QStringLiteral("")};
+    for (int r = 0; r < 4; ++r)
+        line(d, r, with(goodLine(), {{"YXQZ", held[r]}, {"YXQX", 0}, {"SCPH", QStringLiteral("B%1").arg(r + 1)}}));
+    ASSERT_TRUE(f.SaveSale(false)) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(stored("select NR from XSD_ZB where ID=:id", d.currentId()).toString(),
+              "阿莫西林 2盒 B1 2025-06-10;阿莫西林 2盒 B2 2025-07-01;阿莫西林 2盒 B3 2025-08-02;阿莫西林 2盒 B4 ");
 }
 
 // The settlement lines: stored value and points to cash for members only, DX 10 turning 100 paid
