@@ -120,6 +120,10 @@ void PostSalesOrder(db::Connection& c, const QString& id, bool approve)
     const StockPolicy& policy = reservationPolicy();
     const StockDocument document{kKind, id, approve};
     StockPostingContext stock{c, 0, false, false};
+    // No step between the lock and the lines' writes touches a reservation row (the reversal's
+    // delivered check reads the order's lines; SQLite locks no medicine), so on SQLite the rows
+    // are read and made together too.
+    stock.readsRowsTogether = c.kind() == db::Kind::SQLite && lines.size() > 1;
     LockStockRows(stock, policy, document, lines);
     // After the reservation rows, as a note takes them: a note approved meanwhile is seen here;
     // before the medicines, so a refused reversal never waits for one while it holds the rows.

@@ -147,6 +147,24 @@ TEST_P(SalesOrderPostingTest, OddlyStoredLinesReserveAsTheUsualOnes)
     EXPECT_EQ(effects(), "Y1/预定/D1/:0/-5/5/0 | Y2/预定/D1/:0/-4/4/0 | Y3/预定/D1/:0/0/0/0 | D1:F/50 | YUSYE 50 WLYE -50");
 }
 
+// One posting makes one reservation row (a medicine's two lines, reserved together) beside a row
+// it finds: the found row keeps its name and the made one gets its own, and the reversal takes
+// back exactly what went.
+TEST_P(SalesOrderPostingTest, TwoLinesReachAMadeRowBesideAFoundOne)
+{
+    db::exec(conn(), "insert into KC_KCDTB (BMBM, CKBM, CKMC, YPBM, SCPH, RKPH, KCSL, KYSL, YDSL, KCJE, CBJJ, ZT) values "
+                     "('PD1', '', '旧名', 'Y2', 'D1', '', 0, 0, 0, 0, 0, 0)");
+    const auto post = [&](bool approve) {
+        db::Transaction t(conn());
+        sales::PostSalesOrder(conn(), "D1", approve);
+        t.commit();
+    };
+    post(true);
+    EXPECT_EQ(effects(), "Y1/预定/D1/:0/-5/5/0 | Y2/旧名/D1/:0/-4/4/0 | D1:F/50 | YUSYE 50 WLYE -50");
+    post(false);
+    EXPECT_EQ(effects(), "Y1/预定/D1/:0/0/0/0 | Y2/旧名/D1/:0/0/0/0 | D1:F/50 | YUSYE 0 WLYE 0");
+}
+
 // Without a prepayment (0 or none) the open amount stays empty and the customer is not touched,
 // even when the customer's row is gone; with one, a customer without a row refuses the approval.
 TEST_P(SalesOrderPostingTest, ThePrepaymentMovesTheAdvance)
