@@ -1563,9 +1563,6 @@ public:
     }
 
 private:
-    // The text's UTF-8 goes into the parameter's own buffer, which SQLite reads in place
-    // (SQLITE_STATIC): no copy by SQLite, and no allocation when the buffer is large enough.
-    // SQLite keeps the pointer until the parameter is bound again or the bindings are cleared.
     // SQLite refuses a value while the statement still holds a result (it would keep the old
     // one): the result goes, as the next exec would drop it anyway.
     void dropResult()
@@ -1579,6 +1576,9 @@ private:
     }
 
     // Binds the text made in spare_, which becomes the parameter's own buffer (the old one spare).
+    // SQLite reads it in place (SQLITE_STATIC): no copy by SQLite, and no allocation when the
+    // buffer is large enough. SQLite keeps the pointer until the parameter is bound again or the
+    // bindings are cleared.
     void bindMade(int at)
     {
         if (texts_.size() < size_t(at))
