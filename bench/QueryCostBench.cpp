@@ -208,7 +208,59 @@ void BM_QueryCostSQLite(benchmark::State& state)
     benchmark::DoNotOptimize(sink);
 }
 
+// Binding alone: one statement of a stock line's values (five key texts, two numbers, a date),
+// bound and run row after row, as a posting binds its lines; the statement reads no table, so
+// what is left beside sqlite3's own work is the layer's binding. Names are given both ways
+// callers write them: QStringLiteral and plain literals.
+const char* kBindSql = "select :bmbm, :ckbm, :ypbm, :scph, :rkph, :sl, :je, :rq";
+
+void BM_BindSQLite(benchmark::State& state)
+{
+    QuerySet& set = bench::shared<QuerySet>(db::Kind::SQLite);
+    constexpr int kRows = 200;
+    const bool literals = state.range(0) == 1;
+    plain::Lite lite(set.referenceParams());
+    std::string text = kBindSql;
+    const auto stmt = lite.prepare(text);
+    std::vector<QString> keys;
+    for (int r = 0; r < kRows; ++r)
+        keys.push_back(QStringLiteral("Y%1").arg(r, 5, 10, QLatin1Char('0')));
+    const QDate day(2026, 5, 6);
+    int doc = 0;
+    double sink = 0;
+    const auto project = [&] {
+        db::Query q(set.conn, QString::fromUtf8(kBindSql));
+        for (int r = 0; r < kRows; ++r) {
+            if (literals)
+                q.bind(":bmbm", QStringLiteral("01")).bind(":ckbm", QStringLiteral("K1")).bind(":ypbm", keys[size_t(r)])
+                    .bind(":scph", QStringLiteral("B1")).bind(":rkph", QStringLiteral("R1")).bind(":sl", r * 1.5)
+                    .bind(":je", r).bind(":rq", day);
+            else
+                q.bind(QStringLiteral(":bmbm"), QStringLiteral("01")).bind(QStringLiteral(":ckbm"), QStringLiteral("K1"))
+                    .bind(QStringLiteral(":ypbm"), keys[size_t(r)]).bind(QStringLiteral(":scph"), QStringLiteral("B1"))
+                    .bind(QStringLiteral(":rkph"), QStringLiteral("R1")).bind(QStringLiteral(":sl"), r * 1.5)
+                    .bind(QStringLiteral(":je"), r).bind(QStringLiteral(":rq"), day);
+            q.exec();
+            sink += q.next() ? 1 : 0;
+        }
+    };
+    const std::string rq = day.toString(Qt::ISODate).toStdString();
+    const auto byHand = [&] {
+        for (int r = 0; r < kRows; ++r) {
+            const QByteArray key = keys[size_t(r)].toUtf8();
+            stmt->bind(1, std::string_view("01")).bind(2, std::string_view("K1")).bind(3, std::string_view(key.constData(), size_t(key.size())))
+                .bind(4, std::string_view("B1")).bind(5, std::string_view("R1")).bind(6, r * 1.5).bind(7, r)
+                .bind(8, std::string_view(rq));
+            sink += stmt->step() ? 1 : 0;
+            stmt->reset();
+        }
+    };
+    timeInTurn(state, 0, doc, project, byHand);
+    benchmark::DoNotOptimize(sink);
+}
+
 BENCHMARK(BM_QueryCostPostgreSQL)->Arg(1)->Arg(10)->ArgName("documents")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
 BENCHMARK(BM_QueryCostSQLite)->Arg(1)->Arg(10)->ArgName("documents")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
+BENCHMARK(BM_BindSQLite)->Arg(0)->Arg(1)->ArgName("literals")->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2);
 
 }  // namespace

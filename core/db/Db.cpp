@@ -559,13 +559,13 @@ void Connection::dropStatements()
 namespace {
 
 // The texts a bound date or date-time travels as ("yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss"), written
-// digit by digit for the years of four digits: the formatted form parses its pattern and asks the
-// locale at every value, which a posting binding a few dates felt. Any other year, or an invalid
-// value, takes the formatted form.
-void appendDigits(char16_t*& out, int value, int digits)
+// digit by digit for the years of four digits straight to the driver, which copies them as they
+// are: the formatted form parses its pattern and asks the locale at every value, and a QString
+// made for each was felt too. Any other year, or an invalid value, takes the formatted form.
+void appendDigits(char*& out, int value, int digits)
 {
     for (int i = digits - 1; i >= 0; --i) {
-        out[i] = char16_t(u'0' + value % 10);
+        out[i] = char('0' + value % 10);
         value /= 10;
     }
     out += digits;
@@ -573,40 +573,44 @@ void appendDigits(char16_t*& out, int value, int digits)
 
 bool plainYear(const QDate& d) { return d.isValid() && d.year() >= 1000 && d.year() <= 9999; }
 
-QString boundDateText(const QDate& d)
+char* writeDate(char* out, const QDate& d)
 {
-    if (!plainYear(d))
-        return d.toString(QStringLiteral("yyyy-MM-dd"));
-    QString s(10, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(s.data());
     appendDigits(out, d.year(), 4);
-    *out++ = u'-';
+    *out++ = '-';
     appendDigits(out, d.month(), 2);
-    *out++ = u'-';
+    *out++ = '-';
     appendDigits(out, d.day(), 2);
-    return s;
+    return out;
 }
 
-QString boundDateTimeText(const QDateTime& dt)
+void bindDate(driver::Statement& q, QStringView name, const QDate& d)
+{
+    if (!plainYear(d)) {
+        q.bind(name, d.toString(QStringLiteral("yyyy-MM-dd")));
+        return;
+    }
+    char text[10];
+    writeDate(text, d);
+    q.bindAscii(name, std::string_view(text, sizeof text));
+}
+
+void bindDateTime(driver::Statement& q, QStringView name, const QDateTime& dt)
 {
     const QDate d = dt.date();
-    if (!dt.isValid() || !plainYear(d))
-        return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!dt.isValid() || !plainYear(d)) {
+        q.bind(name, dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        return;
+    }
     const QTime t = dt.time();
-    QString s(19, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(s.data());
-    appendDigits(out, d.year(), 4);
-    *out++ = u'-';
-    appendDigits(out, d.month(), 2);
-    *out++ = u'-';
-    appendDigits(out, d.day(), 2);
-    *out++ = u' ';
+    char text[19];
+    char* out = writeDate(text, d);
+    *out++ = ' ';
     appendDigits(out, t.hour(), 2);
-    *out++ = u':';
+    *out++ = ':';
     appendDigits(out, t.minute(), 2);
-    *out++ = u':';
+    *out++ = ':';
     appendDigits(out, t.second(), 2);
-    return s;
+    q.bindAscii(name, std::string_view(text, sizeof text));
 }
 
 }  // namespace
@@ -639,18 +643,33 @@ void Query::noteUnreadFailure() noexcept
 
 Query& Query::bind(const QString& name, const QVariant& value)
 {
+    return bindBare(name.startsWith(u':') ? QStringView(name).mid(1) : QStringView(name), value);
+}
+
+Query& Query::bind(const char* name, const QVariant& value)
+{
+    // A literal name is widened on the stack: made a QString, it cost an allocation each call.
+    char16_t wide[64];
+    qsizetype n = 0;
+    for (const char* c = name; *c; ++c, ++n)
+        if (n == qsizetype(std::size(wide)) || static_cast<unsigned char>(*c) >= 0x80)
+            return bind(QString::fromUtf8(name), value);
+        else
+            wide[n] = char16_t(static_cast<unsigned char>(*c));
+    const QStringView all(wide, n);
+    return bindBare(all.startsWith(u':') ? all.mid(1) : all, value);
+}
+
+Query& Query::bindBare(QStringView bare, const QVariant& value)
+{
     // Date-times travel as local wall-clock text in whole seconds, so both kinds store the same
-    // value whatever the session's time zone.
-    const QStringView bare = name.startsWith(u':') ? QStringView(name).mid(1) : QStringView(name);
+    // value whatever the session's time zone. A text holding a NUL is refused by the driver, as it
+    // copies the text.
     const int type = value.typeId();
-    // libpq sends a text up to its first NUL and SQLite keeps it whole: refused on both kinds
-    // rather than stored cut on one of them.
-    if (type == QMetaType::QString && static_cast<const QString*>(value.constData())->contains(QChar(0)))
-        throw DbError(QStringLiteral("a text holding a NUL character cannot be sent to the database: ") + bare.toString());
     if (type == QMetaType::QDateTime && !value.isNull())
-        query_->bind(bare, boundDateTimeText(*static_cast<const QDateTime*>(value.constData())));
+        bindDateTime(*query_, bare, *static_cast<const QDateTime*>(value.constData()));
     else if (type == QMetaType::QDate && !value.isNull())
-        query_->bind(bare, boundDateText(*static_cast<const QDate*>(value.constData())));
+        bindDate(*query_, bare, *static_cast<const QDate*>(value.constData()));
     else
         query_->bind(bare, value);
     return *this;

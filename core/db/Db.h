@@ -287,8 +287,11 @@ public:
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
-    // A text holding a NUL is refused (DbError) on both kinds: PostgreSQL would get it cut.
+    // A text holding a NUL is refused (DbError) on both kinds: PostgreSQL would get it cut; the
+    // value bound before stays. The name may come with or without its colon.
     Query& bind(const QString& name, const QVariant& value);
+    // The same for a name written as a literal (UTF-8), without making a QString of it.
+    Query& bind(const char* name, const QVariant& value);
     Query& exec();
     // exec() in two halves: send() may return before the server has answered (on PostgreSQL, a
     // write inside a transaction), so the caller can work meanwhile; wait() takes the result and
@@ -314,6 +317,7 @@ public:
     void read(int index, Cell& cell) const;
 
 private:
+    Query& bindBare(QStringView name, const QVariant& value);
     void noteUnreadFailure() noexcept;
     // After a statement's result came: the schema and shape notes (exec, wait); after it failed:
     // the statement forgotten, the error reported and a loss raised (then rethrown by the caller).

@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -43,21 +44,55 @@ bool boundNull(const QVariant& v)
     }
 }
 
-// The text's UTF-8 into 'out', reusing its buffer when the text is plain ASCII (nearly every key).
-void utf8Into(QByteArray& out, QStringView t)
+// An integer value's number read in place: toLongLong() of any type but a long long goes through
+// the meta-type conversion, which a posting binding a few numbers a line felt.
+qint64 integerOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: return *static_cast<const int*>(v.constData());
+    case QMetaType::LongLong: return *static_cast<const qlonglong*>(v.constData());
+    case QMetaType::Bool: return *static_cast<const bool*>(v.constData()) ? 1 : 0;
+    default: return v.toLongLong();
+    }
+}
+
+// The text's UTF-8 into 'out', reusing its buffer when the text is plain ASCII (nearly every key);
+// false when the text holds a NUL.
+bool utf8Into(QByteArray& out, QStringView t)
 {
     const qsizetype n = t.size();
     const char16_t* u = t.utf16();
     out.resize(n);
     char* o = out.data();
     // One pass that copies and checks at once (the compiler makes it run many characters a step).
-    char16_t seen = 0;
+    char16_t seen = 0, lowest = 0xffff;
     for (qsizetype k = 0; k < n; ++k) {
         o[k] = char(u[k]);
         seen |= u[k];
+        lowest = std::min(lowest, u[k]);
     }
     if (seen >= 0x80)
         out = t.toUtf8();
+    return lowest != 0;
+}
+
+// libpq sends a text up to its first NUL and SQLite keeps it whole: refused on both kinds rather
+// than stored cut on one of them. The check rides on the copy each driver makes of a bound text.
+[[noreturn]] void refuseNul(QStringView name)
+{
+    throw DbError(QStringLiteral("a text holding a NUL character cannot be sent to the database: ") + name.toString());
+}
+
+const QString* boundText(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
+}
+
+// A value bound to a name the statement does not have is still refused for a NUL.
+void checkUnbound(QStringView name, const QVariant& v)
+{
+    if (const QString* t = boundText(v); t && t->contains(QChar(0)))
+        refuseNul(name);
 }
 
 // Names past which a statement's parameters are found through a hash: a statement of many rows'
@@ -515,20 +550,25 @@ public:
     void bind(QStringView name, const QVariant& v) override
     {
         const qsizetype at = indexOfName(names_, byName_, name, nextName_);
-        if (at < 0)
+        if (at < 0) {
+            checkUnbound(name, v);
             return;
+        }
         Value& out = values_[at];
         // Texts and integers are written into the parameter's own buffer, which stays from run to
         // run: a posting binds a few values a line, and a buffer made afresh for each was felt.
+        // A text goes into the spare buffer first, so a refused one leaves the bound value as it was.
         const int type = v.typeId();
         if (type == QMetaType::QString && !static_cast<const QString*>(v.constData())->isNull()) {
-            utf8Into(out.text, *static_cast<const QString*>(v.constData()));
+            if (!utf8Into(spare_, *static_cast<const QString*>(v.constData())))
+                refuseNul(name);
+            out.text.swap(spare_);
             out.null = out.binary = false;
             return;
         }
         if (type == QMetaType::Int || type == QMetaType::LongLong) {
             char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, v.toLongLong()).ptr;
+            const auto end = std::to_chars(digits, digits + sizeof digits, integerOf(v)).ptr;
             out.text.resize(end - digits);
             std::memcpy(out.text.data(), digits, size_t(end - digits));
             out.null = out.binary = false;
@@ -540,10 +580,23 @@ public:
         out.binary = t.binary;
     }
 
+    void bindAscii(QStringView name, std::string_view text) override
+    {
+        const qsizetype at = indexOfName(names_, byName_, name, nextName_);
+        if (at < 0)
+            return;
+        Value& out = values_[at];
+        out.text.resize(qsizetype(text.size()));
+        std::memcpy(out.text.data(), text.data(), text.size());
+        out.null = out.binary = false;
+    }
+
     void clear() override
     {
         reset();
         // Small buffers stay for the statement's next use; a large text is not kept in the cache.
+        if (spare_.capacity() > 1024)
+            spare_ = QByteArray();
         for (Value& v : values_) {
             if (v.text.capacity() > 1024)
                 v.text = QByteArray();
@@ -1079,6 +1132,7 @@ private:
     std::shared_ptr<PgState> state_;
     QByteArray name_;
     QStringList names_;
+    QByteArray spare_;  // a bound text's next buffer, swapped with the parameter's own
     QByteArray text_;  // as the server prepares it ($1 …), made after names_
     bool streams_ = false;
     qsizetype nextName_ = 0;
@@ -1301,16 +1355,15 @@ public:
     void bind(QStringView name, const QVariant& v) override
     {
         const int at = int(indexOfName(names_, byName_, name, nextName_)) + 1;
-        if (at <= 0)
+        if (at <= 0) {
+            checkUnbound(name, v);
             return;
-        // SQLite refuses a value while the statement still holds a result (it would keep the old
-        // one): the result goes, as the next exec would drop it anyway.
-        if (sqlite3_stmt_busy(stmt_)) {
-            sqlite3_reset(stmt_);
-            pending_ = false;
-            onRow_ = false;
-            done_ = true;
         }
+        // A text is made first, so a refused one leaves the statement and its values as they were.
+        const QString* text = boundText(v);
+        if (text && !text->isNull() && !utf8Into(spare_, *text))
+            refuseNul(name);
+        dropResult();
         if (boundNull(v)) {
             sqlite3_bind_null(stmt_, at);
             return;
@@ -1324,18 +1377,34 @@ public:
         case QMetaType::SChar:
         case QMetaType::UInt:
         case QMetaType::UShort:
-        case QMetaType::UChar: sqlite3_bind_int64(stmt_, at, v.toLongLong()); break;
+        case QMetaType::UChar: sqlite3_bind_int64(stmt_, at, integerOf(v)); break;
         case QMetaType::ULongLong: sqlite3_bind_int64(stmt_, at, qint64(v.toULongLong())); break;
         case QMetaType::Double:
-        case QMetaType::Float: sqlite3_bind_double(stmt_, at, v.toDouble()); break;
+        case QMetaType::Float:
+            sqlite3_bind_double(stmt_, at, v.typeId() == QMetaType::Double ? *static_cast<const double*>(v.constData()) : v.toDouble());
+            break;
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
             sqlite3_bind_blob64(stmt_, at, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
             break;
         }
-        case QMetaType::QString: bindText(at, *static_cast<const QString*>(v.constData())); break;
-        default: bindText(at, v.toString()); break;
+        case QMetaType::QString: bindMade(at); break;
+        default:
+            utf8Into(spare_, v.toString());
+            bindMade(at);
+            break;
         }
+    }
+
+    void bindAscii(QStringView name, std::string_view text) override
+    {
+        const int at = int(indexOfName(names_, byName_, name, nextName_)) + 1;
+        if (at <= 0)
+            return;
+        dropResult();
+        spare_.resize(qsizetype(text.size()));
+        std::memcpy(spare_.data(), text.data(), text.size());
+        bindMade(at);
     }
 
     void clear() override
@@ -1347,6 +1416,8 @@ public:
         for (QByteArray& b : texts_)
             if (b.capacity() > 1024)
                 b = QByteArray();
+        if (spare_.capacity() > 1024)
+            spare_ = QByteArray();
         pending_ = false;
         onRow_ = false;
         done_ = true;
@@ -1492,15 +1563,28 @@ public:
     }
 
 private:
-    // The text's UTF-8 goes into the parameter's own buffer, which SQLite reads in place
-    // (SQLITE_STATIC): no copy by SQLite, and no allocation when the buffer is large enough.
-    // SQLite keeps the pointer until the parameter is bound again or the bindings are cleared.
-    void bindText(int at, QStringView t)
+    // SQLite refuses a value while the statement still holds a result (it would keep the old
+    // one): the result goes, as the next exec would drop it anyway.
+    void dropResult()
+    {
+        if (sqlite3_stmt_busy(stmt_)) {
+            sqlite3_reset(stmt_);
+            pending_ = false;
+            onRow_ = false;
+            done_ = true;
+        }
+    }
+
+    // Binds the text made in spare_, which becomes the parameter's own buffer (the old one spare).
+    // SQLite reads it in place (SQLITE_STATIC): no copy by SQLite, and no allocation when the
+    // buffer is large enough. SQLite keeps the pointer until the parameter is bound again or the
+    // bindings are cleared.
+    void bindMade(int at)
     {
         if (texts_.size() < size_t(at))
             texts_.resize(size_t(at));
         QByteArray& buffer = texts_[size_t(at - 1)];
-        utf8Into(buffer, t);
+        buffer.swap(spare_);
         // An empty text is never a null pointer: that would be SQL NULL.
         const char* data = buffer.constData();
         sqlite3_bind_text64(stmt_, at, data ? data : "", sqlite3_uint64(buffer.size()), SQLITE_STATIC, SQLITE_UTF8);
@@ -1554,6 +1638,7 @@ private:
     qsizetype nextName_ = 0;
     QHash<QString, qsizetype> byName_;
     std::vector<QByteArray> texts_;  // by parameter number: the UTF-8 of a text bound there
+    QByteArray spare_;  // a bound text's next buffer, swapped with the parameter's own
     mutable LastTexts lastTexts_;  // of the result being read
     int columns_ = 0;
     mutable QStringList columnNames_;

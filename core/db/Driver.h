@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <string_view>
 
 namespace db::driver {
 
@@ -23,6 +24,8 @@ public:
     // Names without the colon. A name the statement does not have is ignored. The value is the
     // statement's own once bound: the caller's copy may go at once.
     virtual void bind(QStringView name, const QVariant& value) = 0;
+    // A text of ASCII characters alone (a date made digit by digit), bound as bind() binds a text.
+    virtual void bindAscii(QStringView name, std::string_view text) { bind(name, QString::fromLatin1(text)); }
     // Every parameter back to null and no result held (on SQLite a held result pins a snapshot).
     virtual void clear() = 0;
     // Runs the statement. A PostgreSQL read's rows may arrive while they are read: an error

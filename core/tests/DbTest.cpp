@@ -693,6 +693,38 @@ TEST_P(DbTest, ABoundTextOutlivesTheCallersCopy)
     EXPECT_FALSE(read.next());
 }
 
+// A text holding a NUL is refused however its name is written, even a name the statement lacks,
+// and leaves the statement as it was: the value bound before is the one that runs, and a row
+// being read stays readable. Names written as literals find their parameter with or without the
+// colon, a long one included.
+TEST_P(DbTest, ARefusedTextLeavesTheStatementAsItWas)
+{
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const QString longName = QString(70, u'n');
+    conn().execute("CREATE TABLE T_T (ID VARCHAR(40) NOT NULL PRIMARY KEY, MC VARCHAR(40), N INTEGER)");
+    {
+        Query q(conn(), "INSERT INTO T_T (ID, MC, N) VALUES (:id, :mc, :" + longName + ")");
+        q.bind(":id", "k1").bind(QStringLiteral("mc"), QStringLiteral("before")).bind(longName.toLatin1().constData(), 7);
+        EXPECT_THROW(q.bind(":mc", nul), db::DbError);
+        EXPECT_THROW(q.bind(QStringLiteral(":mc"), nul), db::DbError);
+        EXPECT_THROW(q.bind("absent", nul), db::DbError);
+        EXPECT_THROW(q.bind(QStringLiteral("absent"), nul), db::DbError);
+        q.exec();
+        EXPECT_EQ(q.rowsAffected(), 1);
+    }
+    EXPECT_EQ(db::scalar(conn(), "SELECT MC FROM T_T WHERE ID='k1'").toString(), "before");
+    EXPECT_EQ(db::scalar(conn(), "SELECT N FROM T_T WHERE ID='k1'").toInt(), 7);
+    db::exec(conn(), "INSERT INTO T_T (ID, MC, N) VALUES ('k2', 'second', 2)");
+    Query read(conn(), "SELECT ID FROM T_T WHERE N <= :n ORDER BY ID");
+    read.bind("n", 9).exec();
+    ASSERT_TRUE(read.next());
+    EXPECT_THROW(read.bind(":n", nul), db::DbError);
+    EXPECT_EQ(read.value(0).toString(), "k1") << "the row read before the refusal";
+    ASSERT_TRUE(read.next());
+    EXPECT_EQ(read.value(0).toString(), "k2");
+    EXPECT_FALSE(read.next());
+}
+
 // A query bound anew before all its rows were read runs with the new value, on both kinds.
 TEST_P(DbTest, AQueryBoundAgainBeforeItsLastRowRunsWithTheNewValue)
 {
