@@ -1,5 +1,6 @@
 #include "StockPosting.h"
 
+#include "CellValues.h"
 #include "RowWrites.h"
 
 #include "session/SystemSettings.h"
@@ -540,20 +541,6 @@ struct LockedStockRows {
 
 namespace {
 
-// A figure as the driver holds it, without a value made of it (null as 0).
-double cellNumber(const db::Query& q, int i)
-{
-    db::Cell cell;
-    q.read(i, cell);
-    switch (cell.kind) {
-    case db::Cell::Double: return cell.real;
-    case db::Cell::Int:
-    case db::Cell::LongLong: return double(cell.integer);
-    case db::Cell::Null: return 0.0;
-    default: return q.value(i).toDouble();
-    }
-}
-
 // Reads the stock rows of the keys (sorted, each once) for update in the database's key order,
 // with the figures a line works from (what readRow reads, and the rest), into 'read'. Each row
 // read says which key it answers (its place in the arrays sent) instead of the key's texts.
@@ -605,7 +592,7 @@ std::vector<std::size_t> lockStockKeys(db::Connection& c, const std::vector<Stoc
                 .bind(QStringLiteral("r"), parts[4]);
         }
         q.exec();
-        const auto number = [&q](int i) { return cellNumber(q, i); };
+        const auto number = [&q](int i) { return CellNumber(q, i); };
         const std::size_t count = to - from;
         while (q.next()) {
             const double o = number(9);
@@ -691,17 +678,17 @@ void readStockKeysTogether(db::Connection& c, const std::vector<StockKey>& keys,
         }
         q.exec();
         while (q.next()) {
-            const double o = cellNumber(q, 8);
+            const double o = CellNumber(q, 8);
             if (!(o >= 0 && o < double(count)))
                 throw db::DbError(QStringLiteral("KC_KCDTB: a stock row read answers no key asked for"));
             const std::size_t i = at[from + std::size_t(o)];
             RowFigures& f = read.rows[i];
             f = RowFigures{};
             for (std::size_t n = 0; n < std::size(kColumnNames); ++n)
-                f.q[n] = cellNumber(q, int(n));
-            f.KCJE = cellNumber(q, 5);
-            f.CBJJ = cellNumber(q, 6);
-            f.ZT = int(cellNumber(q, 7));
+                f.q[n] = CellNumber(q, int(n));
+            f.KCJE = CellNumber(q, 5);
+            f.CBJJ = CellNumber(q, 6);
+            f.ZT = int(CellNumber(q, 7));
             db::Cell id;
             q.read(9, id);
             f.rowid = id.kind == db::Cell::LongLong || id.kind == db::Cell::Int ? id.integer : 0;

@@ -1,5 +1,6 @@
 #include "SalesOrderPosting.h"
 
+#include "CellValues.h"
 #include "RowWrites.h"
 #include "StockPosting.h"
 
@@ -23,31 +24,6 @@ const QString kKind = QStringLiteral("XDD");
 constexpr int kQuantityScale = 2;
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
-
-// A cell as value(i) would give it (untrimmed; empty for NULL), without a QVariant when stored as text.
-QString textOf(const db::Query& q, int i)
-{
-    const char* bytes = nullptr;
-    qsizetype size = 0;
-    if (q.text(i, bytes, size))
-        return QString::fromUtf8(bytes, size);
-    const QVariant v = q.value(i);
-    return v.isNull() ? QString() : v.toString();
-}
-
-// A cell as value(i).toDouble() would read it (0 for NULL), without a QVariant when stored as a number.
-double numberOf(const db::Query& q, int i)
-{
-    db::Cell cell;
-    q.read(i, cell);
-    switch (cell.kind) {
-    case db::Cell::Double: return cell.real;
-    case db::Cell::Int:
-    case db::Cell::LongLong: return double(cell.integer);
-    case db::Cell::Null: return 0;
-    default: return q.value(i).toDouble();
-    }
-}
 
 // The reservation rows are the order's alone, but a delivery note changes them too: read for update.
 const StockPolicy& reservationPolicy()
@@ -99,10 +75,10 @@ void PostSalesOrder(db::Connection& c, const QString& id, bool approve)
     while (l.next()) {
         const char* cost = nullptr;
         qsizetype size = 0;
-        const bool kept = l.text(1, cost, size) && size == 1 ? cost[0] != 'N' : textOf(l, 1).trimmed() != QLatin1String("N");
+        const bool kept = l.text(1, cost, size) && size == 1 ? cost[0] != 'N' : CellText(l, 1).trimmed() != QLatin1String("N");
         if (!kept)
             continue;
-        quantities.try_emplace(textOf(l, 0), kQuantityScale).first->second.add(numberOf(l, 2));
+        quantities.try_emplace(CellText(l, 0), kQuantityScale).first->second.add(CellNumber(l, 2));
     }
     QList<StockLine> lines;
     lines.reserve(qsizetype(quantities.size()));
