@@ -90,22 +90,14 @@ LineFinding judgeLine(GoodsDocument& sale, int row, const QDateTime& picker, con
     if (text(value("JG")) == QLatin1String("T") && text(value("UID")).isEmpty() && o.traceCodesRequired)
         f.setMissing(QStringLiteral("追溯码"));
     if (value("YXQX").toInt() > 0) {
-        const QVariant stored = value("YXQZ");
+        const QDateTime expiry = db::toDateTime(value("YXQZ"));
         const int near = value("JXQX").toInt();
-        // An expiry two days or more past both the picker's day and the near-expiry window is
-        // judged by its day alone: making the local date-time costs the C library a look at the
-        // time zone file, and most lines expire years ahead.
-        const QDate day = db::toDate(stored);
-        const auto clear = [](const QDate& d, const QDateTime& moment) { return d > moment.date().addDays(1); };
-        const bool farAhead = day.isValid() && clear(day, picker) &&
-                              (near <= 0 || !saleTime.isValid() || clear(day.addDays(-near), saleTime));
-        const QDateTime expiry = farAhead ? QDateTime() : db::toDateTime(stored);
-        if (!farAhead && !expiry.isValid()) {
+        if (!expiry.isValid()) {
             f.setMissing(QStringLiteral("有效期至"));
-        } else if (!farAhead && expiry < picker) {
+        } else if (expiry < picker) {
             // The picker's time of day counts: a medicine expiring on the sale's day is past.
             f.setError(QStringLiteral("药品已过期！"));
-        } else if (!farAhead && near > 0 && saleTime.isValid() && expiry.addDays(-near) < saleTime) {
+        } else if (near > 0 && saleTime.isValid() && expiry.addDays(-near) < saleTime) {
             const qint64 days = saleTime.secsTo(expiry) / 86400 + 1;
             if (!yes(owner, QStringLiteral("当前行的药品") + QString::number(days) +
                                 QStringLiteral("天后即将过期！，您确信要落单吗？")))
