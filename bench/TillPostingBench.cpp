@@ -7,14 +7,15 @@
 // own copy of the set. The counters are each side's
 // median and their median per-round ratio. SameRowChanges posts one sale by each side on two fresh
 // sets and fails when any table differs. MemberRow times the member row a sale moves, alone.
-// Tills: 50 tills, a thread and a connection each, post a first sale of an ample batch (not timed:
-// what a session prepares once), then 40 sales each of 3 to 5 lines of shared batches at once (20
-// medicines, and the same sales over 500), every fourth batch too short for every sale;
-// then the reference's 50 tills the same sales on a set of their own, which side goes first
-// alternating by round. For each side: each posting's time (p50, p99, max), the time from its stock
-// rows' lock to its commit (held_), postings a second, the sales refused for stock; a failure when
-// a batch went below 0 or away from its stock less the approved lines, or a refused sale left
-// anything. PHARMA_BENCH_WAITS=1 prints what the sessions waited for (pg_stat_activity samples).
+// Tills: 50 tills, a thread and a connection each, post a first sale of two ample batches (not
+// timed: what a session prepares once, the statements of a sale of several lines among it; a
+// one-line first sale left them to the first timed sale of every till, all fifty at the same
+// instant), then 40 sales each of 3 to 5 lines of shared batches at once (20 medicines, and the
+// same sales over 500), every fourth batch too short for every sale; then the reference's 50 tills
+// the same sales on a set of their own, which side goes first alternating by round. For each side:
+// each posting's time (p50, p99, max), the time from its stock rows' lock to its commit (held_) and
+// before it (pre_), postings a second, the sales refused for stock; a failure when a batch went
+// below 0 or away from its stock less the approved lines, or a refused sale left anything. PHARMA_BENCH_WAITS=1 prints what the sessions waited for (pg_stat_activity samples).
 // Run by hand: build/bin/bench_till_posting (PostgreSQL through PHARMA_TEST_PG*; measure on a
 // server with fsync and synchronous_commit on).
 #include "Alternating.h"
@@ -88,8 +89,9 @@ struct TillSet : BenchDatabase {
             }
         else
             for (int till = 0; till < kTills; ++till) {
-                // Each till's first sale of the session, of an ample batch, before the others start.
-                store(warmSale(till), customer(till), {1});
+                // Each till's first sale of the session, of two ample batches (a sale of more than
+                // one line writes its stock rows together), before the others start.
+                store(warmSale(till), customer(till), {1, 2});
                 for (int s = 0; s < kSalesPerTill; ++s) {
                     // 3 to 5 lines of distinct medicines, spread over the shared batches.
                     const int n = 3 + (till + s) % 3;
@@ -833,6 +835,11 @@ void tills(benchmark::State& state, db::Kind kind)
         state.counters[p + "max_ms"] = quantile(r.times, 1);
         state.counters[p + "held_p50_ms"] = quantile(r.held, 0.5);
         state.counters[p + "held_p99_ms"] = quantile(r.held, 0.99);
+        std::vector<double> before(r.times.size());
+        for (size_t i = 0; i < before.size(); ++i)
+            before[i] = r.times[i] - r.held[i];
+        state.counters[p + "pre_p50_ms"] = quantile(before, 0.5);
+        state.counters[p + "pre_p99_ms"] = quantile(before, 0.99);
         state.counters[p + "per_s"] = r.seconds > 0 ? double(r.times.size()) / r.seconds : 0;
         state.counters[p + "refused"] = double(r.refused) / std::max(1, rounds);
         state.counters[p + "cpu_ms"] = r.times.empty() ? 0 : 1e3 * r.cpuSeconds / double(r.times.size());

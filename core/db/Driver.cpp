@@ -10,7 +10,10 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -221,21 +224,54 @@ private:
     std::vector<Entry> entries_;
 };
 
-// The date-times a result has already given, by their text: a local date-time costs the C library
-// a look at the system's time zone file each time it is made, and a document's lines repeat a few
-// dates. Kept for one result only, so a zone changed meanwhile counts from the next statement on.
+// The date-times this thread made in the last second, by their text. Qt makes a local date-time
+// through the C library's mktime under one lock of the whole process, and the library looks at
+// the system's time zone file each time: sessions posting side by side in one process would queue
+// on that lock for the same few dates. A zone changed meanwhile counts within a second.
+QDateTime recentTimestamp(const char* s, int len, bool withZone)
+{
+    constexpr int kSlots = 64, kLongest = 40;
+    struct Slot {
+        char text[kLongest];
+        int length = -1;
+        bool withZone = false;
+        qint64 madeAt = 0;
+        QDateTime value;
+    };
+    if (len > kLongest || len <= 0)
+        return parseTimestamp(s, len, withZone);
+    static thread_local std::array<Slot, kSlots> slots;
+    std::uint32_t h = 2166136261u;
+    for (int i = 0; i < len; ++i)
+        h = (h ^ std::uint8_t(s[i])) * 16777619u;
+    Slot& slot = slots[(h + unsigned(withZone)) % kSlots];
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    if (slot.length == len && slot.withZone == withZone && now - slot.madeAt < 1000 &&
+        std::memcmp(slot.text, s, size_t(len)) == 0)
+        return slot.value;
+    slot.value = parseTimestamp(s, len, withZone);
+    std::memcpy(slot.text, s, size_t(len));
+    slot.length = len;
+    slot.withZone = withZone;
+    slot.madeAt = now;
+    return slot.value;
+}
+
+// The date-times a result has already given, by their text: a document's lines repeat a few dates.
 class Timestamps {
 public:
     QDateTime parse(const char* s, int len, bool withZone)
     {
         if (len > kLongest)
-            return parseTimestamp(s, len, withZone);
+            return recentTimestamp(s, len, withZone);
         for (Entry& e : entries_)
             if (e.length == len && e.withZone == withZone && std::memcmp(e.text, s, size_t(len)) == 0)
                 return e.value;
         Entry& e = entries_[next_];
         next_ = (next_ + 1) % kEntries;
-        e.value = parseTimestamp(s, len, withZone);
+        e.value = recentTimestamp(s, len, withZone);
         std::memcpy(e.text, s, size_t(len));
         e.length = len;
         e.withZone = withZone;

@@ -6,11 +6,13 @@
 #include "db/Driver.h"
 #include "db/SqlText.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <optional>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 using db::Query;
@@ -256,6 +258,53 @@ TEST_P(DbTest, DateTimesAreStoredAsTheirWallClockInWholeSeconds)
                          {{"a", QDateTime(QDate(2024, 12, 31), QTime(0, 0))}, {"b", QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))}})
                   .toInt(),
               1);
+}
+
+// Read date-times are kept a moment by their text (making a local one is dear): each text still
+// gives its own value, and a thread of its own reads a changed zone afresh (the same thread does
+// within a second).
+TEST_P(DbTest, DateTimesReadAgainAreTheirOwnAndFollowTheZone)
+{
+    if (GetParam() != db::Kind::PostgreSQL)
+        GTEST_SKIP() << "SQLite gives a date-time as its text";
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (before.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", before);
+        tzset();
+    });
+    conn().execute("SET TIME ZONE 'UTC'");
+    // More texts than are kept, each its own day and second, read twice.
+    for (int round = 0; round < 2; ++round) {
+        Query q(conn(), "SELECT timestamp '2024-01-01 00:00:00' + n * interval '1 day 1 second', "
+                        "timestamptz '2024-01-01 00:00:00+00' + n * interval '1 day 1 second' "
+                        "FROM generate_series(0, 199) AS n ORDER BY n");
+        q.exec();
+        for (int n = 0; n < 200; ++n) {
+            ASSERT_TRUE(q.next());
+            const QDateTime wall(QDate(2024, 1, 1).addDays(n), QTime(0, 0).addSecs(n));
+            EXPECT_EQ(q.value(0).toDateTime(), wall) << round << " " << n;
+            EXPECT_EQ(q.value(1).toDateTime(), wall.addSecs(8 * 3600)) << round << " " << n;
+        }
+    }
+    const auto noon = [&](db::Connection& c) {
+        return db::scalar(c, "SELECT timestamptz '2024-06-01 12:00:00+00'").toDateTime().time();
+    };
+    EXPECT_EQ(noon(conn()), QTime(20, 0));
+    qputenv("TZ", "Asia/Kathmandu");
+    tzset();
+    QTime afresh;
+    const db::ConnectParams params = database().params();
+    std::thread([&] {
+        db::Connection c;
+        c.open(params);
+        afresh = noon(c);
+    }).join();
+    EXPECT_EQ(afresh, QTime(17, 45));
 }
 
 // Two tills take the last boxes of one stock row at once: the second waits for the first and sees
