@@ -15,7 +15,8 @@
 // the same sales on a set of their own, which side goes first alternating by round. For each side:
 // each posting's time (p50, p99, max), the time from its stock rows' lock to its commit (held_) and
 // before it (pre_), postings a second, the sales refused for stock; a failure when a batch went
-// below 0 or away from its stock less the approved lines, or a refused sale left anything. PHARMA_BENCH_WAITS=1 prints what the sessions waited for (pg_stat_activity samples).
+// below 0 or away from its stock less the approved lines, or a refused sale left anything.
+// PHARMA_BENCH_WAITS=1 prints what the sessions waited for (pg_stat_activity samples).
 // Run by hand: build/bin/bench_till_posting (PostgreSQL through PHARMA_TEST_PG*; measure on a
 // server with fsync and synchronous_commit on).
 #include "Alternating.h"
