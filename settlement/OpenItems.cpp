@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 namespace settlement {
 
@@ -311,6 +313,43 @@ QString SourceGoneText(const QString& id)
     return QStringLiteral("单据[") + id + QStringLiteral("]已不存在或未审核，不能结算！");
 }
 
+namespace {
+
+// The two statements of one settled line, by what they depend on: a write-off of many lines
+// settles one line a statement on SQLite, and making the texts anew for each was felt.
+struct SettleTexts {
+    QString opening, document;
+};
+
+const SettleTexts& settleTexts(const db::Dialect& d, const OpenSource& s, bool settle, bool positive)
+{
+    using Key = std::tuple<int, QString, bool, bool, bool>;
+    thread_local std::map<Key, SettleTexts> made;
+    const Key key{int(d.kind()), s.table.sql(d), s.advancesOnly, settle, positive};
+    if (const auto found = made.find(key); found != made.end())
+        return found->second;
+    // Settling moves the open amount towards zero and never past it; taking back needs nothing
+    // more than an approved row (it gives back what this document took).
+    QString guard;
+    if (settle)
+        guard = positive ? QStringLiteral(" and round(coalesce(WJS,0),2)>=:g") : QStringLiteral(" and round(coalesce(WJS,0),2)<=:g");
+    const QString sign = settle ? QStringLiteral("+") : QStringLiteral("-");
+    const QString other = settle ? QStringLiteral("-") : QStringLiteral("+");
+    const QString set = QStringLiteral(" set EJS=round(coalesce(EJS,0)") + sign + QStringLiteral(":a,2), WJS=round(coalesce(WJS,0)") +
+                        other + QStringLiteral(":b,2)");
+    SettleTexts t;
+    // The kind and partner are checked, not searched by: the row is found by its key alone
+    // (a plan on the partner's index would walk all the partner's lines for each one).
+    t.opening = QStringLiteral("update QCWLD_MX") + set +
+                QStringLiteral(" where ID=:id and XH=:xh and coalesce(KXLX,'')=:kx and coalesce(DWBM,'')=:dw") + guard;
+    // The partner's own document only.
+    t.document = QStringLiteral("update ") + std::get<1>(key) + set + QStringLiteral(" where ID=:id and coalesce(DWBM,'')=:dw and SH='T'") +
+                 (s.advancesOnly ? QStringLiteral(" and BJ='T'") : QString()) + guard;
+    return made.emplace(key, std::move(t)).first->second;
+}
+
+}  // namespace
+
 void SettleOpenItem(db::Connection& c, const SettleTarget& t, bool settle, const QString& tooMuch)
 {
     const OpenSource& s = *t.source;
@@ -318,15 +357,7 @@ void SettleOpenItem(db::Connection& c, const SettleTarget& t, bool settle, const
     const double x = RoundToScale(kAmountScale, t.amount);
     if (x == 0)
         return;
-    // Settling moves the open amount towards zero and never past it; taking back needs nothing
-    // more than an approved row (it gives back what this document took).
-    QString guard;
-    if (settle)
-        guard = x > 0 ? QStringLiteral(" and round(coalesce(WJS,0),2)>=:g") : QStringLiteral(" and round(coalesce(WJS,0),2)<=:g");
-    const QString sign = settle ? QStringLiteral("+") : QStringLiteral("-");
-    const QString other = settle ? QStringLiteral("-") : QStringLiteral("+");
-    const QString set = QStringLiteral(" set EJS=round(coalesce(EJS,0)") + sign + QStringLiteral(":a,2), WJS=round(coalesce(WJS,0)") +
-                        other + QStringLiteral(":b,2)");
+    const SettleTexts& texts = settleTexts(d, s, settle, x > 0);
     int changed = 0;
     if (s.isOpening()) {
         // The opening document's header first, as its own unapproval holds it.
@@ -334,28 +365,20 @@ void SettleOpenItem(db::Connection& c, const SettleTarget& t, bool settle, const
         h.bind(QStringLiteral("id"), t.openingId).exec();
         if (!h.next() || text(h.value(0)) != QLatin1String("T"))
             throw OpenItemRefused(SourceGoneText(t.id), t.line);
-        // The kind and partner are checked, not searched by: the row is found by its key alone
-        // (a plan on the partner's index would walk all the partner's lines for each one).
-        db::Query u(c, QStringLiteral("update QCWLD_MX") + set +
-                           QStringLiteral(" where ID=:id and XH=:xh and coalesce(KXLX,'')=:kx and coalesce(DWBM,'')=:dw") + guard);
-        u.bind(QStringLiteral("a"), x).bind(QStringLiteral("b"), x).bind(QStringLiteral("id"), t.openingId)
-            .bind(QStringLiteral("xh"), t.openingLine).bind(QStringLiteral("kx"), s.openingKind)
-            .bind(QStringLiteral("dw"), t.partner);
+        db::Query u(c, texts.opening);
+        u.bind("a", x).bind("b", x).bind("id", t.openingId).bind("xh", t.openingLine).bind("kx", s.openingKind).bind("dw", t.partner);
         if (settle)
-            u.bind(QStringLiteral("g"), x);
+            u.bind("g", x);
         u.exec();
         changed = u.rowsAffected();
         if (changed == 1)
             return;
         refuseOpeningLine(c, t, tooMuch);
     }
-    // The partner's own document only.
-    db::Query u(c, QStringLiteral("update ") + s.table.sql(d) + set +
-                       QStringLiteral(" where ID=:id and coalesce(DWBM,'')=:dw and SH='T'") +
-                       (s.advancesOnly ? QStringLiteral(" and BJ='T'") : QString()) + guard);
-    u.bind(QStringLiteral("a"), x).bind(QStringLiteral("b"), x).bind(QStringLiteral("id"), t.id).bind(QStringLiteral("dw"), t.partner);
+    db::Query u(c, texts.document);
+    u.bind("a", x).bind("b", x).bind("id", t.id).bind("dw", t.partner);
     if (settle)
-        u.bind(QStringLiteral("g"), x);
+        u.bind("g", x);
     u.exec();
     if (u.rowsAffected() == 1)
         return;
