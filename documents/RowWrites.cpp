@@ -406,10 +406,9 @@ void RowWrites::sendTable(Table& t)
             }
             for (std::size_t from = 0; from < rows.size(); from += kArrayRows) {
                 const std::size_t count = std::min(rows.size() - from, kArrayRows);
-                if (count == 1)
+                if (count == 1) {
                     sendGroup(t, rows.data() + from, 1);
-                else
-                    {
+                } else {
                     const Merged merged{&shape, where.data() + from, partial};
                     sendGroup(t, rows.data() + from, count, &merged);
                 }
