@@ -29,6 +29,8 @@ struct LockMeetingOutcome {
 // loaded machine; on
 // SQLite, whose write transaction makes each wait for the holder, a moment), and then the holder
 // commits. An exception out of a work is its outcome too.
+// Only a holder that locks its rows (read for update) keeps the queue's order on PostgreSQL: one
+// that changes a row leaves a new version, and the waiters race for it once the holder commits.
 inline LockMeetingOutcome MeetAtHeldRow(TestDatabase& database, const std::function<void(db::Connection&)>& hold,
                                         const LockWork& first, const LockWork& second)
 {

@@ -157,10 +157,13 @@ TEST_P(StopSaleEffectsTest, TwoWorkstationsApproveOneNoticeWhileADeliveryNotePos
 
     // The first approval and the note meet at the row a third workstation holds: the notice,
     // first in the queue, stops the batch and the note is refused. Nothing is half-written.
+    // The holder only locks the row: a holder that changed it would leave a new version, which
+    // PostgreSQL lets the two waiters race for, and the note now and then won.
     const testkit::LockMeetingOutcome met = testkit::MeetAtHeldRow(
         database(),
         [](db::Connection& c) {
-            db::exec(c, "update KC_KCDTB set BZ='held' where CKBM='K1' and RKPH='R1'");
+            db::scalar(c, QStringLiteral("select BZ from KC_KCDTB where CKBM='K1' and RKPH='R1'") +
+                              c.dialect().forUpdate());
         },
         approve, deliver);
     EXPECT_EQ(met.first, QString());
