@@ -307,8 +307,6 @@ TEST_P(DbTest, DateTimesReadAgainAreTheirOwnAndFollowTheZone)
     EXPECT_EQ(afresh, QTime(17, 45));
 }
 
-// Two tills take the last boxes of one stock row at once: the second waits for the first and sees
-// its result, so no update is lost.
 // The day read off a text's digits is the day the full parse gives, for every shape, and none
 // where the parse finds none.
 TEST(DbDates, TheDayOfATextIsTheDayOfItsDateTime)
@@ -328,6 +326,8 @@ TEST(DbDates, TheDayOfATextIsTheDayOfItsDateTime)
     EXPECT_EQ(db::toDate(QStringLiteral("2024-02-29 10:00:00")), QDate(2024, 2, 29));
 }
 
+// Two tills take the last boxes of one stock row at once: the second waits for the first and sees
+// its result, so no update is lost.
 TEST_P(DbTest, AWriterWaitsForTheRowOwnedByAnother)
 {
     insert(conn(), "row", 10);
