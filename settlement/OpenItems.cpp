@@ -325,7 +325,8 @@ const SettleTexts& settleTexts(const db::Dialect& d, const OpenSource& s, bool s
 {
     using Key = std::tuple<int, QString, bool, bool, bool>;
     thread_local std::map<Key, SettleTexts> made;
-    const Key key{int(d.kind()), s.table.sql(d), s.advancesOnly, settle, positive};
+    // The sign matters only to settling's guard.
+    const Key key{int(d.kind()), s.table.sql(d), s.advancesOnly, settle, settle && positive};
     if (const auto found = made.find(key); found != made.end())
         return found->second;
     // Settling moves the open amount towards zero and never past it; taking back needs nothing
